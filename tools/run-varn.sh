@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Varn64 and starts it from the build folder,
+# where the generated res folder lies.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup-deps.sh
+build=${VARN_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+if [ ! -x "$build/app/Varn64" ]; then
+  echo "Everything is built, but the program Varn64 does not exist yet: the application shell is still to come."
+  exit 0
+fi
+cd "$build"
+exec ./app/Varn64
