@@ -4,6 +4,7 @@
 #include "toolkit/ToolkitPlatform.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -24,10 +25,14 @@ int DefaultMapTypedChar(int code, int) {
   return 0;
 }
 
-const ToolkitPlatform kDefaults = {DefaultTime,        DefaultBeep,
-                                   DefaultSetCursor,   DefaultSetMousePos,
-                                   DefaultShowCursor,  DefaultSetClipboardImage,
-                                   DefaultMapTypedChar};
+void DefaultPollEvents() {}
+void DefaultSwapBuffers() {}
+void DefaultSleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+const ToolkitPlatform kDefaults = {DefaultTime,         DefaultBeep,         DefaultSetCursor,
+                                   DefaultSetMousePos,  DefaultShowCursor,   DefaultSetClipboardImage,
+                                   DefaultMapTypedChar, DefaultPollEvents,   DefaultSwapBuffers,
+                                   DefaultSleep};
 
 ToolkitPlatform g_table = kDefaults;
 int g_beeps = 0;
@@ -45,6 +50,9 @@ void SetToolkitPlatform(const ToolkitPlatform& t) {
   g_table.showCursor = t.showCursor ? t.showCursor : kDefaults.showCursor;
   g_table.setClipboardImage = t.setClipboardImage ? t.setClipboardImage : kDefaults.setClipboardImage;
   g_table.mapTypedChar = t.mapTypedChar ? t.mapTypedChar : kDefaults.mapTypedChar;
+  g_table.pollEvents = t.pollEvents ? t.pollEvents : kDefaults.pollEvents;
+  g_table.swapBuffers = t.swapBuffers ? t.swapBuffers : kDefaults.swapBuffers;
+  g_table.sleep = t.sleep ? t.sleep : kDefaults.sleep;
 }
 
 void ResetToolkitPlatform() { g_table = kDefaults; }

@@ -15,6 +15,9 @@ struct ToolkitPlatform {
   int (*setClipboardImage)(const uint8_t* rgb, int width, int height);
   // Game byte for a typed character code (0 = not representable).
   int (*mapTypedChar)(int code, int alt);
+  void (*pollEvents)();                // runs the platform's input callbacks
+  void (*swapBuffers)();               // presents the back buffer
+  void (*sleep)(double seconds);
 };
 
 // The table in force. Entries are never null.

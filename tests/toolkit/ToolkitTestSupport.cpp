@@ -64,8 +64,12 @@ int ProbeWindow::requestClose(int reason) {
   if (refuseClose) return 0;
   return Window::requestClose(reason);
 }
-void ProbeWindow::draw() { Log(this, "draw"); }
-void ProbeWindow::drawFrame() { Log(this, "drawFrame"); }
+void ProbeWindow::draw() {
+  if (logDraw) Log(this, "draw");
+}
+void ProbeWindow::drawFrame() {
+  if (logDraw) Log(this, "drawFrame");
+}
 
 ProbePayload::~ProbePayload() { g_log.push_back("payload:deleted"); }
 

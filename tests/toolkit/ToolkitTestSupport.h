@@ -60,6 +60,7 @@ class ProbeWindow : public Window {
   std::string name() const { return getText() ? getText() : "?"; }
 
   bool logFlags = false;
+  bool logDraw = false;
   bool keyTaken = false;
   int acceptDrop = 0;
   int refuseClose = 0;
@@ -94,6 +95,8 @@ class ToolkitTest : public ::testing::Test {
     key(code, 0);
   }
 
+
+ public:
   // Scripted pump: each call runs the next action (if any), then one step;
   // after `cap` calls it returns 0, which ends every loop.
   std::deque<std::function<void()>> script;
