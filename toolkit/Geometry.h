@@ -1,24 +1,10 @@
-// Rect and Point for the toolkit, plus the few rectangle helpers that the
-// window code needs (inclusive containment, intersection, union).
+// The few rectangle helpers that the window code needs (inclusive
+// containment, intersection, union) over the shared Rect and Point.
 #pragma once
 
 #include <cstdint>
 
-#if __has_include("core/Rect.h")
 #include "core/Rect.h"
-#else
-// Stand-in until the shared core types are available.
-struct Point {
-  int32_t x;
-  int32_t y;
-};
-struct Rect {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-};
-#endif
 
 namespace geom {
 

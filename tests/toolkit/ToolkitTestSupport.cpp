@@ -6,8 +6,6 @@ void PrintTo(const Rect& r, std::ostream* os) {
   *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
 void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << "," << p.y << ")"; }
-bool operator==(const Rect& a, const Rect& b) { return geom::Equal(a, b); }
-bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
 
 namespace tk {
 

@@ -21,8 +21,6 @@
 
 void PrintTo(const Rect& r, std::ostream* os);
 void PrintTo(const Point& p, std::ostream* os);
-bool operator==(const Rect& a, const Rect& b);
-bool operator==(const Point& a, const Point& b);
 
 namespace tk {
 
