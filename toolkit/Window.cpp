@@ -947,6 +947,10 @@ Window* Window::setFocusDelegate(Window* w) {
 }
 
 void Window::setTabNext(Window* next) {
+  // Keep the links paired (a.next == b exactly when b.prev == a), so that a
+  // destructor joining its neighbours never reaches a window already gone.
+  if (tabNext_ && tabNext_->tabPrev_ == this) tabNext_->tabPrev_ = nullptr;
+  if (next && next->tabPrev_ && next->tabPrev_->tabNext_ == next) next->tabPrev_->tabNext_ = nullptr;
   tabNext_ = next;
   if (next) next->tabPrev_ = this;
 }
