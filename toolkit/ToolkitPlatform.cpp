@@ -1,13 +1,33 @@
-// Defaults of the toolkit's platform table. Until the platform layer's own
-// calls are wired in, the defaults use the standard clock and do nothing
-// visible.
+// Defaults of the toolkit's platform table: the platform layer's calls.
 #include "toolkit/ToolkitPlatform.h"
 
 #include <chrono>
 #include <thread>
 
+#if __has_include("platform/Platform.h")
+#include "platform/Alerts.h"
+#include "platform/Clipboard.h"
+#include "platform/CursorShape.h"
+#include "platform/Platform.h"
+#endif
+#if __has_include("core/CharMap.h")
+#include "core/CharMap.h"
+#endif
+
 namespace {
 
+#if __has_include("platform/Platform.h")
+// The platform layer's own calls.
+double DefaultTime() { return OsGetTime(); }
+void DefaultBeep() { OsBeep(); }
+void DefaultSetCursor(int shape) { OsSetCursor(shape); }
+void DefaultSetMousePos(int x, int y) { OsSetMousePos(x, y); }
+void DefaultShowCursor(int show) { OsShowCursor(show); }
+int DefaultSetClipboardImage(const uint8_t* rgb, int w, int h) { return OsSetClipboardImage(rgb, w, h); }
+void DefaultPollEvents() { OsPollEvents(); }
+void DefaultSwapBuffers() { OsSwapBuffers(); }
+void DefaultSleep(double seconds) { OsSleep(seconds); }
+#else
 double DefaultTime() {
   using Clock = std::chrono::steady_clock;
   static const Clock::time_point start = Clock::now();
@@ -18,16 +38,16 @@ void DefaultSetCursor(int) {}
 void DefaultSetMousePos(int, int) {}
 void DefaultShowCursor(int) {}
 int DefaultSetClipboardImage(const uint8_t*, int, int) { return 0; }
-// Plain byte for printable ASCII and the two Latin-1 signs the game font
-// shares; everything else has no game byte.
-int DefaultMapTypedChar(int code, int) {
-  if (code >= 32 && code < 127) return code;
-  return 0;
-}
-
 void DefaultPollEvents() {}
 void DefaultSwapBuffers() {}
 void DefaultSleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+#endif
+
+#if __has_include("core/CharMap.h")
+int DefaultMapTypedChar(int code, int alt) { return MapTypedChar(static_cast<uint16_t>(code), alt != 0); }
+#else
+int DefaultMapTypedChar(int code, int) { return (code >= 32 && code < 127) ? code : 0; }
+#endif
 
 const ToolkitPlatform kDefaults = {DefaultTime,         DefaultBeep,         DefaultSetCursor,
                                    DefaultSetMousePos,  DefaultShowCursor,   DefaultSetClipboardImage,
