@@ -238,6 +238,27 @@ void RunProbes(const Demo& d) {
   };
   const C colours[] = {{"red", 0xE0, 0x40, 0x40, d.red}, {"green", 0x40, 0xE0, 0x40, d.green},
                        {"blue", 0x40, 0x40, 0xE0, d.blue}};
+  // Ctrl+F2: the one dirty rectangle is tinted blue, the rest is as before.
+  const Image& before = g_shots["before-dirty"];
+  const Image& dirty = g_shots["dirty"];
+  const Rect gc = d.green->clientRect();
+  const Rect inDirty = {gc.left + 40, gc.top + 140, gc.left + 200, gc.top + 190};
+  Mean(before, inDirty, a);
+  Mean(dirty, inDirty, b);
+  Probe(b[2] > a[2] + 40 && b[1] < a[1], "Ctrl+F2 shows the dirty rectangle tinted blue");
+  Mean(before, desk, a);
+  Mean(dirty, desk, b);
+  Probe(std::abs(a[0] - b[0]) < 2 && std::abs(a[2] - b[2]) < 2, "the partial redraw leaves the rest alone");
+  // Ctrl+F1: light text in the bottom 48 pixels.
+  const Image& overlay = g_shots["overlay"];
+  int light = 0, lightBefore = 0;
+  for (int y = overlay.height - 48; y < overlay.height; ++y) {
+    for (int x = 4; x < 400; ++x) {
+      if (overlay.at(x, y)[0] > 200 && overlay.at(x, y)[1] > 200) ++light;
+      if (normal.at(x, y)[0] > 200 && normal.at(x, y)[1] > 200) ++lightBefore;
+    }
+  }
+  Probe(light > 200 && lightBefore == 0, "Ctrl+F1 shows the overlay text");
   bool anyScaled = false;
   for (const C& c : colours) {
     const Rect box = FindColour(overview, c.r, c.g, c.b);
@@ -303,16 +324,20 @@ void ScheduleShots(Demo& d) {
     TheWindowSystem().overlay = false;
     return true;
   });
+  // One partial redraw with the dirty rectangle shown over a full frame.
   g_stages.push_back([&d] {
     TheWindowSystem().dirtyDisplay = true;
     Capture("before-dirty");
-    d.green->invalidate(false);
-    return true;
-  });
-  g_stages.push_back([] {
+    Rect r = {d.green->clientRect().left + 20, d.green->clientRect().top + 120, d.green->clientRect().left + 220,
+              d.green->clientRect().top + 200};
+    d.green->invalidateRect(&r, false);
     if (RenderFrame()) g_shots["dirty"] = ReadBackBuffer();
     PresentFrame();
     TheWindowSystem().dirtyDisplay = false;
+    return true;
+  });
+  g_stages.push_back([&d] {
+    d.blue->collapse(0);  // every window shows its client in the overview
     return true;
   });
   g_stages.push_back([] {
