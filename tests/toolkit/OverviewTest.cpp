@@ -154,3 +154,28 @@ TEST_F(OverviewMode, WindowsWithAnEmptyFrameGetNoInfiniteScale) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_asked = 0;
+
+TEST_F(OverviewMode, AQuitRequestLeavesTheOverviewFirst) {
+  g_asked = 0;
+  SetQuitConfirmation([] {
+    ++g_asked;
+    return 1;
+  });
+  tap(kKeyF10);
+  step();
+  g_now += 0.3;
+  step();
+  ASSERT_TRUE(settled());
+  for (int i = 0; i < 10; ++i) script.push_back([] { g_now += 0.05; });
+  PostQuitEvent();
+  step();  // leaves the overview, pumping until the picker is gone, then asks
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_FALSE(IsWindowSystemRunning());
+}
+
+}  // namespace
