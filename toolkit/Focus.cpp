@@ -186,6 +186,18 @@ bool Window::beginDragDrop(DragDropData* payload, CaptureTracker tracker) {
   return true;
 }
 
+// Capture, on top of the handler stack while it lasts:
+//
+//   state      | input                       | effect
+//   -----------+-----------------------------+--------------------------------------------
+//   none       | captureMouse / beginDrag    | capturing; tracker phase 0 (a second one is
+//              |                             | refused, its payload deleted)
+//   capturing  | move                        | tracker phase 1; in a drag the hover window
+//              |                             | is asked (phase 1), cursor 7 accepted / 8 not
+//   capturing  | release                     | drop (phase 0) if the last answer accepted;
+//              |                             | none; tracker phase 2; payload deleted
+//   capturing  | any other input             | swallowed
+//   capturing  | capture window destroyed    | none; payload deleted; no tracker call
 int CaptureHandler(int type, Event* e) {
   WindowSystem& s = ws();
   Window* w = s.captureWindow;

@@ -694,6 +694,18 @@ uint32_t Window::hitTest(Point p) {
   return part ? part : kHitNoPart;
 }
 
+// Frame interaction, one capture at a time:
+//
+//   state         | input                            | effect
+//   --------------+----------------------------------+-----------------------------------
+//   idle          | press on a border, resizable     | resizing; the frame is saved
+//   idle          | press on the title bar, movable  | moving; the frame is saved
+//   idle          | press on a title box             | box tracking; the box shows pressed
+//   idle          | double click on the title bar    | toggle zoom
+//   moving/resize | move, release                    | saved frame + clamped mouse delta
+//   box tracking  | move off / back onto the box     | box shows released / pressed
+//   box tracking  | release on the box               | collapse / zoom / close, then idle
+//   box tracking  | release elsewhere                | idle
 namespace {
 
 // Move/resize tracker state (one capture at a time).
