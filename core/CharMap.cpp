@@ -76,13 +76,14 @@ void LoadCharMapBytes(const uint8_t* data, size_t size) {
   gLoadedBytes = kCharMapFileBytes;
 }
 
-void LoadCharMap(const char* path) {
+bool LoadCharMap(const char* path) {
   FILE* f = std::fopen(path, "rb");
-  if (!f) return;
+  if (!f) return false;
   uint8_t bytes[kCharMapFileBytes];
   size_t got = std::fread(bytes, 1, sizeof(bytes), f);
   std::fclose(f);
   LoadCharMapBytes(bytes, got);
+  return gLoadedBytes != 0;
 }
 
 void ResetCharMap() { gLoadedBytes = 0; }

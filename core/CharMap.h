@@ -14,8 +14,8 @@ constexpr size_t kCharMapFileBytes = 448;
 // the loaded table takes effect, with fewer the built-in table is in force.
 void LoadCharMapBytes(const uint8_t* data, size_t size);
 // Reads the file at path into the loaded table (see LoadCharMapBytes); a file
-// that cannot be opened changes nothing.
-void LoadCharMap(const char* path);
+// that cannot be opened changes nothing. True when the file's table is in force.
+bool LoadCharMap(const char* path);
 // Puts the built-in table back in force (start-up state; used by tests).
 void ResetCharMap();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/PrefStore.h"
+#include "core/StringArray.h"
 
 // Relative to the current folder.
 constexpr const char* kPrefsFilePath = "res/prefs.txt";
@@ -19,10 +20,16 @@ bool GetPrefInt(const char* key, int32_t* out);
 bool GetPrefReal(const char* key, double* out);
 bool GetPrefString(const char* key, std::string* out);
 
+// Appends the items of a String value (the text before each ';'); true when
+// the key holds a String and out is not empty afterwards.
+bool GetPrefStringList(const char* key, StringArray* out);
+
 // Setters replace the key's whole value.
 void SetPrefInt(const char* key, int32_t value);
 void SetPrefReal(const char* key, double value);
 void SetPrefString(const char* key, const char* text);
+// Stores every item followed by ';' ("a;b;"; an empty list gives "").
+void SetPrefStringList(const char* key, const StringArray* items);
 
 // Reads "res/prefs.txt" over the store; false when it cannot be read or a
 // malformed line was skipped.

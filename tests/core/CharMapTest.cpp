@@ -128,16 +128,16 @@ TEST_F(CharMapTest, LoadsCharmapFileAndIgnoresAShortOne) {
     std::fclose(f);
   };
   write(CharMapFile(kCharMapFileBytes, 0));
-  LoadCharMap(path.c_str());
+  EXPECT_TRUE(LoadCharMap(path.c_str()));
   EXPECT_EQ(ToUtf16("\x80"), std::u16string(1, char16_t(0x100 + 0x60)));
 
   write(CharMapFile(kCharMapFileBytes - 1, 0));
-  LoadCharMap(path.c_str());
+  EXPECT_FALSE(LoadCharMap(path.c_str()));
   EXPECT_EQ(ToUtf16("\x80"), u"\u00C4");  // built-in again
 
   write(CharMapFile(kCharMapFileBytes, 0));
   LoadCharMap(path.c_str());
-  LoadCharMap((path + ".missing").c_str());  // a missing file changes nothing
+  EXPECT_FALSE(LoadCharMap((path + ".missing").c_str()));  // a missing file changes nothing
   EXPECT_EQ(ToUtf16("\x80"), std::u16string(1, char16_t(0x100 + 0x60)));
   std::remove(path.c_str());
 }

@@ -306,3 +306,31 @@ TEST(Prefs, GlobalStoreUsesResPrefsTxtInTheCurrentFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Prefs, StringListsThroughTheGlobalStore) {
+  GlobalPrefStore().clear();
+  StringArray items;
+  items.append("a.arc");
+  items.append("b.arc");
+  SetPrefStringList("CodexWorkingSet", &items);
+  std::string text;
+  EXPECT_TRUE(GetPrefString("CodexWorkingSet", &text));
+  EXPECT_EQ(text, "a.arc;b.arc;");
+  StringArray out;
+  out.append("before");
+  EXPECT_TRUE(GetPrefStringList("CodexWorkingSet", &out));
+  ASSERT_EQ(out.length, 3u);
+  EXPECT_EQ(out[2], "b.arc");
+  SetPrefString("Empty", "no separator");
+  StringArray none;
+  EXPECT_FALSE(GetPrefStringList("Empty", &none));
+  EXPECT_FALSE(GetPrefStringList("Missing", &none));
+  SetPrefInt("Number", 3);
+  EXPECT_FALSE(GetPrefStringList("Number", &none));
+  EXPECT_EQ(none.length, 0u);
+  GlobalPrefStore().clear();
+}
+
+}  // namespace
