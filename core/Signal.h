@@ -24,6 +24,7 @@ class SignalBase {
   SignalBase() = default;
   SignalBase(const SignalBase&) = delete;
   SignalBase& operator=(const SignalBase&) = delete;
+  virtual ~SignalBase() = default;
 
   // Removes every connection of the receiver (whatever its function). When the
   // primary slot is the receiver's, the last further slot of another receiver
@@ -31,7 +32,6 @@ class SignalBase {
   virtual void disconnect(SignalListener* receiver, bool unregister) = 0;
 
  protected:
-  ~SignalBase() = default;
   // Serial number given to each new connection; never 0.
   static uint64_t nextConnectionId();
 };
@@ -48,16 +48,18 @@ struct Slot {
   uint64_t id = 0;  // = 0 until connected; unique per connection
   alignas(void*) unsigned char method[kMethodBytes] = {};
 
-  // Builds the slot for receiver->fn(args...).
-  template <class R>
-  static Slot make(R* receiver, void (R::*fn)(Args...)) {
+  // Builds the slot for receiver->fn(args...); fn may belong to a base class
+  // of the receiver.
+  template <class R, class C>
+  static Slot make(R* receiver, void (C::*fn)(Args...)) {
     static_assert(std::is_base_of<SignalListener, R>::value, "receivers derive from SignalListener");
+    static_assert(std::is_base_of<C, R>::value, "the function must belong to the receiver's class");
     static_assert(sizeof(fn) <= kMethodBytes, "member function pointer too large");
     Slot s;
     s.receiver = receiver;
     std::memcpy(s.method, &fn, sizeof(fn));
     s.invoke = [](SignalListener* r, const unsigned char* m, Args... args) {
-      void (R::*f)(Args...);
+      void (C::*f)(Args...);
       std::memcpy(&f, m, sizeof(f));
       (static_cast<R*>(r)->*f)(args...);
     };
@@ -74,7 +76,7 @@ class Signal : public SignalBase {
 
   Signal() = default;
   // Every receiver forgets this signal.
-  ~Signal() {
+  ~Signal() override {
     if (!primary_.empty()) primary_.receiver->removeSignal(this);
     for (const SlotType& s : further_) s.receiver->removeSignal(this);
     further_.clear();
@@ -97,8 +99,8 @@ class Signal : public SignalBase {
     }
   }
   // Connects receiver->fn.
-  template <class R>
-  void connect(R* receiver, void (R::*fn)(Args...)) {
+  template <class R, class C>
+  void connect(R* receiver, void (C::*fn)(Args...)) {
     connect(SlotType::make(receiver, fn));
   }
 

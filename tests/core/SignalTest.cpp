@@ -280,6 +280,22 @@ TEST_F(SignalTest, NestedEmissionOfTheSameSignalThenDestruction) {
   EXPECT_EQ(TakeCalls(), (V{"A", "A"}));
 }
 
+TEST_F(SignalTest, ConnectsAHandlerOfABaseClassThroughASecondBase) {
+  struct Extra {
+    virtual ~Extra() = default;
+    int pad = 7;
+  };
+  struct Derived : Extra, Receiver {
+    Derived() : Receiver("D") {}
+  };
+  Derived d;
+  Signal<int> s;
+  s.connect(&d, &Receiver::onValue);
+  s.emit(5);
+  EXPECT_EQ(TakeCalls(), (V{"D5"}));
+  EXPECT_TRUE(d.hasSignal(&s));
+}
+
 TEST_F(SignalTest, CleanHeapObjectStartsZeroFilled) {
   struct Plain : CleanHeapObject<has_slots<>> {
     int counter;  // deliberately without an initialiser
