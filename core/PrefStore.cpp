@@ -92,7 +92,8 @@ locale_t CLocale() {
 bool ParseReal(const std::string& v, double* out) {
   if (v.empty() || v.find('\0') != std::string::npos) return false;
   char* end = nullptr;
-  double d = strtod_l(v.c_str(), &end, CLocale());
+  locale_t c = CLocale();
+  double d = c ? strtod_l(v.c_str(), &end, c) : std::strtod(v.c_str(), &end);
   if (end == v.c_str() || *end != '\0') return false;
   // strtod skips leading white space itself but must have read a number.
   size_t i = 0;
