@@ -2,7 +2,6 @@
 // delivery, focus and modal levels. Drawing members live in Render.cpp.
 //
 // Sections:
-//   [alloc]     zero-filled allocation
 //   [life]      construction, close, destruction
 //   [tree]      parent, stacking order, walks, searches
 //   [flags]     flags, text, fonts
@@ -48,16 +47,6 @@ Rect WithShadow(const Rect& r, uint32_t flags) {
 struct WindowTreeAccess {
   static void trackTitleBox(Window* w, Point current, int phase, uint32_t box);
 };
-
-// ==== [alloc] ======================================================================
-
-void* Window::operator new(std::size_t size) {
-  void* p = std::calloc(1, size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-void Window::operator delete(void* p) { std::free(p); }
 
 // ==== [life] =======================================================================
 

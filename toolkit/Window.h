@@ -103,10 +103,8 @@ class Window : public WindowListener {
   using CaptureTracker = void (*)(Window* window, Point start, Point current, int phase);
 
   // ---- construction -------------------------------------------------------
-  // Zero-filled allocation; every Window and derived object comes from here.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p);
-
+  // Every Window and derived object is allocated zero-filled by the base's
+  // class-level operator new.
   // Attaches to parent, else to layer1 (kWinFloating) or layer0; layer
   // windows (kWinLayer) are not attached. Always adds kWinEnabled.
   Window(uint32_t flags, Window* parent);

@@ -276,3 +276,45 @@ TEST_F(WindowTree, ShutdownDeletesEveryWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+class FocusListener : public has_slots<void> {
+ public:
+  void onLost(int how) { seen.push_back(how); }
+  std::vector<int> seen;
+};
+
+TEST_F(WindowTree, FocusLostIsEmittedBeforeOnFocusLostAndClosingDisconnects) {
+  ProbeWindow* a = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "a");
+  ProbeWindow* b = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "b");
+  FocusListener listener;
+  a->focusLost.connect(&listener, &FocusListener::onLost);
+  a->setFocus(0);
+  b->setFocus(2);
+  EXPECT_EQ(listener.seen, (std::vector<int>{2}));
+  EXPECT_EQ(listener.signalCount(), 1u);
+  a->close();
+  FlushDeferredDeletions();
+  EXPECT_EQ(listener.signalCount(), 0u);  // the signal went with the window
+}
+
+TEST_F(WindowTree, ClosingAWindowDisconnectsItAsAReceiver) {
+  struct Receiver : ProbeWindow {
+    using ProbeWindow::ProbeWindow;
+    void onLost(int) { g_log.push_back("receiver:slot"); }
+  };
+  ProbeWindow* source = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "source");
+  Receiver* receiver = new Receiver(kWinVisible | kWinFocusable, nullptr, "receiver");
+  source->focusLost.connect(receiver, &Receiver::onLost);
+  source->setFocus(0);
+  receiver->close();  // still in the tree until the flush, but disconnected
+  TakeLog();
+  GetLayer(0)->firstChild()->setFocus(0);
+  Window* other = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "other");
+  other->setFocus(0);
+  const std::vector<std::string> log = TakeLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "receiver:slot"), 0);
+}
+
+}  // namespace
