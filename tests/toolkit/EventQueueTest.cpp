@@ -221,3 +221,17 @@ TEST_F(EventQueue, ProducersDropInputWhileNotRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventQueue, TheBuiltInCharacterMapDropsUnmappedTypedCharacters) {
+  target->addFlags(kWinFocusable);
+  target->setFocus(0);
+  TakeLog();
+  PostCharEvent(0x61, 1);
+  PostCharEvent(0xE9, 1);  // 'é' has no game byte
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:char 97"}));
+}
+
+}  // namespace
