@@ -1,5 +1,7 @@
 #include "toolkit/TexturePack.h"
 
+#include "PackBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,39 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Builds texture-pack bytes from the file layout by hand.
-struct PackBytes {
-  std::vector<uint8_t> bytes;
-  explicit PackBytes(uint32_t count) { u32(count); }
-  void u16(uint32_t v) {
-    bytes.push_back(v & 0xFF);
-    bytes.push_back((v >> 8) & 0xFF);
-  }
-  void u32(uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  }
-  // Header plus pixels where pixel i of the image has bytes (seed, i, i >> 8, 255).
-  PackBytes& image(uint32_t w, uint32_t h, uint32_t id, uint8_t seed = 1) {
-    for (int i = 0; i < 12; ++i) bytes.push_back(0);
-    u16(w);
-    u16(h);
-    for (int i = 0; i < 8; ++i) bytes.push_back(0);
-    u32(id);
-    for (uint32_t i = 0; i < w * h; ++i) {
-      bytes.push_back(seed);
-      bytes.push_back(i & 0xFF);
-      bytes.push_back((i >> 8) & 0xFF);
-      bytes.push_back(255);
-    }
-    return *this;
-  }
-  PackBytes& cut(size_t n) {
-    bytes.resize(bytes.size() - n);
-    return *this;
-  }
-};
 
 struct PackDeleter {
   void operator()(TexturePack* p) const { p->destroy(); }
