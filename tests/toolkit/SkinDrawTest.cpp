@@ -10,6 +10,7 @@
 #include "GLTestContext.h"
 #include "PackBytes.h"
 #include "SkinSheet.h"
+#include "toolkit/BitmapFont.h"
 #include "toolkit/SkinPainter.h"
 
 namespace {
@@ -115,6 +116,13 @@ TEST(SkinDraw, MissingImagesDrawNothing) {
             gltest::PixelAt(skinsheet::kButtonLeft - 5, skinsheet::kButtonTop + 10));
 }
 
+BitmapFont* gLabelFont = nullptr;
+void Label(const char* text, int x, int y) {
+  const Rect r{x, y, x + 300, y + 20};
+  glColor4ub(255, 255, 255, 255);
+  BitmapFont::drawText(gLabelFont, text, 0, 0x100, &r);
+}
+
 // The skin the build generates: every part lands where the sheet puts it.
 TEST(SkinDraw, GeneratedSkinSheetShowsEachPartInPlace) {
   REQUIRE_GL();
@@ -129,8 +137,10 @@ TEST(SkinDraw, GeneratedSkinSheetShowsEachPartInPlace) {
     return Rgba(p[0], p[1], p[2], 255);
   };
   SkinPainter painter(path.c_str());
+  gLabelFont = BitmapFont::load((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str());
   gltest::BeginFrame();
-  skinsheet::Draw(painter);
+  skinsheet::Draw(painter, Label);
+  BitmapFont::destroy(gLabelFont);
   const int b = painter.borderWidth();
   ASSERT_EQ(b, 4);
   struct Probe {
