@@ -86,8 +86,12 @@ FontError BitmapFont::parse(const uint8_t* data, size_t size) {
       style.trailer[i] = GetU32(data + pos + 4 * i);
     pos += kTrailerSize;
   }
-  if (tabWidth_ <= 0)
+  if (tabWidth_ <= 0 || tabWidth_ > kMaxTabWidth)
     return FontError::kBadTabWidth;
+  // Bounded so that layout arithmetic on them cannot overflow.
+  if (lineHeight_ <= 0 || lineHeight_ > kMaxLineHeight || firstLine_ < -kMaxLineHeight ||
+      firstLine_ > kMaxLineHeight)
+    return FontError::kBadLineMetrics;
   bool any = false;
   for (int s = 0; s < kStyles; ++s) {
     if (!hasStyle(s))

@@ -26,6 +26,8 @@ constexpr int kStyles = 4;
 constexpr int kGlyphs = 224;       // codes 32..255
 constexpr int kFirstCode = 32;
 constexpr int kMaxGlyphSide = 256; // larger glyphs are refused
+constexpr int kMaxLineHeight = 1024; // line height 1..1024, first-line offset within +-1024
+constexpr int kMaxTabWidth = 256;    // tab width 1..256 spaces
 }  // namespace BitmapFontLayout
 
 // Why a font file was refused.
@@ -34,7 +36,8 @@ enum class FontError {
   kShortFile,         // the file ends inside a record
   kAdvanceOverrun,    // an advance row's runs pass its 224th byte
   kGlyphTooLarge,     // a glyph wider or taller than kMaxGlyphSide
-  kBadTabWidth,       // the tab width is not positive
+  kBadTabWidth,       // the tab width is not 1..kMaxTabWidth
+  kBadLineMetrics,    // line height or first-line offset out of range
   kBadSpaceAdvance,   // a present style's space advances by 0 or less
   kNoStyle,           // no style is marked present
   kGlyphsUnplaced,    // the glyphs do not fit the texture pages
