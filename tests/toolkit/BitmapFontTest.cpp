@@ -281,18 +281,27 @@ TEST(BitmapFontLayout, PlacesLinesAlignmentAndShadows) {
        V{"0,8", "6,8"}},
       {"lines below the rect are not drawn", "a\nb\nc", 4, {0, 0, 100, 20}, 6, V{"0,8", "0,18"}},
       {"tab stops from the rect's left", "a\tb", 0, {0, 0, 100, 40}, 30, V{"0,8", "24,8"}},
-      {"absent style falls back to plain", "a", 0, {0, 0, 100, 40}, 6, V{"0,8"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<GlyphQuad> quads;
-    EXPECT_EQ(BitmapFont::layoutText(font.get(), c.text, c.name[0] == 'a' ? 2 : 0, c.flags,
-                                     &c.rect, &quads),
-              c.widest);
+    EXPECT_EQ(BitmapFont::layoutText(font.get(), c.text, 0, c.flags, &c.rect, &quads), c.widest);
     EXPECT_EQ(Pens(quads), c.pens);
     EXPECT_EQ(BitmapFont::drawText(font.get(), c.text, 0, c.flags | kTextMeasureOnly, &c.rect),
               c.widest);
   }
+}
+
+TEST(BitmapFontLayout, StartsInTheFirstPresentStyleWhenTheRequestedOneIsAbsent) {
+  FontPtr font = MakeFont();
+  const Rect r{0, 0, 100, 40};
+  EXPECT_EQ(BitmapFont::layoutText(font.get(), "aa", 2, 0, &r, nullptr), 12);  // italic absent: plain
+  EXPECT_EQ(BitmapFont::layoutText(font.get(), "aa", 3, 0, &r, nullptr), 18);
+  EXPECT_EQ(BitmapFont::layoutText(font.get(), "aa", 9, 0, &r, nullptr), 12);
+  SyntheticFont onlyBold;
+  onlyBold.present[0] = onlyBold.present[3] = false;
+  FontPtr bold = MakeFont(onlyBold);
+  EXPECT_EQ(BitmapFont::layoutText(bold.get(), "aa", 0, 0, &r, nullptr), 14);
 }
 
 TEST(BitmapFontLayout, DrawsNothingForNullOrEmptyArguments) {
