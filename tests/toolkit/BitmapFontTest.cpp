@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "FontBytes.h"
+
+// Names the errors in failure messages.
+void PrintTo(FontError e, std::ostream* os) {
+  static const char* const kNames[] = {
+      "kNone",        "kShortFile",       "kAdvanceOverrun", "kGlyphTooLarge", "kBadTabWidth",
+      "kBadLineMetrics", "kBadSpaceAdvance", "kNoStyle",     "kGlyphsUnplaced"};
+  *os << kNames[static_cast<int>(e)];
+}
 
 namespace {
 

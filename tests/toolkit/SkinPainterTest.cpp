@@ -90,6 +90,12 @@ TEST(SkinPainter, ReportsFailureForAMissingPack) {
   EXPECT_EQ(painter.borderWidth(), 0);
 }
 
+TEST(SkinPainterDeathTest, EndsTheProgramWithExitCodeMinusOneWithoutItsPack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SkinPainter("/nonexistent/texturepack"), testing::ExitedWithCode(255),
+              "could not be loaded");
+}
+
 TEST(SkinPainter, AnswersMetricsFromTheImageSizes) {
   auto painter = MakePainter();
   EXPECT_EQ(painter->borderWidth(), 4);

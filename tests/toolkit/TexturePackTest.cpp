@@ -5,9 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Names the errors in failure messages.
+void PrintTo(TexturePackError e, std::ostream* os) {
+  static const char* const kNames[] = {"kNone",         "kShortCount",    "kTooManyImages",
+                                       "kShortHeader",  "kZeroSizeImage", "kImageTooLarge",
+                                       "kShortPixels",  "kFileTooLarge"};
+  *os << kNames[static_cast<int>(e)];
+}
 
 namespace {
 
