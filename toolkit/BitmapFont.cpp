@@ -24,6 +24,8 @@ uint8_t At(const char* text, int pos) { return static_cast<uint8_t>(text[pos]); 
 // ---- reading ----
 
 BitmapFont::~BitmapFont() {
+  if (!glTextures_)
+    return;  // names from another uploader are not ours to delete
   for (FontPage& page : pages_)
     if (page.texture) {
       GLuint name = page.texture;
@@ -207,6 +209,11 @@ bool BitmapFont::pack(int maxSide, const FontPageUploader& uploader) {
 
 BitmapFont* BitmapFont::loadWith(const char* path, int maxSide, const FontPageUploader& uploader,
                                  FontError* error) {
+  return loadFile(path, maxSide, uploader, false, error);
+}
+
+BitmapFont* BitmapFont::loadFile(const char* path, int maxSide, const FontPageUploader& uploader,
+                                 bool glTextures, FontError* error) {
   FILE* f = std::fopen(path, "rb");
   if (!f) {
     if (error)
@@ -224,6 +231,7 @@ BitmapFont* BitmapFont::loadWith(const char* path, int maxSide, const FontPageUp
     LogToChannel(kLogError, "Toolkit", "The font \"%s\" was refused\n", path);
     return nullptr;
   }
+  font->glTextures_ = glTextures;  // set first: a failed pack deletes what it made
   if (!font->pack(maxSide, uploader)) {
     if (error)
       *error = FontError::kGlyphsUnplaced;
@@ -236,7 +244,7 @@ BitmapFont* BitmapFont::loadWith(const char* path, int maxSide, const FontPageUp
 BitmapFont* BitmapFont::load(const char* path) {
   GLint maxTexture = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-  return loadWith(path, maxTexture > 0 ? maxTexture : 64, UploadAlphaPage);
+  return loadFile(path, maxTexture > 0 ? maxTexture : 64, UploadAlphaPage, true, nullptr);
 }
 
 // ---- measuring ----

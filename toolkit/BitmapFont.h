@@ -89,7 +89,8 @@ class BitmapFont {
                               FontError* error = nullptr);
   // Parses a whole file image without packing; null on failure.
   static BitmapFont* readBytes(const uint8_t* data, size_t size, FontError* error = nullptr);
-  // Packs the glyphs into pages handed to uploader; false when some do not fit.
+  // Packs the glyphs into pages handed to uploader (once per font); false
+  // when some do not fit.
   bool pack(int maxSide, const FontPageUploader& uploader);
   // Null-safe; deletes the page textures and the font.
   static void destroy(BitmapFont* font);
@@ -127,6 +128,8 @@ class BitmapFont {
  private:
   BitmapFont() = default;
   ~BitmapFont();
+  static BitmapFont* loadFile(const char* path, int maxSide, const FontPageUploader& uploader,
+                              bool glTextures, FontError* error);
   FontError parse(const uint8_t* data, size_t size);
   int presentStyle(int style) const;
 
@@ -140,6 +143,7 @@ class BitmapFont {
   int tabWidth_ = 0;
   Style styles_[4];
   std::vector<FontPage> pages_;
+  bool glTextures_ = false;  // the page names are GL textures this font made
 };
 
 // The four vertices of one glyph at pen (x, y) on its page.

@@ -261,6 +261,9 @@ uint32_t UploadRgbaPage(TexturePage& page) {
 }  // namespace
 
 void TexturePack::deleteTextures() {
+  if (!glTextures_)
+    return;  // names from another uploader are not ours to delete
+  glTextures_ = false;
   for (TexturePage& page : pages_)
     if (page.texture) {
       GLuint name = page.texture;
@@ -270,6 +273,7 @@ void TexturePack::deleteTextures() {
 }
 
 int TexturePack::pack(int maxSide, const TexturePageUploader& uploader) {
+  deleteTextures();
   pages_.clear();
   for (PackItem* it = images_.first; it; it = it->newer)
     it->flags = 0;
@@ -286,6 +290,7 @@ void TexturePack::upload() {
   glPushAttrib(GL_ENABLE_BIT);
   glEnable(GL_TEXTURE_2D);
   const int unplaced = pack(maxSide, UploadRgbaPage);
+  glTextures_ = true;
   glPopAttrib();
   if (unplaced)
     LogToChannel(kLogError, "Toolkit", "%d interface images are larger than a texture page\n",

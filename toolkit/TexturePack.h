@@ -134,4 +134,5 @@ class TexturePack {
 
   std::vector<TexturePage> pages_;
   PackItemList images_;
+  bool glTextures_ = false;  // the page names are GL textures this pack made
 };
