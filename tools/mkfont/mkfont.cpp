@@ -7,7 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <iconv.h>
+#include "core/CharMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,30 +24,11 @@ constexpr int kTabWidth = 8;     // spaces per tab stop
 const char* const kFaces[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
                                "DejaVuSans-BoldOblique.ttf"};
 
-// The Unicode code point of each game character 32-255 (Mac OS Roman in its
-// form before the euro sign).
+// The Unicode code point of each game character 32-255: the built-in table
+// of the character map (Mac OS Roman in its form before the euro sign).
 std::vector<uint32_t> CharacterTable() {
   std::vector<uint32_t> table(256, 0);
-  for (int c = 32; c < 128; ++c) table[c] = static_cast<uint32_t>(c);
-  iconv_t cd = iconv_open("UCS-4LE", "MACINTOSH");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    std::fprintf(stderr, "mkfont: no MACINTOSH conversion in iconv\n");
-    std::exit(1);
-  }
-  for (int c = 128; c < 256; ++c) {
-    char in = static_cast<char>(c);
-    uint8_t out[4] = {};
-    char* inp = &in;
-    char* outp = reinterpret_cast<char*>(out);
-    size_t inLeft = 1, outLeft = 4;
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1))
-      table[c] = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
-  }
-  iconv_close(cd);
-  table[0xC6] = 0x2206;  // increment, as Apple maps it
-  table[0xDB] = 0x00A4;  // the currency sign of the table before the euro
-  table[0xF0] = 0xF8FF;  // the Apple logo (private use; DejaVu has none)
-  table[0x7F] = 0x7F;
+  for (int c = 32; c < 256; ++c) table[c] = BuiltInGameChar(static_cast<uint8_t>(c));
   return table;
 }
 
