@@ -3,7 +3,6 @@
 
 #include "toolkit/WindowSystem.h"
 
-#if __has_include("toolkit/SkinPainter.h")
 #include "toolkit/BitmapFont.h"
 #include "toolkit/SkinPainter.h"
 
@@ -54,20 +53,3 @@ int FontDrawText(BitmapFont* f, const char* text, int style, int flags, const Re
   return f && text ? BitmapFont::drawText(f, text, style, flags, r) : 0;
 }
 
-#else
-// Until the skin painter and font are part of the build these measure 0 and
-// draw nothing.
-FrameMetrics ReadSkinMetrics(SkinPainter*) { return FrameMetrics{0, 0, Point{0, 0}}; }
-void SkinTitleBar(const Rect*, int) {}
-void SkinTitleBox(const Rect*, int, int) {}
-void SkinBorder(const Rect*, int) {}
-void SkinThinBorder(const Rect*) {}
-void SkinShadow(const Rect*, int) {}
-void SkinBackground(const Rect*) {}
-void SkinDisabledBackground(const Rect*) {}
-void SkinHighlight(const Rect*, int) {}
-int FontLineHeight(BitmapFont*) { return 0; }
-int FontTextWidth(BitmapFont*, const char*, int) { return 0; }
-int FontTextHeight(BitmapFont*, const char*, int, int, int) { return 0; }
-int FontDrawText(BitmapFont*, const char*, int, int, const Rect*) { return 0; }
-#endif
