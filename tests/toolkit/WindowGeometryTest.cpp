@@ -316,3 +316,24 @@ TEST_F(WindowGeometry, DoubleClickOnTheTitleTogglesZoom) {
 }
 
 }  // namespace
+
+#include "toolkit/SkinPainter.h"
+
+namespace {
+
+// The frame metrics come from the generated skin: B is the height of image
+// 1, the title boxes are the size of image 52.
+TEST(WindowSkinMetrics, FrameMetricsComeFromTheGeneratedSkin) {
+  bool ok = false;
+  SkinPainter skin(VARN_RES_DIR "/texturepack", [](TexturePage&) { return 1u; }, &ok);
+  ASSERT_TRUE(ok);
+  const FrameMetrics m = ReadSkinMetrics(&skin);
+  EXPECT_EQ(m.borderWidth, skin.imageSize(1).y);
+  EXPECT_EQ(m.thinBorderWidth, skin.imageSize(2).y);
+  EXPECT_EQ(m.titleBoxSize, skin.imageSize(52));
+  EXPECT_EQ(m.borderWidth, 4);  // the frame arithmetic above assumes this skin
+  EXPECT_EQ(m.titleBoxSize, (Point{14, 14}));
+  EXPECT_EQ(ReadSkinMetrics(nullptr).borderWidth, 0);
+}
+
+}  // namespace
