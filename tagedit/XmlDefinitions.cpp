@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr size_t kUtf8Slack = 8;
+
 struct Definitions {
   std::vector<std::unique_ptr<XmlNode>> roots;
   std::vector<LayoutElement> layouts;
@@ -122,6 +124,10 @@ std::unique_ptr<XmlNode> ParseXmlDefinitionText(const char* data, size_t size) {
     }
   }
   if (NestingDepth(text) > kMaxXmlDefinitionDepth) return nullptr;
+  // The parser steps over a whole UTF-8 sequence at once, as long as its lead
+  // byte says, even when the text ends inside it; the extra NULs keep such a
+  // step from leaving the buffer.
+  text.append(kUtf8Slack, '\0');
   TiXmlDocument document;
   document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   if (document.Error()) return nullptr;
