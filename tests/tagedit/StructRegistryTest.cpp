@@ -300,3 +300,32 @@ TEST(StructRegistryTest, BuildTakesTheHeldRootsInLoadOrderAndDoesNotClear) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test fixture 'mons' uses every kind of member the editors handle.
+TEST(StructRegistryTest, TheMonsFixtureNestsTwoRunsOfItsEntryStructure) {
+  LoadXmlDefinitions(VARN_TEST_FIXTURES);
+  StructRegistry registry;
+  registry.build();
+  const StructDefinition* mons = registry.find("mons");
+  ASSERT_NE(mons, nullptr);
+  EXPECT_EQ(mons->size(), 56u);
+  EXPECT_EQ(mons->layout(),
+            (std::vector<uint16_t>{56, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                   4, 32, 8, 1, 2, 1, 1, 2, 4,
+                                   1, 32, 8, 1, 2, 1, 1, 2, 4}));
+  EXPECT_EQ(mons->findMember("entries")->offset, 16u);
+  EXPECT_EQ(mons->findMember("main")->offset, 48u);
+  const auto* kind = dynamic_cast<const EnumMember*>(mons->findMember("kind"));
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind->entries.size(), 2u);
+  const LayoutElement* layout = FindStructEditLayout("mons");
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->children.size(), 8u);
+  EXPECT_EQ(layout->children[7].kind, LayoutElement::kStructEdit);
+  EXPECT_NE(FindStructEditLayout("entry"), nullptr);
+  UnloadXmlDefinitions();
+}
+
+}  // namespace
