@@ -32,7 +32,21 @@ void StructDefinition::buildLayout(std::vector<uint16_t>& out) const {
   }
 }
 
+const std::vector<uint16_t>& StructDefinition::layoutWords() const {
+  if (words_.empty()) {
+    buildLayout(words_);
+    layout_ = BigEndianLayout(words_.data(), words_.size());
+  }
+  return words_;
+}
+
+const BigEndianLayout& StructDefinition::layout() const {
+  layoutWords();
+  return layout_;
+}
+
 void StructDefinition::appendMember(std::unique_ptr<StructMember> member) {
+  if (member->nested && member->nested->depth_ + 1 > depth_) depth_ = member->nested->depth_ + 1;
   member->offset = size_;
   size_ += member->byteSize();
   members_.push_back(std::move(member));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BigEndianLayout.h"
 #include "tagedit/StructMember.h"
 
 // Records are below this size: the layout's size word holds 15 bits.
@@ -42,19 +43,28 @@ class StructDefinition {
   // member with no elements adds no run.
   void buildLayout(std::vector<uint16_t>& out) const;
 
-  // The descriptor built by buildLayout, kept since the registry accepted the
-  // definition.
-  const std::vector<uint16_t>& layout() const { return layout_; }
+  // The descriptor's words, built by buildLayout on first use and kept.
+  const std::vector<uint16_t>& layoutWords() const;
+
+  // The validated descriptor over layoutWords(), for the codec.
+  const BigEndianLayout& layout() const;
+
+  // How deeply substructs nest below this record: 0 without substructs.
+  // The registry keeps it at most kMaxLayoutDepth, as the codec requires.
+  int nestingDepth() const { return depth_; }
 
   // Building (StructRegistry only): appends a member at the running offset.
-  // The caller has checked that the new size stays below kStructSizeLimit.
+  // The caller has checked that the new size stays below kStructSizeLimit
+  // and that a nested definition is not too deep.
   void appendMember(std::unique_ptr<StructMember> member);
-  // Building: stores the descriptor once the definition is complete.
-  void setLayout(std::vector<uint16_t> layout) { layout_ = std::move(layout); }
 
  private:
   std::string name_;
   uint32_t size_ = 0;
+  int depth_ = 0;
   std::vector<std::unique_ptr<StructMember>> members_;
-  std::vector<uint16_t> layout_;
+  // Built on first use: descriptors of nested records are copied inline, so
+  // a definition's descriptor may be far longer than its member list.
+  mutable std::vector<uint16_t> words_;
+  mutable BigEndianLayout layout_;
 };

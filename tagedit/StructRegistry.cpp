@@ -70,6 +70,10 @@ std::unique_ptr<StructMember> CreateStructMember(const XmlNode& element,
       *refusal = Describe(element) + " has count 0; a sub-structure needs at least one element";
       return nullptr;
     }
+    if (nested->nestingDepth() + 1 > kMaxLayoutDepth) {
+      *refusal = Describe(element) + " nests sub-structures more than 32 deep";
+      return nullptr;
+    }
     elementSize = nested->size();
   }
 
@@ -112,9 +116,6 @@ std::unique_ptr<StructDefinition> StructRegistry::makeDefinition(const XmlNode& 
                  name.c_str());
     return nullptr;
   }
-  std::vector<uint16_t> layout;
-  definition->buildLayout(layout);
-  definition->setLayout(std::move(layout));
   return definition;
 }
 
@@ -123,7 +124,10 @@ void StructRegistry::addDefinitions(const XmlNode& root) {
     if (child->name() != "struct") continue;
     const char* name = child->attribute("name");
     if (!name) continue;
-    if (auto definition = makeDefinition(*child, name)) definitions_.push_back(std::move(definition));
+    if (auto definition = makeDefinition(*child, name)) {
+      firstByName_.emplace(definition->name(), definition.get());
+      definitions_.push_back(std::move(definition));
+    }
   }
 }
 
@@ -133,9 +137,8 @@ void StructRegistry::build() {
 
 const StructDefinition* StructRegistry::find(const char* name) const {
   if (!name) return nullptr;
-  for (const auto& definition : definitions_)
-    if (definition->name() == name) return definition.get();
-  return nullptr;
+  auto it = firstByName_.find(name);
+  return it == firstByName_.end() ? nullptr : it->second;
 }
 
 StructRegistry& GetStructRegistry() {

@@ -4,13 +4,15 @@
 //   - a `count` that is negative, above 65535 or not a number;
 //   - a `substruct` without `struct`, naming a structure not defined before
 //     it, or with count 0;
-//   - a structure of 0 bytes, or of 32768 bytes and more.
+//   - a structure of 0 bytes, or of 32768 bytes and more;
+//   - sub-structures nested more than 32 deep (the codec's limit).
 // Later definitions that name a refused one are refused in turn.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tagedit/StructDefinition.h"
@@ -58,7 +60,10 @@ class StructRegistry {
   }
 
   // Deletes every definition and member.
-  void clear() { definitions_.clear(); }
+  void clear() {
+    firstByName_.clear();
+    definitions_.clear();
+  }
 
  private:
   // Builds one definition, or returns null after logging why it is refused.
@@ -66,6 +71,7 @@ class StructRegistry {
 
   StructMemberFactory factory_;
   std::vector<std::unique_ptr<StructDefinition>> definitions_;
+  std::unordered_map<std::string, const StructDefinition*> firstByName_;  // find's index
 };
 
 // The process-wide registry used by the structure editors.

@@ -29,7 +29,7 @@ TEST_F(ShippedDefinitionsTest, CoreIs384BytesWithTheCollectionFirstAndZeroedRese
   const StructDefinition* core = registry.find("core");
   ASSERT_NE(core, nullptr);
   EXPECT_EQ(core->size(), 384u);
-  EXPECT_EQ(core->layout(), (std::vector<uint16_t>{384, 1, 2, 166, 1, 48, 4}));
+  EXPECT_EQ(core->layoutWords(), (std::vector<uint16_t>{384, 1, 2, 166, 1, 48, 4}));
   const auto* collection = dynamic_cast<const TagMember*>(core->findMember("collection"));
   ASSERT_NE(collection, nullptr);
   EXPECT_EQ(collection->offset, 0u);
@@ -40,7 +40,7 @@ TEST_F(ShippedDefinitionsTest, MediIs256BytesWithTheWavesAtTheirOffsets) {
   const StructDefinition* medi = registry.find("medi");
   ASSERT_NE(medi, nullptr);
   EXPECT_EQ(medi->size(), 256u);
-  EXPECT_EQ(medi->layout(),
+  EXPECT_EQ(medi->layoutWords(),
             (std::vector<uint16_t>{256, 2, 2, 16, 0, 16, 2, 6, 1, 1, 2, 3, 1, 3, 1, 3, 1, 134, 0}));
   const auto* amplitude = dynamic_cast<const VyrmStructMember*>(medi->findMember("wave_amplitude"));
   const auto* frequency = dynamic_cast<const VyrmStructMember*>(medi->findMember("wave_frequency"));

@@ -30,7 +30,9 @@ std::vector<uint8_t> Written(const StructInstance& instance, uint32_t* result) {
   *result = instance.write(f);
   std::vector<uint8_t> out(size_t(std::ftell(f)));
   std::rewind(f);
-  if (!out.empty()) EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
+  if (!out.empty()) {
+    EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
+  }
   std::fclose(f);
   return out;
 }

@@ -25,7 +25,7 @@ TEST(StructRegistryTest, PairHasTheLayoutOfTheWorkedExample) {
   const StructDefinition* pair = registry.find("pair");
   ASSERT_NE(pair, nullptr);
   EXPECT_EQ(pair->size(), 8u);
-  EXPECT_EQ(pair->layout(), (std::vector<uint16_t>{8, 1, 1, 2, 4, 1, 2}));
+  EXPECT_EQ(pair->layoutWords(), (std::vector<uint16_t>{8, 1, 1, 2, 4, 1, 2}));
   EXPECT_EQ(pair->findMember("b")->offset, 4u);
 }
 
@@ -37,7 +37,7 @@ TEST(StructRegistryTest, ANestedRunEmbedsTheWholeElementLayout) {
   const StructDefinition* triple = registry.find("triple");
   ASSERT_NE(triple, nullptr);
   EXPECT_EQ(triple->size(), 28u);
-  EXPECT_EQ(triple->layout(), (std::vector<uint16_t>{28, 1, 2, 3, 32, 8, 1, 1, 2, 4, 1, 2}));
+  EXPECT_EQ(triple->layoutWords(), (std::vector<uint16_t>{28, 1, 2, 3, 32, 8, 1, 1, 2, 4, 1, 2}));
   const StructMember* p = triple->findMember("p");
   EXPECT_EQ(p->offset, 4u);
   EXPECT_EQ(p->elementSize, 8u);
@@ -52,7 +52,7 @@ TEST(StructRegistryTest, ADefinitionUsedTwiceIsBuiltOnceAndEmbeddedTwice) {
                          "<substruct struct=\"pair\" count=\"2\"/></struct>"));
   EXPECT_EQ(registry.count(), 2u);
   EXPECT_EQ(registry.find("two")->size(), 25u);
-  EXPECT_EQ(registry.find("two")->layout(),
+  EXPECT_EQ(registry.find("two")->layoutWords(),
             (std::vector<uint16_t>{25, 1, 32, 8, 1, 1, 2, 4, 1, 2, 1, 0, 2, 32, 8, 1, 1, 2, 4, 1, 2}));
 }
 
@@ -89,7 +89,7 @@ TEST(StructRegistryTest, EveryMemberTypeHasItsSizeRunCodeAndClass) {
     EXPECT_EQ(m->count, 4u);
     EXPECT_EQ(m->runCode, row.run);
     EXPECT_EQ(s->size(), 4 * row.size);
-    EXPECT_EQ(s->layout(), (std::vector<uint16_t>{uint16_t(4 * row.size), 4, row.run}));
+    EXPECT_EQ(s->layoutWords(), (std::vector<uint16_t>{uint16_t(4 * row.size), 4, row.run}));
     EXPECT_EQ(MemberTypeInfoOf(row.code)->isUnsigned, row.isUnsigned);
     EXPECT_EQ(dynamic_cast<const TagMember*>(m) != nullptr, row.code == kMemberTag);
     EXPECT_EQ(dynamic_cast<const EnumMember*>(m) != nullptr, row.code == 14 || row.code == 22);
@@ -118,7 +118,7 @@ TEST(StructRegistryTest, ColorAlwaysHasFourElements) {
   EXPECT_EQ(c->findMember("x")->count, 4u);
   EXPECT_EQ(c->findMember("y")->count, 4u);
   EXPECT_EQ(c->findMember("after")->offset, 16u);
-  EXPECT_EQ(c->layout(), (std::vector<uint16_t>{17, 4, 1, 4, 1, 1, 0}));
+  EXPECT_EQ(c->layoutWords(), (std::vector<uint16_t>{17, 4, 1, 4, 1, 1, 0}));
 }
 
 TEST(StructRegistryTest, UnknownChildrenTakeNoBytes) {
@@ -139,7 +139,7 @@ TEST(StructRegistryTest, AMemberWithoutElementsTakesNoBytesAndNoRun) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->findMember("none")->count, 0u);
   EXPECT_EQ(s->findMember("b")->offset, 1u);
-  EXPECT_EQ(s->layout(), (std::vector<uint16_t>{3, 1, 0, 1, 1}));
+  EXPECT_EQ(s->layoutWords(), (std::vector<uint16_t>{3, 1, 0, 1, 1}));
 }
 
 TEST(StructRegistryTest, LookupsByNameFindTheFirstMatch) {
@@ -311,7 +311,7 @@ TEST(StructRegistryTest, TheMonsFixtureNestsTwoRunsOfItsEntryStructure) {
   const StructDefinition* mons = registry.find("mons");
   ASSERT_NE(mons, nullptr);
   EXPECT_EQ(mons->size(), 56u);
-  EXPECT_EQ(mons->layout(),
+  EXPECT_EQ(mons->layoutWords(),
             (std::vector<uint16_t>{56, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                    4, 32, 8, 1, 2, 1, 1, 2, 4,
                                    1, 32, 8, 1, 2, 1, 1, 2, 4}));
@@ -326,6 +326,48 @@ TEST(StructRegistryTest, TheMonsFixtureNestsTwoRunsOfItsEntryStructure) {
   EXPECT_EQ(layout->children[7].kind, LayoutElement::kStructEdit);
   EXPECT_NE(FindStructEditLayout("entry"), nullptr);
   UnloadXmlDefinitions();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StructRegistryTest, SubstructuresNestAtMost32Deep) {
+  std::string text = "<struct name=\"s0\"><byte/></struct>";
+  for (int k = 1; k <= 33; ++k)
+    text += "<struct name=\"s" + std::to_string(k) + "\"><byte/><substruct name=\"in\" struct=\"s" +
+            std::to_string(k - 1) + "\"/></struct>";
+  LogRecorder log;
+  StructRegistry registry;
+  AddText(registry, File(text));
+  const StructDefinition* deepest = registry.find("s32");
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(deepest->nestingDepth(), 32);
+  EXPECT_EQ(deepest->size(), 33u);
+  EXPECT_TRUE(deepest->layout().valid());
+  EXPECT_EQ(deepest->layout().fileSize(), 33u);
+  EXPECT_EQ(registry.find("s33"), nullptr);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].text,
+            "Structure \"s33\" refused: the substruct member \"in\" nests sub-structures more than 32 deep.\n");
+}
+
+TEST(StructRegistryTest, EveryAcceptedDescriptorIsValidAndMeasuresTheSize) {
+  StructRegistry registry;
+  AddText(registry, File(std::string(kPair) +
+                         "<struct name=\"t\"><long count=\"0\"/><substruct struct=\"pair\" count=\"3\"/>"
+                         "<color/><padding count=\"0\"/></struct>"
+                         "<struct name=\"u\"><substruct struct=\"t\" count=\"2\"/><char count=\"0\"/></struct>"));
+  ASSERT_EQ(registry.count(), 3u);
+  for (uint32_t i = 0; i < registry.count(); ++i) {
+    const StructDefinition* d = registry.at(i);
+    SCOPED_TRACE(d->name());
+    EXPECT_TRUE(d->layout().valid());
+    EXPECT_FALSE(d->layout().hasPointerSlots());
+    EXPECT_EQ(d->layout().fileSize(), d->size());
+    EXPECT_EQ(d->layout().memorySize(), d->size());
+    EXPECT_EQ(d->layout().wordCount(), d->layoutWords().size());
+  }
 }
 
 }  // namespace
