@@ -10,6 +10,8 @@
 
 #include <tinyxml.h>
 
+#include "core/Sort.h"
+
 namespace {
 
 constexpr size_t kUtf8Slack = 8;
@@ -105,7 +107,8 @@ std::vector<std::string> ListXmlDefinitionFiles(const std::string& folder) {
     if (!it->is_regular_file(kindError)) continue;
     paths.push_back(prefix + name);
   }
-  std::sort(paths.begin(), paths.end());
+  uint32_t seed = 0;
+  SortStrings(&seed, paths.data(), int32_t(paths.size()));
   return paths;
 }
 
