@@ -103,6 +103,14 @@ TEST_F(XmlDefinitionsTest, NonXmlFilesAndFoldersAreSkipped) {
   EXPECT_EQ(registry.find("mons")->size(), 4u);
 }
 
+TEST_F(XmlDefinitionsTest, FilesBeyondTheSizeLimitAreSkippedUnread) {
+  std::string body = kMonsA;
+  folder.write("a.xml", body + std::string(kMaxXmlDefinitionFileSize - body.size(), ' '));
+  folder.write("b.xml", body + std::string(kMaxXmlDefinitionFileSize - body.size() + 1, ' '));
+  LoadXmlDefinitions(folder.path().c_str());
+  EXPECT_EQ(XmlDefinitionCount(), 1u);
+}
+
 TEST_F(XmlDefinitionsTest, ListingLeavesOutSystemFilesAndSortsByBytes) {
   for (const char* name : {"b.xml", "Thumbs.db", "DESKTOP.INI", ".DS_Store", "A.xml", "a.xml"})
     folder.write(name, "x");
