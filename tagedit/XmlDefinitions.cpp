@@ -1,16 +1,18 @@
 #include "tagedit/XmlDefinitions.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <strings.h>
 
 #include <tinyxml.h>
 
+#include "core/FileSystem.h"
 #include "core/Sort.h"
+#include "core/StringArray.h"
 
 namespace {
 
@@ -74,39 +76,35 @@ int NestingDepth(const std::string& text) {
   return deepest;
 }
 
+// Reads a regular file of at most kMaxXmlDefinitionFileSize bytes. Opening
+// does not wait, so a pipe or device in the folder cannot stall the load.
 bool ReadFileBounded(const std::string& path, std::string* out) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info;
-  bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-            uint64_t(info.st_size) <= kMaxXmlDefinitionFileSize;
-  if (ok) {
-    out->resize(size_t(info.st_size));
-    ok = out->empty() || std::fread(&(*out)[0], 1, out->size(), file) == out->size();
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      uint64_t(info.st_size) > kMaxXmlDefinitionFileSize) {
+    close(fd);
+    return false;
   }
+  FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    close(fd);
+    return false;
+  }
+  out->resize(size_t(info.st_size));
+  bool ok = out->empty() || std::fread(&(*out)[0], 1, out->size(), file) == out->size();
   std::fclose(file);
   return ok;
-}
-
-bool IsSkippedName(const std::string& name) {
-  return name == "." || name == ".." || strcasecmp(name.c_str(), ".ds_store") == 0 ||
-         strcasecmp(name.c_str(), "thumbs.db") == 0 || strcasecmp(name.c_str(), "desktop.ini") == 0;
 }
 
 }  // namespace
 
 std::vector<std::string> ListXmlDefinitionFiles(const std::string& folder) {
-  std::vector<std::string> paths;
-  const std::string prefix = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error), end;
-  for (; !error && it != end; it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (IsSkippedName(name)) continue;
-    std::error_code kindError;
-    if (!it->is_regular_file(kindError)) continue;
-    paths.push_back(prefix + name);
-  }
+  StringArray listed;
+  ListFolderFiles(folder, &listed, false, true);
+  std::vector<std::string> paths(listed.begin(), listed.end());
+  // The walker orders names ignoring case; definitions take byte order.
   uint32_t seed = 0;
   SortStrings(&seed, paths.data(), int32_t(paths.size()));
   return paths;

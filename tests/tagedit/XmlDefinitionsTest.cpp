@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "TestSupport.h"
 #include "tagedit/StructRegistry.h"
 
@@ -94,6 +96,7 @@ TEST_F(XmlDefinitionsTest, NonXmlFilesAndFoldersAreSkipped) {
   folder.write("2.xml", "<varnxmlfile><struct name=\"broken\"><long/></struct>");  // not closed
   folder.write("texturepack", std::string(4096, '\xAB'));
   folder.write("z.xml", kMonsA);
+  ASSERT_EQ(mkfifo(folder.file("3.pipe").c_str(), 0600), 0);  // must not stall the load
   std::filesystem::create_directory(folder.file("sub"));
   std::ofstream(folder.file("sub/a.xml")) << kMonsB;
   LoadXmlDefinitions(folder.path().c_str());
