@@ -153,7 +153,7 @@ void TextBox::wrapParagraph(TextParagraph* p) {
     if (end < pos) end = pos;
     if (end > length) end = length;
     p->rows.push_back(TextRow{pos, end, ClampU16(lineWidth), 0, ClampU16(style), ClampU16(endStyle)});
-    if (!more || end <= pos) break;
+    if (!more || end <= pos || end >= length) break;  // no empty row after a full last row
     pos = end;
     style = endStyle;
   }

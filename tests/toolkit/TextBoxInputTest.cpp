@@ -351,6 +351,52 @@ TEST_F(TextBoxInput, UnfocusedSelectionsAreGreyAndLabelsNeverTakeTheFocus) {
   EXPECT_EQ(TopModalEntry().window, nullptr);
 }
 
+TEST_F(TextBoxInput, ABoxClosedDuringItsDragLoopEndsTheLoopSafely) {
+  TextBox* box = make(kTextEditable, 200, 126);
+  box->setContents("hello");
+  const Point origin = box->clientOrigin();
+  script.push_back([&] { box->close(); });
+  script.push_back([&] { g_log.push_back("still dragging"); });
+  move(origin.x + 5, origin.y + 5);
+  press();
+  step();
+  const std::vector<std::string> log = TakeLog();
+  EXPECT_EQ(std::find(log.begin(), log.end(), "still dragging"), log.end());
+  EXPECT_EQ(TopModalEntry().window, nullptr);
+  release();
+  step();
+}
+
+TEST_F(TextBoxInput, ATabIsTypedInEditorsAndRefusedInOneLineFields) {
+  TextBox* field = make(kTextStringField);
+  ResetToolkitCounters();
+  pressKey(kKeyTabCode);
+  EXPECT_EQ(text(field), "");
+  EXPECT_EQ(GetBeepCount(), 1);
+  TextBox* editor = make(kTextEditable, 200, 60);
+  pressKey(kKeyTabCode);
+  EXPECT_EQ(text(editor), "\t");
+  pressKey('Z', true);
+  EXPECT_EQ(text(editor), "");
+}
+
+TEST_F(TextBoxInput, ABoxWithANegativeClientAreaStillEditsAndSelects) {
+  TextBox* box = make(kTextEditable, 6, 30);  // two rows in view; the 14-px bar leaves -8 px
+  EXPECT_EQ(box->clientWidth(), -8);
+  typeText("abc def");
+  EXPECT_EQ(text(box), "abc def");
+  EXPECT_EQ(box->rowCount(), 7);  // every character alone on its row
+  EXPECT_EQ(box->viewHeight(), 2);
+  pressKey(kKeyHomeCode);
+  pressKey(kKeyPageDownCode);
+  pressKey(kKeyUpCode);
+  pressKey(kKeyEndCode, false, true);
+  click(box->frameRect().left + 1, box->frameRect().top + 1);
+  TextBoxDrawList list;
+  box->buildDrawList(&list);
+  for (const TextBoxDrawList::Run& run : list.runs) EXPECT_LE(run.rect.right, run.rect.left);  // clipped away
+}
+
 TEST_F(TextBoxInput, CharactersWithoutAGameByteAreDroppedNotTypedAsNul) {
   TextBox* box = make(kTextEditable, 200, 60);
   PostCharEvent(0x4E00, 1);  // no game byte
