@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "toolkit/EventQueue.h"
+#include "toolkit/Focus.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/ToolkitPlatform.h"
@@ -312,6 +313,11 @@ void ScrollableWindow::updateArrowLooks() {
 
 void ScrollableWindow::onFrame() {
   if (!tracking_) return;
+  if (GetCaptureWindow() != this) {  // the capture ended without a release
+    tracking_ = 0;
+    updateArrowLooks();
+    return;
+  }
   const int part = g_track.pressedPart;
   const double interval = IsPagePart(part) ? kPageRepeat : kArrowRepeat;
   const double now = ToolkitTime();
