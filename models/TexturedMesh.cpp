@@ -1,0 +1,25 @@
+#include "models/TexturedMesh.h"
+
+TexturedMesh::TexturedMesh() {
+  for (int k = 0; k < 3; ++k) boundsMin[k] = boundsMax[k] = pivot[k] = 0.0f;
+}
+
+TexturedMesh::~TexturedMesh() {
+  DestroyMeshTextures(textures);
+  triangles.free();
+  vertices.free();
+}
+
+void DestroyMeshTextures(std::vector<std::unique_ptr<MeshTexture>>& textures) {
+  for (auto& t : textures) {
+    if (!t) continue;
+    t->image.release();
+    t->alphaMask.release();
+    t->name.clear();
+    t->imageName.clear();
+    t->texture.release();
+    t.reset();
+  }
+  textures.clear();
+  textures.shrink_to_fit();
+}

@@ -1,0 +1,79 @@
+// The in-memory textured triangle mesh that every model path passes around:
+// the model readers build it, model import turns it into tags, the
+// LightWave export writes it, and the model view draws it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DynArray.h"
+#include "models/MeshImage.h"
+#include "toolkit/GLTexture.h"
+
+class TexturedMesh;
+
+struct MeshVertex {
+  float position[3];  // model units
+  float screen[3];    // window x, y (from the top) and depth; set by the model view
+};
+
+struct MeshCorner {
+  int32_t vertexIndex;  // into TexturedMesh::vertices
+  float u, v;           // v is 0 at the image's top row, 1 at its bottom
+  float normal[3];      // smoothed vertex normal
+};
+
+struct MeshTriangle {
+  float depth;  // the model view's sort key
+  MeshTriangle* drawPrev;
+  MeshTriangle* drawNext;
+  TexturedMesh* owner;
+  int32_t textureIndex;  // into TexturedMesh::textures
+  uint8_t rgba[4];
+  MeshCorner corners[3];  // in drawing order
+  float normal[3];
+};
+
+struct MeshTexture {
+  GLTexture texture;      // the uploaded image, when one exists
+  MeshImage image;        // colour pixels; format 0 when none could be loaded
+  MeshImage alphaMask;    // alpha pixels (geometry display meshes only)
+  std::string name;       // the collection sequence this texture becomes
+  std::string imageName;  // the image's own name (bitmap, PNG or clip file)
+};
+
+// Writes one texture image as a PNG file at path; true when written.
+using MeshPngWriter = std::function<bool(const MeshImage& image, const std::string& path)>;
+
+class TexturedMesh {
+ public:
+  // Every field zero, the arrays empty.
+  TexturedMesh();
+  // Destroys the textures, then the triangles and vertices.
+  ~TexturedMesh();
+  TexturedMesh(const TexturedMesh&) = delete;
+  TexturedMesh& operator=(const TexturedMesh&) = delete;
+
+  // Writes the mesh as a LightWave object "<folder>/<baseName>.lwo" with one
+  // PNG per texture beside it (through pngWriter; an empty writer or a failed
+  // PNG write is skipped). True when the object file was written whole.
+  bool writeLWO(const std::string& folder, const std::string& baseName,
+                const MeshPngWriter& pngWriter = MeshPngWriter()) const;
+
+  // The object file's bytes as writeLWO writes them (no files touched).
+  std::vector<uint8_t> buildLWO() const;
+
+  float boundsMin[3];
+  float boundsMax[3];
+  float pivot[3];
+  DynArrayOf<MeshVertex> vertices;
+  DynArrayOf<MeshTriangle> triangles;
+  std::vector<std::unique_ptr<MeshTexture>> textures;
+};
+
+// Releases every texture's images, names and GL texture, deletes the
+// records and empties the array.
+void DestroyMeshTextures(std::vector<std::unique_ptr<MeshTexture>>& textures);
