@@ -1,0 +1,15 @@
+// Chunk parsers shared by the two LightWave readers. Each reads one chunk's
+// bytes through a reader bounded to it; false when a field runs past it.
+#pragma once
+
+#include "models/LwoByteReader.h"
+#include "models/LwoModel.h"
+
+namespace lwo_detail {
+bool ReadLwoSurface(LwoByteReader& r, LwoModel& model);
+bool ReadLwoClip(LwoByteReader& r, LwoModel& model);
+bool ReadLwoEnvelope(LwoByteReader& r, LwoModel& model);
+// A sub-chunk header (u4 id, u2 size rounded up to even) and its bounded
+// reader; false when the header or the body does not fit.
+bool NextLwoSubChunk(LwoByteReader& r, uint32_t* id, LwoByteReader* body);
+}  // namespace lwo_detail
