@@ -65,3 +65,27 @@ inline std::string Hex(const std::vector<uint8_t>& v) {
   }
   return s;
 }
+
+// An IFF chunk: id, u32 size, body, pad byte.
+inline Bytes Chunk(const char* id, const Bytes& body) {
+  Bytes c;
+  c.id(id).u32(static_cast<uint32_t>(body.size())).append(body);
+  if (body.size() % 2) c.u8(0);
+  return c;
+}
+
+// A sub-chunk: id, u16 size, body, pad byte.
+inline Bytes Sub(const char* id, const Bytes& body) {
+  Bytes c;
+  c.id(id).u16(static_cast<uint32_t>(body.size())).append(body);
+  if (body.size() % 2) c.u8(0);
+  return c;
+}
+
+// FORM of the type around the chunks.
+inline Bytes Form(const char* type, std::initializer_list<Bytes> chunks) {
+  Bytes body;
+  body.id(type);
+  for (const Bytes& c : chunks) body.append(c);
+  return Chunk("FORM", body);
+}
