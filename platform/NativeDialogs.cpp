@@ -1,0 +1,164 @@
+// Common flow of every dialog: the mode switch, the suspend bracket, the
+// working folder kept, the backend, and the contract applied to its answer.
+#include "platform/NativeDialogs.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/DialogContract.h"
+#include "platform/DialogMode.h"
+#include "platform/DialogRequest.h"
+
+namespace {
+
+void (*g_suspendHook)(int) = nullptr;
+double g_nativeTimeout = 0.0;
+
+// Restores the working folder the dialog found, whatever it did meanwhile.
+class WorkingFolderKeeper {
+ public:
+  WorkingFolderKeeper() {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof buf)) saved_ = buf;
+  }
+  ~WorkingFolderKeeper() {
+    if (!saved_.empty() && chdir(saved_.c_str()) != 0) {
+      // Nothing sensible remains to be done; the folder was there a moment ago.
+    }
+  }
+
+ private:
+  std::string saved_;
+};
+
+DialogResult RunFile(const DialogMode& mode, const FileDialogRequest& request, FileDialogAnswer* answer) {
+  if (g_suspendHook) g_suspendHook(1);
+  DialogResult result;
+  {
+    WorkingFolderKeeper keep;
+    result = mode.kind == DialogMode::kScript ? ScriptFileDialog(mode.scriptPath, request, answer)
+                                              : backend::RunFileDialog(request, answer);
+  }
+  if (g_suspendHook) g_suspendHook(0);
+  return result;
+}
+
+// Option groups: the backend's read-back choices, where it gave one in range.
+void ReadBackOptions(const FileDialogAnswer& answer, DialogOptionList* options) {
+  if (!options) return;
+  for (size_t i = 0; i < options->size() && i < answer.optionChoices.size(); ++i) {
+    int c = answer.optionChoices[i];
+    if (c >= 0 && c < static_cast<int>((*options)[i].choices.size())) (*options)[i].selectedIndex = c;
+  }
+}
+
+// The entry the backend reports, or the preselected one when it reports none
+// in range.
+int ChosenEntry(const FileDialogRequest& request, const FileDialogAnswer& answer) {
+  if (answer.filterIndex >= 0 && answer.filterIndex < static_cast<int>(request.entries.size()))
+    return answer.filterIndex;
+  return request.filterIndex;
+}
+
+FileDialogRequest MakeRequest(FileDialogRequest::Kind kind, const char* title, const DialogFilterList* filters,
+                              const int* filterIndex, const std::string& path, const DialogOptionList* options) {
+  FileDialogRequest r;
+  DialogStyle style = kind == FileDialogRequest::kSave ? DialogStyle::kSave : DialogStyle::kOpen;
+  r.kind = kind;
+  r.title = title ? title : "";
+  r.entries = DialogEntries(filters, style);
+  r.filterIndex = EffectiveFilterIndex(filters, filterIndex, style);
+  SplitDialogPath(path, &r.folder, &r.name);
+  r.options = options;
+  return r;
+}
+
+}  // namespace
+
+DialogResult OsOpenFile(const char* title, const DialogFilterList* filters, int* filterIndex, std::string* path,
+                        DialogOptionList* options) {
+  DialogMode mode = CurrentDialogMode();
+  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
+  FileDialogRequest request =
+      MakeRequest(FileDialogRequest::kOpen, title, filters, filterIndex, path ? *path : "", options);
+  FileDialogAnswer answer;
+  DialogResult result = RunFile(mode, request, &answer);
+  if (result != DialogResult::kOk) return result;
+  if (answer.paths.empty()) return DialogResult::kFailed;
+  ReadBackOptions(answer, options);
+  if (filterIndex) *filterIndex = ChosenEntry(request, answer);
+  if (path) *path = SlashPath(answer.paths[0]);
+  return DialogResult::kOk;
+}
+
+DialogResult OsOpenFiles(const char* title, const char* initialPath, const DialogFilterList* filters,
+                         int* filterIndex, std::vector<std::string>* paths, DialogOptionList* options) {
+  DialogMode mode = CurrentDialogMode();
+  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
+  FileDialogRequest request = MakeRequest(FileDialogRequest::kOpenMany, title, filters, filterIndex,
+                                          initialPath ? initialPath : "", options);
+  FileDialogAnswer answer;
+  DialogResult result = RunFile(mode, request, &answer);
+  if (result != DialogResult::kOk) return result;
+  if (answer.paths.empty()) return DialogResult::kFailed;
+  ReadBackOptions(answer, options);
+  if (filterIndex) *filterIndex = ChosenEntry(request, answer);
+  if (paths) *paths = SortedResultPaths(answer.paths);
+  return DialogResult::kOk;
+}
+
+DialogResult OsSaveFile(const char* title, const DialogFilterList* filters, int* filterIndex, std::string* path,
+                        DialogOptionList* options) {
+  DialogMode mode = CurrentDialogMode();
+  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
+  FileDialogRequest request =
+      MakeRequest(FileDialogRequest::kSave, title, filters, filterIndex, path ? *path : "", options);
+  FileDialogAnswer answer;
+  DialogResult result = RunFile(mode, request, &answer);
+  if (result != DialogResult::kOk) return result;
+  if (answer.paths.empty()) return DialogResult::kFailed;
+  ReadBackOptions(answer, options);
+  int chosen = ChosenEntry(request, answer);
+  if (filterIndex) *filterIndex = chosen;
+  if (path) *path = SaveResultPath(answer.paths[0], filters, chosen);
+  return DialogResult::kOk;
+}
+
+DialogResult OsChooseFolder(const char* title, std::string* path, DialogOptionList* options) {
+  DialogMode mode = CurrentDialogMode();
+  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
+  FileDialogRequest request = MakeRequest(FileDialogRequest::kFolder, title, nullptr, nullptr, "", options);
+  request.entries.clear();
+  // The given path is the folder to start in, whether or not it ends in '/'.
+  request.folder = path ? SlashPath(*path) : "";
+  request.name.clear();
+  FileDialogAnswer answer;
+  DialogResult result = RunFile(mode, request, &answer);
+  if (result != DialogResult::kOk) return result;
+  if (answer.paths.empty()) return DialogResult::kFailed;
+  ReadBackOptions(answer, options);
+  if (path) *path = FolderResultPath(answer.paths[0]);
+  return DialogResult::kOk;
+}
+
+DialogResult OsChooseColor(uint8_t rgb[3]) {
+  DialogMode mode = CurrentDialogMode();
+  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
+  uint8_t chosen[3] = {rgb[0], rgb[1], rgb[2]};
+  if (g_suspendHook) g_suspendHook(1);
+  DialogResult result = mode.kind == DialogMode::kScript ? ScriptColorDialog(mode.scriptPath, chosen)
+                                                         : backend::RunColorDialog(chosen);
+  if (g_suspendHook) g_suspendHook(0);
+  if (result == DialogResult::kOk) {
+    rgb[0] = chosen[0];
+    rgb[1] = chosen[1];
+    rgb[2] = chosen[2];
+  }
+  return result;
+}
+
+void OsSetDialogSuspendHook(void (*hook)(int)) { g_suspendHook = hook; }
+
+void OsSetNativeDialogTimeout(double seconds) { g_nativeTimeout = seconds; }
+double OsNativeDialogTimeout() { return g_nativeTimeout; }
