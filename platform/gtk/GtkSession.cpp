@@ -14,6 +14,13 @@ State g_state = State::kUnknown;
 
 void OnResponse(GtkDialog*, gint response, gpointer data) { *static_cast<int*>(data) = response; }
 
+// Escape and the window's close button would destroy the dialog under us:
+// turn them into a cancel and keep the widget.
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  *static_cast<int*>(data) = GTK_RESPONSE_DELETE_EVENT;
+  return TRUE;
+}
+
 }  // namespace
 
 bool GtkReady() {
@@ -34,6 +41,7 @@ int GtkRunDialog(GtkWidget* dialog) {
   const int kPending = 1;  // GTK responses are negative or the dialog's own ids (>= 0 unused here)
   int response = kPending;
   gulong id = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &response);
+  gulong deleteId = g_signal_connect(dialog, "delete-event", G_CALLBACK(OnDelete), &response);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_present(GTK_WINDOW(dialog));
   const double timeout = OsNativeDialogTimeout();
@@ -52,6 +60,7 @@ int GtkRunDialog(GtkWidget* dialog) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   g_signal_handler_disconnect(dialog, id);
+  g_signal_handler_disconnect(dialog, deleteId);
   gtk_widget_hide(dialog);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   return response;

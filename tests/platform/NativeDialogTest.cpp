@@ -1,0 +1,157 @@
+// The desktop's own dialogs under the virtual X server, answered by typing
+// with xdotool. Each test lifts the cancel switch for itself and sets a
+// deadline after which the dialog cancels, so nothing can hang.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/Alerts.h"
+#include "platform/NativeDialogs.h"
+#include "platform/Platform.h"
+
+namespace {
+
+bool HaveTool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Once the window titled `title` appears, types `text` into it (unless
+// empty) and then presses `keys`; runs in the background.
+void TypeIntoWindowLater(const std::string& title, const std::string& text, const std::string& keys) {
+  std::string cmd = "(xdotool search --sync --onlyvisible --name '" + title + "' windowfocus --sync sleep 0.5";
+  if (!text.empty()) cmd += " type --delay 20 '" + text + "'";
+  cmd += " && xdotool sleep 0.3 key --delay 300 " + keys + ") >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+class DesktopDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    if (std::strcmp(OsBackendName(), "glfw") != 0) GTEST_SKIP() << "null backend";
+    if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    SaveEnv("CI", &ci_);
+    SaveEnv("VARN_DIALOGS", &dialogs_);
+    unsetenv("CI");
+    unsetenv("VARN_DIALOGS");
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);  // the chooser's settings stay in the process
+    OsSetNativeDialogTimeout(20.0);
+    folder_ = ::testing::TempDir() + "varn_dialogs_" + std::to_string(getpid()) + "/";
+    mkdir(folder_.c_str(), 0700);
+  }
+  void TearDown() override {
+    OsSetNativeDialogTimeout(0);
+    RestoreEnv("CI", ci_);
+    RestoreEnv("VARN_DIALOGS", dialogs_);
+    std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+  void Touch(const std::string& name) { std::ofstream(folder_ + name) << "x"; }
+  std::string folder_;
+
+ private:
+  struct Saved {
+    bool set = false;
+    std::string value;
+  };
+  static void SaveEnv(const char* n, Saved* s) {
+    const char* v = std::getenv(n);
+    s->set = v != nullptr;
+    s->value = v ? v : "";
+  }
+  static void RestoreEnv(const char* n, const Saved& s) {
+    if (s.set)
+      setenv(n, s.value.c_str(), 1);
+    else
+      unsetenv(n);
+  }
+  Saved ci_, dialogs_;
+};
+
+const DialogFilterList kImageFilters = {
+    {"Bitmap Image", "*.bmp"}, {"PNG Image", "*.png"}, {"TIFF Image", "*.tiff"}};
+
+TEST_F(DesktopDialog, OpenDialogReturnsThePathTypedIntoIt) {
+  Touch("b10.png");
+  Touch("b9.png");
+  TypeIntoWindowLater("Varn open test", folder_ + "b9.png", "Return");
+  int index = 1;
+  std::string path = folder_;
+  EXPECT_EQ(OsOpenFile("Varn open test", &kImageFilters, &index, &path, nullptr), DialogResult::kOk);
+  EXPECT_EQ(path, folder_ + "b9.png");
+  EXPECT_EQ(index, 1);
+}
+
+TEST_F(DesktopDialog, OpenSeveralReturnsTheChosenFilesInNaturalOrder) {
+  Touch("b10.png");
+  Touch("b9.png");
+  Touch("a.png");
+  // Select all files of the folder listing, then open them.
+  TypeIntoWindowLater("Varn open many", "", "ctrl+a Return");
+  std::vector<std::string> paths;
+  int index = 3;  // "Any"
+  ASSERT_EQ(OsOpenFiles("Varn open many", folder_.c_str(), &kImageFilters, &index, &paths, nullptr),
+            DialogResult::kOk);
+  EXPECT_EQ(paths, (std::vector<std::string>{folder_ + "a.png", folder_ + "b9.png", folder_ + "b10.png"}));
+  EXPECT_EQ(index, 3);
+}
+
+TEST_F(DesktopDialog, SaveDialogAppendsTheChosenFiltersExtensionAndReadsOptionsBack) {
+  TypeIntoWindowLater("Varn save test", "", "Return");
+  int index = 1;
+  std::string path = folder_ + "shot";
+  DialogOptionList options(1);
+  options[0].label = "Mode:";
+  options[0].choices = {{"A", 10}, {"B", 20}};
+  options[0].defaultIndex = 1;
+  options[0].selectedIndex = 0;  // the dialog shows the default and reads it back
+  ASSERT_EQ(OsSaveFile("Varn save test", &kImageFilters, &index, &path, &options), DialogResult::kOk);
+  EXPECT_EQ(path, folder_ + "shot.png");
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(options[0].selectedIndex, 1);
+}
+
+TEST_F(DesktopDialog, FolderChooserReturnsTheTypedFolderEndingInASlash) {
+  mkdir((folder_ + "sub").c_str(), 0700);
+  TypeIntoWindowLater("Varn folder test", folder_ + "sub/", "Return");
+  std::string path = folder_;
+  ASSERT_EQ(OsChooseFolder("Varn folder test", &path, nullptr), DialogResult::kOk);
+  EXPECT_EQ(path, folder_ + "sub/");
+}
+
+TEST_F(DesktopDialog, ColourChooserOpensOnTheGivenColourAndReturnsTheTypedOne) {
+  // The editor opens with its colour entry focused and selected.
+  TypeIntoWindowLater("Color", "#102030", "Return alt+s");
+  uint8_t rgb[3] = {0x33, 0x66, 0x99};
+  ASSERT_EQ(OsChooseColor(rgb), DialogResult::kOk);
+  EXPECT_EQ(rgb[0], 0x10);
+  EXPECT_EQ(rgb[1], 0x20);
+  EXPECT_EQ(rgb[2], 0x30);
+}
+
+TEST_F(DesktopDialog, CancelledDialogLeavesThePathAlone) {
+  TypeIntoWindowLater("Varn cancel test", "", "Escape");
+  std::string path = folder_ + "keep.bmp";
+  int index = 2;
+  EXPECT_EQ(OsOpenFile("Varn cancel test", &kImageFilters, &index, &path, nullptr), DialogResult::kCancelled);
+  EXPECT_EQ(path, folder_ + "keep.bmp");
+  EXPECT_EQ(index, 2);
+}
+
+TEST_F(DesktopDialog, FatalMessageShowsABoxThatOkCloses) {
+  TypeIntoWindowLater("Error", "", "Return");
+  auto start = std::chrono::steady_clock::now();
+  OsFatalMessage("Error", "The 'res' folder could not be found (improper installation?); quitting.");
+  // Closed by the key, well before the test deadline would have cancelled it.
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
+}
+
+}  // namespace
