@@ -1,40 +1,8 @@
 #include "platform/DialogContract.h"
 
 #include <algorithm>
-#include <cctype>
 
-namespace {
-
-// Natural order: runs of digits compare by value, other bytes case-insensitively.
-int CompareNaturalText(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    unsigned char ca = a[i], cb = b[j];
-    if (std::isdigit(ca) && std::isdigit(cb)) {
-      size_t si = i, sj = j;
-      while (si < a.size() && a[si] == '0') ++si;
-      while (sj < b.size() && b[sj] == '0') ++sj;
-      size_t ei = si, ej = sj;
-      while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
-      while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
-      if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
-      int c = a.compare(si, ei - si, b, sj, ej - sj);
-      if (c != 0) return c < 0 ? -1 : 1;
-      i = ei;
-      j = ej;
-      continue;
-    }
-    int la = std::tolower(ca), lb = std::tolower(cb);
-    if (la != lb) return la < lb ? -1 : 1;
-    ++i;
-    ++j;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
-
-}  // namespace
+#include "core/StringUtil.h"
 
 DialogFilterList DialogEntries(const DialogFilterList* filters, DialogStyle style) {
   if (!filters || filters->empty()) return {{"All Files", "*.*"}};
@@ -90,7 +58,7 @@ std::string SaveResultPath(const std::string& chosen, const DialogFilterList* fi
 std::vector<std::string> SortedResultPaths(std::vector<std::string> paths) {
   for (std::string& p : paths) p = SlashPath(p);
   std::stable_sort(paths.begin(), paths.end(),
-                   [](const std::string& a, const std::string& b) { return CompareNaturalText(a, b) < 0; });
+                   [](const std::string& a, const std::string& b) { return CompareNatural(a.c_str(), b.c_str()) < 0; });
   return paths;
 }
 

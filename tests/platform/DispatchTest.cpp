@@ -2,6 +2,7 @@
 // hook so that no window or display is needed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,24 @@ TEST(Clock, RealClockMovesForwardAcrossASleep) {
   OsSleep(0.002);
   double b = OsGetTime();
   EXPECT_GE(b - a, 0.002);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NoDisplay, WindowCannotBeOpenedAndNothingElseHappens) {
+  if (std::string(OsBackendName()) != "glfw") GTEST_SKIP() << "only the window library needs a display";
+  const char* d = std::getenv("DISPLAY");
+  std::string saved = d ? d : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(OsInit(), 0);
+  EXPECT_EQ(OsSetWindow(1024, 768, "Varn", 0, 1), 0);
+  EXPECT_EQ(OsWindowIsOpen(), 0);
+  EXPECT_EQ(OsGetNativeWindow(), 0u);
+  OsTerminate();
+  if (d) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace
