@@ -84,9 +84,9 @@ DialogResult OsOpenFile(const char* title, const DialogFilterList* filters, int*
       MakeRequest(FileDialogRequest::kOpen, title, filters, filterIndex, path ? *path : "", options);
   FileDialogAnswer answer;
   DialogResult result = RunFile(mode, request, &answer);
+  ReadBackOptions(answer, options);
   if (result != DialogResult::kOk) return result;
   if (answer.paths.empty()) return DialogResult::kFailed;
-  ReadBackOptions(answer, options);
   if (filterIndex) *filterIndex = ChosenEntry(request, answer);
   if (path) *path = SlashPath(answer.paths[0]);
   return DialogResult::kOk;
@@ -100,9 +100,9 @@ DialogResult OsOpenFiles(const char* title, const char* initialPath, const Dialo
                                           initialPath ? initialPath : "", options);
   FileDialogAnswer answer;
   DialogResult result = RunFile(mode, request, &answer);
+  ReadBackOptions(answer, options);
   if (result != DialogResult::kOk) return result;
   if (answer.paths.empty()) return DialogResult::kFailed;
-  ReadBackOptions(answer, options);
   if (filterIndex) *filterIndex = ChosenEntry(request, answer);
   if (paths) *paths = SortedResultPaths(answer.paths);
   return DialogResult::kOk;
@@ -116,9 +116,9 @@ DialogResult OsSaveFile(const char* title, const DialogFilterList* filters, int*
       MakeRequest(FileDialogRequest::kSave, title, filters, filterIndex, path ? *path : "", options);
   FileDialogAnswer answer;
   DialogResult result = RunFile(mode, request, &answer);
+  ReadBackOptions(answer, options);
   if (result != DialogResult::kOk) return result;
   if (answer.paths.empty()) return DialogResult::kFailed;
-  ReadBackOptions(answer, options);
   int chosen = ChosenEntry(request, answer);
   if (filterIndex) *filterIndex = chosen;
   if (path) *path = SaveResultPath(answer.paths[0], filters, chosen);
@@ -135,9 +135,9 @@ DialogResult OsChooseFolder(const char* title, std::string* path, DialogOptionLi
   request.name.clear();
   FileDialogAnswer answer;
   DialogResult result = RunFile(mode, request, &answer);
+  ReadBackOptions(answer, options);
   if (result != DialogResult::kOk) return result;
   if (answer.paths.empty()) return DialogResult::kFailed;
-  ReadBackOptions(answer, options);
   if (path) *path = FolderResultPath(answer.paths[0]);
   return DialogResult::kOk;
 }

@@ -122,8 +122,12 @@ DialogResult RunFileDialog(const FileDialogRequest& request, FileDialogAnswer* a
 
   int response = GtkRunDialog(dialog);
   DialogResult result = DialogResult::kCancelled;
+  // The option groups are read back whatever the answer, as the caller may
+  // keep the choices even of a cancelled dialog.
+  if (request.options) answer->optionChoices = ReadChoices(chooser, *request.options);
   if (response == GTK_RESPONSE_ACCEPT) {
     FileDialogAnswer a;
+    a.optionChoices = answer->optionChoices;
     GSList* names = gtk_file_chooser_get_filenames(chooser);
     for (GSList* n = names; n; n = n->next) {
       a.paths.push_back(static_cast<const char*>(n->data));
@@ -133,7 +137,6 @@ DialogResult RunFileDialog(const FileDialogRequest& request, FileDialogAnswer* a
     GtkFileFilter* in = gtk_file_chooser_get_filter(chooser);
     for (size_t i = 0; i < filters.size(); ++i)
       if (filters[i] == in) a.filterIndex = static_cast<int>(i);
-    if (request.options) a.optionChoices = ReadChoices(chooser, *request.options);
     result = a.paths.empty() ? DialogResult::kFailed : DialogResult::kOk;
     *answer = std::move(a);
   }

@@ -137,13 +137,19 @@ TEST_F(DesktopDialog, ColourChooserOpensOnTheGivenColourAndReturnsTheTypedOne) {
   EXPECT_EQ(rgb[2], 0x30);
 }
 
-TEST_F(DesktopDialog, CancelledDialogLeavesThePathAlone) {
+TEST_F(DesktopDialog, CancelledDialogLeavesThePathAloneButReadsTheOptionsBack) {
   TypeIntoWindowLater("Varn cancel test", "", "Escape");
   std::string path = folder_ + "keep.bmp";
   int index = 2;
-  EXPECT_EQ(OsOpenFile("Varn cancel test", &kImageFilters, &index, &path, nullptr), DialogResult::kCancelled);
+  DialogOptionList options(1);
+  options[0].label = "Depth:";
+  options[0].choices = {{"8", 8}, {"24", 24}, {"32", 32}};
+  options[0].defaultIndex = 2;
+  options[0].selectedIndex = 0;
+  EXPECT_EQ(OsOpenFile("Varn cancel test", &kImageFilters, &index, &path, &options), DialogResult::kCancelled);
   EXPECT_EQ(path, folder_ + "keep.bmp");
   EXPECT_EQ(index, 2);
+  EXPECT_EQ(options[0].selectedIndex, 2);
 }
 
 TEST_F(DesktopDialog, FatalMessageShowsABoxThatOkCloses) {
