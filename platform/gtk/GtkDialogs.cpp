@@ -2,7 +2,11 @@
 // (patterns matched without regard to case), option groups become the file
 // chooser's choices. Not here: the contract (DialogContract.h) and the mode
 // switch, which the common code applies around these calls.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 #include "platform/DialogRequest.h"
@@ -38,6 +42,40 @@ std::vector<std::string> SplitPatterns(const std::string& joined) {
     start = semi + 1;
   }
   return out;
+}
+
+// GTK wants absolute folders; a relative one is taken from the working folder.
+std::string AbsoluteFolder(const std::string& folder) {
+  if (folder.empty() || folder[0] == '/') return folder;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return folder;
+  return std::string(cwd) + "/" + folder;
+}
+
+// A save may not replace a read-only file: one without any write permission
+// bit (as the superuser could write it anyway), or one the user cannot write.
+bool ExistsReadOnly(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+void ShowReadOnlyMessage(GtkWindow* parent, const std::string& path) {
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                                          "%s is read-only.\nChoose another name.", path.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), "Read-only file");
+  GtkRunDialog(box);
+  gtk_widget_destroy(box);
+}
+
+// Asked by the save dialog before it would replace an existing file.
+GtkFileChooserConfirmation OnConfirmOverwrite(GtkFileChooser* chooser, gpointer) {
+  gchar* chosen = gtk_file_chooser_get_filename(chooser);
+  std::string path = chosen ? chosen : "";
+  g_free(chosen);
+  if (!ExistsReadOnly(path)) return GTK_FILE_CHOOSER_CONFIRMATION_CONFIRM;
+  ShowReadOnlyMessage(GTK_WINDOW(chooser), path);
+  return GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
 }
 
 std::string ChoiceId(size_t group) { return "option" + std::to_string(group); }
@@ -97,7 +135,10 @@ DialogResult RunFileDialog(const FileDialogRequest& request, FileDialogAnswer* a
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, request.kind == FileDialogRequest::kOpenMany);
-  if (request.kind == FileDialogRequest::kSave) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (request.kind == FileDialogRequest::kSave) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    g_signal_connect(chooser, "confirm-overwrite", G_CALLBACK(OnConfirmOverwrite), nullptr);
+  }
 
   std::vector<GtkFileFilter*> filters;
   for (size_t i = 0; i < request.entries.size(); ++i) {
@@ -111,12 +152,13 @@ DialogResult RunFileDialog(const FileDialogRequest& request, FileDialogAnswer* a
   if (request.filterIndex >= 0 && request.filterIndex < static_cast<int>(filters.size()))
     gtk_file_chooser_set_filter(chooser, filters[request.filterIndex]);
 
-  if (!request.folder.empty()) gtk_file_chooser_set_current_folder(chooser, request.folder.c_str());
+  const std::string folder = AbsoluteFolder(request.folder);
+  if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   if (!request.name.empty()) {
     if (request.kind == FileDialogRequest::kSave)
       gtk_file_chooser_set_current_name(chooser, request.name.c_str());
     else
-      gtk_file_chooser_set_filename(chooser, (request.folder + request.name).c_str());
+      gtk_file_chooser_set_filename(chooser, (folder + request.name).c_str());
   }
   if (request.options) AddChoices(chooser, *request.options);
 

@@ -119,6 +119,25 @@ TEST_F(DesktopDialog, SaveDialogAppendsTheChosenFiltersExtensionAndReadsOptionsB
   EXPECT_EQ(options[0].selectedIndex, 1);
 }
 
+TEST_F(DesktopDialog, SaveDialogRefusesAReadOnlyFileAndStaysOpen) {
+  Touch("locked.png");
+  chmod((folder_ + "locked.png").c_str(), 0444);
+  // Accept the read-only name (and its overwrite question), close the
+  // warning, then cancel the dialog, which is still open.
+  std::string cmd = "(xdotool search --sync --onlyvisible --name 'Varn locked test' windowfocus --sync sleep 0.5 "
+                    "key Return && xdotool search --sync --onlyvisible --name 'Read-only file' windowfocus --sync "
+                    "sleep 0.3 key Return && xdotool search --sync --onlyvisible --name 'Varn locked test' "
+                    "windowfocus --sync sleep 0.3 key Escape) >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  int index = 1;
+  std::string path = folder_ + "locked.png";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(OsSaveFile("Varn locked test", &kImageFilters, &index, &path, nullptr), DialogResult::kCancelled);
+  EXPECT_EQ(path, folder_ + "locked.png");
+  // Cancelled by the keys (the warning was there to close), not by the deadline.
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
+}
+
 TEST_F(DesktopDialog, FolderChooserReturnsTheTypedFolderEndingInASlash) {
   mkdir((folder_ + "sub").c_str(), 0700);
   TypeIntoWindowLater("Varn folder test", folder_ + "sub/", "Return");
