@@ -2,6 +2,7 @@
 // with xdotool. Each test lifts the cancel switch for itself and sets a
 // deadline after which the dialog cancels, so nothing can hang.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/Alerts.h"
 #include "platform/NativeDialogs.h"
@@ -22,13 +24,20 @@ bool HaveTool(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Once the window titled `title` appears, types `text` into it (unless
-// empty) and then presses `keys`; runs in the background.
-void TypeIntoWindowLater(const std::string& title, const std::string& text, const std::string& keys) {
-  std::string cmd = "(xdotool search --sync --onlyvisible --name '" + title + "' windowfocus --sync sleep 0.5";
-  if (!text.empty()) cmd += " type --delay 20 '" + text + "'";
-  cmd += " && xdotool sleep 0.3 key --delay 300 " + keys + ") >/dev/null 2>&1 &";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+// Runs answer_dialog.sh steps (each a quoted argument list) one after the
+// other in the background, then creates doneFile; returns the process group.
+pid_t AnswerLater(const std::vector<std::string>& steps, const std::string& doneFile) {
+  std::string script = std::string(VARN_PLATFORM_TEST_DIR) + "/answer_dialog.sh";
+  std::string chain;
+  for (const std::string& step : steps) chain += script + " " + step + "; ";
+  chain += "touch '" + doneFile + "'";
+  std::string cmd = "setsid sh -c \"" + chain + "\" >/dev/null 2>&1 & echo $!";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return 0;
+  int pid = 0;
+  if (std::fscanf(p, "%d", &pid) != 1) pid = 0;
+  pclose(p);
+  return pid;
 }
 
 class DesktopDialog : public ::testing::Test {
@@ -49,13 +58,34 @@ class DesktopDialog : public ::testing::Test {
     mkdir(folder_.c_str(), 0700);
   }
   void TearDown() override {
+    EndAnswerer();
     OsSetNativeDialogTimeout(0);
     RestoreEnv("CI", ci_);
     RestoreEnv("VARN_DIALOGS", dialogs_);
     std::system(("rm -rf '" + folder_ + "'").c_str());
   }
   void Touch(const std::string& name) { std::ofstream(folder_ + name) << "x"; }
+  void Answer(const std::vector<std::string>& steps) {
+    done_ = folder_ + ".answered";
+    answerer_ = AnswerLater(steps, done_);
+  }
+  // Lets the answering script finish by itself (it stops once its window is
+  // gone): killing it in the middle of a key press would leave that key held
+  // down for the next test. Only a script stuck past 5 s is killed, and then
+  // the keys it may have held are let go.
+  void EndAnswerer() {
+    if (answerer_ <= 0) return;
+    bool finished = false;
+    for (int i = 0; i < 100 && !(finished = access(done_.c_str(), F_OK) == 0); ++i) usleep(50000);
+    if (!finished) {
+      kill(-answerer_, SIGKILL);
+      std::system("xdotool keyup Escape Return Control_L Alt_L a s >/dev/null 2>&1");
+    }
+    answerer_ = 0;
+  }
   std::string folder_;
+  pid_t answerer_ = 0;
+  std::string done_;
 
  private:
   struct Saved {
@@ -82,7 +112,7 @@ const DialogFilterList kImageFilters = {
 TEST_F(DesktopDialog, OpenDialogReturnsThePathTypedIntoIt) {
   Touch("b10.png");
   Touch("b9.png");
-  TypeIntoWindowLater("Varn open test", folder_ + "b9.png", "Return");
+  Answer({"'Varn open test' 'ctrl+l ctrl+a' '" + folder_ + "b9.png' Return"});
   int index = 1;
   std::string path = folder_;
   EXPECT_EQ(OsOpenFile("Varn open test", &kImageFilters, &index, &path, nullptr), DialogResult::kOk);
@@ -95,7 +125,7 @@ TEST_F(DesktopDialog, OpenSeveralReturnsTheChosenFilesInNaturalOrder) {
   Touch("b9.png");
   Touch("a.png");
   // Select all files of the folder listing, then open them.
-  TypeIntoWindowLater("Varn open many", "", "ctrl+a Return");
+  Answer({"'Varn open many' '' '' 'ctrl+a Return'"});
   std::vector<std::string> paths;
   int index = 3;  // "Any"
   ASSERT_EQ(OsOpenFiles("Varn open many", folder_.c_str(), &kImageFilters, &index, &paths, nullptr),
@@ -105,7 +135,7 @@ TEST_F(DesktopDialog, OpenSeveralReturnsTheChosenFilesInNaturalOrder) {
 }
 
 TEST_F(DesktopDialog, SaveDialogAppendsTheChosenFiltersExtensionAndReadsOptionsBack) {
-  TypeIntoWindowLater("Varn save test", "", "Return");
+  Answer({"'Varn save test' '' '' Return"});
   int index = 1;
   std::string path = folder_ + "shot";
   DialogOptionList options(1);
@@ -124,11 +154,8 @@ TEST_F(DesktopDialog, SaveDialogRefusesAReadOnlyFileAndStaysOpen) {
   chmod((folder_ + "locked.png").c_str(), 0444);
   // Accept the read-only name (and its overwrite question), close the
   // warning, then cancel the dialog, which is still open.
-  std::string cmd = "(xdotool search --sync --onlyvisible --name 'Varn locked test' windowfocus --sync sleep 0.5 "
-                    "key Return && xdotool search --sync --onlyvisible --name 'Read-only file' windowfocus --sync "
-                    "sleep 0.3 key Return && xdotool search --sync --onlyvisible --name 'Varn locked test' "
-                    "windowfocus --sync sleep 0.3 key Escape) >/dev/null 2>&1 &";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  Answer({"--until 'Read-only file' 'Varn locked test' '' '' Return", "'Read-only file' '' '' Return",
+          "'Varn locked test' '' '' Escape"});
   int index = 1;
   std::string path = folder_ + "locked.png";
   auto start = std::chrono::steady_clock::now();
@@ -140,7 +167,7 @@ TEST_F(DesktopDialog, SaveDialogRefusesAReadOnlyFileAndStaysOpen) {
 
 TEST_F(DesktopDialog, FolderChooserReturnsTheTypedFolderEndingInASlash) {
   mkdir((folder_ + "sub").c_str(), 0700);
-  TypeIntoWindowLater("Varn folder test", folder_ + "sub/", "Return");
+  Answer({"'Varn folder test' 'ctrl+l ctrl+a' '" + folder_ + "sub/' Return"});
   std::string path = folder_;
   ASSERT_EQ(OsChooseFolder("Varn folder test", &path, nullptr), DialogResult::kOk);
   EXPECT_EQ(path, folder_ + "sub/");
@@ -148,7 +175,7 @@ TEST_F(DesktopDialog, FolderChooserReturnsTheTypedFolderEndingInASlash) {
 
 TEST_F(DesktopDialog, ColourChooserOpensOnTheGivenColourAndReturnsTheTypedOne) {
   // The editor opens with its colour entry focused and selected.
-  TypeIntoWindowLater("Color", "#102030", "Return alt+s");
+  Answer({"Color ctrl+a '#102030' 'Return alt+s'"});
   uint8_t rgb[3] = {0x33, 0x66, 0x99};
   ASSERT_EQ(OsChooseColor(rgb), DialogResult::kOk);
   EXPECT_EQ(rgb[0], 0x10);
@@ -157,7 +184,7 @@ TEST_F(DesktopDialog, ColourChooserOpensOnTheGivenColourAndReturnsTheTypedOne) {
 }
 
 TEST_F(DesktopDialog, CancelledDialogLeavesThePathAloneButReadsTheOptionsBack) {
-  TypeIntoWindowLater("Varn cancel test", "", "Escape");
+  Answer({"'Varn cancel test' '' '' Escape"});
   std::string path = folder_ + "keep.bmp";
   int index = 2;
   DialogOptionList options(1);
@@ -172,7 +199,7 @@ TEST_F(DesktopDialog, CancelledDialogLeavesThePathAloneButReadsTheOptionsBack) {
 }
 
 TEST_F(DesktopDialog, FatalMessageShowsABoxThatOkCloses) {
-  TypeIntoWindowLater("Error", "", "Return");
+  Answer({"Error '' '' Return"});
   auto start = std::chrono::steady_clock::now();
   OsFatalMessage("Error", "The 'res' folder could not be found (improper installation?); quitting.");
   // Closed by the key, well before the test deadline would have cancelled it.
