@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/PathUtil.h"
 #include "core/StringUtil.h"
 
 DialogFilterList DialogEntries(const DialogFilterList* filters, DialogStyle style) {
@@ -32,15 +33,8 @@ std::string FilterExtension(const DialogFilterList* filters, int index) {
 }
 
 void SplitDialogPath(const std::string& path, std::string* folder, std::string* name) {
-  std::string p = SlashPath(path);
-  size_t cut = p.rfind('/');
-  if (cut == std::string::npos) {
-    folder->clear();
-    *name = p;
-  } else {
-    *folder = p.substr(0, cut + 1);
-    *name = p.substr(cut + 1);
-  }
+  SplitPathPair(StringRef(path), 0, folder, name);
+  *folder = SlashPath(*folder);
 }
 
 std::string SlashPath(std::string path) {
@@ -51,7 +45,7 @@ std::string SlashPath(std::string path) {
 std::string SaveResultPath(const std::string& chosen, const DialogFilterList* filters, int index) {
   std::string path = chosen;
   std::string ext = FilterExtension(filters, index);
-  if (!ext.empty() && path.find(ext) == std::string::npos) path += ext;
+  if (!ext.empty()) AppendIfAbsent(path, ext);
   return SlashPath(path);
 }
 
@@ -63,9 +57,7 @@ std::vector<std::string> SortedResultPaths(std::vector<std::string> paths) {
 }
 
 std::string FolderResultPath(const std::string& chosen) {
-  std::string p = SlashPath(chosen);
-  for (char& c : p)
-    if (c == '*' || c == '?' || c == '<' || c == '>' || c == '|') c = '_';
-  if (!p.empty() && p.back() != '/') p += '/';
+  std::string p = chosen;
+  NormalizeFolderPath(p);
   return p;
 }

@@ -2,10 +2,7 @@
 // working folder kept, the backend, and the contract applied to its answer.
 #include "platform/NativeDialogs.h"
 
-#include <unistd.h>
-
-#include <climits>
-
+#include "core/WorkingFolder.h"
 #include "platform/DialogContract.h"
 #include "platform/DialogMode.h"
 #include "platform/DialogRequest.h"
@@ -15,31 +12,14 @@ namespace {
 void (*g_suspendHook)(int) = nullptr;
 double g_nativeTimeout = 0.0;
 
-// Restores the working folder the dialog found, whatever it did meanwhile.
-class WorkingFolderKeeper {
- public:
-  WorkingFolderKeeper() {
-    char buf[PATH_MAX];
-    if (getcwd(buf, sizeof buf)) saved_ = buf;
-  }
-  ~WorkingFolderKeeper() {
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) {
-      // Nothing sensible remains to be done; the folder was there a moment ago.
-    }
-  }
-
- private:
-  std::string saved_;
-};
-
 DialogResult RunFile(const DialogMode& mode, const FileDialogRequest& request, FileDialogAnswer* answer) {
   if (g_suspendHook) g_suspendHook(1);
   DialogResult result;
-  {
-    WorkingFolderKeeper keep;
-    result = mode.kind == DialogMode::kScript ? ScriptFileDialog(mode.scriptPath, request, answer)
-                                              : backend::RunFileDialog(request, answer);
-  }
+  // A folder the user browsed to must not stay the working folder.
+  PushCurrentFolder();
+  result = mode.kind == DialogMode::kScript ? ScriptFileDialog(mode.scriptPath, request, answer)
+                                            : backend::RunFileDialog(request, answer);
+  PopFolder();
   if (g_suspendHook) g_suspendHook(0);
   return result;
 }

@@ -192,10 +192,11 @@ TEST_F(RealWindow, BeepIsCounted) {
 // ---- Desktop clipboard (GTK) ------------------------------------------------
 
 TEST_F(RealWindow, TextRoundTripsThroughTheDesktopClipboard) {
-  ASSERT_EQ(OsSetClipboardText("Varn clipboard 123"), 1);
+  // 0xA5 is the bullet U+2022 and 0x8E the e acute: they cross as UTF-8.
+  ASSERT_EQ(OsSetClipboardText("Varn \xA5 clipboard \x8E 123"), 1);
   std::string back;
   ASSERT_EQ(OsGetClipboardText(&back), 1);
-  EXPECT_EQ(back, "Varn clipboard 123");
+  EXPECT_EQ(back, "Varn \xA5 clipboard \x8E 123");
 }
 
 TEST_F(RealWindow, PictureRoundTripsThroughTheDesktopClipboard) {
