@@ -24,12 +24,33 @@ DialogResult RunFile(const DialogMode& mode, const FileDialogRequest& request, F
   return result;
 }
 
+DialogFilterList ToDialogFilters(const FileFilterArray* filters) {
+  DialogFilterList out;
+  if (filters)
+    for (const FileFilter& f : *filters) out.push_back({f.description, f.pattern});
+  return out;
+}
+
+DialogOptionList ToDialogOptions(const OptionGroupList* options) {
+  DialogOptionList out;
+  if (!options) return out;
+  for (const OptionGroup& g : *options) {
+    DialogOptionGroup d;
+    d.defaultIndex = g.defaultIndex;
+    d.selectedIndex = g.selectedIndex;
+    d.label = g.label;
+    for (const NamedValue& v : g.choices) d.choices.push_back({v.name, v.value});
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
 // Option groups: the backend's read-back choices, where it gave one in range.
-void ReadBackOptions(const FileDialogAnswer& answer, DialogOptionList* options) {
+void ReadBackOptions(const FileDialogAnswer& answer, OptionGroupList* options) {
   if (!options) return;
-  for (size_t i = 0; i < options->size() && i < answer.optionChoices.size(); ++i) {
+  for (uint32_t i = 0; i < options->length && i < answer.optionChoices.size(); ++i) {
     int c = answer.optionChoices[i];
-    if (c >= 0 && c < static_cast<int>((*options)[i].choices.size())) (*options)[i].selectedIndex = c;
+    if (c >= 0 && static_cast<uint32_t>(c) < (*options)[i].choices.length) (*options)[i].selectedIndex = c;
   }
 }
 
@@ -41,80 +62,93 @@ int ChosenEntry(const FileDialogRequest& request, const FileDialogAnswer& answer
   return request.filterIndex;
 }
 
-FileDialogRequest MakeRequest(FileDialogRequest::Kind kind, const char* title, const DialogFilterList* filters,
-                              const int* filterIndex, const std::string& path, const DialogOptionList* options) {
-  FileDialogRequest r;
+// The plain copies of the caller's filters and groups live beside the request.
+struct PreparedDialog {
+  DialogFilterList filters;
+  DialogOptionList options;
+  FileDialogRequest request;
+};
+
+void Prepare(PreparedDialog* d, FileDialogRequest::Kind kind, const char* title, const FileFilterArray* filters,
+             const int* filterIndex, const std::string& path, const OptionGroupList* options) {
   DialogStyle style = kind == FileDialogRequest::kSave ? DialogStyle::kSave : DialogStyle::kOpen;
+  d->filters = ToDialogFilters(filters);
+  d->options = ToDialogOptions(options);
+  FileDialogRequest& r = d->request;
   r.kind = kind;
   r.title = title ? title : "";
-  r.entries = DialogEntries(filters, style);
-  r.filterIndex = EffectiveFilterIndex(filters, filterIndex, style);
+  r.entries = DialogEntries(&d->filters, style);
+  r.filterIndex = EffectiveFilterIndex(&d->filters, filterIndex, style);
   SplitDialogPath(path, &r.folder, &r.name);
-  r.options = options;
-  return r;
+  r.options = options ? &d->options : nullptr;
 }
 
 }  // namespace
 
-DialogResult OsOpenFile(const char* title, const DialogFilterList* filters, int* filterIndex, std::string* path,
-                        DialogOptionList* options) {
+DialogResult OsOpenFile(const char* title, const FileFilterArray* filters, int* filterIndex, std::string* path,
+                        OptionGroupList* options) {
   DialogMode mode = CurrentDialogMode();
   if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
-  FileDialogRequest request =
-      MakeRequest(FileDialogRequest::kOpen, title, filters, filterIndex, path ? *path : "", options);
+  PreparedDialog d;
+  Prepare(&d, FileDialogRequest::kOpen, title, filters, filterIndex, path ? *path : "", options);
   FileDialogAnswer answer;
-  DialogResult result = RunFile(mode, request, &answer);
+  DialogResult result = RunFile(mode, d.request, &answer);
   ReadBackOptions(answer, options);
   if (result != DialogResult::kOk) return result;
   if (answer.paths.empty()) return DialogResult::kFailed;
-  if (filterIndex) *filterIndex = ChosenEntry(request, answer);
+  if (filterIndex) *filterIndex = ChosenEntry(d.request, answer);
   if (path) *path = SlashPath(answer.paths[0]);
   return DialogResult::kOk;
 }
 
-DialogResult OsOpenFiles(const char* title, const char* initialPath, const DialogFilterList* filters,
-                         int* filterIndex, std::vector<std::string>* paths, DialogOptionList* options) {
+DialogResult OsOpenFiles(const char* title, const char* initialPath, const FileFilterArray* filters,
+                         int* filterIndex, StringArray* paths, OptionGroupList* options) {
   DialogMode mode = CurrentDialogMode();
   if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
-  FileDialogRequest request = MakeRequest(FileDialogRequest::kOpenMany, title, filters, filterIndex,
-                                          initialPath ? initialPath : "", options);
+  PreparedDialog d;
+  Prepare(&d, FileDialogRequest::kOpenMany, title, filters, filterIndex, initialPath ? initialPath : "", options);
   FileDialogAnswer answer;
-  DialogResult result = RunFile(mode, request, &answer);
+  DialogResult result = RunFile(mode, d.request, &answer);
   ReadBackOptions(answer, options);
   if (result != DialogResult::kOk) return result;
   if (answer.paths.empty()) return DialogResult::kFailed;
-  if (filterIndex) *filterIndex = ChosenEntry(request, answer);
-  if (paths) *paths = SortedResultPaths(answer.paths);
+  if (filterIndex) *filterIndex = ChosenEntry(d.request, answer);
+  if (paths) {
+    paths->truncate(0);
+    for (const std::string& p : SortedResultPaths(answer.paths))
+      if (!paths->append(p)) return DialogResult::kFailed;
+  }
   return DialogResult::kOk;
 }
 
-DialogResult OsSaveFile(const char* title, const DialogFilterList* filters, int* filterIndex, std::string* path,
-                        DialogOptionList* options) {
+DialogResult OsSaveFile(const char* title, const FileFilterArray* filters, int* filterIndex, std::string* path,
+                        OptionGroupList* options) {
   DialogMode mode = CurrentDialogMode();
   if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
-  FileDialogRequest request =
-      MakeRequest(FileDialogRequest::kSave, title, filters, filterIndex, path ? *path : "", options);
+  PreparedDialog d;
+  Prepare(&d, FileDialogRequest::kSave, title, filters, filterIndex, path ? *path : "", options);
   FileDialogAnswer answer;
-  DialogResult result = RunFile(mode, request, &answer);
+  DialogResult result = RunFile(mode, d.request, &answer);
   ReadBackOptions(answer, options);
   if (result != DialogResult::kOk) return result;
   if (answer.paths.empty()) return DialogResult::kFailed;
-  int chosen = ChosenEntry(request, answer);
+  int chosen = ChosenEntry(d.request, answer);
   if (filterIndex) *filterIndex = chosen;
-  if (path) *path = SaveResultPath(answer.paths[0], filters, chosen);
+  if (path) *path = SaveResultPath(answer.paths[0], &d.filters, chosen);
   return DialogResult::kOk;
 }
 
-DialogResult OsChooseFolder(const char* title, std::string* path, DialogOptionList* options) {
+DialogResult OsChooseFolder(const char* title, std::string* path, OptionGroupList* options) {
   DialogMode mode = CurrentDialogMode();
   if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
-  FileDialogRequest request = MakeRequest(FileDialogRequest::kFolder, title, nullptr, nullptr, "", options);
-  request.entries.clear();
+  PreparedDialog d;
+  Prepare(&d, FileDialogRequest::kFolder, title, nullptr, nullptr, "", options);
+  d.request.entries.clear();
   // The given path is the folder to start in, whether or not it ends in '/'.
-  request.folder = path ? SlashPath(*path) : "";
-  request.name.clear();
+  d.request.folder = path ? SlashPath(*path) : "";
+  d.request.name.clear();
   FileDialogAnswer answer;
-  DialogResult result = RunFile(mode, request, &answer);
+  DialogResult result = RunFile(mode, d.request, &answer);
   ReadBackOptions(answer, options);
   if (result != DialogResult::kOk) return result;
   if (answer.paths.empty()) return DialogResult::kFailed;

@@ -8,27 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "platform/DialogTypes.h"
+#include "core/StringArray.h"
+#include "platform/FileFilter.h"
+#include "platform/OptionGroupList.h"
 
 // Three outcomes: a failure (the dialog could not be shown, or the script
 // could not be read) never reads as a choice.
 enum class DialogResult { kFailed, kCancelled, kOk };
 
 // Single-file open dialog. filterIndex (in/out, 0-based; the number of
-// filters means the added "Any" entry) and options may be null. On kOk path is
+// filters means the added "Any" entry) and options may be null. Option
+// groups are read back even when the dialog is cancelled. On kOk path is
 // the chosen file with '/' separators.
-DialogResult OsOpenFile(const char* title, const DialogFilterList* filters, int* filterIndex, std::string* path,
-                        DialogOptionList* options);
-// Multi-select open dialog; on kOk paths holds the chosen files' full paths,
+DialogResult OsOpenFile(const char* title, const FileFilterArray* filters, int* filterIndex, std::string* path,
+                        OptionGroupList* options);
+// Multi-select open dialog; on kOk paths is replaced by the chosen files' full paths,
 // in natural order.
-DialogResult OsOpenFiles(const char* title, const char* initialPath, const DialogFilterList* filters,
-                         int* filterIndex, std::vector<std::string>* paths, DialogOptionList* options);
+DialogResult OsOpenFiles(const char* title, const char* initialPath, const FileFilterArray* filters,
+                         int* filterIndex, StringArray* paths, OptionGroupList* options);
 // Save dialog (asks before overwriting); on kOk the chosen filter's extension
 // is appended unless the name already holds it.
-DialogResult OsSaveFile(const char* title, const DialogFilterList* filters, int* filterIndex, std::string* path,
-                        DialogOptionList* options);
+DialogResult OsSaveFile(const char* title, const FileFilterArray* filters, int* filterIndex, std::string* path,
+                        OptionGroupList* options);
 // Folder chooser; on kOk path is the folder with '/' separators, ending in '/'.
-DialogResult OsChooseFolder(const char* title, std::string* path, DialogOptionList* options);
+DialogResult OsChooseFolder(const char* title, std::string* path, OptionGroupList* options);
 // Colour chooser opened on rgb (red, green, blue); on kOk rgb holds the choice.
 DialogResult OsChooseColor(uint8_t rgb[3]);
 

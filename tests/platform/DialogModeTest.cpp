@@ -11,11 +11,11 @@
 
 #include "platform/Alerts.h"
 #include "platform/NativeDialogs.h"
+#include "tests/platform/DialogTestData.h"
 
 namespace {
 
-const DialogFilterList kImageFilters = {
-    {"Bitmap Image", "*.bmp"}, {"PNG Image", "*.png"}, {"TIFF Image", "*.tiff"}};
+const FileFilterArray kImageFilters = ImageFilters();
 
 std::vector<int> g_suspends;
 void RecordSuspend(int s) { g_suspends.push_back(s); }
@@ -68,7 +68,7 @@ TEST_F(DialogEnv, WithCiSetEveryDialogIsCancelledWithinASecond) {
   setenv("CI", "1", 1);
   auto start = std::chrono::steady_clock::now();
   std::string path = "/tmp/keep.png";
-  std::vector<std::string> paths = {"kept"};
+  StringArray paths = FromVector({"kept"});
   int index = 2;
   uint8_t rgb[3] = {1, 2, 3};
   EXPECT_EQ(OsOpenFile("t", &kImageFilters, &index, &path, nullptr), DialogResult::kCancelled);
@@ -79,7 +79,7 @@ TEST_F(DialogEnv, WithCiSetEveryDialogIsCancelledWithinASecond) {
   OsFatalMessage("Error", "printed only");
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
   EXPECT_EQ(path, "/tmp/keep.png");
-  EXPECT_EQ(paths, std::vector<std::string>{"kept"});
+  EXPECT_EQ(ToVector(paths), std::vector<std::string>{"kept"});
   EXPECT_EQ(index, 2);
   EXPECT_EQ(rgb[2], 3);
 }
@@ -112,9 +112,9 @@ TEST_F(DialogEnv, ScriptAnswersOneLineADialogBracketedBySuspend) {
   EXPECT_EQ(path, "/data/in.tiff");
   EXPECT_EQ(index, 3);  // "Any"
 
-  std::vector<std::string> paths;
+  StringArray paths = FromVector({"replaced"});
   ASSERT_EQ(OsOpenFiles("Open", "C:\\img\\", &kImageFilters, &index, &paths, nullptr), DialogResult::kOk);
-  EXPECT_EQ(paths, (std::vector<std::string>{"C:/img/a.png", "C:/img/b9.png", "C:/img/b10.png"}));
+  EXPECT_EQ(ToVector(paths), (std::vector<std::string>{"C:/img/a.png", "C:/img/b9.png", "C:/img/b10.png"}));
 
   ASSERT_EQ(OsChooseFolder("Folder", &path, nullptr), DialogResult::kOk);
   EXPECT_EQ(path, "/data/folder/");
@@ -145,15 +145,14 @@ TEST_F(DialogEnv, SaveFallsBackToTheFirstFilterWhenTheStoredIndexIsAny) {
 
 TEST_F(DialogEnv, ScriptReadsOptionGroupChoicesBack) {
   UseScript("/data/out\toption1=1\toption0=5\n");
-  DialogOptionList options(2);
-  options[0].choices = {{"A", 10}, {"B", 20}};
-  options[0].defaultIndex = options[0].selectedIndex = 0;
-  options[1].choices = {{"C", 30}, {"D", 40}};
-  options[1].defaultIndex = options[1].selectedIndex = 0;
+  OptionGroupList options;
+  options.add("First:", 0, "A", 10, "B", 20, nullptr);
+  options.add("Second:", 0, "C", 30, "D", 40, nullptr);
   std::string path;
   ASSERT_EQ(OsChooseFolder("Folder", &path, &options), DialogResult::kOk);
   EXPECT_EQ(options[0].selectedIndex, 0);  // 5 is not a choice: left alone
   EXPECT_EQ(options[1].selectedIndex, 1);
+  EXPECT_EQ(options.selectedValue(1), 40);
 }
 
 TEST_F(DialogEnv, AMissingScriptFailsRatherThanCancels) {

@@ -16,6 +16,7 @@
 
 #include "platform/Alerts.h"
 #include "platform/NativeDialogs.h"
+#include "tests/platform/DialogTestData.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -106,8 +107,7 @@ class DesktopDialog : public ::testing::Test {
   Saved ci_, dialogs_;
 };
 
-const DialogFilterList kImageFilters = {
-    {"Bitmap Image", "*.bmp"}, {"PNG Image", "*.png"}, {"TIFF Image", "*.tiff"}};
+const FileFilterArray kImageFilters = ImageFilters();
 
 TEST_F(DesktopDialog, OpenDialogReturnsThePathTypedIntoIt) {
   Touch("b10.png");
@@ -126,11 +126,11 @@ TEST_F(DesktopDialog, OpenSeveralReturnsTheChosenFilesInNaturalOrder) {
   Touch("a.png");
   // Select all files of the folder listing, then open them.
   Answer({"'Varn open many' '' '' 'ctrl+a Return'"});
-  std::vector<std::string> paths;
+  StringArray paths;
   int index = 3;  // "Any"
   ASSERT_EQ(OsOpenFiles("Varn open many", folder_.c_str(), &kImageFilters, &index, &paths, nullptr),
             DialogResult::kOk);
-  EXPECT_EQ(paths, (std::vector<std::string>{folder_ + "a.png", folder_ + "b9.png", folder_ + "b10.png"}));
+  EXPECT_EQ(ToVector(paths), (std::vector<std::string>{folder_ + "a.png", folder_ + "b9.png", folder_ + "b10.png"}));
   EXPECT_EQ(index, 3);
 }
 
@@ -138,15 +138,14 @@ TEST_F(DesktopDialog, SaveDialogAppendsTheChosenFiltersExtensionAndReadsOptionsB
   Answer({"'Varn save test' '' '' Return"});
   int index = 1;
   std::string path = folder_ + "shot";
-  DialogOptionList options(1);
-  options[0].label = "Mode:";
-  options[0].choices = {{"A", 10}, {"B", 20}};
-  options[0].defaultIndex = 1;
+  OptionGroupList options;
+  options.add("Mode:", 1, {{"A", 10}, {"B", 20}});
   options[0].selectedIndex = 0;  // the dialog shows the default and reads it back
   ASSERT_EQ(OsSaveFile("Varn save test", &kImageFilters, &index, &path, &options), DialogResult::kOk);
   EXPECT_EQ(path, folder_ + "shot.png");
   EXPECT_EQ(index, 1);
   EXPECT_EQ(options[0].selectedIndex, 1);
+  EXPECT_EQ(options.selectedValue(0), 20);
 }
 
 TEST_F(DesktopDialog, SaveDialogRefusesAReadOnlyFileAndStaysOpen) {
@@ -187,10 +186,8 @@ TEST_F(DesktopDialog, CancelledDialogLeavesThePathAloneButReadsTheOptionsBack) {
   Answer({"'Varn cancel test' '' '' Escape"});
   std::string path = folder_ + "keep.bmp";
   int index = 2;
-  DialogOptionList options(1);
-  options[0].label = "Depth:";
-  options[0].choices = {{"8", 8}, {"24", 24}, {"32", 32}};
-  options[0].defaultIndex = 2;
+  OptionGroupList options;
+  options.add("Depth:", 2, {{"8", 8}, {"24", 24}, {"32", 32}});
   options[0].selectedIndex = 0;
   EXPECT_EQ(OsOpenFile("Varn cancel test", &kImageFilters, &index, &path, &options), DialogResult::kCancelled);
   EXPECT_EQ(path, folder_ + "keep.bmp");
