@@ -1,4 +1,6 @@
-// Plain data of the dialogs: file filters and option groups.
+// Plain copies of a dialog's filters and option groups, as the contract
+// functions and the backends take them (the callers hand FileFilterArray and
+// OptionGroupList).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/WorkingFolder.h"
 #include "platform/Alerts.h"
 #include "platform/NativeDialogs.h"
 #include "tests/platform/DialogTestData.h"
@@ -132,6 +133,19 @@ TEST_F(DialogEnv, ScriptAnswersOneLineADialogBracketedBySuspend) {
   // The script has run out: every further dialog is cancelled.
   EXPECT_EQ(OsChooseColor(rgb), DialogResult::kCancelled);
   EXPECT_EQ(g_suspends, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(DialogEnv, WorkingFolderComesBackUnchanged) {
+  UseScript("/data/a.png\n");
+  char before[4096], after[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  size_t depth = WorkingFolderDepth();
+  std::string path;
+  ASSERT_EQ(OsOpenFile("Open", &kImageFilters, nullptr, &path, nullptr), DialogResult::kOk);
+  ASSERT_NE(getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(after, before);
+  // The first push stores the bottom entry, which stays; nothing else does.
+  EXPECT_LE(WorkingFolderDepth(), depth == 0 ? 1u : depth);
 }
 
 TEST_F(DialogEnv, SaveFallsBackToTheFirstFilterWhenTheStoredIndexIsAny) {
