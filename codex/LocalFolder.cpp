@@ -1,0 +1,287 @@
+#include "codex/LocalFolder.h"
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "codex/Archive.h"
+#include "codex/CodexIndex.h"
+#include "codex/TagGroup.h"
+#include "core/FileUtil.h"
+#include "core/Log.h"
+#include "core/StringUtil.h"
+
+const char* const kSaveTempPrefix = ".varn-save-";
+
+namespace {
+
+struct LocalState {
+  std::string folder;  // normalised, ends with '/'
+  std::string groupPaths[kTagGroupCount];  // resolved, without trailing '/'
+  FolderWatcher watcher;
+};
+
+LocalState& State() {
+  static LocalState state;
+  return state;
+}
+
+int RowIndex(const TagGroup* row) { return int(row - TagGroupTable); }
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+int CollectFolderName(const FileInfo*, const std::string&, const std::string& name, void* user) {
+  static_cast<std::vector<std::string>*>(user)->push_back(name);
+  return 1;
+}
+
+// Finds each level of the lower-case relative folder without regard to case;
+// a level that does not exist keeps its lower-case name.
+std::string ResolveGroupFolder(const std::string& local, const std::string& relative,
+                               std::map<std::string, std::vector<std::string>>& listings) {
+  std::string base = local;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    std::string level = relative.substr(start, slash - start);
+    std::string chosen = level;
+    if (!PathExists(base + level, 1)) {
+      auto it = listings.find(base);
+      if (it == listings.end()) {
+        std::vector<std::string> names;
+        WalkFolder(base, false, nullptr, CollectFolderName, &names);
+        it = listings.emplace(base, std::move(names)).first;
+      }
+      for (const std::string& name : it->second)
+        if (LowerAscii(name) == level) {
+          chosen = name;
+          break;
+        }
+    }
+    base += chosen;
+    if (slash == relative.size()) break;
+    base += '/';
+    start = slash + 1;
+  }
+  return base;
+}
+
+bool HasEnabledArchiveCopy(Tag* tag) {
+  for (TagSource* s : tag->sources)
+    if (s != tag->localSource && s->archive && s->archive->enabled) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::string& GetLocalFolderPath() { return State().folder; }
+FolderWatcher& LocalWatcher() { return State().watcher; }
+
+bool IsSaveTempName(const std::string& name) { return name.compare(0, std::strlen(kSaveTempPrefix), kSaveTempPrefix) == 0; }
+
+std::string GroupFolderIn(const std::string& folder, uint32_t group) {
+  LocalState& st = State();
+  const TagGroup* row = FindTagGroup(group);
+  if (row && !st.folder.empty() && folder == st.folder) return st.groupPaths[RowIndex(row)];
+  std::string out;
+  LocalGroupFolder(&out, folder, group);
+  return out;
+}
+
+void SetLocalFolder(const std::string& path) {
+  LocalState& st = State();
+  std::string folder = path;
+  NormalizeFolderPath(folder);
+  DropLocalSources();
+  st.watcher.clear();
+  st.folder = folder;
+  std::map<std::string, std::vector<std::string>> listings;
+  for (int i = 0; i < kTagGroupCount; ++i) {
+    st.groupPaths[i] = folder.empty() ? std::string() : ResolveGroupFolder(folder, GroupFolderName(TagGroupTable[i].code), listings);
+    st.watcher.add(st.groupPaths[i], &TagGroupTable[i], true);
+  }
+  st.watcher.poll(OnLocalFolderChange, nullptr);
+  ClearSourcesChanged();
+}
+
+void PollLocalFolder(int32_t force) {
+  if (!force && !SourcesChanged()) return;
+  State().watcher.poll(OnLocalFolderChange, nullptr);
+  ClearSourcesChanged();
+}
+
+int DropLocalSources() {
+  std::vector<Tag*> tags;
+  ListTags(&tags, false);
+  for (Tag* tag : tags) {
+    if (!tag->localSource) continue;
+    if (!tag->references.empty()) return 0;
+    DetachTagSource(tag->localSource);
+  }
+  return 1;
+}
+
+void ClearLocalWatcher() { State().watcher.clear(); }
+
+void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* folder, FolderEntry* entry) {
+  if (!entry || IsSaveTempName(entry->name)) return;
+  const auto* group = static_cast<const TagGroup*>(folder->userData);
+  if (code == FileAdded) {
+    RegisterLocalTagFile(folder, entry);
+  } else if (code == FileRemoved) {
+    UnregisterLocalTagFile(folder, entry);
+  } else if (code == FileChanged) {
+    Tag* tag = entry->hasUserValue ? FindTag(group->code, uint32_t(entry->userValue)) : nullptr;
+    if (!tag) {
+      RegisterLocalTagFile(folder, entry);
+      return;
+    }
+    FILE* stream = nullptr;
+    TagHeader header;
+    if (!OpenWatchedTagFile(group, entry->name, &stream, &header)) {
+      UnregisterLocalTagFile(folder, entry);
+      return;
+    }
+    std::fclose(stream);
+    if (tag->localSource && tag->localSource->header.tagId == header.tagId &&
+        tag->localSource->fileName == entry->name) {
+      tag->localSource->header = header;
+      NotifyCodexListeners(TagChanged, tag, nullptr);
+    } else {
+      UnregisterLocalTagFile(folder, entry);
+      RegisterLocalTagFile(folder, entry);
+    }
+  }
+}
+
+void RegisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
+  const auto* group = static_cast<const TagGroup*>(folder->userData);
+  FILE* stream = nullptr;
+  TagHeader header;
+  if (!OpenWatchedTagFile(group, entry->name, &stream, &header)) return;
+  std::fclose(stream);
+  Tag* tag;
+  if (TagSource* source = RegisterLocalSource(&header, entry->name)) {
+    tag = source->owner;
+  } else {
+    // Either the Codex wrote this file itself and already registered it, or
+    // it is a duplicate id (already logged).
+    tag = FindTagAny(header.group, header.tagId);
+    if (!tag || !tag->localSource || tag->localSource->fileName != entry->name) return;
+  }
+  entry->hasUserValue = true;
+  entry->userValue = header.tagId;
+  NotifyCodexListeners(HasEnabledArchiveCopy(tag) ? TagChanged : TagAdded, tag, nullptr);
+}
+
+void UnregisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
+  if (!entry->hasUserValue) return;
+  const auto* group = static_cast<const TagGroup*>(folder->userData);
+  uint32_t tagId = uint32_t(entry->userValue);
+  entry->hasUserValue = false;
+  Tag* tag = FindTag(group->code, tagId);
+  if (!tag || !tag->localSource) return;
+  // Only the source registered from this very file goes.
+  if (tag->localSource->fileName != entry->name) return;
+  if (HasEnabledArchiveCopy(tag)) {
+    DetachTagSourceQuietly(tag->localSource);
+    NotifyCodexListeners(TagChanged, tag, nullptr);
+  } else {
+    NotifyCodexListeners(TagRemoved, tag, nullptr);
+    if (tag->localSource) DetachTagSourceQuietly(tag->localSource);
+  }
+}
+
+TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName) {
+  Tag* tag = GetOrCreateTag(header->group, header->tagId);
+  if (!tag->localSource) {
+    auto* source = new TagSource;
+    source->header = *header;
+    source->priority = kLocalSourcePriority;
+    source->fileName = fileName;
+    AttachTagSource(tag, source);
+    return source;
+  }
+  if (tag->localSource->fileName != fileName)
+    LogToChannel(1, "Codex", "duplicate tagids detected: in the '%s' folder, '%s' and '%s' have the same tagids.\n",
+                 TagGroupName(header->group), fileName.c_str(), tag->localSource->fileName.c_str());
+  return nullptr;
+}
+
+bool ValidateTagFile(const char* fileName, FILE* stream, const TagGroup* folderGroup, TagHeader* out) {
+  FileInfo info;
+  if (!GetOpenFileInfo(&info, stream)) return false;
+  if (ReadTagHeaders(out, stream, 1) == 0 || !HasTagSignature(out)) return false;
+  if (out->tagId == kNoTagId) return false;  // no tag can be found under id -1
+  if (HasNameMarker(out)) SetTagHeaderName(out, fileName);
+  uint32_t body = info.size - kTagHeaderSize;  // the header was read, so size >= 64
+  if (out->size != body) out->size = body;
+  if (!folderGroup || out->group == folderGroup->code) return true;
+  if (FindTagGroup(out->group))
+    LogToChannel(1, "Codex", "'%s', a '%s' file, was found in the '%s' folder.\n", fileName, TagGroupName(out->group),
+                 folderGroup->pluralName);
+  return false;
+}
+
+bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName, FILE** stream, TagHeader* out) {
+  std::string path = State().groupPaths[RowIndex(folderGroup)] + "/" + fileName;
+  *stream = std::fopen(path.c_str(), "rb");
+  if (!*stream) return false;
+  if (ValidateTagFile(fileName.c_str(), *stream, folderGroup, out)) return true;
+  std::fclose(*stream);
+  *stream = nullptr;
+  return false;
+}
+
+bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
+  if (*stream) {
+    std::fclose(*stream);
+    *stream = nullptr;
+  }
+  std::string path;
+  LocalTagPath(header, fileName, &path);
+  std::string name = fileName ? fileName : std::string(header->name, strnlen(header->name, sizeof header->name));
+  *stream = std::fopen(path.c_str(), "rb");
+  if (!*stream) return false;
+  TagHeader fresh;
+  if (ValidateTagFile(name.c_str(), *stream, nullptr, &fresh)) {
+    *header = fresh;
+    return true;
+  }
+  std::fclose(*stream);
+  *stream = nullptr;
+  return false;
+}
+
+void LocalTagPath(const TagHeader* header, const char* fileName, std::string* out) {
+  std::string name = fileName ? fileName : std::string(header->name, strnlen(header->name, sizeof header->name));
+  *out = GroupFolderIn(State().folder, header->group) + "/" + name;
+}
+
+bool LocalTagFileExists(uint32_t group, const char* name) {
+  if (!FindTagGroup(group) || State().folder.empty()) return false;
+  TagHeader h;
+  std::memset(&h, 0, sizeof h);
+  SanitizeTagName(&h, name);
+  return PathExists(GroupFolderIn(State().folder, group) + "/" + h.name, 0);
+}
+
+void SanitizeTagName(TagHeader* header, const char* name) {
+  char* field = header->name;
+  std::memset(field, 0, sizeof header->name);
+  CopyStringLimited(field, name ? name : "", sizeof header->name);
+  size_t len = std::strlen(field);
+  for (size_t i = 0; i < len; ++i) {
+    unsigned char c = uint8_t(field[i]);
+    if (std::strchr("\\/|\"<>*?:", c) || c < 0x20 || c == 0x7F) field[i] = '_';
+  }
+  while (len > 1 && (field[len - 1] == '.' || field[len - 1] == ' ')) field[--len] = 0;
+  // A name must never climb out of its folder.
+  if (len >= 2 && field[0] == '.' && field[1] == '.') field[0] = field[1] = '_';
+}
