@@ -1,5 +1,6 @@
 #include "codex/FolderWatcher.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <strings.h>
 #include <sys/inotify.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 
-#include "core/StringUtil.h"
 
 namespace {
 
@@ -21,15 +21,21 @@ bool IsSkippedName(const std::string& name) {
          strcasecmp(name.c_str(), "thumbs.db") == 0 || strcasecmp(name.c_str(), "desktop.ini") == 0;
 }
 
-EntryStamp StampOf(const std::string& path) {
-  EntryStamp s;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    s.inode = uint64_t(st.st_ino);
-    s.modifyNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.changeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  }
-  return s;
+// Fills an entry's information from one stat: FileInfo (flags 1 readable,
+// 2 writable, 4 folder, from the mode bits) and the finer stamp. Entries
+// of 2 GiB or more cannot be described, as for GetFileInfo.
+bool DescribeEntry(const struct stat& st, FileInfo* info, EntryStamp* stamp) {
+  if (st.st_size >= 0x80000000LL) return false;
+  *info = FileInfo{};
+  info->flags = ((st.st_mode & 0444) ? 1u : 0u) | ((st.st_mode & 0222) ? 2u : 0u) | (S_ISDIR(st.st_mode) ? 4u : 0u);
+  info->size = uint32_t(st.st_size);
+  info->accessTime = st.st_atime;
+  info->modifyTime = st.st_mtime;
+  info->changeTime = st.st_ctime;
+  stamp->inode = uint64_t(st.st_ino);
+  stamp->modifyNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp->changeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return true;
 }
 
 bool IsFolder(const FolderEntry* e) { return (e->info.flags & 4) != 0; }
@@ -37,19 +43,6 @@ bool IsFolder(const FolderEntry* e) { return (e->info.flags & 4) != 0; }
 bool EntryDiffers(const FolderEntry* a, const FolderEntry* b) {
   return a->info.flags != b->info.flags || a->info.size != b->info.size || a->info.modifyTime != b->info.modifyTime ||
          !(a->stamp == b->stamp);
-}
-
-struct ListContext {
-  std::vector<FolderEntry*>* out;
-};
-
-int CollectEntry(const FileInfo* info, const std::string& folder, const std::string& name, void* user) {
-  auto* e = new FolderEntry;
-  e->info = *info;
-  e->folder = folder;
-  e->name = name;
-  static_cast<ListContext*>(user)->out->push_back(e);
-  return 1;
 }
 
 void FreeEntries(std::vector<FolderEntry*>& entries) {
@@ -66,10 +59,51 @@ std::vector<FolderEntry*>::iterator FindEntry(std::vector<FolderEntry*>& entries
 
 }  // namespace
 
-bool FolderWatcher::CompareNames(const std::string& a, const std::string& b) {
-  int c = CompareNatural(a.c_str(), b.c_str());
-  if (c != 0) return c < 0;
-  return a < b;
+bool FolderWatcher::Describe(FolderEntry* entry, const struct stat& st) {
+  if (!DescribeEntry(st, &entry->info, &entry->stamp)) return false;
+  entry->described = true;
+  return true;
+}
+
+// A byte string whose order is the natural order of names (as
+// CompareNatural: letters without case, digit runs by value after every
+// other character, bytes 0x80-0xFF before ASCII), then the bytes of the name.
+// Sorting by keys saves the natural comparison of every pair.
+std::string FolderWatcher::SortKey(const std::string& name) {
+  std::string key;
+  key.reserve(name.size() * 2 + 8);
+  for (size_t i = 0; i < name.size();) {
+    unsigned char c = uint8_t(name[i]);
+    if (c >= '0' && c <= '9') {
+      size_t start = i;
+      while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+      size_t first = start;
+      while (first < i && name[first] == '0') ++first;  // leading zeros do not count
+      size_t digits = std::min<size_t>(i - first, 255);
+      key += char(2);
+      key += char(uint8_t(digits));
+      key.append(name, first, digits);
+    } else {
+      if (c >= 'A' && c <= 'Z') c = uint8_t(c - 'A' + 'a');
+      key += char(1);
+      key += char(uint8_t(int(int8_t(c)) + 128));
+      ++i;
+    }
+  }
+  key += char(0);
+  key += name;
+  return key;
+}
+
+bool FolderWatcher::CompareNames(const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); }
+
+static void SortEntries(std::vector<FolderEntry*>& entries) {
+  std::vector<std::pair<std::string, FolderEntry*>> keyed;
+  keyed.reserve(entries.size());
+  for (FolderEntry* e : entries) keyed.emplace_back(FolderWatcher::SortKey(e->name), e);
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) entries[i] = keyed[i].second;
 }
 
 FolderWatcher::FolderWatcher() { inotifyFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
@@ -135,7 +169,7 @@ WatchedFolder* FolderWatcher::add(const std::string& path, void* userData, bool 
     // Watch before listing, so that nothing changing meanwhile is lost.
     ensureWatch(folder);
     folder->info = info;
-    folder->entries = listFolder(folder);
+    folder->entries = listFolder(folder, false);
     folder->valid = 1;
   }
   return folder;
@@ -170,14 +204,40 @@ void FolderWatcher::drainNotifications() {
   }
 }
 
-std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder) {
+// Lists the folder as the folder walker does (same names skipped), with one
+// stat per entry that also gives the stamp the walker's FileInfo lacks.
+// With deferStat, entries whose kind the listing gives are described later.
+std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder, bool deferStat) {
   ++examinations_;
   std::vector<FolderEntry*> entries;
-  ListContext ctx{&entries};
-  WalkFolder(folder->path, false, CollectEntry, CollectEntry, &ctx);
-  for (FolderEntry* e : entries) e->stamp = StampOf(e->folder + e->name);
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry* a, const FolderEntry* b) { return CompareNames(a->name, b->name); });
+  DIR* dir = opendir(folder->path.c_str());
+  if (!dir) return entries;
+  std::string prefix = folder->path + "/";
+  while (dirent* d = readdir(dir)) {
+    std::string name = d->d_name;
+    if (IsSkippedName(name)) continue;
+    if (deferStat && (d->d_type == DT_REG || d->d_type == DT_DIR)) {
+      auto* e = new FolderEntry;
+      e->info.flags = d->d_type == DT_DIR ? 4u : 0u;
+      e->described = false;
+      e->folder = prefix;
+      e->name = std::move(name);
+      entries.push_back(e);
+      continue;
+    }
+    struct stat st;
+    if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
+    auto* e = new FolderEntry;
+    if (!DescribeEntry(st, &e->info, &e->stamp)) {
+      delete e;
+      continue;
+    }
+    e->folder = prefix;
+    e->name = std::move(name);
+    entries.push_back(e);
+  }
+  closedir(dir);
+  SortEntries(entries);
   return entries;
 }
 
@@ -185,13 +245,15 @@ FolderEntry* FolderWatcher::examine(WatchedFolder* folder, const std::string& na
   ++examinations_;
   if (IsSkippedName(name)) return nullptr;
   std::string full = folder->path + "/" + name;
-  FileInfo info;
-  if (!GetFileInfo(&info, full)) return nullptr;
+  struct stat st;
+  if (::stat(full.c_str(), &st) != 0) return nullptr;
   auto* e = new FolderEntry;
-  e->info = info;
+  if (!DescribeEntry(st, &e->info, &e->stamp)) {
+    delete e;
+    return nullptr;
+  }
   e->folder = folder->path + "/";
   e->name = name;
-  e->stamp = StampOf(full);
   return e;
 }
 
@@ -239,7 +301,14 @@ void FolderWatcher::pollFolder(WatchedFolder* folder, Callback callback, void* c
     // Without notification every poll lists the folder; it is reported
     // changed only when the listing differs.
     bool onlyWhenDifferent = !appeared && !wasNotified;
-    merge(folder, listFolder(folder), nullptr, headerCode, onlyWhenDifferent, callback, context);
+    // A first listing has nothing to compare with: entries are described
+    // when reported, and those the callback did not describe right after.
+    merge(folder, listFolder(folder, appeared), nullptr, headerCode, onlyWhenDifferent, callback, context);
+    for (FolderEntry* e : folder->entries) {
+      if (e->described) continue;
+      struct stat st;
+      if (::stat((e->folder + e->name).c_str(), &st) != 0 || !Describe(e, st)) e->described = true;
+    }
     return;
   }
   std::sort(names.begin(), names.end(), CompareNames);

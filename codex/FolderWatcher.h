@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "core/FileUtil.h"
 
 // What the watcher tells apart beyond FileInfo: the inode and the times to
@@ -35,6 +37,10 @@ struct FolderEntry {
   bool hasUserValue = false;  // userValue is "none" until set
   int64_t userValue = 0;      // carried to the next snapshot's entry of the same name
   EntryStamp stamp;
+  // False while info and stamp wait for the first look at the entry: the
+  // first listing of a folder takes only the kind of each entry from the
+  // listing, and the entry is described once reported (see Describe).
+  bool described = true;
 };
 
 struct WatchedFolder {
@@ -94,15 +100,21 @@ class FolderWatcher {
   // Turns inotify off (before any add), as when no watch can be made.
   void disableNotifications();
 
+  // Fills an entry's info and stamp from a stat of it (for a user that has
+  // the file open anyway). False for entries of 2 GiB or more.
+  static bool Describe(FolderEntry* entry, const struct stat& st);
+
   // Snapshot order: natural order, ties broken by the bytes, so that names
   // that differ only in case or leading zeros stay distinct.
   static bool CompareNames(const std::string& a, const std::string& b);
+  // The byte string whose order is that of CompareNames.
+  static std::string SortKey(const std::string& name);
 
  private:
   void drainNotifications();
   void ensureWatch(WatchedFolder* folder);
   void dropWatch(WatchedFolder* folder, bool removeFromKernel);
-  std::vector<FolderEntry*> listFolder(WatchedFolder* folder);
+  std::vector<FolderEntry*> listFolder(WatchedFolder* folder, bool deferStat);
   FolderEntry* examine(WatchedFolder* folder, const std::string& name);
   void pollFolder(WatchedFolder* folder, Callback callback, void* context);
   void merge(WatchedFolder* folder, std::vector<FolderEntry*> fresh, const std::vector<std::string>* onlyNames,

@@ -1,5 +1,8 @@
 #include "codex/LocalFolder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -72,6 +75,37 @@ std::string ResolveGroupFolder(const std::string& local, const std::string& rela
   return base;
 }
 
+// The checks of ValidateTagFile after the header was read.
+bool AcceptHeader(const char* fileName, uint64_t fileSize, const TagGroup* folderGroup, TagHeader* out) {
+  if (!HasTagSignature(out)) return false;
+  if (out->tagId == kNoTagId) return false;  // no tag can be found under id -1
+  if (HasNameMarker(out)) SetTagHeaderName(out, fileName);
+  uint32_t body = uint32_t(fileSize - kTagHeaderSize);  // the header was read, so the file holds 64 bytes
+  if (out->size != body) out->size = body;
+  if (!folderGroup || out->group == folderGroup->code) return true;
+  if (FindTagGroup(out->group))
+    LogToChannel(1, "Codex", "'%s', a '%s' file, was found in the '%s' folder.\n", fileName, TagGroupName(out->group),
+                 folderGroup->pluralName);
+  return false;
+}
+
+// ValidateTagFile for a file the watcher just listed, with plain calls: the
+// scan of a large local folder costs little more than reading the headers.
+bool ReadWatchedHeader(const TagGroup* group, FolderEntry* entry, TagHeader* out) {
+  std::string path = State().groupPaths[RowIndex(group)] + "/" + entry->name;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The size comes from the entry; one that the watcher has not described
+  // yet is described from the open file. A later change is reported again.
+  struct stat st;
+  bool described = entry->described || (::fstat(fd, &st) == 0 && FolderWatcher::Describe(entry, st));
+  uint8_t raw[kTagHeaderSize];
+  bool read = described && ::pread(fd, raw, sizeof raw, 0) == ssize_t(sizeof raw);
+  ::close(fd);
+  return read && entry->info.size >= kTagHeaderSize && DecodeAnyTagHeader(out, raw) &&
+         AcceptHeader(entry->name.c_str(), entry->info.size, group, out);
+}
+
 bool HasEnabledArchiveCopy(Tag* tag) {
   for (TagSource* s : tag->sources)
     if (s != tag->localSource && s->archive && s->archive->enabled) return true;
@@ -142,13 +176,11 @@ void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* fol
       RegisterLocalTagFile(folder, entry);
       return;
     }
-    FILE* stream = nullptr;
     TagHeader header;
-    if (!OpenWatchedTagFile(group, entry->name, &stream, &header)) {
+    if (!ReadWatchedHeader(group, entry, &header)) {
       UnregisterLocalTagFile(folder, entry);
       return;
     }
-    std::fclose(stream);
     if (tag->localSource && tag->localSource->header.tagId == header.tagId &&
         tag->localSource->fileName == entry->name) {
       tag->localSource->header = header;
@@ -162,10 +194,8 @@ void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* fol
 
 void RegisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
   const auto* group = static_cast<const TagGroup*>(folder->userData);
-  FILE* stream = nullptr;
   TagHeader header;
-  if (!OpenWatchedTagFile(group, entry->name, &stream, &header)) return;
-  std::fclose(stream);
+  if (!ReadWatchedHeader(group, entry, &header)) return;
   Tag* tag;
   if (TagSource* source = RegisterLocalSource(&header, entry->name)) {
     tag = source->owner;
@@ -217,16 +247,8 @@ TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileN
 bool ValidateTagFile(const char* fileName, FILE* stream, const TagGroup* folderGroup, TagHeader* out) {
   FileInfo info;
   if (!GetOpenFileInfo(&info, stream)) return false;
-  if (ReadTagHeaders(out, stream, 1) == 0 || !HasTagSignature(out)) return false;
-  if (out->tagId == kNoTagId) return false;  // no tag can be found under id -1
-  if (HasNameMarker(out)) SetTagHeaderName(out, fileName);
-  uint32_t body = info.size - kTagHeaderSize;  // the header was read, so size >= 64
-  if (out->size != body) out->size = body;
-  if (!folderGroup || out->group == folderGroup->code) return true;
-  if (FindTagGroup(out->group))
-    LogToChannel(1, "Codex", "'%s', a '%s' file, was found in the '%s' folder.\n", fileName, TagGroupName(out->group),
-                 folderGroup->pluralName);
-  return false;
+  if (ReadTagHeaders(out, stream, 1) == 0) return false;
+  return AcceptHeader(fileName, info.size, folderGroup, out);
 }
 
 bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName, FILE** stream, TagHeader* out) {

@@ -10,8 +10,12 @@ const char* const NameMarker = "~codex_placeholder~";
 namespace {
 
 // Size word, then (count, code) runs: 0 copy bytes, 1/2 swap 16/32-bit, 4 zero-fill.
-const uint16_t kCurrentLayout[] = {64, 1, 1, 2, 0, 31, 0, 1, 4, 5, 2, 1, 1, 2, 0, 1, 2};
-const uint16_t kOldLayout[] = {64, 31, 0, 1, 4, 3, 2, 2, 1, 4, 2};
+constexpr uint16_t kCurrentWords[] = {64, 1, 1, 2, 0, 31, 0, 1, 4, 5, 2, 1, 1, 2, 0, 1, 2};
+constexpr uint16_t kOldWords[] = {64, 31, 0, 1, 4, 3, 2, 2, 1, 4, 2};
+constexpr BigEndianLayout kCurrentLayout(kCurrentWords);
+constexpr BigEndianLayout kOldLayout(kOldWords);
+static_assert(kCurrentLayout.valid() && kCurrentLayout.memorySize() == sizeof(TagHeader), "current tag header layout");
+static_assert(kOldLayout.valid() && kOldLayout.memorySize() == sizeof(OldTagHeader), "old tag header layout");
 
 uint32_t SignatureOfRaw(const uint8_t* raw) {
   return (uint32_t(raw[60]) << 24) | (uint32_t(raw[61]) << 16) | (uint32_t(raw[62]) << 8) | raw[63];
@@ -21,6 +25,19 @@ uint32_t SignatureOfRaw(const uint8_t* raw) {
 
 void DecodeTagHeader(TagHeader* out, const uint8_t raw[64]) {
   ConvertBigEndianStructs(out, raw, 1, kCurrentLayout);
+}
+
+bool DecodeAnyTagHeader(TagHeader* out, const uint8_t raw[64]) {
+  uint32_t signature = SignatureOfRaw(raw);
+  if (signature == kTagSignature) {
+    ConvertBigEndianStructs(out, raw, 1, kCurrentLayout);
+  } else if (signature == kOldTagSignature) {
+    ConvertBigEndianStructs(out, raw, 1, kOldLayout);
+    ConvertOldTagHeaders(out, 1);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void EncodeTagHeader(uint8_t raw[64], const TagHeader* header) {
@@ -61,12 +78,12 @@ uint32_t ReadTagHeaders(TagHeader* out, FILE* stream, uint32_t count) {
 
 uint32_t ReadCurrentTagHeaders(TagHeader* out, FILE* stream, uint32_t count) {
   if (count == 0 || !stream) return 0;
-  return ReadBigEndianStructs(out, count, kCurrentLayout, stream);
+  return uint32_t(ReadBigEndianStructs(out, count, kCurrentLayout, stream));
 }
 
 uint32_t ReadOldTagHeaders(TagHeader* out, FILE* stream, uint32_t count) {
   if (count == 0 || !stream) return 0;
-  uint32_t n = ReadBigEndianStructs(out, count, kOldLayout, stream);
+  uint32_t n = uint32_t(ReadBigEndianStructs(out, count, kOldLayout, stream));
   if (n == 0) return 0;
   ConvertOldTagHeaders(out, count);
   return n;
@@ -74,7 +91,7 @@ uint32_t ReadOldTagHeaders(TagHeader* out, FILE* stream, uint32_t count) {
 
 uint32_t WriteTagHeaders(const TagHeader* headers, FILE* stream, uint32_t count) {
   if (count == 0 || !stream) return 0;
-  return WriteBigEndianStructs(headers, count, kCurrentLayout, stream);
+  return uint32_t(WriteBigEndianStructs(headers, count, kCurrentLayout, stream));
 }
 
 bool HasTagSignature(const TagHeader* header) {

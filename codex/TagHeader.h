@@ -84,6 +84,10 @@ bool HasTagSignature(const TagHeader* header);
 // signature is known and size == fileSize - 64 (64-bit arithmetic).
 bool CheckTagHeader(TagHeader* out, const uint8_t* raw, uint32_t fileSize);
 
+// Decodes a 64-byte image of either layout (the signature decides); false
+// when the signature is neither.
+bool DecodeAnyTagHeader(TagHeader* out, const uint8_t raw[64]);
+
 // Decodes/encodes one current-layout header from/to a 64-byte image.
 void DecodeTagHeader(TagHeader* out, const uint8_t raw[64]);
 void EncodeTagHeader(uint8_t raw[64], const TagHeader* header);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CodexTestSupport.h"
+#include "core/StringUtil.h"
 #include "TagFixture.h"
 
 namespace fs = std::filesystem;
@@ -232,4 +233,16 @@ TEST(FolderWatcherCost, PollFromInsideACallbackDoesNothing) {
   watcher.add(dir, nullptr, true);
   watcher.poll(NestedPoll, &rec);
   EXPECT_EQ(rec.lines, (Lines{"0 [w]", "3 a"}));
+}
+
+TEST(FolderWatcherOrder, SortKeysFollowTheNaturalOrderThenTheBytes) {
+  std::vector<std::string> names = {"file10", "file7", "File7", "file007", "a_b", "aB", "ab", "a1", "a01", "",
+                                    "\xC3" "a", "Z", "img2.png", "img10.png", "x9y", "x10", "abc", "ab c", "0", "00"};
+  for (const std::string& a : names)
+    for (const std::string& b : names) {
+      SCOPED_TRACE(a + " | " + b);
+      int natural = CompareNatural(a.c_str(), b.c_str());
+      bool expected = natural != 0 ? natural < 0 : a < b;
+      EXPECT_EQ(FolderWatcher::CompareNames(a, b), expected);
+    }
 }
