@@ -8,7 +8,8 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "core/BigEndianLayout.h"
-#include "core/FileUtil.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
 
@@ -304,4 +305,4 @@ Archive* FindArchiveByFileName(const std::string& name) {
   return nullptr;
 }
 
-bool PluginArchiveExists(const char* name) { return PathExists(GetGameFolder() + "plugins/" + name, 0); }
+bool PluginArchiveExists(const char* name) { return PathExists(GetPluginsFolder() + name, 0); }

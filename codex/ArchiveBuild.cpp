@@ -8,7 +8,8 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
-#include "core/FileUtil.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
 
@@ -89,7 +90,7 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
 
 bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
                   uint32_t checksum) {
-  std::string plugins = GetGameFolder() + "plugins/";
+  std::string plugins = GetPluginsFolder();
   std::string fileName = SafeFileName(name ? name : "");
   if (fileName.empty() || !MakeFolder(plugins)) return false;
   std::string path = plugins + fileName;

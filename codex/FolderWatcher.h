@@ -17,7 +17,7 @@
 
 #include <sys/stat.h>
 
-#include "core/FileUtil.h"
+#include "core/FileSystem.h"
 
 // What the watcher tells apart beyond FileInfo: the inode and the times to
 // the nanosecond, so a same-size rewrite within one second is still seen.

@@ -5,13 +5,13 @@
 
 #include <cctype>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/TagGroup.h"
-#include "core/FileUtil.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
 #include "core/Log.h"
 #include "core/StringUtil.h"
 
@@ -32,47 +32,19 @@ LocalState& State() {
 
 int RowIndex(const TagGroup* row) { return int(row - TagGroupTable); }
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
-int CollectFolderName(const FileInfo*, const std::string&, const std::string& name, void* user) {
-  static_cast<std::vector<std::string>*>(user)->push_back(name);
-  return 1;
-}
-
 // Finds each level of the lower-case relative folder without regard to case;
 // a level that does not exist keeps its lower-case name.
-std::string ResolveGroupFolder(const std::string& local, const std::string& relative,
-                               std::map<std::string, std::vector<std::string>>& listings) {
+std::string ResolveGroupFolder(const std::string& local, const std::string& relative) {
   std::string base = local;
   size_t start = 0;
-  while (start <= relative.size()) {
+  for (;;) {
     size_t slash = relative.find('/', start);
-    if (slash == std::string::npos) slash = relative.size();
-    std::string level = relative.substr(start, slash - start);
-    std::string chosen = level;
-    if (!PathExists(base + level, 1)) {
-      auto it = listings.find(base);
-      if (it == listings.end()) {
-        std::vector<std::string> names;
-        WalkFolder(base, false, nullptr, CollectFolderName, &names);
-        it = listings.emplace(base, std::move(names)).first;
-      }
-      for (const std::string& name : it->second)
-        if (LowerAscii(name) == level) {
-          chosen = name;
-          break;
-        }
-    }
-    base += chosen;
-    if (slash == relative.size()) break;
+    std::string level = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    base += FindFolderNoCase(base, level);
+    if (slash == std::string::npos) return base;
     base += '/';
     start = slash + 1;
   }
-  return base;
 }
 
 // The checks of ValidateTagFile after the header was read.
@@ -135,9 +107,8 @@ void SetLocalFolder(const std::string& path) {
   DropLocalSources();
   st.watcher.clear();
   st.folder = folder;
-  std::map<std::string, std::vector<std::string>> listings;
   for (int i = 0; i < kTagGroupCount; ++i) {
-    st.groupPaths[i] = folder.empty() ? std::string() : ResolveGroupFolder(folder, GroupFolderName(TagGroupTable[i].code), listings);
+    st.groupPaths[i] = folder.empty() ? std::string() : ResolveGroupFolder(folder, GroupFolderName(TagGroupTable[i].code));
     st.watcher.add(st.groupPaths[i], &TagGroupTable[i], true);
   }
   st.watcher.poll(OnLocalFolderChange, nullptr);

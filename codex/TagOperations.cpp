@@ -12,7 +12,8 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagGroup.h"
-#include "core/FileUtil.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
 #include "core/Log.h"
 #include "core/StringUtil.h"
 

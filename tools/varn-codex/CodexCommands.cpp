@@ -9,7 +9,8 @@
 #include "codex/ArchiveBuild.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
-#include "core/FileUtil.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
@@ -56,9 +57,9 @@ void LoadGameFolder(const std::string& gameFolder) {
   NormalizeFolderPath(game);
   SetGameFolder(game);
   UnloadCodex();
-  for (const char* sub : {"tags/", "plugins/"}) {
+  for (const std::string& folder : {GetTagsFolder(), GetPluginsFolder()}) {
     std::vector<std::string> files;
-    WalkFolder(game + sub, false, CollectFile, nullptr, &files);  // sorted by the walker
+    WalkFolder(folder, false, CollectFile, nullptr, &files);  // sorted by the walker
     for (const std::string& path : files) LoadArchive(path.c_str());
   }
   SetLocalFolder(GetLocalFolder());

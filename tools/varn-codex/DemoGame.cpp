@@ -10,7 +10,8 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
-#include "core/FileUtil.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
 #include "core/GameFolder.h"
 
 namespace fs = std::filesystem;

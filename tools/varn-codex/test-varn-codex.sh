@@ -29,9 +29,9 @@ expected=$(printf '%s\n' \
 mkdir -p res
 printf 'CodexWorkingSet "plugin.vdat;foundation.vdat;"\n' >res/prefs.txt
 "$tool" list "$work/game" >list2.txt 2>/dev/null
-if grep -q '"plugin.vdat' res/prefs.txt && grep -q 'Plugin Readme' list2.txt; then
-  grep -q $'text\tRule\tRules\t38\tplugin.vdat' list2.txt || fail "working set from prefs"
-fi
+grep -q $'text\tRule\tRules\t38\tplugin.vdat' list2.txt || { cat list2.txt; fail "working set from prefs"; }
+grep -q $'text\tPlRe\tPlugin Readme' list2.txt || fail "the plugin is enabled"
+if grep -q 'Addon Text' list2.txt; then fail "the add-on is not in the stored set"; fi
 rm -rf res
 
 for f in "$work"/game/tags/* "$work"/game/plugins/* "$work"/game/local/text/*; do
