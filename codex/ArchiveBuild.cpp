@@ -85,7 +85,7 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
   header.entryCount = uint16_t(tags.size());
   header.totalSize = uint32_t(bodyPos);
   return std::fseek(stream, 0, SEEK_SET) == 0 && WriteArchiveHeader(&header, stream) != 0 &&
-         std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+         std::fflush(stream) == 0;
 }
 
 bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,

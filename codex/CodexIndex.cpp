@@ -15,6 +15,9 @@ struct Listener {
 
 struct IndexState {
   IntMap groups;  // group code -> IntMap* (tag id -> Tag*)
+  // The group looked up last: archive entries come sorted by group.
+  uint32_t lastGroup = 0;
+  IntMap* lastGroupMap = nullptr;
   std::vector<Listener> listeners;
   std::vector<Archive*> archives;
   bool sourcesChanged = false;
@@ -25,7 +28,16 @@ IndexState& State() {
   return state;
 }
 
-IntMap* GroupMap(uint32_t group) { return static_cast<IntMap*>(IntMapFind(&State().groups, group)); }
+IntMap* GroupMap(uint32_t group) {
+  IndexState& st = State();
+  if (st.lastGroupMap && st.lastGroup == group) return st.lastGroupMap;
+  auto* map = static_cast<IntMap*>(IntMapFind(&st.groups, group));
+  if (map) {
+    st.lastGroup = group;
+    st.lastGroupMap = map;
+  }
+  return map;
+}
 
 int CompareBytes(const std::string& a, const std::string& b) {
   // std::string compares char_traits<char>, which compares as unsigned bytes.
@@ -50,6 +62,7 @@ Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
   Tag* tag = static_cast<Tag*>(IntMapFind(tags, tagId));
   if (!tag) {
     tag = new Tag;
+    tag->sources.reserve(4);  // most tags have a few sources; saves regrowing
     tag->group = group;
     tag->tagId = tagId;
     IntMapInsert(tags, tagId, tag);
@@ -140,7 +153,10 @@ int FreeTag(Tag* tag) {
   if (!tag->references.empty()) return 0;
   if (IntMap* tags = GroupMap(tag->group)) {
     if (IntMapFind(tags, tag->tagId) == tag) IntMapErase(tags, tag->tagId);
-    if (IntMapSize(tags) == 0) IntMapDestroy(static_cast<IntMap*>(IntMapErase(&State().groups, tag->group)));
+    if (IntMapSize(tags) == 0) {
+      if (State().lastGroupMap == tags) State().lastGroupMap = nullptr;
+      IntMapDestroy(static_cast<IntMap*>(IntMapErase(&State().groups, tag->group)));
+    }
   }
   for (TagSource* s : tag->sources)
     if (s == tag->localSource) delete s;

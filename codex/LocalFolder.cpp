@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -32,19 +33,46 @@ LocalState& State() {
 
 int RowIndex(const TagGroup* row) { return int(row - TagGroupTable); }
 
-// Finds each level of the lower-case relative folder without regard to case;
-// a level that does not exist keeps its lower-case name.
-std::string ResolveGroupFolder(const std::string& local, const std::string& relative) {
-  std::string base = local;
-  size_t start = 0;
-  for (;;) {
-    size_t slash = relative.find('/', start);
-    std::string level = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    base += FindFolderNoCase(base, level);
-    if (slash == std::string::npos) return base;
-    base += '/';
-    start = slash + 1;
+int CollectFolderName(const FileInfo*, const std::string&, const std::string& name, void* user) {
+  static_cast<std::vector<std::string>*>(user)->push_back(name);
+  return 1;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
   }
+  return true;
+}
+
+// Finds the group folder without regard to case: its first level among the
+// local folder's sub-folders (listed once for all groups: an exact match
+// first, else the first in walker order), deeper levels with
+// FindFolderNoCase. A level that does not exist keeps its lower-case name.
+std::string ResolveGroupFolder(const std::string& local, const std::vector<std::string>& localFolders,
+                               const std::string& relative) {
+  size_t slash = relative.find('/');
+  std::string first = relative.substr(0, slash);
+  std::string chosen = first;
+  if (std::find(localFolders.begin(), localFolders.end(), first) == localFolders.end()) {
+    for (const std::string& name : localFolders)
+      if (EqualNoCase(name, first)) {
+        chosen = name;
+        break;
+      }
+  }
+  std::string base = local + chosen;
+  while (slash != std::string::npos) {
+    size_t start = slash + 1;
+    slash = relative.find('/', start);
+    std::string level = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    base += "/" + FindFolderNoCase(base + "/", level);
+  }
+  return base;
 }
 
 // The checks of ValidateTagFile after the header was read.
@@ -107,8 +135,11 @@ void SetLocalFolder(const std::string& path) {
   DropLocalSources();
   st.watcher.clear();
   st.folder = folder;
+  std::vector<std::string> localFolders;
+  if (!folder.empty()) WalkFolder(folder, false, nullptr, CollectFolderName, &localFolders);
   for (int i = 0; i < kTagGroupCount; ++i) {
-    st.groupPaths[i] = folder.empty() ? std::string() : ResolveGroupFolder(folder, GroupFolderName(TagGroupTable[i].code));
+    st.groupPaths[i] =
+        folder.empty() ? std::string() : ResolveGroupFolder(folder, localFolders, GroupFolderName(TagGroupTable[i].code));
     st.watcher.add(st.groupPaths[i], &TagGroupTable[i], true);
   }
   st.watcher.poll(OnLocalFolderChange, nullptr);
@@ -122,8 +153,9 @@ void PollLocalFolder(int32_t force) {
 }
 
 int DropLocalSources() {
+  // A tag with a local source always has an active source.
   std::vector<Tag*> tags;
-  ListTags(&tags, false);
+  ListTags(&tags, true);
   for (Tag* tag : tags) {
     if (!tag->localSource) continue;
     if (!tag->references.empty()) return 0;

@@ -76,9 +76,29 @@ uint32_t ReadTagHeaders(TagHeader* out, FILE* stream, uint32_t count) {
   return count * kTagHeaderSize;
 }
 
+// The current layout's conversion spelled out: archive entry tables hold
+// tens of thousands of rows, and walking the descriptor for each costs more
+// than reading them. A test holds it equal to the descriptor's conversion.
+static void ConvertCurrentRowsInPlace(TagHeader* rows, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    TagHeader& h = rows[i];
+    h.identifier = __builtin_bswap16(h.identifier);
+    h.name[31] = 0;
+    h.group = __builtin_bswap32(h.group);
+    h.tagId = __builtin_bswap32(h.tagId);
+    h.dataOffset = __builtin_bswap32(h.dataOffset);
+    h.size = __builtin_bswap32(h.size);
+    h.user = __builtin_bswap32(h.user);
+    h.version = __builtin_bswap16(h.version);
+    h.signature = __builtin_bswap32(h.signature);
+  }
+}
+
 uint32_t ReadCurrentTagHeaders(TagHeader* out, FILE* stream, uint32_t count) {
   if (count == 0 || !stream) return 0;
-  return uint32_t(ReadBigEndianStructs(out, count, kCurrentLayout, stream));
+  if (std::fread(out, kTagHeaderSize, count, stream) != count) return 0;
+  ConvertCurrentRowsInPlace(out, count);
+  return count * kTagHeaderSize;
 }
 
 uint32_t ReadOldTagHeaders(TagHeader* out, FILE* stream, uint32_t count) {

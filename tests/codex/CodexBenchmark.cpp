@@ -107,7 +107,7 @@ void LocalFolderBenchmark(const std::string& root, double scale) {
   int files = std::max(100, int(20000 * scale));
   std::string local = root + "local/";
   MakeLocalTags(local, files, 200);
-  if (std::getenv("BENCH_PHASES")) {
+  if (std::getenv("BENCH_PHASES") && !std::getenv("BENCH_LOAD_ONLY")) {
     for (int round = 0; round < 3; ++round) {
       double base = BaselineScan(local);
       auto start = Clock::now();
@@ -168,7 +168,10 @@ struct GameBaseline {
         close(fd);
       }
     }
-    return Seconds(start) + BaselineScan(game + "local/");
+    double tables = Seconds(start);
+    double local = BaselineScan(game + "local/");
+    if (std::getenv("BENCH_PHASES")) std::printf("  baseline: tables %.1f ms, local %.1f ms\n", tables * 1e3, local * 1e3);
+    return tables + local;
   }
 };
 
@@ -180,9 +183,12 @@ double LoadGame(const std::string& game) {
     std::sort(names.begin(), names.end());
     for (const std::string& p : names) LoadArchive(p.c_str());
   }
+  double archives = Seconds(start);
   SetLocalFolder(game + "local/");
+  double local = Seconds(start) - archives;
   ApplyDefaultWorkingSet();
   double t = Seconds(start);
+  if (std::getenv("BENCH_PHASES")) std::printf("  archives %.1f ms, local folder %.1f ms, working set %.1f ms\n", archives * 1e3, local * 1e3, (t - archives - local) * 1e3);
   UnloadCodex();
   return t;
 }
@@ -211,6 +217,13 @@ void ArchiveBenchmark(const std::string& root, double scale) {
     fixture::WriteFile(game + (a < 20 ? "tags/" : "plugins/") + name, fixture::CurrentArchive(f, {}, entries));
   }
   MakeLocalTags(game + "local/", locals, 200);
+  if (std::getenv("BENCH_LOAD_ONLY")) {
+    for (int i = 0; i < (std::getenv("BENCH_PHASES") ? 3 : 40); ++i) {
+      GameBaseline::Run(game);
+      LoadGame(game);
+    }
+    std::exit(0);
+  }
   double base = GameBaseline::Run(game), load = 1e9;
   for (int i = 0; i < 3; ++i) {
     base = std::min(base, GameBaseline::Run(game));
@@ -246,12 +259,13 @@ void ArchiveBenchmark(const std::string& root, double scale) {
   BuildArchive(&tags, kArchivePlugin, "rebuilt.dat", "", 1, 0);
   double build = Seconds(start);
   UnloadCodex();
+  // The same files: the tag files the archive is built from.
   start = Clock::now();
-  cmd = "cp '" + game + "plugins/archive39.dat' '" + root + "copy.dat'";
+  cmd = "cp -r '" + game2 + "local' '" + root + "copied2'";
   if (std::system(cmd.c_str()) != 0) std::abort();
-  double cpArchive = Seconds(start);
-  std::printf("building: %.1f MB/s, cp of the archive %.1f MB/s, ratio %.2f\n", bytes / build / 1e6,
-              bytes / cpArchive / 1e6, cpArchive / build);
+  double cpSources = Seconds(start);
+  std::printf("building: %.1f MB/s, cp of the source tag files %.1f MB/s, ratio %.2f\n", bytes / build / 1e6,
+              bytes / cpSources / 1e6, cpSources / build);
 }
 
 }  // namespace
@@ -260,7 +274,7 @@ int main(int argc, char** argv) {
   double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
   SetLogSink([](int, const std::string&, const std::string&) {});
   TempFolder temp;
-  LocalFolderBenchmark(temp.path(), scale);
+  if (!std::getenv("BENCH_LOAD_ONLY")) LocalFolderBenchmark(temp.path(), scale);
   ArchiveBenchmark(temp.path(), scale);
   return 0;
 }

@@ -279,3 +279,22 @@ TEST(TagHeaderNames, MarkerIsFoundAnywhereInTheName) {
   EXPECT_TRUE(HasNameMarker(&h));
   EXPECT_LT(std::strlen(NameMarker), 31u);
 }
+
+TEST(TagHeaderReading, EntryTableReaderAgreesWithTheDescriptorOnAnyBytes) {
+  Bytes raw(64 * 50);
+  uint32_t seed = 12345;
+  for (uint8_t& b : raw) {
+    seed = seed * 1664525u + 1013904223u;
+    b = uint8_t(seed >> 24);
+  }
+  FILE* f = StreamOf(raw);
+  TagHeader rows[50];
+  ASSERT_EQ(ReadCurrentTagHeaders(rows, f, 50), 64u * 50);
+  std::fclose(f);
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE(i);
+    TagHeader expected;
+    DecodeTagHeader(&expected, raw.data() + 64 * i);
+    EXPECT_EQ(std::memcmp(&rows[i], &expected, 64), 0);
+  }
+}
