@@ -1,10 +1,13 @@
 #include "codex/LocalFolder.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -166,8 +169,21 @@ int DropLocalSources() {
 
 void ClearLocalWatcher() { State().watcher.clear(); }
 
+// Removes the temporary file of a save whose process no longer runs (it was
+// killed before its commit). A save of a running process is left alone.
+static void RemoveStaleSaveTemp(WatchedFolder* folder, FolderEntry* entry) {
+  long pid = std::strtol(entry->name.c_str() + std::strlen(kSaveTempPrefix), nullptr, 10);
+  if (pid <= 0 || pid == long(getpid())) return;
+  if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) return;
+  std::remove((folder->path + "/" + entry->name).c_str());
+}
+
 void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* folder, FolderEntry* entry) {
-  if (!entry || IsSaveTempName(entry->name)) return;
+  if (!entry) return;
+  if (IsSaveTempName(entry->name)) {
+    if (code == FileAdded) RemoveStaleSaveTemp(folder, entry);
+    return;
+  }
   const auto* group = static_cast<const TagGroup*>(folder->userData);
   if (code == FileAdded) {
     RegisterLocalTagFile(folder, entry);

@@ -98,6 +98,8 @@ TEST_F(SaveSafety, WriterKilledHalfwayLeavesThePreviousFile) {
   PollLocalFolder(1);
   expectUntouched();
   EXPECT_EQ(IndexedTagCount(), 1u) << "the temporary file is not registered";
+  EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{"Precious"})
+      << "the dead writer's temporary file is removed when found";
 }
 
 TEST_F(SaveSafety, CommitThatCannotFlushFailsAndKeepsThePreviousFile) {
