@@ -182,13 +182,14 @@ const char* TagLocationName(Tag* tag) { return SourceLocationName(tag, ActiveSou
 
 template <typename F>
 static void ForEachTag(F f) {
-  for (const auto& g : State().groups.map)
-    for (const auto& t : static_cast<IntMap*>(g.second)->map) f(static_cast<Tag*>(t.second));
+  State().groups.forEach([&](uint32_t, void* tags) {
+    static_cast<IntMap*>(tags)->forEach([&](uint32_t, void* tag) { f(static_cast<Tag*>(tag)); });
+  });
 }
 
 uint32_t IndexedTagCount() {
   uint32_t n = 0;
-  for (const auto& g : State().groups.map) n += IntMapSize(static_cast<IntMap*>(g.second));
+  State().groups.forEach([&](uint32_t, void* tags) { n += IntMapSize(static_cast<IntMap*>(tags)); });
   return n;
 }
 

@@ -1,6 +1,7 @@
 #include "codex/FolderWatcher.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <errno.h>
 #include <strings.h>
 #include <sys/inotify.h>
@@ -122,6 +123,7 @@ void FolderWatcher::disableNotifications() {
 void FolderWatcher::clear() {
   for (WatchedFolder* f : folders_) {
     if (f->changeHandle >= 0) dropWatch(f, true);
+    if (f->dirFd >= 0) ::close(f->dirFd);
     FreeEntries(f->entries);
     delete f;
   }
@@ -212,6 +214,8 @@ std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder, bool 
   std::vector<FolderEntry*> entries;
   DIR* dir = opendir(folder->path.c_str());
   if (!dir) return entries;
+  if (folder->dirFd >= 0) ::close(folder->dirFd);
+  folder->dirFd = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
   std::string prefix = folder->path + "/";
   while (dirent* d = readdir(dir)) {
     std::string name = d->d_name;
@@ -284,6 +288,8 @@ void FolderWatcher::pollFolder(WatchedFolder* folder, Callback callback, void* c
   folder->touched.clear();
   if (!exists) {
     folder->info = FileInfo{};
+    if (folder->dirFd >= 0) ::close(folder->dirFd);
+    folder->dirFd = -1;
     if (folder->valid) {
       folder->valid = 0;
       for (FolderEntry* e : folder->entries) callback(this, IsFolder(e) ? SubfolderRemoved : FileRemoved, context, folder, e);

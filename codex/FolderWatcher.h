@@ -50,6 +50,9 @@ struct WatchedFolder {
   void* userData = nullptr;
   std::vector<FolderEntry*> entries;  // sorted by FolderWatcher::CompareNames
   int32_t valid = 0;
+  // The folder opened at its last full listing, for opening its entries
+  // without walking the whole path again; -1 when none.
+  int dirFd = -1;
   // Notification state gathered since the last poll.
   bool notified = false;
   bool rescan = false;   // the whole folder must be listed again

@@ -94,9 +94,10 @@ bool AcceptHeader(const char* fileName, uint64_t fileSize, const TagGroup* folde
 
 // ValidateTagFile for a file the watcher just listed, with plain calls: the
 // scan of a large local folder costs little more than reading the headers.
-bool ReadWatchedHeader(const TagGroup* group, FolderEntry* entry, TagHeader* out) {
-  std::string path = State().groupPaths[RowIndex(group)] + "/" + entry->name;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadWatchedHeader(WatchedFolder* folder, FolderEntry* entry, TagHeader* out) {
+  const auto* group = static_cast<const TagGroup*>(folder->userData);
+  int fd = folder->dirFd >= 0 ? ::openat(folder->dirFd, entry->name.c_str(), O_RDONLY | O_CLOEXEC)
+                              : ::open((folder->path + "/" + entry->name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   // The size comes from the entry; one that the watcher has not described
   // yet is described from the open file. A later change is reported again.
@@ -196,7 +197,7 @@ void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* fol
       return;
     }
     TagHeader header;
-    if (!ReadWatchedHeader(group, entry, &header)) {
+    if (!ReadWatchedHeader(folder, entry, &header)) {
       UnregisterLocalTagFile(folder, entry);
       return;
     }
@@ -212,9 +213,8 @@ void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* fol
 }
 
 void RegisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
-  const auto* group = static_cast<const TagGroup*>(folder->userData);
   TagHeader header;
-  if (!ReadWatchedHeader(group, entry, &header)) return;
+  if (!ReadWatchedHeader(folder, entry, &header)) return;
   Tag* tag;
   if (TagSource* source = RegisterLocalSource(&header, entry->name)) {
     tag = source->owner;

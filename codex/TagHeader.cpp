@@ -27,10 +27,13 @@ void DecodeTagHeader(TagHeader* out, const uint8_t raw[64]) {
   ConvertBigEndianStructs(out, raw, 1, kCurrentLayout);
 }
 
+static void ConvertCurrentRowsInPlace(TagHeader* rows, uint32_t count);
+
 bool DecodeAnyTagHeader(TagHeader* out, const uint8_t raw[64]) {
   uint32_t signature = SignatureOfRaw(raw);
   if (signature == kTagSignature) {
-    ConvertBigEndianStructs(out, raw, 1, kCurrentLayout);
+    std::memcpy(out, raw, kTagHeaderSize);
+    ConvertCurrentRowsInPlace(out, 1);
   } else if (signature == kOldTagSignature) {
     ConvertBigEndianStructs(out, raw, 1, kOldLayout);
     ConvertOldTagHeaders(out, 1);

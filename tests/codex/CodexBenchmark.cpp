@@ -124,7 +124,7 @@ void LocalFolderBenchmark(const std::string& root, double scale) {
     std::exit(0);
   }
   if (std::getenv("BENCH_SCAN_ONLY")) {
-    for (int i = 0; i < 30; ++i) CodexScan(local);
+    for (int i = 0; i < 200; ++i) CodexScan(local);
     std::exit(0);
   }
   double base = Best(3, BaselineScan, local);
@@ -217,6 +217,25 @@ void ArchiveBenchmark(const std::string& root, double scale) {
     fixture::WriteFile(game + (a < 20 ? "tags/" : "plugins/") + name, fixture::CurrentArchive(f, {}, entries));
   }
   MakeLocalTags(game + "local/", locals, 200);
+  if (std::getenv("BENCH_ARCHIVES_ONLY")) {
+    double best = 1e9, bestTables = 1e9;
+    for (int i = 0; i < 15; ++i) {
+      auto start = Clock::now();
+      for (const char* sub : {"tags/", "plugins/"}) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(game + sub)) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& p : names) LoadArchive(p.c_str());
+      }
+      best = std::min(best, Seconds(start));
+      UnloadCodex();
+      start = Clock::now();
+      GameBaseline::Run(game);
+      bestTables = std::min(bestTables, Seconds(start));
+    }
+    std::printf("archives only: %.2f ms (baseline with local headers %.2f ms)\n", best * 1e3, bestTables * 1e3);
+    std::exit(0);
+  }
   if (std::getenv("BENCH_LOAD_ONLY")) {
     for (int i = 0; i < (std::getenv("BENCH_PHASES") ? 3 : 40); ++i) {
       GameBaseline::Run(game);
