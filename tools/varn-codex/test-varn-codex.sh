@@ -49,4 +49,20 @@ if "$tool" check short.bin 2>reason.txt; then fail "short file accepted"; fi
 [ -s reason.txt ] || fail "no reason given"
 head -c 70 "$work/game/local/text/My Notes" >cut.tag
 if "$tool" check cut.tag 2>/dev/null; then fail "cut tag accepted"; fi
+# An archive entry whose size runs past the end is reported.
+cp "$work/game/plugins/addon.vdat" bad.vdat
+printf '\xff\xff\xff\xff' | dd of=bad.vdat bs=1 seek=$((128 + 48)) conv=notrunc status=none
+if "$tool" check bad.vdat 2>reason.txt; then fail "entry past the end accepted"; fi
+grep -q "lies outside its file" reason.txt || fail "no warning for the bad entry"
+
+# Names are printed with unprintable bytes and the backslash escaped.
+mkdir -p "$work/esc/local/text"
+{
+  printf '\xff\xff\x00\x00'
+  printf 'Caf\xe9\\x\ty'; head -c $((32 - 8)) /dev/zero
+  printf 'textesc1\x00\x00\x00\x40\x00\x00\x00\x01\x00\x00\x00\x00\x00\x01\xff\xffvyr2'
+  printf 'b'
+} >"$work/esc/local/text/escaped"
+"$tool" list "$work/esc" >esc.txt 2>/dev/null
+[ "$(cat esc.txt)" = "$(printf 'text\tesc1\tCaf\\xe9\\x5cx\\x09y\t1\tlocal')" ] || { cat esc.txt; fail "escaping"; }
 echo "varn-codex checks passed"
