@@ -21,5 +21,7 @@ bool TagResource::save() {
   OpenTagForWriting(&stream, tag, &header, nullptr);
   if (!stream) return false;
   bool ok = writeBody(stream, &header);
-  return CommitTagWrite(tag, &header, ok) && ok;
+  bool committed = CommitTagWrite(tag, &header, ok) && ok;
+  if (committed && tag->localSource) header = tag->localSource->header;  // as saved: size and name fixed
+  return committed;
 }

@@ -120,6 +120,7 @@ TEST_F(TagResources, SaveWritesThroughTheTagOperationsAndReportsTheCommit) {
   fixture::Bytes file = fixture::ReadFile(local + "detail textures/Rock");
   ASSERT_EQ(file.size(), 68u);
   EXPECT_EQ(fixture::GetU16(file, 56), 9) << "the body writer's version reaches the file";
+  EXPECT_EQ(r->header.size, 4u) << "the resource keeps the header as saved";
 
   counters.failWrite = true;
   r->text = "broken";
