@@ -1,0 +1,206 @@
+#include "tagedit/XmlDefinitions.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "tagedit/StructRegistry.h"
+
+namespace {
+
+class XmlDefinitionsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { UnloadXmlDefinitions(); }
+
+  // Builds a registry over whatever is loaded now.
+  StructRegistry build() {
+    StructRegistry registry;
+    registry.build();
+    return registry;
+  }
+  TempFolder folder;
+};
+
+const char* kMonsA =
+    "<varnxmlfile><struct name=\"mons\"><long name=\"a\"/></struct></varnxmlfile>";
+const char* kMonsB =
+    "<varnxmlfile><struct name=\"mons\"><short name=\"b\"/><short name=\"c\"/><short/></struct>"
+    "<struct name=\"only_b\"><byte/></struct></varnxmlfile>";
+
+TEST_F(XmlDefinitionsTest, TheFileThatSortsFirstWinsADuplicateStructName) {
+  folder.write("b.xml", kMonsB);
+  folder.write("a.xml", kMonsA);
+  LoadXmlDefinitions(folder.path().c_str());
+  ASSERT_EQ(XmlDefinitionCount(), 2u);
+  StructRegistry registry;
+  registry.build();
+  const StructDefinition* mons = registry.find("mons");
+  ASSERT_NE(mons, nullptr);
+  EXPECT_EQ(mons->size(), 4u);
+  EXPECT_NE(mons->findMember("a"), nullptr);
+  EXPECT_EQ(mons->findMember("b"), nullptr);
+  // Both are registered in file order; b.xml's own names are still found.
+  EXPECT_EQ(registry.count(), 3u);
+  EXPECT_EQ(registry.at(1)->size(), 6u);
+  EXPECT_NE(registry.find("only_b"), nullptr);
+}
+
+TEST_F(XmlDefinitionsTest, PathsAreOrderedByBytesNotByLetterCase) {
+  // 'B' (0x42) sorts before 'a' (0x61).
+  folder.write("a.xml", kMonsA);
+  folder.write("B.xml", kMonsB);
+  LoadXmlDefinitions(folder.path().c_str());
+  StructRegistry registry;
+  registry.build();
+  ASSERT_NE(registry.find("mons"), nullptr);
+  EXPECT_EQ(registry.find("mons")->size(), 6u);
+}
+
+TEST_F(XmlDefinitionsTest, AWrongRootContributesNothing) {
+  folder.write("a.xml", "<otherroot><struct name=\"mons\"><long/></struct>"
+                        "<structedit struct=\"mons\"/></otherroot>");
+  LoadXmlDefinitions(folder.path().c_str());
+  EXPECT_EQ(XmlDefinitionCount(), 0u);
+  EXPECT_EQ(StructEditLayoutCount(), 0u);
+  EXPECT_EQ(build().count(), 0u);
+}
+
+TEST_F(XmlDefinitionsTest, TheFirstVarnxmlfileElementOfADocumentIsTheRoot) {
+  folder.write("a.xml", "<?xml version=\"1.0\"?><!-- c --><varnxmlfile><struct name=\"one\"><byte/></struct>"
+                        "</varnxmlfile><varnxmlfile><struct name=\"two\"><byte/></struct></varnxmlfile>");
+  LoadXmlDefinitions(folder.path().c_str());
+  ASSERT_EQ(XmlDefinitionCount(), 1u);
+  StructRegistry registry = build();
+  EXPECT_NE(registry.find("one"), nullptr);
+  EXPECT_EQ(registry.find("two"), nullptr);
+}
+
+TEST_F(XmlDefinitionsTest, StructAndStructeditBelowAnotherElementAreIgnored) {
+  folder.write("a.xml",
+               "<varnxmlfile><group><struct name=\"deep\"><long/></struct>"
+               "<structedit struct=\"deep\"/></group>"
+               "<struct name=\"top\"><long/></struct></varnxmlfile>");
+  LoadXmlDefinitions(folder.path().c_str());
+  StructRegistry registry = build();
+  EXPECT_EQ(registry.count(), 1u);
+  EXPECT_EQ(registry.find("deep"), nullptr);
+  EXPECT_NE(registry.find("top"), nullptr);
+  EXPECT_EQ(StructEditLayoutCount(), 0u);
+  EXPECT_EQ(FindStructEditLayout("deep"), nullptr);
+}
+
+TEST_F(XmlDefinitionsTest, NonXmlFilesAndFoldersAreSkipped) {
+  folder.write("0.bin", std::string("\x00\x01\xFF\xFEvarnxmlfile\x00", 16));
+  folder.write("1.txt", "UseVSync 1\nVyrmPath \".\"\n");
+  folder.write("2.xml", "<varnxmlfile><struct name=\"broken\"><long/></struct>");  // not closed
+  folder.write("texturepack", std::string(4096, '\xAB'));
+  folder.write("z.xml", kMonsA);
+  ASSERT_EQ(mkfifo(folder.file("3.pipe").c_str(), 0600), 0);  // must not stall the load
+  std::filesystem::create_directory(folder.file("sub"));
+  std::ofstream(folder.file("sub/a.xml")) << kMonsB;
+  LoadXmlDefinitions(folder.path().c_str());
+  ASSERT_EQ(XmlDefinitionCount(), 1u);
+  StructRegistry registry = build();
+  EXPECT_EQ(registry.count(), 1u);
+  EXPECT_EQ(registry.find("mons")->size(), 4u);
+}
+
+TEST_F(XmlDefinitionsTest, FilesBeyondTheSizeLimitAreSkippedUnread) {
+  std::string body = kMonsA;
+  folder.write("a.xml", body + std::string(kMaxXmlDefinitionFileSize - body.size(), ' '));
+  folder.write("b.xml", body + std::string(kMaxXmlDefinitionFileSize - body.size() + 1, ' '));
+  LoadXmlDefinitions(folder.path().c_str());
+  EXPECT_EQ(XmlDefinitionCount(), 1u);
+}
+
+TEST_F(XmlDefinitionsTest, ListingLeavesOutSystemFilesAndSortsByBytes) {
+  for (const char* name : {"b.xml", "Thumbs.db", "DESKTOP.INI", ".DS_Store", "A.xml", "a.xml"})
+    folder.write(name, "x");
+  std::vector<std::string> expected = {folder.file("A.xml"), folder.file("a.xml"), folder.file("b.xml")};
+  EXPECT_EQ(ListXmlDefinitionFiles(folder.path()), expected);
+  EXPECT_EQ(ListXmlDefinitionFiles(folder.path() + "/"), expected);
+}
+
+TEST_F(XmlDefinitionsTest, AMissingFolderLoadsNothingAndEmptiesThePreviousLoad) {
+  folder.write("a.xml", kMonsA);
+  LoadXmlDefinitions(folder.path().c_str());
+  ASSERT_EQ(XmlDefinitionCount(), 1u);
+  LoadXmlDefinitions(folder.file("missing").c_str());
+  EXPECT_EQ(XmlDefinitionCount(), 0u);
+  EXPECT_EQ(XmlDefinitionRoot(0), nullptr);
+  LoadXmlDefinitions(nullptr);
+  EXPECT_EQ(XmlDefinitionCount(), 0u);
+}
+
+TEST_F(XmlDefinitionsTest, LayoutsAreFoundByStructNameAndTheFirstFileWins) {
+  folder.write("a.xml", "<varnxmlfile><structedit caption=\"no struct\"/>"
+                        "<structedit struct=\"mons\" caption=\"from a\"/></varnxmlfile>");
+  folder.write("b.xml", "<varnxmlfile><structedit struct=\"mons\" caption=\"from b\"/>"
+                        "<structedit struct=\"Mons\" caption=\"other case\"/></varnxmlfile>");
+  LoadXmlDefinitions(folder.path().c_str());
+  ASSERT_EQ(StructEditLayoutCount(), 4u);
+  ASSERT_NE(FindStructEditLayout("mons"), nullptr);
+  EXPECT_EQ(*FindStructEditLayout("mons")->caption, "from a");
+  EXPECT_EQ(*FindStructEditLayout("Mons")->caption, "other case");
+  EXPECT_EQ(FindStructEditLayout("mon"), nullptr);
+  EXPECT_EQ(FindStructEditLayout(""), nullptr);
+  EXPECT_EQ(FindStructEditLayout(nullptr), nullptr);
+  // The layout without `struct` is collected but never found.
+  EXPECT_FALSE(StructEditLayoutAt(0)->structName.has_value());
+  EXPECT_EQ(*StructEditLayoutAt(0)->caption, "no struct");
+}
+
+TEST_F(XmlDefinitionsTest, AReloadReplacesTheLayoutsWithoutACollectCall) {
+  folder.write("a.xml", "<varnxmlfile><structedit struct=\"mons\" caption=\"first\"/></varnxmlfile>");
+  LoadXmlDefinitions(folder.path().c_str());
+  ASSERT_NE(FindStructEditLayout("mons"), nullptr);
+  folder.write("a.xml", "<varnxmlfile><structedit struct=\"mons\" caption=\"second\"/></varnxmlfile>");
+  LoadXmlDefinitions(folder.path().c_str());
+  ASSERT_EQ(StructEditLayoutCount(), 1u);
+  EXPECT_EQ(*FindStructEditLayout("mons")->caption, "second");
+  // Collecting again gives the same list, not a second copy.
+  CollectStructEditLayouts();
+  EXPECT_EQ(StructEditLayoutCount(), 1u);
+}
+
+TEST_F(XmlDefinitionsTest, DeeplyNestedTextIsRefusedBeforeParsing) {
+  auto nested = [](int depth) {
+    std::string text = "<varnxmlfile>";
+    for (int i = 0; i < depth; ++i) text += "<frame a='/>'>";
+    for (int i = 0; i < depth; ++i) text += "</frame>";
+    return text + "</varnxmlfile>";
+  };
+  std::string ok = nested(kMaxXmlDefinitionDepth - 1);
+  EXPECT_NE(ParseXmlDefinitionText(ok.data(), ok.size()), nullptr);
+  std::string deep = nested(kMaxXmlDefinitionDepth);
+  EXPECT_EQ(ParseXmlDefinitionText(deep.data(), deep.size()), nullptr);
+}
+
+TEST_F(XmlDefinitionsTest, NumbersAreReadWithPercentDRules) {
+  struct Case {
+    const char* text;
+    XmlInt result;
+    int32_t value;
+  } cases[] = {
+      {"12", XmlInt::kOk, 12},          {"  -7", XmlInt::kOk, -7},
+      {"+3", XmlInt::kOk, 3},           {"12abc", XmlInt::kOk, 12},
+      {"2147483647", XmlInt::kOk, 2147483647},
+      {"-2147483648", XmlInt::kOk, -2147483647 - 1},
+      {"2147483648", XmlInt::kOutOfRange, 0},
+      {"99999999999999999999", XmlInt::kOutOfRange, 0},
+      {"many", XmlInt::kNotANumber, 0}, {"", XmlInt::kNotANumber, 0},
+      {"- 1", XmlInt::kNotANumber, 0},  {"0x10", XmlInt::kOk, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int32_t value = -99;
+    EXPECT_EQ(ParseXmlInt(c.text, &value), c.result);
+    EXPECT_EQ(value, c.result == XmlInt::kOk ? c.value : -99);
+  }
+  int32_t untouched = 5;
+  EXPECT_EQ(ParseXmlInt(nullptr, &untouched), XmlInt::kAbsent);
+  EXPECT_EQ(untouched, 5);
+}
+
+}  // namespace

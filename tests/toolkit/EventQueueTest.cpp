@@ -1,0 +1,237 @@
+// The event ring: double clicks, ring overflow, events posted during a
+// drain, nested drains, key folding and auto-repeat, typed characters.
+#include "ToolkitTestSupport.h"
+
+using namespace tk;
+
+namespace {
+
+class EventQueue : public ToolkitTest {
+ protected:
+  ProbeWindow* target = nullptr;
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    target = new ProbeWindow(kWinVisible, nullptr, "t");
+    target->setBounds(100, 100, 200, 200);
+    move(150, 150);
+    step();
+    TakeLog();
+  }
+};
+
+TEST_F(EventQueue, DoubleClickTable) {
+  struct Action {
+    double dt;  // seconds before the action
+    int dx;     // mouse move before the action
+    int button;
+    int action;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Action> actions;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"two presses 0.1 s apart",
+       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 0, 0, 1}, {0.05, 0, 0, 0}},
+       {"t:press0", "t:release0", "t:double", "t:release0"}},
+      {"a third press right after the double click is a plain press",
+       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 0, 0, 1}, {0.05, 0, 0, 0}},
+       {"t:press0", "t:release0", "t:double", "t:release0", "t:press0", "t:release0"}},
+      {"a one-pixel move in between",
+       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 1, 0, 1}, {0.05, 0, 0, 0}},
+       {"t:press0", "t:release0", "t:move 151,150", "t:press0", "t:release0"}},
+      {"too slow",
+       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.25, 0, 0, 1}, {0.05, 0, 0, 0}},
+       {"t:press0", "t:release0", "t:press0", "t:release0"}},
+      {"another button",
+       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 0, 1, 1}, {0.05, 0, 1, 0}},
+       {"t:press0", "t:release0", "t:press1", "t:release1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_now += 10;  // far from anything before
+    int x = 150;
+    for (const Action& a : c.actions) {
+      g_now += a.dt;
+      if (a.dx) move(x += a.dx, 150);
+      PostMouseButtonEvent(a.button, a.action);
+    }
+    step();
+    EXPECT_EQ(TakeLog(), c.expected);
+  }
+}
+
+TEST_F(EventQueue, TheThirtyThirdEventIsLost) {
+  for (int i = 0; i < 33; ++i) PostCharEvent('a', 1);
+  EXPECT_EQ(PendingEventCount(), 32);
+  target->addFlags(kWinFocusable);
+  target->setFocus(0);
+  TakeLog();
+  step();
+  EXPECT_EQ(TakeLog().size(), 32u);
+  EXPECT_EQ(PendingEventCount(), 0);
+}
+
+TEST_F(EventQueue, EventsPostedDuringADrainWaitForTheNextStep) {
+  target->onPress = [](ProbeWindow*) { PostWheelEvent(3); };
+  press();
+  release();
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0", "t:release0"}));
+  EXPECT_EQ(PendingEventCount(), 1);
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:wheel 0->3"}));
+}
+
+TEST_F(EventQueue, ANestedDrainFromAModalLoopDoesNotOverRead) {
+  // The first press runs a modal loop; its steps drain the rest of the ring.
+  // The outer drain then finds the ring empty and stops.
+  ProbeWindow* box = new ProbeWindow(kWinVisible, nullptr, "box");
+  box->setBounds(400, 400, 50, 50);
+  target->bringToFront();
+  int presses = 0;
+  target->onPress = [&presses, box](ProbeWindow*) {
+    if (++presses == 1) {
+      ToolkitTest::current->script.push_back([] {});  // first nested step drains
+      ToolkitTest::current->script.push_back([box] { box->endModal(7); });
+      EXPECT_EQ(box->runModal(0, nullptr), 7);
+    }
+  };
+  press();
+  release();
+  PostCharEvent('x', 1);
+  PostWheelEvent(1);
+  ASSERT_EQ(PendingEventCount(), 4);
+  step();
+  EXPECT_EQ(PendingEventCount(), 0);
+  EXPECT_EQ(TheWindowSystem().ringCount, 0);
+  // Under the modal loop (flags 0) the release and wheel over the target
+  // are dropped; the char has no focus window inside the box and is dropped.
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0"}));
+  g_now += 1;
+  click(150, 150);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:move 150,150", "t:press0", "t:release0"}));
+}
+
+TEST_F(EventQueue, KeyFoldingAndAutoRepeat) {
+  target->addFlags(kWinFocusable);
+  target->setFocus(0);
+  struct Case {
+    int key;
+    int action;
+    std::string expected;  // "" when nothing reaches the window
+  };
+  const Case cases[] = {
+      {115, 1, "t:key 117 down"},          // left Shift
+      {116, 1, "t:key 117 down repeat"},   // right Shift while Shift is down
+      {115, 0, "t:key 117 up"},
+      {118, 1, "t:key 120 down"},          // Ctrl
+      {119, 0, "t:key 120 up"},
+      {124, 1, "t:key 126 down"},          // Alt
+      {125, 0, "t:key 126 up"},
+      {121, 1, "t:key 123 down"},
+      {122, 0, "t:key 123 up"},
+      {144, 1, "t:key 128 down"},          // keypad Enter is Enter
+      {144, 0, "t:key 128 up"},
+      {157, 1, ""},                        // beyond the last key code
+      {65, 1, "t:key 65 down"},
+      {65, 1, "t:key 65 down repeat"},     // held: the platform repeats the press
+      {65, 0, "t:key 65 up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.action);
+    TakeLog();
+    key(c.key, c.action);
+    step();
+    std::vector<std::string> log = TakeLog();
+    if (c.expected.empty()) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      EXPECT_EQ(log, std::vector<std::string>{c.expected});
+    }
+  }
+  EXPECT_FALSE(IsKeyDown(65));
+  EXPECT_FALSE(IsKeyDown(-1));
+  EXPECT_FALSE(IsKeyDown(4000));
+}
+
+TEST_F(EventQueue, ModifiersFollowTheKeysAsDrained) {
+  target->addFlags(kWinFocusable);
+  target->setFocus(0);
+  key(118, 1);
+  key(115, 1);
+  step();
+  EXPECT_EQ(GetModifiers(), kModCtrl | kModCtrlAlso | kModShift);
+  key(118, 0);
+  step();
+  EXPECT_EQ(GetModifiers(), kModShift);
+}
+
+TEST_F(EventQueue, TypedCharactersWithoutAGameByteAreDropped) {
+  target->addFlags(kWinFocusable);
+  target->setFocus(0);
+  ToolkitPlatform hooks = {};
+  hooks.getTime = [] { return g_now; };
+  hooks.mapTypedChar = [](int code, int alt) {
+    if (code == 0x61) return alt ? 0x8C : 0x61;
+    if (code == 0xE9) return 0;
+    return code < 256 ? code : 255;
+  };
+  SetToolkitPlatform(hooks);
+  PostCharEvent(0x61, 1);
+  PostCharEvent(0xE9, 1);   // maps to 0: never typed as NUL
+  PostCharEvent(0x1F, 1);   // below 32: not queued
+  PostCharEvent(0x100, 1);  // above 255: not queued
+  key(124, 1);              // Alt
+  PostCharEvent(0x61, 1);
+  step();
+  // 0x8C arrives as a signed byte.
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:gained 0", "t:char 97", "t:key 126 down", "t:char -116"}));
+}
+
+TEST_F(EventQueue, WheelEventsCarryThePreviousAndNewPosition) {
+  // The previous position is the one drained when the event was posted.
+  PostWheelEvent(2);
+  PostWheelEvent(5);
+  step();
+  PostWheelEvent(4);
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:wheel 0->2", "t:wheel 0->5", "t:wheel 5->4"}));
+}
+
+TEST_F(EventQueue, MouseEventsCarryThePositionAtDispatch) {
+  Event e = {};
+  e.w[4] = 0;
+  e.w[5] = 1;
+  PostEvent(kEventMouseButton, &e);  // posted with a zero position
+  move(160, 170);
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0", "t:move 160,170"}));
+}
+
+TEST_F(EventQueue, ProducersDropInputWhileNotRunning) {
+  TheWindowSystem().running = false;
+  PostKeyEvent(65, 1);
+  PostCharEvent('a', 1);
+  move(1, 1);
+  press();
+  PostWheelEvent(1);
+  EXPECT_EQ(PendingEventCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventQueue, TheBuiltInCharacterMapDropsUnmappedTypedCharacters) {
+  target->addFlags(kWinFocusable);
+  target->setFocus(0);
+  TakeLog();
+  PostCharEvent(0x61, 1);
+  PostCharEvent(0xE9, 1);  // 'é' has no game byte
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:char 97"}));
+}
+
+}  // namespace

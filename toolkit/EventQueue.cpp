@@ -1,0 +1,338 @@
+// The event ring, its producers and drain, and the standard handlers.
+#include "toolkit/EventQueue.h"
+
+#include <climits>
+#include <cstring>
+
+#include "toolkit/Focus.h"
+#include "toolkit/Overview.h"
+#include "toolkit/Render.h"
+#include "toolkit/ToolkitPlatform.h"
+#include "toolkit/WindowSystem.h"
+
+namespace {
+
+// Key codes the queue and the base key handler look at.
+constexpr int kKeyShift = 117, kKeyCtrl = 120, kKeyAlt = 126;
+constexpr int kKeyF1 = 98, kKeyF2 = 99, kKeyF4 = 101, kKeyF10 = 107, kKeyF11 = 108, kKeyF12 = 109;
+constexpr int kMaxKeyCode = 156;
+
+// Seconds between the button events of a double click, and after one.
+constexpr double kDoubleClickTime = 0.2;
+constexpr double kDoubleClickRest = 0.3;
+
+WindowSystem& ws() { return TheWindowSystem(); }
+
+void Queue(const Event& e) {
+  WindowSystem& s = ws();
+  if (s.ringCount >= kEventRingSize) return;
+  s.ring[s.ringWrite] = e;
+  s.ringWrite = (s.ringWrite + 1) % kEventRingSize;
+  ++s.ringCount;
+}
+
+Event Make(int type, int w0, int w1) {
+  Event e = {};
+  e.w[0] = w0;
+  e.w[1] = w1;
+  e.w[6] = type;
+  return e;
+}
+
+bool KeyBit(int key) {
+  if (key < 0 || key >= kKeyCount) return false;
+  return (ws().keys[key / 32][1] >> (key % 32)) & 1u;
+}
+
+int BuildModifiers() {
+  int m = 0;
+  if (KeyBit(kKeyShift)) m |= kModShift;
+  if (KeyBit(kKeyAlt)) m |= kModAlt;
+  if (KeyBit(kKeyCtrl)) m |= kModCtrl | kModCtrlAlso;
+  return m;
+}
+
+// The window under whose layer the focus sits (null when the focus is a layer).
+Window* FocusTopLevel() {
+  Window* f = ws().focus;
+  if (!f || (f->flags() & kWinLayer)) return nullptr;
+  Window* t = f->topLevelWindow();
+  if (!t->parent() || !(t->parent()->flags() & kWinLayer)) return nullptr;
+  return t;
+}
+
+void HandleQuitRequest() {
+  WindowSystem& s = ws();
+  if (s.systemFlags & kSysOverviewShown) {
+    ToggleOverview();
+    while (!s.handlers.empty()) {
+      if (!RunPump()) break;
+    }
+  }
+  if (!s.handlers.empty()) {
+    ToolkitBeep();
+    return;
+  }
+  if (!s.quitConfirmation || s.quitConfirmation()) s.running = false;
+}
+
+}  // namespace
+
+// ---- producers -------------------------------------------------------------------------
+
+void PostKeyEvent(int key, int action) {
+  if (!ws().running || key > kMaxKeyCode || key < 0) return;
+  switch (key) {
+    case 144: key = 128; break;
+    case 115: case 116: key = kKeyShift; break;
+    case 124: case 125: key = kKeyAlt; break;
+    case 118: case 119: key = kKeyCtrl; break;
+    case 121: case 122: key = 123; break;
+    default: break;
+  }
+  Queue(Make(kEventKey, key, action));
+}
+
+void PostCharEvent(int ch, int action) {
+  if (!ws().running || ch < 32 || ch > 255) return;
+  Queue(Make(kEventChar, ch, action));
+}
+
+void PostMouseButtonEvent(int button, int action) {
+  WindowSystem& s = ws();
+  if (!s.running || button < 0 || button > 2) return;
+  const double now = ToolkitTime();
+  const bool isDouble = action == 1 && button == s.lastButton && s.rawMouse.x == s.lastButtonPos.x &&
+                        s.rawMouse.y == s.lastButtonPos.y && now - s.lastButtonTime < kDoubleClickTime &&
+                        now - s.lastDoubleClickTime > kDoubleClickRest;
+  if (isDouble) s.lastDoubleClickTime = now;
+  Event e = {};
+  e.w[4] = button;
+  e.w[5] = action;
+  e.w[6] = isDouble ? kEventDoubleClick : kEventMouseButton;
+  Queue(e);
+  s.lastButtonPos = s.rawMouse;
+  s.lastButtonTime = now;
+  s.lastButton = button;
+}
+
+void PostMouseMoveEvent(int x, int y) {
+  WindowSystem& s = ws();
+  if (!s.running) return;
+  if (s.relativeMouse) {
+    const int cx = s.screenWidth / 2, cy = s.screenHeight / 2;
+    const int dx = x - cx, dy = y - cy;
+    if (dx == 0 && dy == 0) return;  // the warp back to the centre
+    GetToolkitPlatform().setMousePos(cx, cy);
+    s.rawMouse = Point{cx, cy};
+    Queue(Make(kEventMouseMove, dx, dy));
+    return;
+  }
+  s.rawMouse = Point{x, y};
+  Queue(Make(kEventMouseMove, x, y));
+}
+
+void PostWheelEvent(int position) {
+  WindowSystem& s = ws();
+  if (!s.running) return;
+  Event e = Make(kEventWheel, s.mouse.x, s.mouse.y);
+  e.w[4] = s.wheel;
+  e.w[5] = position;
+  Queue(e);
+}
+
+void PostHorizontalWheelEvent(int position) {
+  WindowSystem& s = ws();
+  if (!s.running) return;
+  Event e = Make(kEventWheel, s.mouse.x, s.mouse.y);
+  e.w[3] = kModHorizontalWheel;
+  e.w[4] = s.hwheel;
+  e.w[5] = position;
+  Queue(e);
+}
+
+int PostQuitEvent() {
+  WindowSystem& s = ws();
+  if (!s.running) return 0;
+  s.unwind = (TopModalEntry().flags & kModalQuitEnds) != 0;
+  s.unwindCounter = INT_MAX;
+  Queue(Make(kEventQuit, 0, 0));
+  return 0;
+}
+
+void PostEvent(int type, const Event* data) {
+  if (!ws().running || type < 0 || type > kEventWheel) return;
+  Event e = {};
+  if (data) {
+    int words = 6;
+    if (type == kEventKey || type == kEventChar) words = 3;
+    else if (type == kEventMouseMove) words = 4;
+    std::memcpy(e.w, data->w, sizeof(int32_t) * static_cast<size_t>(words));
+  }
+  e.w[6] = type;
+  Queue(e);
+}
+
+// ---- drain -------------------------------------------------------------------------------
+
+void DrainEvents() {
+  WindowSystem& s = ws();
+  int n = s.ringCount;
+  while (n-- > 0 && s.ringCount > 0) {
+    Event e = s.ring[s.ringRead];
+    s.ringRead = (s.ringRead + 1) % kEventRingSize;
+    --s.ringCount;
+    const int type = e.w[6];
+
+    switch (type) {
+      case kEventKey: {
+        const int key = e.w[0];
+        if (key < 0 || key >= kKeyCount) break;
+        const bool pressed = e.w[1] != 0;
+        if (KeyBit(key) == pressed) {
+          e.w[2] |= kModRepeat;
+        } else {
+          for (auto& pair : s.keys) pair[0] = pair[1];
+          if (pressed) s.keys[key / 32][1] |= 1u << (key % 32);
+          else s.keys[key / 32][1] &= ~(1u << (key % 32));
+          s.modifiers = BuildModifiers();
+        }
+        break;
+      }
+      case kEventMouseButton: {
+        const int b = e.w[4];
+        if (b >= 0 && b <= 2) {
+          s.buttons[b][0] = s.buttons[b][1];
+          s.buttons[b][1] = e.w[5];
+        }
+        break;
+      }
+      case kEventMouseMove:
+        s.previousMouse = s.mouse;
+        s.mouse = Point{e.w[0], e.w[1]};
+        UpdateHover();
+        break;
+      case kEventWheel:
+        if (e.w[3] & kModHorizontalWheel) {
+          s.previousHwheel = s.hwheel;
+          s.hwheel = e.w[5];
+        } else {
+          s.previousWheel = s.wheel;
+          s.wheel = e.w[5];
+        }
+        break;
+      default:
+        break;
+    }
+
+    if (type == kEventKey || type == kEventChar) {
+      e.w[2] |= s.modifiers;
+      if (type == kEventChar) {
+        const int mapped = GetToolkitPlatform().mapTypedChar(e.w[0] & 0xFFFF, (s.modifiers & kModAlt) ? 1 : 0);
+        // A character without a game byte is dropped, never typed as NUL.
+        if ((mapped & 0xFF) == 0) continue;
+        e.w[0] = static_cast<int8_t>(static_cast<uint8_t>(mapped));
+      }
+    } else if (type >= kEventMouseButton && type <= kEventWheel) {
+      e.w[2] = static_cast<int32_t>(s.hoverPart);
+      e.w[3] |= s.modifiers;
+      e.w[0] = s.mouse.x;
+      e.w[1] = s.mouse.y;
+    }
+
+    if (type == kEventQuit) {
+      HandleQuitRequest();
+    } else {
+      EventHandler h = TopEventHandler();
+      (h ? h : BaseEventHandler)(type, &e);
+    }
+    if (!s.deferred.empty()) FlushDeferredDeletions();
+  }
+}
+
+bool IsKeyDown(int key) { return KeyBit(key); }
+int GetModifiers() { return ws().modifiers; }
+Point GetMousePosition() { return ws().mouse; }
+int PendingEventCount() { return ws().ringCount; }
+
+// ---- handlers ----------------------------------------------------------------------------
+
+int BaseEventHandler(int type, Event* e) {
+  WindowSystem& s = ws();
+  if (type == kEventKey || type == kEventChar) {
+    if (type == kEventKey && BaseKeyHandler(e)) return 1;
+    if (s.focus) s.focus->dispatchEvent(type, e);
+    return 1;
+  }
+  if (type >= kEventMouseButton && type <= kEventWheel) {
+    if (s.hover) s.hover->dispatchEvent(type, e);
+    return 1;
+  }
+  return 0;
+}
+
+int ModalFilter(int type, Event* e) {
+  WindowSystem& s = ws();
+  Window* modal = TopModalEntry().window;
+  const uint32_t flags = TopModalEntry().flags;
+  if (type == kEventKey || type == kEventChar) {
+    if (type == kEventKey && BaseKeyHandler(e)) return 1;
+    if (s.focus && modal && modal->isAncestorOf(s.focus)) s.focus->dispatchEvent(type, e);
+    else if (modal && (flags & kModalKeysToWindow)) modal->dispatchEvent(type, e);
+    return 1;
+  }
+  if (type >= kEventMouseButton && type <= kEventWheel) {
+    if (s.hover && modal && modal->isAncestorOf(s.hover)) {
+      s.hover->dispatchEvent(type, e);
+    } else if (modal && (flags & kModalMouseToWindow)) {
+      e->w[2] = kHitClient;
+      modal->dispatchEvent(type, e);
+    } else if (type == kEventMouseButton && e->w[5] == 1) {
+      ToolkitBeep();
+    }
+    return 1;
+  }
+  return 0;
+}
+
+int BaseKeyHandler(Event* e) {
+  WindowSystem& s = ws();
+  if (e->w[1] != 1) return 0;  // every toolkit key acts on the press
+  const int key = e->w[0];
+  const int mods = e->w[2];
+  if (key == kKeyF4 && (mods & kModAlt)) {
+    PostQuitEvent();
+    return 1;
+  }
+  if (key == kKeyF1 && (mods & kModCtrl)) {
+    s.overlay = !s.overlay;
+    RequestFullRedraw();
+    return 0;
+  }
+  if (key == kKeyF2 && (mods & kModCtrl)) {
+    s.dirtyDisplay = !s.dirtyDisplay;
+    RequestFullRedraw();
+    return 0;
+  }
+  if (key == kKeyF10) {
+    if (s.handlers.empty()) ToggleOverview();
+    return 1;
+  }
+  Window* top = FocusTopLevel();
+  if (key == kKeyF11 && top) {
+    for (Window* w = top->nextSibling(); w; w = w->nextSibling()) {
+      if (w->isVisible()) {
+        top->sendToBack();
+        w->bringToFront();
+        w->setFocus(0);
+        break;
+      }
+    }
+    return 1;
+  }
+  if (key == kKeyF12 && (mods & kModCtrl) && top) {
+    top->setScreenshotRequest((mods & kModAlt) ? 2 : 1);
+    return 0;
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+// The event ring: producers called by the platform callbacks (they only
+// queue), the drain run by the main-loop step, the input state it keeps, and
+// the standard event handlers (base, modal filter, base key handler).
+#pragma once
+
+#include "toolkit/Event.h"
+#include "toolkit/Geometry.h"
+
+// ---- producers (drop input while the window system is not running) -----------------
+void PostKeyEvent(int key, int action);
+void PostCharEvent(int ch, int action);
+void PostMouseButtonEvent(int button, int action);
+void PostMouseMoveEvent(int x, int y);
+void PostWheelEvent(int position);
+void PostHorizontalWheelEvent(int position);
+// Queues a quit request; returns 0 so the platform never closes by itself.
+int PostQuitEvent();
+// Queues a copy of an event built by a widget (types 0-5 only).
+void PostEvent(int type, const Event* data);
+
+// ---- consumers --------------------------------------------------------------------------
+// Handles the events present when it starts, stopping early when the ring
+// runs empty (nested modal loops drain it too).
+void DrainEvents();
+bool IsKeyDown(int key);
+int GetModifiers();
+Point GetMousePosition();
+// Number of events waiting in the ring.
+int PendingEventCount();
+
+// ---- handlers -----------------------------------------------------------------------------
+// Keys to the focus window, mouse events to the hover window.
+int BaseEventHandler(int type, Event* event);
+// Pushed by Window::runModal; filters input against the top modal entry.
+int ModalFilter(int type, Event* event);
+// The toolkit's own keys (Alt+F4, Ctrl+F1, Ctrl+F2, F10, F11, Ctrl+F12).
+// Returns nonzero when it took the key.
+int BaseKeyHandler(Event* event);

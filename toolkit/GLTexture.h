@@ -1,0 +1,48 @@
+// One OpenGL texture made from an image in memory. Remembers the image's own
+// (logical) size even when the driver needed a power-of-two copy, and draws
+// the texture as one quad. Needs a current GL context for everything but the
+// quad arithmetic; an owned texture is deleted on release and destruction.
+#pragma once
+
+#include <cstdint>
+
+// The vertices (top-left, top-right, bottom-right, bottom-left) and texture
+// coordinates of one draw.
+struct GLTextureQuad {
+  float x[4], y[4], u[4], v[4];
+};
+
+class GLTexture {
+ public:
+  GLTexture() = default;
+  // Releases an owned texture (the GL context must still be current).
+  ~GLTexture();
+  GLTexture(const GLTexture&) = delete;
+  GLTexture& operator=(const GLTexture&) = delete;
+
+  // Replaces the texture by one made from pixels (may be null) of format
+  // GL_ALPHA, GL_RGB, GL_BGR, GL_RGBA or GL_BGRA, rows without gaps. The new
+  // texture is always complete and stays bound.
+  void create(const void* pixels, int format, int width, int height, int mipmaps, int anisotropic);
+  // Binds the texture (0 unbinds).
+  void bind() const;
+  // Draws the bound texture as one quad; flags 1 flips vertically, 2
+  // horizontally; zero sizes mean the logical size / the whole texture.
+  void draw(int flags, int x, int y, int w, int h, int sx, int sy, int sw, int sh) const;
+  // The quad draw emits for a bound texture whose level 0 is realWidth x realHeight.
+  GLTextureQuad quad(int realWidth, int realHeight, int flags, int x, int y, int w, int h, int sx,
+                     int sy, int sw, int sh) const;
+  // Takes over an existing texture name after releasing the owned one.
+  void adopt(uint32_t id, int width, int height, int owned);
+  // Deletes the texture when owned; width, height and owned stay.
+  void release();
+
+  // Overrides the driver's answers (-1 asks the driver): non-power-of-two
+  // textures and anisotropic filtering. For tests of the fallback path.
+  static void setCapabilities(int nonPowerOfTwo, int anisotropic);
+
+  uint32_t id = 0;
+  int width = 0;   // logical size of the image
+  int height = 0;
+  int owned = 0;
+};

@@ -1,0 +1,27 @@
+// The application's frame pump and quit question as the toolkit needs them
+// now: one main-loop pass with frame pacing, presenting a drawn frame, the
+// window-refresh handler and the quit check. The application takes these
+// over when its shell is built.
+#pragma once
+
+// One pass: pace (passes at least 2 ms apart), poll the platform, run one
+// toolkit step, present when it drew. Always returns 1.
+int RunIdleStep();
+// Presents the frame just drawn; with a rotating swap chain the front
+// buffer is copied back so partial redraws draw over what is on screen.
+void PresentFrame();
+// The platform's refresh handler: full redraw, drawn at once while the
+// toolkit is suspended around a native dialog.
+void RefreshScreen();
+// The toolkit's quit confirmation: asks the quit question, then closes all
+// windows. Nonzero means quit.
+int AskQuit();
+// The quit question: 0 "Quit", 1 "Don't Quit". Installed by whoever owns
+// the message boxes; without one the answer is "Quit".
+void SetQuitQuestion(int (*ask)());
+
+// Measures how many buffers the swap chain rotates through (1 to 3) by
+// drawing and reading back a pixel; needs the GL context.
+int DetermineSwapChainLength();
+void SetSwapChainLength(int length);
+int GetSwapChainLength();

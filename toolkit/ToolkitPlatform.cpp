@@ -1,0 +1,97 @@
+// Defaults of the toolkit's platform table: the platform layer's calls.
+#include "toolkit/ToolkitPlatform.h"
+
+#include <chrono>
+#include <thread>
+
+#if __has_include("platform/Platform.h")
+#include "platform/Alerts.h"
+#include "platform/Clipboard.h"
+#include "platform/CursorShape.h"
+#include "platform/Platform.h"
+#endif
+#if __has_include("core/CharMap.h")
+#include "core/CharMap.h"
+#endif
+
+namespace {
+
+#if __has_include("platform/Platform.h")
+// The platform layer's own calls.
+double DefaultTime() { return OsGetTime(); }
+void DefaultBeep() { OsBeep(); }
+void DefaultSetCursor(int shape) { OsSetCursor(shape); }
+void DefaultSetMousePos(int x, int y) { OsSetMousePos(x, y); }
+void DefaultShowCursor(int show) { OsShowCursor(show); }
+int DefaultSetClipboardImage(const uint8_t* rgb, int w, int h) { return OsSetClipboardImage(rgb, w, h); }
+void DefaultPollEvents() { OsPollEvents(); }
+void DefaultSwapBuffers() { OsSwapBuffers(); }
+void DefaultSleep(double seconds) { OsSleep(seconds); }
+#else
+double DefaultTime() {
+  using Clock = std::chrono::steady_clock;
+  static const Clock::time_point start = Clock::now();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+void DefaultBeep() {}
+void DefaultSetCursor(int) {}
+void DefaultSetMousePos(int, int) {}
+void DefaultShowCursor(int) {}
+int DefaultSetClipboardImage(const uint8_t*, int, int) { return 0; }
+void DefaultPollEvents() {}
+void DefaultSwapBuffers() {}
+void DefaultSleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+#endif
+
+#if __has_include("core/CharMap.h")
+int DefaultMapTypedChar(int code, int alt) { return MapTypedChar(static_cast<uint16_t>(code), alt != 0); }
+#else
+int DefaultMapTypedChar(int code, int) { return (code >= 32 && code < 127) ? code : 0; }
+#endif
+
+const ToolkitPlatform kDefaults = {DefaultTime,         DefaultBeep,         DefaultSetCursor,
+                                   DefaultSetMousePos,  DefaultShowCursor,   DefaultSetClipboardImage,
+                                   DefaultMapTypedChar, DefaultPollEvents,   DefaultSwapBuffers,
+                                   DefaultSleep};
+
+ToolkitPlatform g_table = kDefaults;
+int g_beeps = 0;
+int g_lastCursor = -1;
+
+}  // namespace
+
+const ToolkitPlatform& GetToolkitPlatform() { return g_table; }
+
+void SetToolkitPlatform(const ToolkitPlatform& t) {
+  g_table.getTime = t.getTime ? t.getTime : kDefaults.getTime;
+  g_table.beep = t.beep ? t.beep : kDefaults.beep;
+  g_table.setCursor = t.setCursor ? t.setCursor : kDefaults.setCursor;
+  g_table.setMousePos = t.setMousePos ? t.setMousePos : kDefaults.setMousePos;
+  g_table.showCursor = t.showCursor ? t.showCursor : kDefaults.showCursor;
+  g_table.setClipboardImage = t.setClipboardImage ? t.setClipboardImage : kDefaults.setClipboardImage;
+  g_table.mapTypedChar = t.mapTypedChar ? t.mapTypedChar : kDefaults.mapTypedChar;
+  g_table.pollEvents = t.pollEvents ? t.pollEvents : kDefaults.pollEvents;
+  g_table.swapBuffers = t.swapBuffers ? t.swapBuffers : kDefaults.swapBuffers;
+  g_table.sleep = t.sleep ? t.sleep : kDefaults.sleep;
+}
+
+void ResetToolkitPlatform() { g_table = kDefaults; }
+
+double ToolkitTime() { return g_table.getTime(); }
+
+void ToolkitBeep() {
+  ++g_beeps;
+  g_table.beep();
+}
+
+void ToolkitSetCursor(int shape) {
+  g_lastCursor = shape;
+  g_table.setCursor(shape);
+}
+
+int GetBeepCount() { return g_beeps; }
+int GetLastCursorShape() { return g_lastCursor; }
+void ResetToolkitCounters() {
+  g_beeps = 0;
+  g_lastCursor = -1;
+}
