@@ -136,7 +136,6 @@ static void DiscardWrite(Tag* tag) {
 
 bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
   std::string groupFolder = GroupFolderIn(folder, header->group);
-  if (!MakeFolders(folder, true) || !MakeFolders(groupFolder, true)) return false;
   std::string name = fileName ? std::string(fileName) : HeaderName(*header);
   std::string safe = SafeFileName(name);
   DiscardWrite(tag);
@@ -148,7 +147,17 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
   }
   tag->writeTempPath = groupFolder + "/" + kSaveTempPrefix + std::to_string(getpid()) + "-" +
                        std::to_string(++g_tempCounter);
-  int fd = ::open(tag->writeTempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = ::open(tag->writeTempPath.c_str(), flags, 0666);
+  if (fd < 0 && errno == ENOENT) {
+    // The folders are made only when missing (a missing parent, as for
+    // "quicktime/mp3", is made too).
+    if (!MakeFolders(folder, true) || !MakeFolders(groupFolder, true)) {
+      tag->writeTempPath.clear();
+      return false;
+    }
+    fd = ::open(tag->writeTempPath.c_str(), flags, 0666);
+  }
   FILE* stream = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
   if (fd >= 0 && !stream) ::close(fd);
   if (stream) {
