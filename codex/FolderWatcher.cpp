@@ -177,6 +177,10 @@ WatchedFolder* FolderWatcher::add(const std::string& path, void* userData, bool 
   return folder;
 }
 
+void FolderWatcher::rescanAll() {
+  for (WatchedFolder* f : folders_) f->notified = f->rescan = true;
+}
+
 void FolderWatcher::drainNotifications() {
   if (inotifyFd_ < 0) return;
   alignas(struct inotify_event) char buffer[64 * 1024];
@@ -187,7 +191,7 @@ void FolderWatcher::drainNotifications() {
       const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
       at += ssize_t(sizeof(inotify_event)) + ev->len;
       if (ev->mask & IN_Q_OVERFLOW) {
-        for (WatchedFolder* f : folders_) f->notified = f->rescan = true;
+        rescanAll();
         continue;
       }
       auto it = byWatch_.find(ev->wd);
@@ -282,7 +286,6 @@ void FolderWatcher::pollFolder(WatchedFolder* folder, Callback callback, void* c
   bool appeared = exists && !folder->valid;
   bool changed = folder->notified || folder->rescan || folder->noWatch;
   bool fullListing = appeared || folder->rescan || folder->noWatch;
-  bool wasNotified = folder->notified || folder->rescan;
   std::vector<std::string> names(folder->touched.begin(), folder->touched.end());
   folder->notified = folder->rescan = false;
   folder->touched.clear();
@@ -304,9 +307,9 @@ void FolderWatcher::pollFolder(WatchedFolder* folder, Callback callback, void* c
   folder->valid = 1;
   int32_t headerCode = appeared ? FolderAppeared : FolderChanged;
   if (fullListing) {
-    // Without notification every poll lists the folder; it is reported
-    // changed only when the listing differs.
-    bool onlyWhenDifferent = !appeared && !wasNotified;
+    // A full listing (no watch, an overflow, a watch lost) reports the
+    // folder changed only when the listing differs.
+    bool onlyWhenDifferent = !appeared;
     // A first listing has nothing to compare with: entries are described
     // when reported, and those the callback did not describe right after.
     merge(folder, listFolder(folder, appeared), nullptr, headerCode, onlyWhenDifferent, callback, context);

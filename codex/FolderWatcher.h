@@ -100,6 +100,10 @@ class FolderWatcher {
   // and benchmarks that check what a poll touches).
   uint64_t examinations() const { return examinations_; }
 
+  // Lists every folder again at the next poll, as after an overflow of the
+  // notification queue; only real differences are reported.
+  void rescanAll();
+
   // Turns inotify off (before any add), as when no watch can be made.
   void disableNotifications();
 

@@ -182,6 +182,20 @@ TEST_P(FolderWatcherTest, SameFolderWatchedTwiceReportsInBoth) {
   EXPECT_EQ(poll(), (Lines{"1 [watched]", "3 n", "1 [watched]", "3 n"}));
 }
 
+TEST_P(FolderWatcherTest, RescanAfterAnOverflowReportsOnlyRealDifferences) {
+  Write(dir + "/a", "1");
+  Write(dir + "/b", "22");
+  Write(dir + "/c", "333");
+  watcher.add(dir, nullptr, true);
+  poll();
+  watcher.rescanAll();
+  EXPECT_EQ(poll(), Lines{}) << "nothing differs";
+  fs::remove(dir + "/a");
+  Write(dir + "/b", "xx");
+  watcher.rescanAll();
+  EXPECT_EQ(poll(), (Lines{"1 [watched]", "7 a", "5 b"}));
+}
+
 TEST_P(FolderWatcherTest, ClearForgetsEverything) {
   watcher.add(dir, nullptr, true);
   poll();
