@@ -213,3 +213,15 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
                                                   "0: couldn't open tag file '' for writing\n"}))
       << "the two names that can never be files are skipped";
 }
+
+TEST_F(ArchiveBuilding, MoreEntriesThanTheTableCanCountAreRefused) {
+  Tag* tag = localTag("text", "Many", FourCC("text"), "many", "m");
+  std::vector<Tag*> tags(65536, tag);
+  EXPECT_FALSE(BuildArchive(&tags, kArchivePlugin, "many.arc", "", 1, 0));
+  EXPECT_FALSE(fs::exists(game + "plugins/many.arc"));
+  tags.assign(1, tag);
+  EXPECT_FALSE(BuildArchive(&tags, kArchivePlugin, "", "", 1, 0)) << "an empty name";
+  EXPECT_FALSE(PluginArchiveExists("many.arc"));
+  ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "one.arc", "", 1, 0));
+  EXPECT_TRUE(PluginArchiveExists("one.arc"));
+}

@@ -308,3 +308,15 @@ std::string BodyOf(Tag* tag) {
   return body;
 }
 }  // namespace
+
+TEST_F(Archives, UnloadCodexEmptiesArchivesLocalSourcesAndTheWatcher) {
+  load("p.arc", kArchivePlugin, 0, {Entry("arch", "A", "a")});
+  writeLocal("text", "Local", kText, FourCC("locl"), "l");
+  PollLocalFolder(1);
+  ASSERT_EQ(IndexedTagCount(), 2u);
+  EXPECT_TRUE(UnloadCodex());
+  EXPECT_EQ(IndexedTagCount(), 0u);
+  EXPECT_EQ(GetArchive(0), nullptr);
+  EXPECT_TRUE(LocalWatcher().folders().empty());
+  SetLocalFolder(local);
+}

@@ -289,3 +289,31 @@ TEST(SanitizeTagName, MakesNamesSafeForFiles) {
     for (size_t i = std::strlen(c.out); i < sizeof h.name; ++i) EXPECT_EQ(h.name[i], 0) << i;
   }
 }
+
+TEST_F(LocalFolderTest, FileThatStopsBeingATagFileLosesItsSource) {
+  writeTag("collections", "Fragile", k256, "frag");
+  SetLocalFolder(local);
+  Tag* tag = FindTag(k256, FourCC("frag"));
+  ASSERT_NE(tag, nullptr);
+  int ref;
+  AddTagReference(tag, kRefEditor, &ref);
+  EventRecorder events;
+  ASSERT_TRUE(fixture::WriteFile(local + "collections/Fragile", fixture::Text("no longer a tag")));
+  PollLocalFolder(1);
+  EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{TagRemoved, nullptr, tag}}));
+  EXPECT_EQ(tag->localSource, nullptr);
+  ReleaseTagReference(tag, kRefEditor, &ref);
+}
+
+TEST_F(LocalFolderTest, DroppingLocalSourcesStopsAtAReferencedTag) {
+  writeTag("collections", "One", k256, "one1");
+  SetLocalFolder(local);
+  Tag* tag = FindTag(k256, FourCC("one1"));
+  int ref;
+  AddTagReference(tag, kRefEditor, &ref);
+  EXPECT_EQ(DropLocalSources(), 0);
+  EXPECT_NE(tag->localSource, nullptr);
+  ReleaseTagReference(tag, kRefEditor, &ref);
+  EXPECT_EQ(DropLocalSources(), 1);
+  EXPECT_EQ(IndexedTagCount(), 0u);
+}
