@@ -271,6 +271,8 @@ bool ValidateTagFile(const char* fileName, FILE* stream, const TagGroup* folderG
 }
 
 bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName, FILE** stream, TagHeader* out) {
+  *stream = nullptr;
+  if (State().folder.empty() || !folderGroup) return false;
   std::string path = State().groupPaths[RowIndex(folderGroup)] + "/" + fileName;
   *stream = std::fopen(path.c_str(), "rb");
   if (!*stream) return false;
@@ -285,6 +287,7 @@ bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
     std::fclose(*stream);
     *stream = nullptr;
   }
+  if (State().folder.empty()) return false;
   std::string path;
   LocalTagPath(header, fileName, &path);
   std::string name = fileName ? fileName : std::string(header->name, strnlen(header->name, sizeof header->name));

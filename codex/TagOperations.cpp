@@ -135,6 +135,7 @@ static void DiscardWrite(Tag* tag) {
 }
 
 bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
+  if (folder.empty()) return false;  // no local folder yet: never write into the working folder
   std::string groupFolder = GroupFolderIn(folder, header->group);
   std::string name = fileName ? std::string(fileName) : HeaderName(*header);
   std::string safe = SafeFileName(name);

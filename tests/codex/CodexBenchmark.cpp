@@ -218,6 +218,14 @@ void ArchiveBenchmark(const std::string& root, double scale) {
   }
   MakeLocalTags(game + "local/", locals, 200);
   if (std::getenv("BENCH_ARCHIVES_ONLY")) {
+    double bestRead = 1e9;
+    for (int i = 0; i < 15; ++i) {
+      auto start = Clock::now();
+      for (const char* sub : {"tags/", "plugins/"})
+        for (const auto& e : fs::directory_iterator(game + sub)) delete ReadArchiveFile(e.path().c_str());
+      bestRead = std::min(bestRead, Seconds(start));
+    }
+    std::printf("reading the archives without indexing: %.2f ms\n", bestRead * 1e3);
     double best = 1e9, bestTables = 1e9;
     for (int i = 0; i < 15; ++i) {
       auto start = Clock::now();

@@ -434,3 +434,16 @@ TEST(CopyBytes, CopiesInChunksAndFailsOnShortInput) {
   std::fclose(from);
   std::fclose(to);
 }
+
+TEST(TagWritingWithoutLocalFolder, FailsAndWritesNothing) {
+  SetLocalFolder("");
+  TagHeader h;
+  Tag* tag = CreateTag(kText, kNoTagId, "Nowhere", &h, false);
+  ASSERT_NE(tag, nullptr);
+  FILE* out = nullptr;
+  OpenTagForWriting(&out, tag, &h, nullptr);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(fs::exists("text"));
+  EXPECT_EQ(IndexedTagCount(), 0u) << "the unheld new tag is forgotten";
+  ClearLocalWatcher();
+}
