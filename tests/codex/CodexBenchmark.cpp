@@ -3,6 +3,9 @@
 // measured against a baseline of plain calls doing the same reading in the
 // same run. Not a test: it prints figures.
 //   bench_codex [scale]   (scale 1 = the full sizes; 0.1 for a quick run)
+// For profiling: BENCH_PHASES prints phase times, BENCH_SCAN_ONLY repeats the
+// local-folder scan, BENCH_LOAD_ONLY the game folder load, BENCH_ARCHIVES_ONLY
+// times reading and indexing the archives alone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
