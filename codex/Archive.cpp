@@ -117,7 +117,12 @@ int32_t ArchiveEntryPriority(uint16_t type) {
   }
 }
 
-Archive* ReadArchiveFile(const char* path) {
+static Archive* ReadArchive(const char* path, const std::string* realPath);
+
+Archive* ReadArchiveFile(const char* path) { return ReadArchive(path, nullptr); }
+
+// realPath: the resolved path when the caller has it already.
+static Archive* ReadArchive(const char* path, const std::string* realPath) {
   FILE* stream = std::fopen(path, "rb");
   if (!stream) return nullptr;
   auto fail = [&](Archive* a) -> Archive* {
@@ -135,7 +140,7 @@ Archive* ReadArchiveFile(const char* path) {
   if (priority < 0) return fail(archive);
   archive->path = path;
   archive->fileName = FileNameOf(archive->path);
-  archive->realPath = RealPath(path);
+  archive->realPath = realPath ? *realPath : RealPath(path);
 
   bool old = h.signature == kOldTagSignature;
   if (h.meshCount > 0) {
@@ -176,19 +181,21 @@ Archive* ReadArchiveFile(const char* path) {
 
 // ---------------------------------------------------------------- loading
 
-Archive* FindLoadedArchive(const char* path) {
+static Archive* FindLoaded(const char* path, const std::string& real) {
   for (Archive* a : CodexArchives())
     if (a->path == path) return a;
-  std::string real = RealPath(path);
   if (real.empty()) return nullptr;
   for (Archive* a : CodexArchives())
     if (a->realPath == real) return a;
   return nullptr;
 }
 
+Archive* FindLoadedArchive(const char* path) { return FindLoaded(path, RealPath(path)); }
+
 Archive* LoadArchive(const char* path) {
-  if (Archive* loaded = FindLoadedArchive(path)) return loaded;
-  Archive* archive = ReadArchiveFile(path);
+  std::string real = RealPath(path);
+  if (Archive* loaded = FindLoaded(path, real)) return loaded;
+  Archive* archive = ReadArchive(path, &real);
   if (!archive) return nullptr;
   for (TagSource& s : archive->entries) AttachTagSource(GetOrCreateTag(s.header.group, s.header.tagId), &s);
   CodexArchives().push_back(archive);
