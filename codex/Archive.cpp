@@ -170,11 +170,7 @@ static Archive* ReadArchive(const char* path, const std::string* realPath) {
                    archive->fileName.c_str());
       continue;
     }
-    archive->entries.emplace_back();
-    TagSource& s = archive->entries.back();
-    s.archive = archive;
-    s.header = row;
-    s.priority = priority;
+    archive->entries.emplace_back(archive, row, priority);
   }
   return archive;
 }

@@ -22,6 +22,9 @@ constexpr uint32_t kRefStructEditor = MakeFourCC("sedi");
 constexpr int32_t kLocalSourcePriority = 3;
 
 struct TagSource {
+  TagSource() = default;
+  TagSource(Archive* a, const TagHeader& h, int32_t p) : archive(a), header(h), priority(p) {}
+
   Archive* archive = nullptr;  // null for the local file
   TagHeader header{};
   int32_t priority = 0;

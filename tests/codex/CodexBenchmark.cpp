@@ -230,7 +230,8 @@ void ArchiveBenchmark(const std::string& root, double scale) {
     }
     std::printf("reading the archives without indexing: %.2f ms\n", bestRead * 1e3);
     double best = 1e9, bestTables = 1e9;
-    for (int i = 0; i < 15; ++i) {
+    int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 15;
+    for (int i = 0; i < repeat; ++i) {
       auto start = Clock::now();
       for (const char* sub : {"tags/", "plugins/"}) {
         std::vector<std::string> names;
