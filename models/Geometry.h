@@ -11,6 +11,7 @@
 
 #include "core/BigEndianLayout.h"
 #include "core/DynArray.h"
+#include "codex/TagHeader.h"
 #include "models/TexturedMesh.h"
 
 class GeometryTextureSource;
@@ -127,6 +128,12 @@ class Geometry {
   // Writes the body at bodyOffset: tables from offset 128, then the header.
   // False on a failed seek or write.
   bool write(FILE* stream, uint32_t bodyOffset);
+  // The same for a stream from OpenTag / OpenTagForWriting, whose header
+  // gives the body's offset (and size, for reading).
+  bool read(FILE* stream, const TagHeader& header, GeometryError* error = nullptr) {
+    return read(stream, header.dataOffset, header.size, error);
+  }
+  bool write(FILE* stream, TagHeader& header) { return write(stream, header.dataOffset); }
 
   // Builder, in this order. Positions are model units.
   void setHeader(uint32_t word0, uint32_t coreTagId, const float min[3], const float max[3], const float pivot[3]);

@@ -8,6 +8,7 @@
 
 #include "core/BigEndianLayout.h"
 #include "core/DynArray.h"
+#include "codex/TagHeader.h"
 
 // 64 bytes: the first u16 and the last 30 bytes are written as zero.
 struct ModelEntry {
@@ -98,3 +99,7 @@ class ModelBody {
 // seek or write, or when an array holds more than 65535 elements (its u16
 // count could not describe it).
 bool WriteModelBody(const ModelBody& body, FILE* stream, uint32_t bodyStart);
+// The same for a stream from OpenTagForWriting, whose header gives the body's start.
+inline bool WriteModelBody(const ModelBody& body, FILE* stream, const TagHeader& header) {
+  return WriteModelBody(body, stream, header.dataOffset);
+}
