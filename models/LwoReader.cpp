@@ -220,6 +220,14 @@ std::unique_ptr<LwoModel> ReadLwoFile(const std::string& path, uint32_t* failId,
   return ReadLwoBytes(bytes.items(), bytes.length, failId, failPosition);
 }
 
+std::unique_ptr<LwoModel> ReadLwobFile(const std::string& path, uint32_t* failId, uint32_t* failPosition) {
+  FileInfo info;
+  if (GetFileInfo(&info, path) && info.size > kMaxLwoFileBytes) return nullptr;
+  DynArrayOf<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes, false)) return nullptr;
+  return ReadLwobBytes(bytes.items(), bytes.length, failId, failPosition);
+}
+
 const LwoClip* FindLwoClip(const std::vector<LwoClip>& clips, int32_t index) {
   for (const LwoClip& c : clips)
     if (c.index == index) return &c;

@@ -32,6 +32,10 @@ std::unique_ptr<LwoModel> ReadLwoFile(const std::string& path, uint32_t* failId 
 std::unique_ptr<LwoModel> ReadLwoBytes(const uint8_t* data, size_t size, uint32_t* failId = nullptr,
                                        uint32_t* failPosition = nullptr);
 
+// The reader of the older type (FORM LWOB) for the file at path.
+std::unique_ptr<LwoModel> ReadLwobFile(const std::string& path, uint32_t* failId = nullptr,
+                                       uint32_t* failPosition = nullptr);
+
 // The reader of the older type (FORM LWOB), over the whole file's bytes.
 std::unique_ptr<LwoModel> ReadLwobBytes(const uint8_t* data, size_t size, uint32_t* failId = nullptr,
                                         uint32_t* failPosition = nullptr);
