@@ -3,6 +3,8 @@
 // the vertex-map entries of each point and polygon vertex.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "models/LwoReader.h"
 
@@ -55,34 +57,49 @@ void DerivePointPolygons(LwoLayer& l) {
     }
 }
 
-bool DeriveSurfaces(LwoModel& model, LwoLayer& l) {
-  if (model.tags.empty()) return true;
-  std::vector<int32_t> tagSurface(model.tags.size(), -1);
-  for (size_t t = 0; t < model.tags.size(); ++t) {
-    for (size_t s = 0; s < model.surfaces.size(); ++s)
-      if (model.surfaces[s].name == model.tags[t]) {
-        tagSurface[t] = static_cast<int32_t>(s);
-        break;
-      }
+// The surface of every tag: the first surface of that name, or a default
+// surface of that name appended when there is none (made on first use).
+struct TagSurfaces {
+  explicit TagSurfaces(const LwoModel& model) : surfaceOf(model.tags.size(), -1), resolved(model.tags.size(), 0) {
+    for (size_t s = 0; s < model.surfaces.size(); ++s) firstByName.emplace(model.surfaces[s].name, static_cast<int32_t>(s));
   }
+  int32_t get(LwoModel& model, int32_t tag) {
+    if (!resolved[tag]) {
+      resolved[tag] = 1;
+      auto it = firstByName.find(model.tags[tag]);
+      surfaceOf[tag] = it != firstByName.end() ? it->second : AddDefaultLwoSurface(model, model.tags[tag]);
+    }
+    return surfaceOf[tag];
+  }
+  std::vector<int32_t> surfaceOf;
+  std::vector<uint8_t> resolved;
+  std::unordered_map<std::string, int32_t> firstByName;
+};
+
+bool DeriveSurfaces(LwoModel& model, LwoLayer& l, TagSurfaces& tags) {
+  if (model.tags.empty()) return true;
   for (LwoPolygon& poly : l.polygons) {
     if (poly.tag < 0 || static_cast<size_t>(poly.tag) >= model.tags.size()) return false;
-    int32_t& s = tagSurface[poly.tag];
-    if (s < 0) s = AddDefaultLwoSurface(model, model.tags[poly.tag]);
-    poly.surface = s;
+    poly.surface = tags.get(model, poly.tag);
   }
   return true;
 }
 
 bool DeriveVertexNormals(const LwoModel& model, LwoLayer& l, uint64_t* work) {
+  // Count the comparisons first, so a refused object costs no more than this.
+  for (const LwoPolygon& poly : l.polygons) {
+    if (!(poly.surface >= 0 && model.surfaces[poly.surface].smoothingAngle > 0.0f)) continue;
+    for (const LwoPolygonVertex& v : poly.vertices) {
+      *work += l.points[v.point].polygons.size();
+      if (*work > kMaxLwoSmoothingWork) return false;
+    }
+  }
   for (LwoPolygon& poly : l.polygons) {
     const float angle = poly.surface >= 0 ? model.surfaces[poly.surface].smoothingAngle : 0.0f;
     for (LwoPolygonVertex& v : poly.vertices) {
       for (int k = 0; k < 3; ++k) v.normal[k] = poly.normal[k];
       if (!(angle > 0.0f)) continue;
       const std::vector<uint32_t>& others = l.points[v.point].polygons;
-      *work += others.size();
-      if (*work > kMaxLwoSmoothingWork) return false;
       for (uint32_t o : others) {
         const LwoPolygon& other = l.polygons[o];
         if (&other == &poly || other.smoothingGroup != poly.smoothingGroup) continue;
@@ -98,7 +115,7 @@ bool DeriveVertexNormals(const LwoModel& model, LwoLayer& l, uint64_t* work) {
   return true;
 }
 
-void DeriveMapReferences(LwoLayer& l) {
+bool DeriveMapReferences(LwoLayer& l, uint64_t* work) {
   for (uint32_t m = 0; m < l.vertexMaps.size(); ++m) {
     const LwoVertexMap& map = l.vertexMaps[m];
     if (map.perPolygon) continue;
@@ -110,13 +127,17 @@ void DeriveMapReferences(LwoLayer& l) {
     if (!map.perPolygon) continue;
     for (uint32_t e = 0; e < map.count(); ++e) {
       if (map.polygons[e] >= l.polygons.size()) continue;
-      for (LwoPolygonVertex& v : l.polygons[map.polygons[e]].vertices)
+      std::vector<LwoPolygonVertex>& vertices = l.polygons[map.polygons[e]].vertices;
+      *work += vertices.size();
+      if (*work > kMaxLwoSmoothingWork) return false;
+      for (LwoPolygonVertex& v : vertices)
         if (v.point == map.points[e]) {
           v.maps.push_back({m, e});
           break;
         }
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -128,15 +149,19 @@ int32_t AddDefaultLwoSurface(LwoModel& model, const std::string& name) {
   return static_cast<int32_t>(model.surfaces.size() - 1);
 }
 
-bool DeriveLwoModel(LwoModel& model, bool withMaps) {
+bool DeriveLwoModel(LwoModel& model, bool withMaps, bool* tooComplex) {
+  *tooComplex = false;
   uint64_t work = 0;
+  TagSurfaces tags(model);
   for (LwoLayer& l : model.layers) {
     DeriveBoundingBox(l);
     DerivePolygonNormals(l);
     DerivePointPolygons(l);
-    if (!DeriveSurfaces(model, l)) return false;
-    if (!DeriveVertexNormals(model, l, &work)) return false;
-    if (withMaps) DeriveMapReferences(l);
+    if (!DeriveSurfaces(model, l, tags)) return false;
+    if (!DeriveVertexNormals(model, l, &work) || (withMaps && !DeriveMapReferences(l, &work))) {
+      *tooComplex = true;
+      return false;
+    }
   }
   return true;
 }

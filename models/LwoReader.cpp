@@ -23,9 +23,12 @@ struct Lwo2Reader {
 
   LwoLayer& current() { return model.layers[layer]; }
 
+  std::vector<uint64_t> layerVertexTotal = std::vector<uint64_t>(1, 0);
+
   bool readLayer(LwoByteReader& r) {
     if (sawLayer) {
       model.layers.emplace_back();
+      layerVertexTotal.push_back(0);
       layer = model.layers.size() - 1;
     }
     sawLayer = true;
@@ -60,10 +63,8 @@ struct Lwo2Reader {
   bool readPolygons(LwoByteReader& r) {
     LwoLayer& l = current();
     const uint32_t type = r.u4();
-    uint64_t vertexTotal = 0;
-    for (const LwoPolygon& p : l.polygons) vertexTotal += p.vertices.size();
     l.polygonOffset = static_cast<uint32_t>(l.polygons.size());
-    l.polygonVertexOffset = static_cast<uint32_t>(vertexTotal);
+    l.polygonVertexOffset = static_cast<uint32_t>(layerVertexTotal[layer]);
     while (r.ok() && !r.atEnd()) {
       const uint16_t word = r.u2();
       LwoPolygon poly;
@@ -78,6 +79,7 @@ struct Lwo2Reader {
         v.point = static_cast<uint32_t>(index);
       }
       if (!r.ok()) return false;
+      layerVertexTotal[layer] += poly.vertices.size();
       l.polygons.push_back(std::move(poly));
     }
     return r.ok();
@@ -205,8 +207,9 @@ std::unique_ptr<LwoModel> ReadLwoBytes(const uint8_t* data, size_t size, uint32_
       return nullptr;
     }
   }
-  if (!lwo_detail::DeriveLwoModel(*model, true)) {
-    Report(failId, failPosition, MakeLwoId("PTAG"), file.position());
+  bool tooComplex = false;
+  if (!lwo_detail::DeriveLwoModel(*model, true, &tooComplex)) {
+    Report(failId, failPosition, tooComplex ? kFORM : MakeLwoId("PTAG"), file.position());
     return nullptr;
   }
   return model;

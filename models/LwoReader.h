@@ -8,8 +8,10 @@
 // (position 12); a chunk or sub-chunk whose fields run past its size or
 // whose size runs past the file; a chunk header cut short before the end of
 // the FORM; a polygon naming a point not read before it; a PTAG naming a
-// polygon that does not exist; a polygon tag outside the tag list; a SPAN
-// before any KEY; a model too complex to smooth (kMaxLwoSmoothingWork).
+// polygon that does not exist; a SPAN
+// before any KEY (id of the chunk); a polygon tag outside the tag list (id
+// PTAG, position the end of the file); a model too complex to derive
+// (kMaxLwoSmoothingWork; id FORM, position the end of the file).
 #pragma once
 
 #include <cstddef>
@@ -20,8 +22,10 @@
 #include "models/LwoModel.h"
 
 // Largest object file read.
-constexpr size_t kMaxLwoFileBytes = 256u << 20;
-// Most pairs of polygons compared when smoothing normals.
+constexpr size_t kMaxLwoFileBytes = 64u << 20;
+// Most steps of the derived-data passes that can grow faster than the file
+// (polygons compared when smoothing, vertices searched for per-polygon map
+// entries); beyond it the object is refused as too complex.
 constexpr uint64_t kMaxLwoSmoothingWork = 64u << 20;
 
 // The object at path, or null.
@@ -46,13 +50,12 @@ inline void FreeLwoModel(LwoModel* model) { delete model; }
 namespace lwo_detail {
 // Derives bounding boxes, normals, point-polygon lists, surfaces and map
 // references; false when a polygon's tag is out of range or the smoothing
-// work limit is passed. withMaps: steps 6 and 7 (LWO2 only).
-bool DeriveLwoModel(LwoModel& model, bool withMaps);
+// work limit is passed (*tooComplex set). withMaps: steps 6 and 7 (LWO2 only).
+bool DeriveLwoModel(LwoModel& model, bool withMaps, bool* tooComplex);
 // Appends a default surface of that name and returns its index.
 int32_t AddDefaultLwoSurface(LwoModel& model, const std::string& name);
 // A new surface with the reader's defaults.
 LwoSurface DefaultLwoSurface();
-// Inserts a texture layer by ordinal (byte order; equal ordinals keep
-// file order).
-void InsertLwoTextureLayer(std::vector<LwoTextureLayer>& list, LwoTextureLayer layer);
+// Sorts texture layers by ordinal (byte order; equal ordinals keep file order).
+void SortLwoTextureLayers(std::vector<LwoTextureLayer>& list);
 }  // namespace lwo_detail

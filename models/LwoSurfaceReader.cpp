@@ -180,8 +180,7 @@ bool ReadTextureBlock(uint32_t type, LwoByteReader& header, LwoByteReader& rest,
   bool ok = type == Id("IMAP") ? ReadImageMap(rest, &t) : type == Id("PROC") ? ReadProcedural(rest, &t)
                                                                               : ReadGradient(rest, &t);
   if (!ok) return false;
-  if (std::vector<LwoTextureLayer>* list = ChannelList(surface, t.channel))
-    InsertLwoTextureLayer(*list, std::move(t));
+  if (std::vector<LwoTextureLayer>* list = ChannelList(surface, t.channel)) list->push_back(std::move(t));
   return true;
 }
 
@@ -208,9 +207,7 @@ bool ReadShaderBlock(LwoByteReader& header, LwoByteReader& rest, LwoSurface& sur
     if (!s.ok()) return false;
   }
   if (!header.ok() || !rest.ok()) return false;
-  auto at = std::upper_bound(surface.shaders.begin(), surface.shaders.end(), shader,
-                             [](const LwoPluginRef& a, const LwoPluginRef& b) { return a.ordinal < b.ordinal; });
-  surface.shaders.insert(at, std::move(shader));
+  surface.shaders.push_back(std::move(shader));
   return true;
 }
 
@@ -243,11 +240,9 @@ LwoSurface DefaultLwoSurface() {
   return s;
 }
 
-void InsertLwoTextureLayer(std::vector<LwoTextureLayer>& list, LwoTextureLayer layer) {
-  auto at = std::upper_bound(list.begin(), list.end(), layer, [](const LwoTextureLayer& a, const LwoTextureLayer& b) {
-    return a.ordinal < b.ordinal;
-  });
-  list.insert(at, std::move(layer));
+void SortLwoTextureLayers(std::vector<LwoTextureLayer>& list) {
+  std::stable_sort(list.begin(), list.end(),
+                   [](const LwoTextureLayer& a, const LwoTextureLayer& b) { return a.ordinal < b.ordinal; });
 }
 
 bool ReadLwoSurface(LwoByteReader& r, LwoModel& model) {
@@ -305,6 +300,13 @@ bool ReadLwoSurface(LwoByteReader& r, LwoModel& model) {
     if (!b.ok()) return false;
   }
   if (!r.ok()) return false;
+  // Layers and shaders in ordinal order; equal ordinals keep file order.
+  for (auto* list : {&s.color.layers, &s.luminosity.layers, &s.diffuse.layers, &s.specularity.layers,
+                     &s.glossiness.layers, &s.reflection.layers, &s.transparency.layers, &s.refraction.layers,
+                     &s.translucency.layers, &s.bump.layers})
+    SortLwoTextureLayers(*list);
+  std::stable_sort(s.shaders.begin(), s.shaders.end(),
+                   [](const LwoPluginRef& a, const LwoPluginRef& b) { return a.ordinal < b.ordinal; });
   model.surfaces.push_back(std::move(s));
   return true;
 }
@@ -395,10 +397,8 @@ bool ReadLwoEnvelope(LwoByteReader& r, LwoModel& model) {
         LwoEnvelopeKey k;
         k.time = s.f4();
         k.value = s.f4();
-        auto at = std::upper_bound(e.keys.begin(), e.keys.end(), k,
-                                   [](const LwoEnvelopeKey& a, const LwoEnvelopeKey& b) { return a.time < b.time; });
-        lastKey = static_cast<size_t>(at - e.keys.begin());
-        e.keys.insert(at, k);
+        lastKey = e.keys.size();
+        e.keys.push_back(k);
         break;
       }
       case Id("SPAN"): {
@@ -431,6 +431,9 @@ bool ReadLwoEnvelope(LwoByteReader& r, LwoModel& model) {
     if (!s.ok()) return false;
   }
   if (!r.ok()) return false;
+  // Keys by time; keys of equal time stay in file order.
+  std::stable_sort(e.keys.begin(), e.keys.end(),
+                   [](const LwoEnvelopeKey& a, const LwoEnvelopeKey& b) { return a.time < b.time; });
   model.envelopes.push_back(std::move(e));
   return true;
 }

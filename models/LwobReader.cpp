@@ -13,6 +13,7 @@ constexpr uint32_t Id(const char (&s)[5]) { return MakeLwoId(s); }
 
 struct LwobReader {
   LwoModel& model;
+  int32_t nextEnvelope = 1;  // LWOB files have no envelopes of their own
 
   LwoLayer& layer() { return model.layers.front(); }
 
@@ -242,8 +243,8 @@ struct LwobReader {
   }
 
   void addVelocityEnvelopes(LwoTextureLayer& t, const float velocity[3]) {
-    int32_t next = 1;
-    for (const LwoEnvelope& e : model.envelopes) next = std::max(next, e.index + 1);
+    const int32_t next = nextEnvelope;
+    nextEnvelope += 3;
     static const char* const kNames[] = {"Position.X", "Position.Y", "Position.Z"};
     for (int k = 0; k < 3; ++k) {
       LwoEnvelope e;
@@ -304,6 +305,8 @@ std::unique_ptr<LwoModel> ReadLwobBytes(const uint8_t* data, size_t size, uint32
     LwoByteReader body = file.sub(static_cast<size_t>(chunkSize));
     if (!reader.readChunk(id, body)) return report(id, chunkAt);
   }
-  if (!lwo_detail::DeriveLwoModel(*model, false)) return report(Id("POLS"), file.position());
+  bool tooComplex = false;
+  if (!lwo_detail::DeriveLwoModel(*model, false, &tooComplex))
+    return report(tooComplex ? Id("FORM") : Id("POLS"), file.position());
   return model;
 }

@@ -297,6 +297,24 @@ TEST(LwoReader, RefusesDamagedFilesNamingChunkAndPosition) {
   }
 }
 
+TEST(LwoReader, RefusesObjectsTooComplexToSmooth) {
+  // 9000 one-vertex polygons on one point: every vertex compares with all.
+  Bytes pols;
+  pols.id("FACE");
+  for (int i = 0; i < 9000; ++i) pols.u16(1).u16(0);
+  Bytes sman;
+  sman.str("S").str("").append(Sub("SMAN", Bytes().f32(1.0f)));
+  Bytes file = Form("LWO2", {Tags({"S"}), Points({0, 0, 0}), Chunk("POLS", pols), Chunk("SURF", sman)});
+  uint32_t id = 0, pos = 0;
+  EXPECT_FALSE(Read(file, &id, &pos));
+  EXPECT_EQ(id, Four("FORM"));
+  EXPECT_EQ(pos, file.size());
+  // Without smoothing the same object reads.
+  Bytes flat;
+  flat.str("S").str("");
+  EXPECT_TRUE(Read(Form("LWO2", {Tags({"S"}), Points({0, 0, 0}), Chunk("POLS", pols), Chunk("SURF", flat)})));
+}
+
 TEST(LwoReader, RefusesShortAndEmptyFiles) {
   Bytes tiny;
   tiny.id("FORM").u32(4);
