@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace {
 
@@ -17,6 +19,12 @@ constexpr const char* kSourceFile = "x3DMFParser.cpp";
 unsigned HexDigit(char c) {
   const unsigned u = static_cast<unsigned char>(c);
   return u < 'A' ? u - '0' : u - 'A' + 10;
+}
+
+// strtod in the "C" locale, whatever the process's locale is.
+double ParseDouble(const char* text, char** end) {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c ? strtod_l(text, end, c) : std::strtod(text, end);
 }
 
 uint8_t HexByte(const char* two) { return static_cast<uint8_t>((HexDigit(two[0]) << 4) + HexDigit(two[1])); }
@@ -75,7 +83,7 @@ bool x3DMFParser::readNumber(float* out) {
   const x3DMFToken* t = next();
   if (!t) return fail("unexpected EOF; expected <double>");
   char* end = nullptr;
-  double v = std::strtod(t->text, &end);
+  double v = ParseDouble(t->text, &end);
   // Values that do not fit a float, infinities and NaNs are refused: every
   // later conversion to fixed point needs a finite value.
   if (end == t->text || !std::isfinite(v) || std::fabs(v) > 3.0e38)

@@ -2,6 +2,7 @@
 // messages and the guards against hostile counts and indices.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -158,6 +159,20 @@ TEST(Load3DMF, PaddedRowsAreReadButDropped) {
   ASSERT_TRUE(mesh) << error;
   const std::vector<uint8_t> expected = {1, 2, 3, 255, 4, 5, 6, 255};
   EXPECT_EQ(mesh->textures[0]->image.pixels, expected);
+}
+
+TEST(Load3DMF, NumbersParseWithAPointWhateverTheLocale) {
+  // A locale with a decimal comma, when the system has one.
+  const char* previous = setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  const bool comma = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  std::string error;
+  auto mesh = Parse("3DMetafile TriMesh ( 0 0 0 0 1 0 1.5 -2.25 0.125 0 0 0 0 0 0 False )", &error);
+  setlocale(LC_NUMERIC, saved.c_str());
+  ASSERT_TRUE(mesh) << error;
+  EXPECT_FLOAT_EQ(mesh->vertices[0].position[0], 1.5f);
+  EXPECT_FLOAT_EQ(mesh->vertices[0].position[1], -2.25f);
+  if (!comma) GTEST_LOG_(INFO) << "no decimal-comma locale installed; checked in the current one";
 }
 
 TEST(Load3DMF, MissingFileFailsToOpen) {
