@@ -1,0 +1,221 @@
+// Message boxes: layout, answers through the modal loop (mouse, Tab and
+// Space, Enter), the quit question, and the answer hook.
+#include "WidgetTestSupport.h"
+
+#include <cstring>
+
+#include "toolkit/MessageBoxWindow.h"
+
+using namespace tk;
+
+namespace {
+
+constexpr int kSpace = 32, kEnter = 128, kTab = 113;
+const char* const kEnd = nullptr;
+
+class MessageBoxTest : public WidgetTest {
+ protected:
+  void TearDown() override {
+    SetMessageBoxAnswerHook(nullptr);
+    WidgetTest::TearDown();
+  }
+  // The open box (the front window of the floating layer).
+  static MessageBoxWindow* openBox() {
+    for (Window* w = TheWindowSystem().layer1->firstChild(); w; w = w->nextSibling())
+      if (std::strcmp(w->className(), "MessageBoxWindow") == 0) return static_cast<MessageBoxWindow*>(w);
+    return nullptr;
+  }
+  static Button* button(const char* text) { return static_cast<Button*>(FindWindowByText(text, "Button")); }
+  void clickButton(const char* text) {
+    Button* b = button(text);
+    ASSERT_NE(b, nullptr) << text;
+    const Rect r = b->frameRect();
+    move(r.left + 4, r.top + 4);
+    press();
+    release();
+  }
+};
+
+TEST_F(MessageBoxTest, OneOkButtonWithoutTextMakesA160PixelClient) {
+  Rect okRect = {};
+  Point client = {};
+  script.push_back([&] {
+    MessageBoxWindow* box = openBox();
+    ASSERT_NE(box, nullptr);
+    client = box->clientSize();
+    okRect = button("OK")->rect();
+    EXPECT_STREQ(box->getText(), "Message");
+    EXPECT_TRUE(button("OK")->hasFocus());
+    EXPECT_TRUE(box->isModal(true));
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowMessageBox("Message", nullptr, "OK", kEnd), 0);
+  EXPECT_EQ(client, (Point{96 + 64, 20 + 64}));
+  EXPECT_EQ(okRect, (Rect{32, 32, 128, 52}));
+  step();
+  EXPECT_EQ(openBox(), nullptr);  // closed and deleted
+}
+
+TEST_F(MessageBoxTest, ButtonsAreAtLeast96WideWith24PixelGapsAndOnlyFourAreMade) {
+  std::vector<Rect> rects;
+  script.push_back([&] {
+    for (const char* t : {"Yes", "No", "A much longer answer", "Cancel"}) rects.push_back(button(t)->rect());
+    EXPECT_EQ(button("Fifth"), nullptr);
+    clickButton("Cancel");
+  });
+  EXPECT_EQ(ShowMessageBox("Question", nullptr, "Yes", "No", "A much longer answer", "Cancel", "Fifth", kEnd), 3);
+  // Widths 96, 96, 20 * 6 + 32 = 152, 96; B = 440 + 3 * 24 = 512.
+  ASSERT_EQ(rects.size(), 4u);
+  EXPECT_EQ(rects[0], (Rect{32, 32, 128, 52}));
+  EXPECT_EQ(rects[1], (Rect{152, 32, 248, 52}));
+  EXPECT_EQ(rects[2], (Rect{272, 32, 424, 52}));
+  EXPECT_EQ(rects[3], (Rect{448, 32, 544, 52}));
+}
+
+TEST_F(MessageBoxTest, TextIsPlacedAboveTheCentredButtonRow) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int contentWidth, textHeight;
+  };
+  const Case cases[] = {
+      {"narrow text: the button row's width", "Hi", 96, 12},
+      {"two lines", "first line\nsecond", 96, 24},
+      {"wide text: its width", std::string(30, 'x'), 180, 12},
+      {"very wide text: cut at 512", std::string(100, 'x'), 512, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Point client = {};
+    Rect ok = {};
+    script.push_back([&] {
+      client = openBox()->clientSize();
+      ok = button("OK")->rect();
+      clickButton("OK");
+    });
+    EXPECT_EQ(ShowMessageBox("Message", c.text.c_str(), "OK", kEnd), 0);
+    EXPECT_EQ(client.x, c.contentWidth + 64);
+    const int h = client.y - 24 - 20 - 64;
+    if (c.textHeight >= 0) EXPECT_EQ(h, c.textHeight);
+    else EXPECT_GT(h, 12);
+    EXPECT_EQ(ok.top, 32 + h + 24);
+    EXPECT_EQ(ok.left, (c.contentWidth - 96 + 64) / 2);
+    script.clear();
+    step();
+    step();
+    g_now += 1.0;
+  }
+}
+
+TEST_F(MessageBoxTest, TabMovesAlongTheButtonsAndSpaceOrEnterPressesTheFocusedOne) {
+  struct Case {
+    int key;
+    int tabs;
+    int answer;
+  };
+  const Case cases[] = {{kSpace, 1, 1}, {kEnter, 2, 2}, {kSpace, 0, 0}, {kEnter, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tabs);
+    for (int i = 0; i < c.tabs; ++i) script.push_back([this] { tap(kTab); });
+    script.push_back([this, c] { key(c.key, 1); });
+    script.push_back([this, c] { key(c.key, 0); });
+    EXPECT_EQ(ShowMessageBox("Save?", "Save the changes?", "Save", "Discard", "Cancel", kEnd), c.answer);
+    script.clear();
+    step();
+    step();
+  }
+}
+
+TEST_F(MessageBoxTest, ConfirmQuitAnswersZeroForQuitAndOneForDontQuit) {
+  for (const char* choice : {"Quit", "Don't Quit"}) {
+    SCOPED_TRACE(choice);
+    std::string title;
+    script.push_back([&, choice] {
+      title = openBox()->getText();
+      EXPECT_EQ(openBox()->clientSize().y, 20 + 64);  // no text
+      clickButton(choice);
+    });
+    EXPECT_EQ(ConfirmQuit(), std::strcmp(choice, "Quit") == 0 ? 0 : 1);
+    EXPECT_EQ(title, "Really Quit Varn?");
+    script.clear();
+    step();
+    step();
+    g_now += 1.0;
+  }
+}
+
+TEST_F(MessageBoxTest, AQuitRequestWhileABoxIsOpenOnlyBeepsAndOutsideClicksBeep) {
+  script.push_back([] { PostQuitEvent(); });
+  script.push_back([this] {
+    EXPECT_EQ(GetBeepCount(), 1);
+    move(5, 5);
+    press();
+    release();
+  });
+  script.push_back([this] {
+    EXPECT_EQ(GetBeepCount(), 2);
+    EXPECT_NE(openBox(), nullptr);
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowMessageBox("Message", "Busy", "OK", kEnd), 0);
+  EXPECT_TRUE(IsWindowSystemRunning());
+}
+
+TEST_F(MessageBoxTest, ABoxWithoutButtonsGetsOk) {
+  script.push_back([this] {
+    EXPECT_NE(button("OK"), nullptr);
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowMessageBox("Message", "Nothing to press?", kEnd), 0);
+}
+
+TEST_F(MessageBoxTest, ABoxWhoseLoopEndsWithoutAnAnswerReturnsMinusOneAndIsClosed) {
+  pumpCap = 3;
+  EXPECT_EQ(ShowMessageBox("Message", "Nobody answers", "OK", kEnd), -1);
+  FlushDeferredDeletions();
+  EXPECT_EQ(openBox(), nullptr);
+  EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
+}
+
+TEST_F(MessageBoxTest, TheAnswerHookAnswersWithoutShowingAnything) {
+  std::vector<MessageBoxRequest> asked;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    asked.push_back(r);
+    return r.buttons.size() > 1 ? 1 : 0;
+  });
+  EXPECT_EQ(ConfirmQuit(), 1);
+  EXPECT_EQ(ShowErrorBox("%d%% of %s", 50, "it"), 0);
+  EXPECT_EQ(ShowMessageBox("Many", nullptr, "a", "b", "c", "d", "e", kEnd), 1);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].title, "Really Quit Varn?");
+  EXPECT_EQ(asked[0].buttons, (std::vector<std::string>{"Quit", "Don't Quit"}));
+  EXPECT_EQ(asked[1].title, "Error");
+  EXPECT_EQ(asked[1].text, "50% of it");
+  EXPECT_EQ(asked[1].buttons, (std::vector<std::string>{"OK"}));
+  EXPECT_EQ(asked[2].buttons.size(), 4u);
+  EXPECT_EQ(pumpCalls, 0);
+  EXPECT_EQ(openBox(), nullptr);
+}
+
+TEST_F(MessageBoxTest, ErrorTextIsCutAt1023Characters) {
+  std::string seen;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    seen = r.text;
+    return 0;
+  });
+  const std::string longText(3000, 'e');
+  ShowErrorBox("%s", longText.c_str());
+  EXPECT_EQ(seen, std::string(1023, 'e'));
+  ShowErrorBox("100%%");
+  EXPECT_EQ(seen, "100%");
+}
+
+TEST_F(MessageBoxTest, AHookAnswerPastTheLastButtonIsTheLastButton) {
+  SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return 9; });
+  EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kEnd), 1);
+  SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return -1; });  // show it after all
+  script.push_back([this] { clickButton("b"); });
+  EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kEnd), 1);
+}
+
+}  // namespace
