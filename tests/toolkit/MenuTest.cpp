@@ -374,3 +374,54 @@ TEST_F(MenuTest, LookMarksTheHighlightGreyTextArrowsAndSeparators) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rebuilds the "Window" entry's list each time it is named, as the
+// application's root menu does.
+class WindowList : public has_slots<> {
+ public:
+  void named(MenuItem* e) {
+    if (e != entry) return;
+    while (Window* c = entry->firstChild()) {
+      c->setParent(nullptr);
+      c->close();
+    }
+    ++builds;
+    for (int i = 0; i < builds; ++i) bar->addItem(i == 0 ? "First" : "Another", entry, 500 + i, true);
+  }
+  Menu* bar = nullptr;
+  MenuItem* entry = nullptr;
+  int builds = 0;
+};
+
+TEST_F(MenuBarTest, ItemHighlightedLetsTheOwnerRebuildASubmenuBeforeItOpens) {
+  WindowList list;
+  list.bar = bar;
+  list.entry = view;
+  bar->itemHighlighted.connect(&list, &WindowList::named);
+  std::vector<uint32_t> counts;
+  script.push_back([&] {
+    counts.push_back(view->childCount());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->frameHeight(), 8 + 16 * static_cast<int>(view->childCount()));
+    tap(kEscape);
+  });
+  clickAt(80, 10);
+  step();
+  step();  // finishes the unwinding
+  FlushDeferredDeletions();
+  script.push_back([&] {
+    counts.push_back(view->childCount());
+    tap(kEscape);
+  });
+  g_now += 1.0;
+  TakeLog();
+  clickAt(80, 10);
+  step();
+  // A click names the entry twice (activated, then opened): two rebuilds
+  // per opening, the last one before the box is laid out and shown.
+  EXPECT_EQ(counts, (std::vector<uint32_t>{2, 4}));
+}
+
+}  // namespace

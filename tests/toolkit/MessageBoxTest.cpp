@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ShellLoop.h"
 
 using namespace tk;
 
@@ -216,6 +217,59 @@ TEST_F(MessageBoxTest, AHookAnswerPastTheLastButtonIsTheLastButton) {
   SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return -1; });  // show it after all
   script.push_back([this] { clickButton("b"); });
   EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kEnd), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Opens a message box from a button's click, as editors do.
+class Asker : public has_slots<> {
+ public:
+  void ask() { answers.push_back(ShowMessageBox("Save?", "Save it?", "Save", "Discard", kEnd)); }
+  std::vector<int> answers;
+};
+
+TEST_F(MessageBoxTest, EventsQueuedBehindTheClickThatOpensABoxReachTheBoxOnceInOrder) {
+  ProbeWindow* form = new ProbeWindow(kWinVisible, nullptr, "form");
+  form->setBounds(0, 0, 300, 200);
+  Button* save = new Button(form, 0);
+  save->setText("Open");
+  save->setBounds(10, 10, 96, 20);
+  Asker asker;
+  save->clicked.connect(&asker, &Asker::ask);
+  // One drain: the click fires the button, whose box runs a nested loop
+  // that drains the Tab and Space behind it.
+  move(20, 15);
+  press();
+  release();
+  tap(kTab);
+  key(kSpace, 1);
+  key(kSpace, 0);
+  step();
+  EXPECT_EQ(asker.answers, (std::vector<int>{1}));
+  EXPECT_EQ(PendingEventCount(), 0);
+  EXPECT_EQ(save->state, 0);
+}
+
+int g_quitAnswers = 0;
+
+TEST_F(MessageBoxTest, TheQuitFlowAsksConfirmQuitAndQuitsOnlyOnQuit) {
+  SetQuitQuestion(ConfirmQuit);
+  SetQuitConfirmation(AskQuit);
+  for (const char* choice : {"Don't Quit", "Quit"}) {
+    SCOPED_TRACE(choice);
+    g_now += 1.0;
+    script.push_back([this, choice] { clickButton(choice); });
+    PostQuitEvent();
+    step();
+    ++g_quitAnswers;
+    EXPECT_EQ(IsWindowSystemRunning(), std::strcmp(choice, "Quit") != 0);
+    script.clear();
+    step();
+  }
+  SetQuitQuestion(nullptr);
+  SetQuitConfirmation(nullptr);
 }
 
 }  // namespace
