@@ -30,7 +30,7 @@ class Flat : public Window {
   uint32_t colour;
 };
 
-class WidgetPixels : public ::testing::Test {
+class BasicWidgetPixels : public ::testing::Test {
  protected:
   static SkinPainter* skin;
   static BitmapFont* font;
@@ -76,10 +76,10 @@ class WidgetPixels : public ::testing::Test {
   static int ch(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 };
 
-SkinPainter* WidgetPixels::skin = nullptr;
-BitmapFont* WidgetPixels::font = nullptr;
+SkinPainter* BasicWidgetPixels::skin = nullptr;
+BitmapFont* BasicWidgetPixels::font = nullptr;
 
-TEST_F(WidgetPixels, TheSwatchShowsItsColourAndBlendsItsAlpha) {
+TEST_F(BasicWidgetPixels, TheSwatchShowsItsColourAndBlendsItsAlpha) {
   Flat* red = new Flat(0xFF0000F0u);  // (240, 0, 0)
   red->setBounds(0, 0, 300, 200);
   ColorButton* solid = new ColorButton(red);
@@ -98,7 +98,7 @@ TEST_F(WidgetPixels, TheSwatchShowsItsColourAndBlendsItsAlpha) {
   EXPECT_NEAR(ch(mixed, 0), 128, 3);
 }
 
-TEST_F(WidgetPixels, ADisabledButtonIsDrawnGreyAndAHeldOnePressed) {
+TEST_F(BasicWidgetPixels, ADisabledButtonIsDrawnGreyAndAHeldOnePressed) {
   Flat* back = new Flat(0xFF000000u);
   back->setBounds(0, 0, 400, 200);
   Button* normal = new Button(back, 0);
@@ -118,7 +118,7 @@ TEST_F(WidgetPixels, ADisabledButtonIsDrawnGreyAndAHeldOnePressed) {
   EXPECT_NE(h, n);
 }
 
-TEST_F(WidgetPixels, TheHighlightedMenuEntryIsFilledWithTheActiveColour) {
+TEST_F(BasicWidgetPixels, TheHighlightedMenuEntryIsFilledWithTheActiveColour) {
   Menu* m = new Menu(false);
   m->addItem("First", nullptr, 1, true);
   m->addItem("Second", nullptr, 2, true);
