@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "toolkit/BitmapFont.h"
-#include "toolkit/Render.h"
 
 namespace {
 
@@ -19,22 +18,6 @@ MessageBoxAnswerHook& AnswerHook() {
   static MessageBoxAnswerHook hook;
   return hook;
 }
-
-// The read-only text of a box: centred, wrapped at its width.
-class MessageText : public Window {
- public:
-  MessageText(Window* parent, const char* text) : Window(kWinVisible | kWinEnabled, parent) { setText(text); }
-  // Widest line of the text.
-  int contentWidth() const { return textWidth(0, getText()); }
-  // Rows wrapped at width times the line height.
-  int contentHeight(int width) const { return textHeight(0, getText(), width, kTextWrap); }
-  void draw() override {
-    beginDraw(1, false);
-    const Rect r = localClientRect();
-    drawText(&r, 0, getText(), kTextWrap | kTextCenter);
-    EndDraw();
-  }
-};
 
 std::vector<const char*> CutButtons(std::vector<const char*> buttons) {
   if (buttons.size() > kMaxButtons) buttons.resize(kMaxButtons);
@@ -69,17 +52,23 @@ MessageBoxWindow::MessageBoxWindow()
              nullptr) {}
 
 void MessageBoxWindow::onButton(int index) {
-  if (promptBox && promptResult) {
-    const char* t = promptBox->getText();
-    *promptResult = t ? t : "";
-  }
+  if (promptBox && promptResult) promptBox->getContents(promptResult);
   if (answer_) *answer_ = index;
   answer_ = nullptr;
   if (isModal(false)) endModal(index);
   close();
 }
 
-int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, Window* field,
+// Enter in the prompt field: the press holds the first button down, the
+// release fires it. A release without that press (the Enter that chose the
+// menu entry or list row which opened the prompt) does nothing.
+void MessageBoxWindow::onEnterKey(int down) {
+  if (!firstButton) return;
+  if (down == 1) firstButton->setState(kButtonHeldOff, 0);
+  else if (down == 0 && firstButton->state == kButtonHeldOff) firstButton->setState(kButtonOn, 0);
+}
+
+int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* field,
                           const std::vector<const char*>& buttonTexts) {
   const std::vector<const char*> buttons = CutButtons(buttonTexts);
   const int n = static_cast<int>(buttons.size());
@@ -92,12 +81,15 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, Window* fiel
   }
   int w = b, textH = 0;
   if (field) {
-    const bool prompt = field == box->promptBox;
-    MessageText* label = prompt ? nullptr : static_cast<MessageText*>(field);
-    const int t = std::min(kMaxTextWidth, label ? label->contentWidth() : box->textWidth(0, field->getText()));
+    const bool prompt = field->isEditable();
+    std::string contents;
+    field->getContents(&contents);
+    const int t = std::min(kMaxTextWidth, box->textWidth(0, contents.c_str()));
     w = std::max(b, t);
     if (prompt) w = std::max(w, kPromptMinWidth);
-    textH = label ? label->contentHeight(w) : 0;
+    // Rows of the text wrapped at the content width.
+    field->setSize(w, field->frameHeight());
+    textH = field->rowCount() * field->lineHeight();
     if (prompt) textH = std::max(textH, field->frameHeight());
   }
   box->setClientSize(w + 2 * kMargin, field ? textH + kButtonGap + h + 2 * kMargin : h + 2 * kMargin);
@@ -140,8 +132,40 @@ int ShowMessageBoxList(const char* title, const char* text, const std::vector<co
   const int scripted = AskHook(title, text, buttons, nullptr);
   if (scripted >= 0) return scripted;
   MessageBoxWindow* box = new MessageBoxWindow;
-  Window* label = text ? new MessageText(box, text) : nullptr;
+  TextBox* label = nullptr;
+  if (text) {
+    label = CreateLabel(box, nullptr);
+    label->setContents(text);
+    label->setAlignment(1);
+  }
   return MessageBoxWindow::run(box, title, label, buttons);
+}
+
+int ShowPromptBoxList(const char* title, std::string* text, const std::vector<const char*>& buttonTexts) {
+  const std::vector<const char*> buttons = CutButtons(buttonTexts);
+  std::string scratch;
+  if (!text) text = &scratch;
+  const int scripted = AskHook(title, nullptr, buttons, text);
+  if (scripted >= 0) return scripted;
+  MessageBoxWindow* box = new MessageBoxWindow;
+  TextBox* field = new TextBox(kTextStringField, box);
+  box->promptBox = field;
+  field->setAlignment(1);
+  field->addFlags(kWinThinBorder | kWinDarkBackground);
+  field->enterKey.connect(box, &MessageBoxWindow::onEnterKey);
+  field->setContents(text->c_str());
+  field->selectAll();
+  box->promptResult = text;
+  return MessageBoxWindow::run(box, title, field, buttons);
+}
+
+int ShowPromptBox(const char* title, std::string* text, ...) {
+  std::vector<const char*> buttons;
+  va_list ap;
+  va_start(ap, text);
+  while (const char* b = va_arg(ap, const char*)) buttons.push_back(b);
+  va_end(ap);
+  return ShowPromptBoxList(title, text, buttons);
 }
 
 int ShowMessageBox(const char* title, const char* text, ...) {

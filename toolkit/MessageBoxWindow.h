@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolkit/Button.h"
+#include "toolkit/TextBox.h"
 #include "toolkit/Window.h"
 
 // What a message box asks, as the answer hook sees it.
@@ -29,6 +30,10 @@ void SetMessageBoxAnswerHook(MessageBoxAnswerHook hook);
 // pointer (at most four used; none gives "OK"). Returns the index pressed.
 int ShowMessageBox(const char* title, const char* text, ...) __attribute__((sentinel));
 int ShowMessageBoxList(const char* title, const char* text, const std::vector<const char*>& buttons);
+// Asks with an editable one-line field filled from *text (all selected);
+// whichever button is pressed, the field's text is written back to *text.
+int ShowPromptBox(const char* title, std::string* text, ...) __attribute__((sentinel));
+int ShowPromptBoxList(const char* title, std::string* text, const std::vector<const char*>& buttons);
 // "Error" with the formatted text (at most 1023 characters) and "OK".
 int ShowErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "Really Quit Varn?": 0 "Quit", 1 "Don't Quit".
@@ -43,14 +48,20 @@ class MessageBoxWindow : public Window {
   // Lays the box out around textField (may be null) and the buttons, runs
   // it modally (flags 5) and returns the index of the pressed button; -1
   // when the loop ended without an answer. The box is closed afterwards.
-  static int run(MessageBoxWindow* box, const char* title, Window* textField,
+  static int run(MessageBoxWindow* box, const char* title, TextBox* textField,
                  const std::vector<const char*>& buttons);
 
   std::string* promptResult;  // where a prompt writes its text back; null otherwise
   Button* firstButton;
-  Window* promptBox;          // the editable field of a prompt; null otherwise
+  TextBox* promptBox;         // the editable field of a prompt; null otherwise
+
+  // Slot of every button: writes a prompt's text back, ends the loop with
+  // the index and closes the box.
+  void onButton(int index);
+  // Slot of the prompt field's enterKey: a press holds the first button,
+  // the release after it fires that button.
+  void onEnterKey(int down);
 
  private:
-  void onButton(int index);
   int* answer_;  // the running call's answer, on its stack
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellLoop.h"
 
@@ -270,6 +271,142 @@ TEST_F(MessageBoxTest, TheQuitFlowAsksConfirmQuitAndQuitsOnlyOnQuit) {
   }
   SetQuitQuestion(nullptr);
   SetQuitConfirmation(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kBackspace = 127;
+
+class PromptTest : public MessageBoxTest {
+ protected:
+  void type(const char* s) {
+    for (const char* c = s; *c; ++c) PostCharEvent(static_cast<unsigned char>(*c), 1);
+  }
+};
+
+TEST_F(PromptTest, TheFieldStartsSelectedAndItsTextIsWrittenBackForAnyButton) {
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    const char* button;
+    int answer;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"typing replaces the selected text", [this] { type("abc"); }, "OK", 0, "abc"},
+      {"an emptied field gives the empty string", [this] { tap(kBackspace); }, "Cancel", 1, ""},
+      {"untouched", [] {}, "Cancel", 1, "Old name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_now += 1.0;
+    std::string name = "Old name";
+    script.push_back([this, &c] {
+      MessageBoxWindow* box = openBox();
+      ASSERT_NE(box, nullptr);
+      ASSERT_NE(box->promptBox, nullptr);
+      EXPECT_TRUE(box->promptBox->hasFocus());
+      EXPECT_EQ(box->promptBox->selectedText(), "Old name");
+      c.edit();
+    });
+    script.push_back([this, &c] { clickButton(c.button); });
+    EXPECT_EQ(ShowPromptBox("Enter Name for Duplicate Tag", &name, "OK", "Cancel", kEnd), c.answer);
+    EXPECT_EQ(name, c.result);
+    script.clear();
+    step();
+    step();
+  }
+}
+
+TEST_F(PromptTest, EnterInTheFieldHoldsThenFiresTheFirstButton) {
+  std::string text = "needle";
+  script.push_back([this] { key(kEnter, 1); });
+  script.push_back([this] {
+    EXPECT_EQ(openBox()->firstButton->state, 3);
+    key(kEnter, 0);
+  });
+  EXPECT_EQ(ShowPromptBox("Input text string to search", &text, "Search", "Search (case sensitive)", "Cancel", kEnd),
+            0);
+  EXPECT_EQ(text, "needle");
+}
+
+TEST_F(PromptTest, AnEnterReleaseWithoutItsPressDoesNotAcceptThePrompt) {
+  std::string text = "keep";
+  script.push_back([this] { key(kEnter, 0); });  // the release of the Enter that opened the prompt
+  script.push_back([this] {
+    ASSERT_NE(openBox(), nullptr);
+    EXPECT_EQ(openBox()->firstButton->state, 0);
+    clickButton("Cancel");
+  });
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", "Cancel", kEnd), 1);
+}
+
+TEST_F(PromptTest, TabInTheFieldBeeps) {
+  std::string text;
+  script.push_back([this] { tap(kTab); });
+  script.push_back([this] {
+    EXPECT_EQ(GetBeepCount(), 1);
+    EXPECT_TRUE(openBox()->promptBox->hasFocus());
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", kEnd), 0);
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(PromptTest, APromptIsAtLeast128WideAndAsHighAsItsField) {
+  std::string text = "x";
+  Point client = {};
+  Rect field = {}, ok = {};
+  script.push_back([&] {
+    MessageBoxWindow* box = openBox();
+    client = box->clientSize();
+    field = box->promptBox->rect();
+    ok = button("OK")->rect();
+    EXPECT_EQ(box->promptBox->alignment(), 1);
+    EXPECT_TRUE(box->promptBox->testFlags(kWinThinBorder | kWinDarkBackground) == (kWinThinBorder | kWinDarkBackground));
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", kEnd), 0);
+  // The field's frame: line height 12 plus the thin border.
+  EXPECT_EQ(field, (Rect{32, 32, 32 + 128, 32 + 14}));
+  EXPECT_EQ(client, (Point{128 + 64, 14 + 24 + 20 + 64}));
+  EXPECT_EQ(ok, (Rect{48, 32 + 14 + 24, 48 + 96, 32 + 14 + 24 + 20}));
+}
+
+TEST_F(PromptTest, TheHookMayAnswerAPromptWithAText) {
+  SetMessageBoxAnswerHook([](const MessageBoxRequest& r) {
+    EXPECT_EQ(*r.prompt, "before");
+    *r.prompt = "after";
+    return 0;
+  });
+  std::string text = "before";
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", "Cancel", kEnd), 0);
+  EXPECT_EQ(text, "after");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PromptTest, APromptOpenedByAMenuEntryChosenWithEnterWaitsForItsOwnEnter) {
+  Menu* menu = new Menu(false);
+  menu->addItem("Rename", nullptr, 4, true);
+  script.push_back([this] { tap(136); });     // Down: highlights "Rename"
+  script.push_back([this] { key(kEnter, 1); });  // chooses it; the release is still to come
+  ASSERT_EQ(menu->popup(Point{100, 100}), 4);
+  menu->close();
+  std::string name = "old";
+  script.clear();
+  script.push_back([this] { key(kEnter, 0); });
+  script.push_back([this] {
+    ASSERT_NE(openBox(), nullptr);
+    type("new");
+    tap(kEnter);
+  });
+  EXPECT_EQ(ShowPromptBox("Rename", &name, "OK", "Cancel", kEnd), 0);
+  EXPECT_EQ(name, "new");
 }
 
 }  // namespace
