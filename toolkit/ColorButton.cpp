@@ -5,18 +5,35 @@
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 
+#if __has_include("platform/NativeDialogs.h")
+#include "platform/NativeDialogs.h"
+#endif
+
 namespace {
 
 constexpr int kKeySpace = 32, kKeyEnter = 128;
 
+// The platform's chooser (native, scripted or cancelling by its dialog
+// switch); a failure reads as a cancel, never as a choice.
+bool PlatformChooser(uint8_t rgb[3]) {
+#if __has_include("platform/NativeDialogs.h")
+  return OsChooseColor(rgb) == DialogResult::kOk;
+#else
+  (void)rgb;
+  return false;
+#endif
+}
+
 ColorChooser& Chooser() {
-  static ColorChooser chooser;
+  static ColorChooser chooser = PlatformChooser;
   return chooser;
 }
 
 }  // namespace
 
-void SetColorChooser(ColorChooser chooser) { Chooser() = std::move(chooser); }
+void SetColorChooser(ColorChooser chooser) {
+  Chooser() = chooser ? std::move(chooser) : ColorChooser(PlatformChooser);
+}
 
 ColorButton::ColorButton(Window* parent)
     : Window(kWinVisible | kWinEnabled | kWinThickBorder | kWinFocusable, parent) {
@@ -33,8 +50,7 @@ void ColorButton::setColor(const uint8_t colour[4]) {
 
 int ColorButton::chooseColor() {
   uint8_t rgb[3] = {color_[0], color_[1], color_[2]};
-  const ColorChooser& chooser = Chooser();
-  if (!chooser || !chooser(rgb)) return 0;
+  if (!Chooser()(rgb)) return 0;
   std::memcpy(color_, rgb, sizeof rgb);
   invalidate(false);
   changed.emit(color_);

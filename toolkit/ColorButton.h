@@ -12,8 +12,8 @@
 // Opens a colour chooser on rgb (red, green, blue); true with rgb set to the
 // choice when confirmed, false when cancelled.
 using ColorChooser = std::function<bool(uint8_t rgb[3])>;
-// Replaces the chooser (an empty one restores the default, which cancels
-// until the application installs the platform's chooser).
+// Replaces the chooser; an empty one restores the default, the platform's
+// colour dialog (which obeys the dialog switch: scripted, cancel, native).
 void SetColorChooser(ColorChooser chooser);
 
 class ColorButton : public Window {

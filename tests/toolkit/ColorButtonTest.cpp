@@ -4,6 +4,11 @@
 
 #include "toolkit/ColorButton.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/NativeDialogs.h"
+
 using namespace tk;
 
 namespace {
@@ -96,10 +101,28 @@ TEST_F(ColorButtonTest, PressesOfAnyMouseButtonAndEnterOrSpaceOpenTheChooserRele
   }
 }
 
-TEST_F(ColorButtonTest, WithoutAChooserNothingChanges) {
+TEST_F(ColorButtonTest, TheDefaultChooserIsThePlatformDialogSwitch) {
+  const std::string path = testing::TempDir() + "color_button_script.txt";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("#10ff80\ncancel\nnot a colour\n", f);
+  std::fclose(f);
+  const char* old = std::getenv("VARN_DIALOGS");
+  const std::string saved = old ? old : "";
+  setenv("VARN_DIALOGS", ("script:" + path).c_str(), 1);
+  OsResetDialogScript();
   SetColorChooser(nullptr);
-  EXPECT_EQ(button->chooseColor(), 0);
-  EXPECT_EQ(color(), (std::vector<uint8_t>{255, 255, 255, 255}));
+  const uint8_t half[4] = {1, 2, 3, 99};
+  button->setColor(half);
+  EXPECT_EQ(button->chooseColor(), 1);
+  EXPECT_EQ(color(), (std::vector<uint8_t>{0x10, 0xFF, 0x80, 99}));
+  EXPECT_EQ(button->chooseColor(), 0);  // cancel
+  EXPECT_EQ(button->chooseColor(), 0);  // a failed dialog is no choice
+  EXPECT_EQ(color(), (std::vector<uint8_t>{0x10, 0xFF, 0x80, 99}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"swatch:color 16,255,128,99"}));
+  if (old) setenv("VARN_DIALOGS", saved.c_str(), 1);
+  else unsetenv("VARN_DIALOGS");
+  OsResetDialogScript();
 }
 
 TEST_F(ColorButtonTest, TheFocusFrameIsDrawnOverTheSwatch) {
