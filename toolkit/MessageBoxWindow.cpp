@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/Log.h"
 #include "toolkit/BitmapFont.h"
+#include "toolkit/WindowSystem.h"
 
 namespace {
 
@@ -70,6 +72,16 @@ void MessageBoxWindow::onEnterKey(int down) {
 
 int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* field,
                           const std::vector<const char*>& buttonTexts) {
+  // Input is dropped while the window system is not running: such a box
+  // could never be answered and its loop would never end.
+  if (!IsWindowSystemRunning()) {
+    std::string text;
+    if (field) field->getContents(&text);
+    LogToChannel(kLogError, "Toolkit", "Message box \"%s\" not shown, the window system is not running: %s\n",
+                 title ? title : "", text.c_str());
+    box->close();
+    return -1;
+  }
   const std::vector<const char*> buttons = CutButtons(buttonTexts);
   const int n = static_cast<int>(buttons.size());
   const int h = Button::standardHeight(box->lineHeight());

@@ -425,3 +425,13 @@ TEST_F(MenuBarTest, ItemHighlightedLetsTheOwnerRebuildASubmenuBeforeItOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuBarTest, AScreenResizeLaysTheBarOutAgain) {
+  ResizeScreen(1024, 768);
+  EXPECT_EQ(bar->frameWidth(), 1024);
+  EXPECT_EQ(bar->frameHeight(), 24);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/Log.h"
+
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellLoop.h"
@@ -407,6 +409,26 @@ TEST_F(PromptTest, APromptOpenedByAMenuEntryChosenWithEnterWaitsForItsOwnEnter) 
   });
   EXPECT_EQ(ShowPromptBox("Rename", &name, "OK", "Cancel", kEnd), 0);
   EXPECT_EQ(name, "new");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, ABoxAskedWhileTheWindowSystemIsNotRunningIsLoggedAndAnswersMinusOne) {
+  std::vector<std::string> lines;
+  LogSink old = SetLogSink([&](int level, const std::string& channel, const std::string& text) {
+    lines.push_back(std::to_string(level) + " " + channel + " " + text);
+  });
+  TheWindowSystem().running = false;
+  EXPECT_EQ(ShowErrorBox("Cannot open %s", "x.tag"), -1);
+  SetLogSink(old);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "2 Toolkit Message box \"Error\" not shown, the window system is not running: Cannot open x.tag\n"}));
+  EXPECT_EQ(pumpCalls, 0);
+  FlushDeferredDeletions();
+  EXPECT_EQ(openBox(), nullptr);
+  TheWindowSystem().running = true;
 }
 
 }  // namespace
