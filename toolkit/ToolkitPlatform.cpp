@@ -27,6 +27,8 @@ int DefaultSetClipboardImage(const uint8_t* rgb, int w, int h) { return OsSetCli
 void DefaultPollEvents() { OsPollEvents(); }
 void DefaultSwapBuffers() { OsSwapBuffers(); }
 void DefaultSleep(double seconds) { OsSleep(seconds); }
+int DefaultGetClipboardText(std::string* out) { return OsGetClipboardText(out); }
+int DefaultSetClipboardText(const std::string& text) { return OsSetClipboardText(text); }
 #else
 double DefaultTime() {
   using Clock = std::chrono::steady_clock;
@@ -41,6 +43,19 @@ int DefaultSetClipboardImage(const uint8_t*, int, int) { return 0; }
 void DefaultPollEvents() {}
 void DefaultSwapBuffers() {}
 void DefaultSleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+// Without a platform layer the clipboard lives in this process.
+std::string g_memoryClipboard;
+bool g_memoryClipboardHolds = false;
+int DefaultGetClipboardText(std::string* out) {
+  if (!g_memoryClipboardHolds) return 0;
+  *out = g_memoryClipboard;
+  return 1;
+}
+int DefaultSetClipboardText(const std::string& text) {
+  g_memoryClipboard = text;
+  g_memoryClipboardHolds = true;
+  return 1;
+}
 #endif
 
 #if __has_include("core/CharMap.h")
@@ -52,7 +67,7 @@ int DefaultMapTypedChar(int code, int) { return (code >= 32 && code < 127) ? cod
 const ToolkitPlatform kDefaults = {DefaultTime,         DefaultBeep,         DefaultSetCursor,
                                    DefaultSetMousePos,  DefaultShowCursor,   DefaultSetClipboardImage,
                                    DefaultMapTypedChar, DefaultPollEvents,   DefaultSwapBuffers,
-                                   DefaultSleep};
+                                   DefaultSleep,        DefaultGetClipboardText, DefaultSetClipboardText};
 
 ToolkitPlatform g_table = kDefaults;
 int g_beeps = 0;
@@ -73,6 +88,8 @@ void SetToolkitPlatform(const ToolkitPlatform& t) {
   g_table.pollEvents = t.pollEvents ? t.pollEvents : kDefaults.pollEvents;
   g_table.swapBuffers = t.swapBuffers ? t.swapBuffers : kDefaults.swapBuffers;
   g_table.sleep = t.sleep ? t.sleep : kDefaults.sleep;
+  g_table.getClipboardText = t.getClipboardText ? t.getClipboardText : kDefaults.getClipboardText;
+  g_table.setClipboardText = t.setClipboardText ? t.setClipboardText : kDefaults.setClipboardText;
 }
 
 void ResetToolkitPlatform() { g_table = kDefaults; }
@@ -88,6 +105,9 @@ void ToolkitSetCursor(int shape) {
   g_lastCursor = shape;
   g_table.setCursor(shape);
 }
+
+int ToolkitGetClipboardText(std::string* out) { return g_table.getClipboardText(out); }
+int ToolkitSetClipboardText(const std::string& text) { return g_table.setClipboardText(text); }
 
 int GetBeepCount() { return g_beeps; }
 int GetLastCursorShape() { return g_lastCursor; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct ToolkitPlatform {
   double (*getTime)();                 // seconds, the one clock of the program
@@ -18,6 +19,9 @@ struct ToolkitPlatform {
   void (*pollEvents)();                // runs the platform's input callbacks
   void (*swapBuffers)();               // presents the back buffer
   void (*sleep)(double seconds);
+  // Clipboard text in the game character set; 1 when text was there / set.
+  int (*getClipboardText)(std::string* out);
+  int (*setClipboardText)(const std::string& text);
 };
 
 // The table in force. Entries are never null.
@@ -31,6 +35,8 @@ void ResetToolkitPlatform();
 double ToolkitTime();
 void ToolkitBeep();
 void ToolkitSetCursor(int shape);
+int ToolkitGetClipboardText(std::string* out);
+int ToolkitSetClipboardText(const std::string& text);
 
 // Test hooks: beeps since the last reset, last cursor shape set (-1 none).
 int GetBeepCount();
