@@ -50,6 +50,7 @@ void ListWindow::FreedHook(void* context, ListItem* item) {
   ListWindow* list = static_cast<ListWindow*>(context);
   list->removeFromSelection(item);
   if (list->editItem_ == item) list->editItem_ = nullptr;
+  if (list->watched_ == item) list->watched_ = nullptr;
   if (auto* p = dynamic_cast<ListItemDDData*>(TheWindowSystem().payload))
     if (p->source == list && p->item == item) p->item = nullptr;
 }

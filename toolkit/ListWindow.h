@@ -178,4 +178,5 @@ class ListWindow : public ScrollableWindow {
   ListItem* editItem_ = nullptr;
   int32_t editColumn_ = -1;
   bool* aliveFlag_ = nullptr;  // set while editCell runs its popup
+  ListItem* watched_ = nullptr;  // nulled when freed: a row used across a signal
 };

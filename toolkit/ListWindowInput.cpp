@@ -42,7 +42,6 @@ enum Keys : int {
 constexpr double kTypeAheadReset = 0.5;
 constexpr double kAutoScrollInterval = 1.0 / 30.0;
 
-bool g_feedbackRegistered = false;
 // Reordered rows draw no drag image: only the accept or refuse cursor shows.
 void NoFeedback(Rect*, Point, Window::DragDropData*) {}
 
@@ -120,8 +119,10 @@ void ListWindow::onChar(Event* e) {
 void ListWindow::typeAheadSearch(const char* text) {
   ListItem* match = tree_.typeAheadMatch(text, currentItem_, TextHook, this);
   if (!match) return;
+  watched_ = match;
   selectItem(match, 0);
-  scrollToItem(match);
+  if (watched_) scrollToItem(match);
+  watched_ = nullptr;
 }
 
 void ListWindow::onFrame() {
@@ -197,15 +198,18 @@ void ListWindow::onMouseButton(Event* e) {
   }
   const bool multi = (style_ & kListMultiSelect) != 0;
   if (ListItem* row = itemAtPoint(screen)) {
+    // Listeners of selectionChanged may remove rows: watched_ tells.
+    watched_ = row;
     if ((mods & kModShift) && multi && currentItem_) {
       selectRange(row, currentItem_);
-      currentItem_ = row;
+      if (watched_) currentItem_ = row;
     } else if ((mods & kModCtrl) && multi && currentItem_) {
       toggleItemSelection(row);
     } else if (!(right && row->isSelected())) {
       selectItem(row, 0);
-      if (style_ & kListPopup) activateItem(row);
+      if (watched_ && (style_ & kListPopup)) activateItem(row);
     }
+    watched_ = nullptr;
   } else if (!(mods & (kModShift | kModCtrl)) && !(style_ & kListKeepSelection)) {
     if (currentItem_ || selection_.size() != 1) {
       currentItem_ = nullptr;
@@ -223,10 +227,7 @@ void ListWindow::onMouseMove(Event* e) {
   if (dragArmed_ && std::abs(screen.x - pressPoint_.x) + std::abs(screen.y - pressPoint_.y) > 2) {
     dragArmed_ = 0;
     if (currentItem_) {
-      if (!g_feedbackRegistered) {
-        RegisterDragFeedback(0, NoFeedback);
-        g_feedbackRegistered = true;
-      }
+      RegisterDragFeedback(0, NoFeedback);  // kept across window-system restarts
       ListItemDDData* payload = new ListItemDDData();
       payload->type = 0;
       payload->source = this;

@@ -607,3 +607,41 @@ TEST_F(ListWindowTest, ListsTolerateNegativeAndZeroClientSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RemoveOnSelect : SignalListener {
+  ListWindow* list = nullptr;
+  ListItem* target = nullptr;  // null: the current row
+  void changed() {
+    ListItem* r = target ? target : list->selectedItem();
+    if (r) list->removeItemAndRefresh(r);
+    target = nullptr;
+  }
+};
+
+TEST_F(ListWindowTest, APopupRowRemovedBySelectionChangedIsNotActivated) {
+  make(kListPopup, {"a", "b", "c"});
+  RemoveOnSelect remover;
+  remover.list = list;
+  list->selectionChanged.connect(&remover, &RemoveOnSelect::changed);
+  clickRow(1);  // hovering selects (and removes) b, the press then c
+  EXPECT_EQ(list->visibleItemCount(), 1);
+  EXPECT_EQ(current(), "null");
+  for (const std::string& line : TakeLog()) EXPECT_EQ(line.rfind("activated", 0), std::string::npos) << line;
+}
+
+TEST_F(ListWindowTest, AShiftClickedRowRemovedBySelectionChangedIsNotMadeCurrent) {
+  make(kListMultiSelect, {"a", "b", "c"});
+  list->selectItem(rows["a"], 0);
+  RemoveOnSelect remover;
+  remover.list = list;
+  remover.target = rows["c"];
+  list->selectionChanged.connect(&remover, &RemoveOnSelect::changed);
+  clickRow(2, kModShift);
+  EXPECT_EQ(list->visibleItemCount(), 2);
+  EXPECT_EQ(current(), "a");  // c went away; a was current and stays selected
+  EXPECT_EQ(selection(), (Names{"b", "a"}));
+}
+
+}  // namespace
