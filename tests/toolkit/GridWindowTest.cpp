@@ -409,4 +409,18 @@ TEST_F(GridWindowTest, TheDrawListLaysOutCellsLabelsAndRowNumbers) {
   EXPECT_EQ(got, expected);
 }
 
+TEST_F(GridWindowTest, GridsTolerateEmptyAndNegativeClientAreas) {
+  make(1, 10);
+  grid->setBounds(0, 0, 0, 0);
+  EXPECT_EQ(grid->columnCount(), 1);
+  EXPECT_EQ(grid->viewHeight(), 0);
+  grid->selectIndex(3);
+  grid->scrollToIndex(9);
+  EXPECT_EQ(grid->itemAtPoint(Point{0, 0}), -1);
+  std::vector<GridDrawOp> ops;
+  grid->buildDrawList(&ops);
+  EXPECT_TRUE(ops.empty());
+  pressKey(kDown);
+}
+
 }  // namespace
