@@ -263,4 +263,44 @@ TEST_F(ComboBoxTest, SetWidthAndVisibleRowsLayTheChildrenOut) {
   EXPECT_EQ(combo->dropdownButton()->rect(), (Rect{64, 0, 78, 16}));
 }
 
+TEST_F(ComboBoxTest, TabClosesTheListAndMovesTheFocusAlongTheRing) {
+  make(1, {"alpha", "beta"});
+  ProbeWindow* next = new ProbeWindow(kWinVisible | kWinFocusable, host, "next");
+  next->setBounds(300, 300, 20, 20);
+  SetTabOrder(combo, next, nullptr);
+  combo->textField()->setFocus(0);
+  bool opened = false;
+  script.push_back([&] {
+    opened = combo->isOpen();
+    keyTap(113);
+  });
+  keyTap(kDown);
+  step();
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(combo->isOpen());
+  EXPECT_EQ(TheWindowSystem().focus, next);
+  EXPECT_FALSE(combo->textField()->hasSelection());
+}
+
+TEST_F(ComboBoxTest, AQuitRequestEndsTheDroppedListAndClosesIt) {
+  make(1, {"alpha"});
+  combo->textField()->setFocus(0);
+  script.push_back([] { PostQuitEvent(); });
+  keyTap(kDown);
+  step();
+  EXPECT_FALSE(combo->isOpen());
+  EXPECT_EQ(combo->clientHeight(), 16);
+  EXPECT_EQ(TopModalEntry().window, nullptr);
+}
+
+TEST_F(ComboBoxTest, OtherKeysOnTheComboItselfStopThere) {
+  make(0, {"alpha"});
+  host->keyTaken = false;
+  combo->setFocus(0);
+  TakeLog();
+  keyTap('X');
+  step();
+  EXPECT_EQ(TakeLog(), Log{});  // the host never hears of it
+}
+
 }  // namespace
