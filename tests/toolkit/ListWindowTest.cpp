@@ -644,4 +644,23 @@ TEST_F(ListWindowTest, AShiftClickedRowRemovedBySelectionChangedIsNotMadeCurrent
   EXPECT_EQ(selection(), (Names{"b", "a"}));
 }
 
+TEST_F(ListWindowTest, RowsOfAnotherListOrOtherPayloadsAreRefused) {
+  make(kListReorder, {"a", "b"});
+  ListWindow* other = new ListWindow(kListReorder, kWinVisible, nullptr);
+  ListWindow::ListItemDDData fromOther;
+  fromOther.source = other;
+  fromOther.item = other->addItem(nullptr, 0, kItemTextRow, nullptr, "x");
+  EXPECT_EQ(list->onDragDrop(rowPoint(0), 1, &fromOther), 0);
+  Window::DragDropData plain;
+  plain.type = 1;
+  EXPECT_EQ(list->onDragDrop(rowPoint(0), 1, &plain), 0);
+  ListWindow::ListItemDDData own;
+  own.source = list;
+  own.item = rows["b"];
+  EXPECT_EQ(list->onDragDrop(rowPoint(0), 0, &own), 1);
+  EXPECT_EQ(TakeLog(), (Log{"moved b 0"}));
+  fromOther.source = nullptr;  // nothing to clear when these go
+  own.source = nullptr;
+}
+
 }  // namespace
