@@ -13,9 +13,6 @@
 
 namespace {
 
-HeaderRecogniser gTagHeaderRecogniser = nullptr;
-HeaderRecogniser gArchiveHeaderRecogniser = nullptr;
-
 bool Accepts(uint32_t asked, uint32_t value) { return asked == 0 || asked == value; }
 
 uint32_t U32(const uint8_t* p) {
@@ -24,11 +21,6 @@ uint32_t U32(const uint8_t* p) {
 }
 
 }  // namespace
-
-void DiskFile::SetHeaderRecognisers(HeaderRecogniser tagHeader, HeaderRecogniser archiveHeader) {
-  gTagHeaderRecogniser = tagHeader;
-  gArchiveHeaderRecogniser = archiveHeader;
-}
 
 DiskFile::~DiskFile() { close(); }
 
@@ -42,7 +34,7 @@ DiskFile& DiskFile::operator=(DiskFile&& other) noexcept {
   format = other.format;
   info = other.info;
   image.moveFrom(other.image);
-  std::memcpy(header, other.header, sizeof(header));
+  header = other.header;
   openMode = other.openMode;
   stream = other.stream;
   probed = other.probed;
@@ -154,10 +146,10 @@ int DiskFile::probeOpen() {
   } else if (std::memcmp(e, "WAVE", 4) == 0) {
     kind = kFileKindSound, format = kFileFormatWav;
     if (!Accepts(askedKind, kFileKindSound) || !Accepts(askedFormat, kFileFormatWav)) error = ImageError::WrongKind;
-  } else if (gTagHeaderRecogniser != nullptr && gTagHeaderRecogniser(header, buffer, info.size)) {
+  } else if (CheckTagHeader(&header.tagHeader, buffer, info.size)) {
     kind = kFileKindTag, format = kFileFormatTag;
     if (!Accepts(askedKind, kFileKindTag) || !Accepts(askedFormat, kFileFormatTag)) error = ImageError::WrongKind;
-  } else if (gArchiveHeaderRecogniser != nullptr && gArchiveHeaderRecogniser(header, buffer, info.size)) {
+  } else if (DecodeArchiveHeader(&header.archiveHeader, buffer, info.size)) {
     kind = kFileKindArchive, format = kFileFormatArchive;
     if (!Accepts(askedKind, kFileKindArchive) || !Accepts(askedFormat, kFileFormatArchive))
       error = ImageError::WrongKind;

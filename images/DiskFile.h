@@ -10,28 +10,26 @@
 #include <cstdio>
 #include <string>
 
+#include "codex/Archive.h"
+#include "codex/TagHeader.h"
 #include "core/FileSystem.h"
 #include "core/FileTypes.h"
 #include "images/Image.h"
 #include "images/ImageError.h"
 
-// Recognises the 128 first bytes of a file (zero-filled past a shorter file)
-// as a tag-file or archive header and decodes it into out (at most 128
-// bytes). Supplied by the tag database; until one is set such files are not
-// recognised.
-using HeaderRecogniser = bool (*)(void* out, const uint8_t* raw, uint32_t fileSize);
-
 class DiskFile {
  public:
   static constexpr uint32_t kProbeBytes = 128;
-  static constexpr uint32_t kHeaderBytes = 128;
 
   std::string path;
   uint32_t kind = kFileKindAny;      // FileKind; before probing the kind asked for
   uint32_t format = kFileFormatAny;  // FileFormat; before probing the format asked for
   FileInfo info{};                   // of the open file
   Image image;                       // kind 5: header fields after probe, pixels after loadImage
-  alignas(8) uint8_t header[kHeaderBytes] = {};  // kind 1: the decoded tag header; kind 2: the archive header
+  union {
+    TagHeader tagHeader;          // kind 1: the decoded tag-file header
+    ArchiveHeader archiveHeader;  // kind 2: the decoded archive header
+  } header{};
   uint32_t openMode = 0;             // 0 closed, 1 reading, 2 writing
   FILE* stream = nullptr;            // owned while open
   int probed = 0;                    // probe's remembered success
@@ -67,9 +65,6 @@ class DiskFile {
   int textureImage(Image* out);
   // Closes the stream when one is open.
   void close();
-
-  // Sets the recognisers of tag-file and archive headers (null for none).
-  static void SetHeaderRecognisers(HeaderRecogniser tagHeader, HeaderRecogniser archiveHeader);
 
  private:
   bool openFor(uint32_t mode, bool* opened);

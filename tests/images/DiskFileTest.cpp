@@ -25,21 +25,6 @@ std::vector<uint8_t> Padded(std::vector<uint8_t> head, size_t size) {
   return head;
 }
 
-// A stand-in tag-header recogniser: signature 'vyr2' at 60 and the body
-// size at 48 (big-endian) equal to the file size - 64.
-bool FakeTagHeader(void* out, const uint8_t* raw, uint32_t fileSize) {
-  if (std::memcmp(raw + 60, "vyr2", 4) != 0) return false;
-  uint32_t size = (raw[48] << 24) | (raw[49] << 16) | (raw[50] << 8) | raw[51];
-  if (static_cast<uint64_t>(size) + 64 != fileSize) return false;
-  std::memcpy(out, raw, 64);
-  return true;
-}
-bool FakeArchiveHeader(void* out, const uint8_t* raw, uint32_t) {
-  if (std::memcmp(raw + 124, "vyrA", 4) != 0) return false;
-  std::memcpy(out, raw, 128);
-  return true;
-}
-
 }  // namespace
 
 TEST(FileTypes, FormatFromPathComparesTheExtensionWithoutCase) {
@@ -81,12 +66,16 @@ TEST(DiskFile, DetectsByContentNotByName) {
 }
 
 TEST(DiskFile, ProbeDetectsEveryKindInOrder) {
-  DiskFile::SetHeaderRecognisers(FakeTagHeader, FakeArchiveHeader);
+  // A tag file: 64-byte big-endian header ('vyr2' at 60, body size at 48)
+  // and a 6-byte body. An archive: 128-byte header, no meshes or entries,
+  // total size at 112 and 'dng2' at 124.
   std::vector<uint8_t> tag = Padded({}, 70);
   std::memcpy(&tag[60], "vyr2", 4);
   tag[51] = 6;
-  std::vector<uint8_t> archive = Padded({}, 200);
-  std::memcpy(&archive[124], "vyrA", 4);
+  std::memcpy(&tag[4], "name", 4);
+  std::vector<uint8_t> archive = Padded({}, 128);
+  archive[115] = 128;
+  std::memcpy(&archive[124], "dng2", 4);
   std::vector<uint8_t> badTag = tag;
   badTag[51] = 7;  // size does not match the file
   struct Case {
@@ -118,10 +107,14 @@ TEST(DiskFile, ProbeDetectsEveryKindInOrder) {
     EXPECT_EQ(file.format, c.format);
     EXPECT_EQ(file.lastError, c.error);
     EXPECT_EQ(file.stream, nullptr);
+    if (c.kind == kFileKindTag) {
+      EXPECT_STREQ(file.header.tagHeader.name, "name");
+      EXPECT_EQ(file.header.tagHeader.size, 6u);
+    }
+    if (c.kind == kFileKindArchive) {
+      EXPECT_EQ(file.header.archiveHeader.totalSize, 128u);
+    }
   }
-  DiskFile::SetHeaderRecognisers(nullptr, nullptr);
-  DiskFile unrecognised(Write("probe_tag_no_recogniser", tag));
-  EXPECT_EQ(unrecognised.probe(), 0);
 }
 
 TEST(DiskFile, ProbeHonoursTheKindAndFormatAskedFor) {
