@@ -302,35 +302,36 @@ std::unique_ptr<TexturedMesh> Geometry::buildDisplayMesh(GeometryTextureSource* 
     tex.name = seq.sequenceName;
     const uint64_t n = static_cast<uint64_t>(seq.width) * seq.height;
     if (!seq.hasBitmap || seq.indexAlpha.size() != n * 2 || seq.colorTable.size() != 768) continue;
-    tex.alphaMask.format = kMeshPixelAlpha;
-    tex.image.format = kMeshPixelColorIndex;
-    tex.alphaMask.width = tex.image.width = seq.width;
-    tex.alphaMask.height = tex.image.height = seq.height;
-    tex.alphaMask.pixels.resize(n);
-    tex.image.pixels.resize(n);
+    if (!tex.alphaMask.allocate(seq.width, seq.height, kFormatAlpha, nullptr) ||
+        !tex.image.allocate(seq.width, seq.height, kFormatColorIndex, nullptr)) {
+      tex.alphaMask.release();
+      tex.image.release();
+      continue;
+    }
     for (uint64_t p = 0; p < n; ++p) {
       tex.alphaMask.pixels[p] = seq.indexAlpha[p * 2];
       tex.image.pixels[p] = seq.indexAlpha[p * 2 + 1];
     }
-    tex.image.palette = seq.colorTable;
-    tex.image.paletteCount = 256;
+    tex.image.setPalette(256, seq.colorTable.data(), false);
     tex.imageName = seq.bitmapName;
   }
   return mesh;
 }
 
 std::vector<uint8_t> MeshTextureRGBA(const MeshTexture& texture) {
-  const MeshImage& image = texture.image;
+  const Image& image = texture.image;
   const uint64_t n = static_cast<uint64_t>(image.width) * image.height;
   std::vector<uint8_t> out;
-  if (image.format != kMeshPixelColorIndex || image.pixels.size() != n || image.palette.size() < 768) return out;
-  const bool haveAlpha = texture.alphaMask.pixels.size() == n;
+  if (image.format != kFormatColorIndex || !image.pixels || !image.palette || n == 0) return out;
+  const bool haveAlpha = texture.alphaMask.format == kFormatAlpha && texture.alphaMask.pixels &&
+                         texture.alphaMask.width == image.width && texture.alphaMask.height == image.height;
+  const uint8_t* palette = image.palette->bytes();
   out.resize(n * 4);
   for (uint64_t p = 0; p < n; ++p) {
     const uint8_t i = image.pixels[p];
-    out[p * 4] = image.palette[i * 3];
-    out[p * 4 + 1] = image.palette[i * 3 + 1];
-    out[p * 4 + 2] = image.palette[i * 3 + 2];
+    out[p * 4] = palette[i * 3];
+    out[p * 4 + 1] = palette[i * 3 + 1];
+    out[p * 4 + 2] = palette[i * 3 + 2];
     out[p * 4 + 3] = haveAlpha ? texture.alphaMask.pixels[p] : 255;
   }
   return out;

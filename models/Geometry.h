@@ -165,6 +165,6 @@ class Geometry {
 // kept (values beyond the 32-bit range saturate first; NaN gives 0).
 int16_t ToGeometryUnits(float modelUnits);
 
-// RGBA pixels of a display texture: palette colour of each index of image,
-// alpha from alphaMask; empty when the texture has no image.
+// RGBA pixels of a display texture, for its upload: palette colour of each
+// index of image, alpha from alphaMask; empty when the texture has no image.
 std::vector<uint8_t> MeshTextureRGBA(const MeshTexture& texture);

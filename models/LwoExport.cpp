@@ -168,9 +168,10 @@ bool TexturedMesh::writeLWO(const std::string& folder, const std::string& baseNa
   std::string dir = folder;
   NormalizeFolderPath(dir);
   MakeFolder(dir);
+  const MeshPngWriter& writePng = pngWriter ? pngWriter : MeshPngWriter(WriteMeshPng);
   for (size_t t = 0; t < textures.size(); ++t) {
     const MeshTexture& texture = *textures[t];
-    if (pngWriter && texture.image.format != 0) pngWriter(texture.image, dir + ImageFileName(texture, t));
+    if (texture.image.format != 0 && texture.image.pixels) writePng(texture.image, dir + ImageFileName(texture, t));
   }
   const std::vector<uint8_t> bytes = buildLWO();
   if (bytes.empty()) return false;

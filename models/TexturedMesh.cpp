@@ -1,5 +1,8 @@
 #include "models/TexturedMesh.h"
 
+#include "core/FileTypes.h"
+#include "images/DiskFile.h"
+
 TexturedMesh::TexturedMesh() {
   for (int k = 0; k < 3; ++k) boundsMin[k] = boundsMax[k] = pivot[k] = 0.0f;
 }
@@ -8,6 +11,13 @@ TexturedMesh::~TexturedMesh() {
   DestroyMeshTextures(textures);
   triangles.free();
   vertices.free();
+}
+
+bool WriteMeshPng(const Image& image, const std::string& path) {
+  DiskFile file(path);
+  file.kind = kFileKindImage;
+  file.format = kFileFormatPng;
+  return file.image.copyFrom(image) && file.save() != 0;
 }
 
 void DestroyMeshTextures(std::vector<std::unique_ptr<MeshTexture>>& textures) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/DynArray.h"
-#include "models/MeshImage.h"
+#include "images/Image.h"
 #include "toolkit/GLTexture.h"
 
 class TexturedMesh;
@@ -39,14 +39,18 @@ struct MeshTriangle {
 
 struct MeshTexture {
   GLTexture texture;      // the uploaded image, when one exists
-  MeshImage image;        // colour pixels; format 0 when none could be loaded
-  MeshImage alphaMask;    // alpha pixels (geometry display meshes only)
+  Image image;            // colour pixels; format 0 when none could be loaded
+  Image alphaMask;        // GL_ALPHA pixels (geometry display meshes only)
   std::string name;       // the collection sequence this texture becomes
   std::string imageName;  // the image's own name (bitmap, PNG or clip file)
 };
 
 // Writes one texture image as a PNG file at path; true when written.
-using MeshPngWriter = std::function<bool(const MeshImage& image, const std::string& path)>;
+using MeshPngWriter = std::function<bool(const Image& image, const std::string& path)>;
+
+// The PNG writer of the export: the image file code, through a temporary
+// file that replaces an old file only when the write succeeded.
+bool WriteMeshPng(const Image& image, const std::string& path);
 
 class TexturedMesh {
  public:
@@ -58,8 +62,9 @@ class TexturedMesh {
   TexturedMesh& operator=(const TexturedMesh&) = delete;
 
   // Writes the mesh as a LightWave object "<folder>/<baseName>.lwo" with one
-  // PNG per texture beside it (through pngWriter; an empty writer or a failed
-  // PNG write is skipped). True when the object file was written whole.
+  // PNG per texture that has an image beside it (through pngWriter, by
+  // default WriteMeshPng; a failed PNG write is skipped). True when the
+  // object file was written whole.
   bool writeLWO(const std::string& folder, const std::string& baseName,
                 const MeshPngWriter& pngWriter = MeshPngWriter()) const;
 

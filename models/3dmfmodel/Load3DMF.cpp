@@ -33,10 +33,11 @@ std::unique_ptr<TexturedMesh> BuildMesh(const std::vector<x3DMFTriMesh>& meshes,
   for (size_t j = 0; j < meshes.size(); ++j) {
     const x3DMFTriMesh& src = meshes[j];
     auto texture = std::make_unique<MeshTexture>();
-    texture->image.format = kMeshPixelRGBA;
-    texture->image.width = static_cast<uint32_t>(src.width);
-    texture->image.height = static_cast<uint32_t>(src.height);
-    texture->image.pixels = src.pixels;
+    if (!texture->image.allocate(static_cast<uint32_t>(src.width), static_cast<uint32_t>(src.height), kFormatRGBA,
+                                 src.pixels.empty() ? nullptr : src.pixels.data())) {
+      error = "The model is too large.";
+      return nullptr;
+    }
     texture->name = FormatString("Pixmap%d", static_cast<int>(j));
     texture->imageName = texture->name;
     mesh->textures.push_back(std::move(texture));

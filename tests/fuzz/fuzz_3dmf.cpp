@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c.vertexIndex < 0 || static_cast<uint32_t>(c.vertexIndex) >= mesh->vertices.length) std::abort();
   }
   for (const auto& tex : mesh->textures)
-    if (tex->image.pixels.size() != static_cast<size_t>(tex->image.width) * tex->image.height * 4) std::abort();
+    if (tex->image.byteSize() != static_cast<uint64_t>(tex->image.width) * tex->image.height * 4) std::abort();
   return 0;
 }

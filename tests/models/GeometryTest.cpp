@@ -311,8 +311,8 @@ TEST(Geometry, DisplayMeshTakesTexturesFromTheCollectionSource) {
   const MeshTexture& t = *mesh->textures[0];
   EXPECT_EQ(t.name, "crate");
   EXPECT_EQ(t.imageName, "crate.bmp");
-  EXPECT_EQ(t.image.format, kMeshPixelColorIndex);
-  EXPECT_EQ(t.alphaMask.format, kMeshPixelAlpha);
+  EXPECT_EQ(t.image.format, kFormatColorIndex);
+  EXPECT_EQ(t.alphaMask.format, kFormatAlpha);
   const std::vector<uint8_t> rgba = MeshTextureRGBA(t);
   const std::vector<uint8_t> expected = {10, 0, 0, 255, 0, 20, 0, 128};
   EXPECT_EQ(rgba, expected);

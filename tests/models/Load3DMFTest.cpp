@@ -11,6 +11,10 @@
 
 namespace {
 
+std::vector<uint8_t> Pixels(const Image& image) {
+  return image.pixels ? std::vector<uint8_t>(image.pixels, image.pixels + image.byteSize()) : std::vector<uint8_t>();
+}
+
 std::unique_ptr<TexturedMesh> Parse(const std::string& text, std::string* error) {
   return Load3DMFFromBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), *error);
 }
@@ -51,6 +55,7 @@ TEST(Load3DMF, ReadsTrianglesWithSwappedWindingAndFlippedV) {
   EXPECT_EQ(mesh->textures[0]->name, "Pixmap0");
   EXPECT_EQ(mesh->textures[0]->imageName, "Pixmap0");
   EXPECT_EQ(mesh->textures[0]->image.width, 0u);
+  EXPECT_EQ(mesh->textures[0]->image.format, kFormatRGBA);
 }
 
 TEST(Load3DMF, MetafileAloneGivesAnEmptyMesh) {
@@ -113,12 +118,12 @@ TEST(Load3DMF, ArgbPixelsComeOutRgba) {
       "0x80FF000000FF00FF0000FF0011223344 )\n",
       &error);
   ASSERT_TRUE(mesh) << error;
-  const MeshImage& image = mesh->textures[0]->image;
-  EXPECT_EQ(image.format, kMeshPixelRGBA);
+  const Image& image = mesh->textures[0]->image;
+  EXPECT_EQ(image.format, kFormatRGBA);
   EXPECT_EQ(image.width, 4u);
   EXPECT_EQ(image.height, 1u);
   const std::vector<uint8_t> expected = {255, 0, 0, 128, 255, 0, 255, 0, 0, 255, 0, 0, 34, 51, 68, 17};
-  EXPECT_EQ(image.pixels, expected);
+  EXPECT_EQ(Pixels(image), expected);
 }
 
 TEST(Load3DMF, Rgb16ChannelsAreShiftedNotScaled) {
@@ -129,7 +134,7 @@ TEST(Load3DMF, Rgb16ChannelsAreShiftedNotScaled) {
       "0x7FFF80007C0003E0001F000000000000 )\n",
       &error);
   ASSERT_TRUE(mesh) << error;
-  const std::vector<uint8_t>& p = mesh->textures[0]->image.pixels;
+  const std::vector<uint8_t> p = Pixels(mesh->textures[0]->image);
   ASSERT_EQ(p.size(), 32u);
   const std::vector<uint8_t> first5(p.begin(), p.begin() + 20);
   const std::vector<uint8_t> expected = {248, 248, 248, 255, 0, 0, 0, 255, 248, 0, 0, 255,
@@ -158,7 +163,7 @@ TEST(Load3DMF, PaddedRowsAreReadButDropped) {
       &error);
   ASSERT_TRUE(mesh) << error;
   const std::vector<uint8_t> expected = {1, 2, 3, 255, 4, 5, 6, 255};
-  EXPECT_EQ(mesh->textures[0]->image.pixels, expected);
+  EXPECT_EQ(Pixels(mesh->textures[0]->image), expected);
 }
 
 TEST(Load3DMF, NumbersParseWithAPointWhateverTheLocale) {

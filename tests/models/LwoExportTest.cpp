@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "images/DiskFile.h"
 #include "models/3dmfmodel/Load3DMF.h"
 #include "models/LwoReader.h"
 #include "models/TexturedMesh.h"
@@ -212,12 +213,12 @@ TEST(LwoExport, LargeObjectsGrowTheBuffer) {
 TEST(LwoExport, WritesObjectAndOnePngPerTextureIntoTheFolder) {
   const std::string folder = ::testing::TempDir() + "lwo_export.lwo.d";
   auto mesh = OneTriangle("Pixmap0", "tree.png");
-  mesh->textures[0]->image.format = kMeshPixelRGBA;
+  ASSERT_TRUE(mesh->textures[0]->image.allocate(2, 2, kFormatRGBA, nullptr));
   mesh->textures.push_back(std::make_unique<MeshTexture>());  // no image: no PNG
   mesh->textures[1]->name = "Other";
   mesh->textures[1]->imageName = "../escape";
   std::vector<std::string> written;
-  auto writer = [&](const MeshImage&, const std::string& path) {
+  auto writer = [&](const Image&, const std::string& path) {
     written.push_back(path);
     return false;  // a failed PNG write is ignored
   };
@@ -234,6 +235,32 @@ TEST(LwoExport, WritesObjectAndOnePngPerTextureIntoTheFolder) {
   auto model = ReadLwoBytes(bytes.data(), bytes.size());
   ASSERT_TRUE(model);
   EXPECT_EQ(FindLwoClip(model->clips, 2)->imageName, "___escape.png");
+  std::remove((folder + "/crate.lwo").c_str());
+  rmdir(folder.c_str());
+}
+
+TEST(LwoExport, WritesTexturesAsPngFilesThatReadBack) {
+  const char* text =
+      "3DMetafile TriMesh ( 1 0 0 0 3 0 0 1 2 0 0 0 1 0 0 0 1 0 0 0 0 1 1 0 False )\n"
+      "PixmapTexture ( 4 1 16 32 ARGB32 BigEndian BigEndian\n"
+      "0x80FF000000FF00FF0000FF0011223344 )\n"
+      "TriMesh ( 1 0 0 0 3 0 0 1 2 0 0 0 1 0 0 0 1 0 0 0 0 1 1 0 False )\n";
+  std::string error;
+  auto mesh = Load3DMFFromBytes(reinterpret_cast<const uint8_t*>(text), std::strlen(text), error);
+  ASSERT_TRUE(mesh) << error;
+  const std::string folder = ::testing::TempDir() + "lwo_png_export";
+  ASSERT_TRUE(mesh->writeLWO(folder, "crate"));
+  DiskFile png(folder + "/Pixmap0.png");
+  ASSERT_NE(png.loadImage(), 0);
+  ASSERT_NE(png.image.convert(kFormatRGBA), 0);
+  ASSERT_EQ(png.image.width, 4u);
+  ASSERT_EQ(png.image.height, 1u);
+  const std::vector<uint8_t> expected = {255, 0, 0, 128, 255, 0, 255, 0, 0, 255, 0, 0, 34, 51, 68, 17};
+  EXPECT_EQ(std::vector<uint8_t>(png.image.pixels, png.image.pixels + 16), expected);
+  // The second TriMesh has no pixmap: no file for it.
+  struct stat st;
+  EXPECT_NE(stat((folder + "/Pixmap1.png").c_str(), &st), 0);
+  std::remove((folder + "/Pixmap0.png").c_str());
   std::remove((folder + "/crate.lwo").c_str());
   rmdir(folder.c_str());
 }
