@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool
   clang libclang-rt-14-dev
   imagemagick
+  assimp-utils assimp-testmodels
 )
 
 missing=()
