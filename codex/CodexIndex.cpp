@@ -53,12 +53,16 @@ Tag* FindTagAny(uint32_t group, uint32_t tagId) {
   return tags ? static_cast<Tag*>(IntMapFind(tags, tagId)) : nullptr;
 }
 
-Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
+static IntMap* GetOrCreateGroupMap(uint32_t group) {
   IntMap* tags = GroupMap(group);
   if (!tags) {
     tags = IntMapCreate();
     IntMapInsert(&State().groups, group, tags);
   }
+  return tags;
+}
+
+static Tag* GetOrCreateTagIn(IntMap* tags, uint32_t group, uint32_t tagId) {
   Tag* tag = static_cast<Tag*>(IntMapFind(tags, tagId));
   if (!tag) {
     tag = new Tag;
@@ -68,6 +72,50 @@ Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
     IntMapInsert(tags, tagId, tag);
   }
   return tag;
+}
+
+Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
+  return GetOrCreateTagIn(GetOrCreateGroupMap(group), group, tagId);
+}
+
+void AttachTagSources(TagSource* sources, size_t count) {
+  // The group maps met in this batch, by a hash of the code: an archive's
+  // entries usually come sorted by group, but need not be.
+  struct GroupSlot {
+    uint32_t group;
+    IntMap* tags;
+  };
+  GroupSlot groups[16] = {};
+  auto groupMap = [&](uint32_t group, bool create) -> IntMap* {
+    GroupSlot& slot = groups[(group * 0x9E3779B1u) >> 28];
+    if (slot.tags && slot.group == group) return slot.tags;
+    IntMap* tags = create ? GetOrCreateGroupMap(group) : GroupMap(group);
+    if (tags) slot = GroupSlot{group, tags};
+    return tags;
+  };
+  // Four stages run kAhead entries apart: fetch the entry's slot in its
+  // group map; find or create its tag and fetch the tag; fetch the end of
+  // the tag's source list; attach. Entries are attached in order, as by
+  // the one-at-a-time calls.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < count + 3 * kAhead; ++i) {
+    if (i < count) {
+      if (IntMap* tags = groupMap(sources[i].header.group, false)) tags->prefetch(sources[i].header.tagId);
+    }
+    if (i >= kAhead && i - kAhead < count) {
+      TagSource& s = sources[i - kAhead];
+      s.owner = GetOrCreateTagIn(groupMap(s.header.group, true), s.header.group, s.header.tagId);
+      __builtin_prefetch(s.owner);
+    }
+    if (i >= 2 * kAhead && i - 2 * kAhead < count) {
+      const std::vector<TagSource*>& list = sources[i - 2 * kAhead].owner->sources;
+      __builtin_prefetch(list.data() + list.size());
+    }
+    if (i >= 3 * kAhead) {
+      TagSource& s = sources[i - 3 * kAhead];
+      AttachTagSource(s.owner, &s);
+    }
+  }
 }
 
 Tag* FindTag(uint32_t group, uint32_t tagId) {
