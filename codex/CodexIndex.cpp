@@ -21,6 +21,7 @@ struct IndexState {
   std::vector<Listener> listeners;
   std::vector<Archive*> archives;
   bool sourcesChanged = false;
+  uint32_t localSources = 0;  // tags whose localSource is set
 };
 
 IndexState& State() {
@@ -168,7 +169,10 @@ void GetTagHeader(Tag* tag, TagHeader* out) {
 void AttachTagSource(Tag* tag, TagSource* source) {
   source->owner = tag;
   tag->sources.push_back(source);
-  if (source->priority == kLocalSourcePriority) tag->localSource = source;
+  if (source->priority == kLocalSourcePriority) {
+    if (!tag->localSource) ++State().localSources;
+    tag->localSource = source;
+  }
   SetSourcesChanged();
 }
 
@@ -178,6 +182,7 @@ static void RemoveSource(TagSource* source) {
   if (it != tag->sources.end()) tag->sources.erase(it);
   if (tag->localSource == source) {
     tag->localSource = nullptr;
+    --State().localSources;
     delete source;
   }
   SetSourcesChanged();
@@ -206,6 +211,7 @@ int FreeTag(Tag* tag) {
       IntMapDestroy(static_cast<IntMap*>(IntMapErase(&State().groups, tag->group)));
     }
   }
+  if (tag->localSource) --State().localSources;
   for (TagSource* s : tag->sources)
     if (s == tag->localSource) delete s;
   if (tag->readFile) std::fclose(tag->readFile);
@@ -234,6 +240,8 @@ static void ForEachTag(F f) {
     static_cast<IntMap*>(tags)->forEach([&](uint32_t, void* tag) { f(static_cast<Tag*>(tag)); });
   });
 }
+
+uint32_t LocalTagCount() { return State().localSources; }
 
 uint32_t IndexedTagCount() {
   uint32_t n = 0;

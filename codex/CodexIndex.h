@@ -65,6 +65,8 @@ void ListFoundationTags(std::vector<Tag*>* out);
 void DropUnsourcedTags(std::vector<Tag*>* tags);
 // Number of tags in the index, sourced or not.
 uint32_t IndexedTagCount();
+// Number of tags that have a local source (kept as sources come and go).
+uint32_t LocalTagCount();
 
 // --- references ---
 

@@ -9,6 +9,7 @@
 #include "CodexTestSupport.h"
 #include "TagFixture.h"
 #include "codex/Archive.h"
+#include "codex/LocalFolder.h"
 
 using fixture::FourCC;
 
@@ -61,6 +62,7 @@ class CodexIndex : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(IndexedTagCount(), 0u); }
   void TearDown() override {
     EXPECT_EQ(IndexedTagCount(), 0u) << "every test leaves the index empty";
+    EXPECT_EQ(LocalTagCount(), 0u);
     ClearSourcesChanged();
   }
 };
@@ -435,4 +437,30 @@ TEST_F(CodexIndex, AttachingSourcesInABatchMatchesAttachingThemOneByOne) {
     }
     EXPECT_EQ(results[0], results[1]);
   }
+}
+
+TEST_F(CodexIndex, LocalTagCountFollowsLocalSourcesAsTheyComeAndGo) {
+  Tag* a = GetOrCreateTag(kSoun, 1);
+  Tag* b = GetOrCreateTag(kSoun, 2);
+  FakeArchive archive("p.dat", 0, true);
+  archive.add(a, 2);
+  EXPECT_EQ(LocalTagCount(), 0u) << "an archive entry is no local source";
+  AddLocal(a, "A");
+  TagSource* localB = AddLocal(b, "B");
+  EXPECT_EQ(LocalTagCount(), 2u);
+  DetachTagSourceQuietly(localB);  // b goes with its only source
+  EXPECT_EQ(LocalTagCount(), 1u);
+  EXPECT_EQ(DropLocalSources(), 1);
+  EXPECT_EQ(LocalTagCount(), 0u);
+  ASSERT_EQ(FindTagAny(kSoun, 1), a) << "the archive entry keeps the tag";
+  EXPECT_EQ(a->localSource, nullptr);
+  Tag* c = GetOrCreateTag(kSoun, 3);
+  AddLocal(c, "C");
+  AddTagReference(c, kRefEditor, nullptr);
+  EXPECT_EQ(DropLocalSources(), 0) << "a referenced tag stops the drop";
+  EXPECT_EQ(LocalTagCount(), 1u);
+  ReleaseTagReference(c, kRefEditor, nullptr);
+  EXPECT_EQ(DropLocalSources(), 1);
+  DetachAll(a);
+  EXPECT_EQ(LocalTagCount(), 0u);
 }
