@@ -1,9 +1,15 @@
 #include "codex/Archive.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <memory>
 
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -121,58 +127,76 @@ static Archive* ReadArchive(const char* path, const std::string* realPath);
 
 Archive* ReadArchiveFile(const char* path) { return ReadArchive(path, nullptr); }
 
-// realPath: the resolved path when the caller has it already.
+// Reads size bytes at offset; false on an error or the end of the file.
+static bool ReadAt(int fd, void* out, uint64_t size, uint64_t offset) {
+  auto* at = static_cast<uint8_t*>(out);
+  while (size > 0) {
+    ssize_t n = ::pread(fd, at, size_t(size), off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= uint64_t(n);
+    offset += uint64_t(n);
+  }
+  return true;
+}
+
+// realPath: the resolved path when the caller has it already. Plain calls
+// on a descriptor: a game folder holds tens of archives, and loading them
+// should cost little more than reading their tables.
 static Archive* ReadArchive(const char* path, const std::string* realPath) {
-  FILE* stream = std::fopen(path, "rb");
-  if (!stream) return nullptr;
-  auto fail = [&](Archive* a) -> Archive* {
-    std::fclose(stream);
-    delete a;
-    return nullptr;
-  };
-  FileInfo info;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
   uint8_t raw[kArchiveHeaderSize];
-  if (!GetOpenFileInfo(&info, stream) || std::fread(raw, 1, sizeof raw, stream) != sizeof raw) return fail(nullptr);
-  auto* archive = new Archive;
+  // Files of 2 GiB or more are not described, so not read.
+  if (::fstat(fd, &st) != 0 || st.st_size > 0x7FFFFFFF || !ReadAt(fd, raw, sizeof raw, 0)) return nullptr;
+  uint32_t fileSize = uint32_t(st.st_size);
+  auto archive = std::make_unique<Archive>();
   ArchiveHeader& h = archive->header;
-  if (!DecodeArchiveHeader(&h, raw, info.size)) return fail(archive);
+  if (!DecodeArchiveHeader(&h, raw, fileSize)) return nullptr;
   int32_t priority = ArchiveEntryPriority(h.type);
-  if (priority < 0) return fail(archive);
+  if (priority < 0) return nullptr;
   archive->path = path;
   archive->fileName = FileNameOf(archive->path);
   archive->realPath = realPath ? *realPath : RealPath(path);
 
   bool old = h.signature == kOldTagSignature;
   if (h.meshCount > 0) {
+    std::vector<uint8_t> records(size_t(h.meshCount) * kArchiveMeshRecordSize);
+    if (!ReadAt(fd, records.data(), records.size(), kArchiveHeaderSize)) return nullptr;
     archive->meshRecords.resize(h.meshCount);
-    if (std::fseek(stream, long(kArchiveHeaderSize), SEEK_SET) != 0 ||
-        ReadArchiveMeshRecords(archive->meshRecords.data(), stream, h.meshCount) == 0)
-      return fail(archive);
+    ConvertBigEndianStructs(archive->meshRecords.data(), records.data(), h.meshCount, kMeshRecordLayout);
   }
-  std::vector<TagHeader> rows(h.entryCount);
-  if (h.entryCount > 0) {
-    if (std::fseek(stream, long(h.entryTableOffset), SEEK_SET) != 0) return fail(archive);
-    uint32_t read = old ? ReadOldTagHeaders(rows.data(), stream, h.entryCount)
-                        : ReadCurrentTagHeaders(rows.data(), stream, h.entryCount);
-    if (read == 0) return fail(archive);
-  }
-  std::fclose(stream);
+  // The header check put the table inside the file; the rows are read raw
+  // (left uninitialised until then) and decoded as they are taken.
+  std::unique_ptr<TagHeader[]> rows(new TagHeader[h.entryCount]);
+  if (h.entryCount > 0 && !ReadAt(fd, rows.get(), uint64_t(kTagHeaderSize) * h.entryCount, h.entryTableOffset))
+    return nullptr;
+  if (old) DecodeOldTagHeaders(rows.get(), h.entryCount);
 
   // Bodies lie after the tables (current) or between header and table (old).
   uint64_t bodiesStart = old ? sizeof(OldArchiveHeader) : uint64_t(h.entryTableOffset) + uint64_t(kTagHeaderSize) * h.entryCount;
-  uint64_t bodiesEnd = old ? h.entryTableOffset : info.size;
-  archive->entries.reserve(rows.size());
-  for (const TagHeader& row : rows) {
+  uint64_t bodiesEnd = old ? h.entryTableOffset : fileSize;
+  std::vector<TagSource>& entries = archive->entries;
+  entries.reserve(h.entryCount);
+  for (uint32_t i = 0; i < h.entryCount; ++i) {
+    TagSource& s = entries.emplace_back(archive.get(), rows[i], priority);
+    if (!old) DecodeCurrentTagHeaders(&s.header, 1);
+    const TagHeader& row = s.header;
     if (row.dataOffset < bodiesStart || uint64_t(row.dataOffset) + row.size > bodiesEnd) {
       TagHeader safe = row;
       safe.name[31] = 0;
       LogToChannel(1, "Codex", "entry '%s' of the archive '%s' lies outside its file and was skipped.\n", safe.name,
                    archive->fileName.c_str());
-      continue;
+      entries.pop_back();
     }
-    archive->entries.emplace_back(archive, row, priority);
   }
-  return archive;
+  return archive.release();
 }
 
 // ---------------------------------------------------------------- loading
@@ -193,7 +217,7 @@ Archive* LoadArchive(const char* path) {
   if (Archive* loaded = FindLoaded(path, real)) return loaded;
   Archive* archive = ReadArchive(path, &real);
   if (!archive) return nullptr;
-  for (TagSource& s : archive->entries) AttachTagSource(GetOrCreateTag(s.header.group, s.header.tagId), &s);
+  AttachTagSources(archive->entries.data(), archive->entries.size());
   CodexArchives().push_back(archive);
   NotifyCodexListeners(ArchiveAdded, nullptr, archive);
   return archive;

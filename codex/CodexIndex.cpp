@@ -21,6 +21,7 @@ struct IndexState {
   std::vector<Listener> listeners;
   std::vector<Archive*> archives;
   bool sourcesChanged = false;
+  uint32_t localSources = 0;  // tags whose localSource is set
 };
 
 IndexState& State() {
@@ -53,12 +54,16 @@ Tag* FindTagAny(uint32_t group, uint32_t tagId) {
   return tags ? static_cast<Tag*>(IntMapFind(tags, tagId)) : nullptr;
 }
 
-Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
+static IntMap* GetOrCreateGroupMap(uint32_t group) {
   IntMap* tags = GroupMap(group);
   if (!tags) {
     tags = IntMapCreate();
     IntMapInsert(&State().groups, group, tags);
   }
+  return tags;
+}
+
+static Tag* GetOrCreateTagIn(IntMap* tags, uint32_t group, uint32_t tagId) {
   Tag* tag = static_cast<Tag*>(IntMapFind(tags, tagId));
   if (!tag) {
     tag = new Tag;
@@ -68,6 +73,50 @@ Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
     IntMapInsert(tags, tagId, tag);
   }
   return tag;
+}
+
+Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
+  return GetOrCreateTagIn(GetOrCreateGroupMap(group), group, tagId);
+}
+
+void AttachTagSources(TagSource* sources, size_t count) {
+  // The group maps met in this batch, by a hash of the code: an archive's
+  // entries usually come sorted by group, but need not be.
+  struct GroupSlot {
+    uint32_t group;
+    IntMap* tags;
+  };
+  GroupSlot groups[16] = {};
+  auto groupMap = [&](uint32_t group, bool create) -> IntMap* {
+    GroupSlot& slot = groups[(group * 0x9E3779B1u) >> 28];
+    if (slot.tags && slot.group == group) return slot.tags;
+    IntMap* tags = create ? GetOrCreateGroupMap(group) : GroupMap(group);
+    if (tags) slot = GroupSlot{group, tags};
+    return tags;
+  };
+  // Four stages run kAhead entries apart: fetch the entry's slot in its
+  // group map; find or create its tag and fetch the tag; fetch the end of
+  // the tag's source list; attach. Entries are attached in order, as by
+  // the one-at-a-time calls.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < count + 3 * kAhead; ++i) {
+    if (i < count) {
+      if (IntMap* tags = groupMap(sources[i].header.group, false)) tags->prefetch(sources[i].header.tagId);
+    }
+    if (i >= kAhead && i - kAhead < count) {
+      TagSource& s = sources[i - kAhead];
+      s.owner = GetOrCreateTagIn(groupMap(s.header.group, true), s.header.group, s.header.tagId);
+      __builtin_prefetch(s.owner);
+    }
+    if (i >= 2 * kAhead && i - 2 * kAhead < count) {
+      const std::vector<TagSource*>& list = sources[i - 2 * kAhead].owner->sources;
+      __builtin_prefetch(list.data() + list.size());
+    }
+    if (i >= 3 * kAhead) {
+      TagSource& s = sources[i - 3 * kAhead];
+      AttachTagSource(s.owner, &s);
+    }
+  }
 }
 
 Tag* FindTag(uint32_t group, uint32_t tagId) {
@@ -120,7 +169,10 @@ void GetTagHeader(Tag* tag, TagHeader* out) {
 void AttachTagSource(Tag* tag, TagSource* source) {
   source->owner = tag;
   tag->sources.push_back(source);
-  if (source->priority == kLocalSourcePriority) tag->localSource = source;
+  if (source->priority == kLocalSourcePriority) {
+    if (!tag->localSource) ++State().localSources;
+    tag->localSource = source;
+  }
   SetSourcesChanged();
 }
 
@@ -130,6 +182,7 @@ static void RemoveSource(TagSource* source) {
   if (it != tag->sources.end()) tag->sources.erase(it);
   if (tag->localSource == source) {
     tag->localSource = nullptr;
+    --State().localSources;
     delete source;
   }
   SetSourcesChanged();
@@ -158,6 +211,7 @@ int FreeTag(Tag* tag) {
       IntMapDestroy(static_cast<IntMap*>(IntMapErase(&State().groups, tag->group)));
     }
   }
+  if (tag->localSource) --State().localSources;
   for (TagSource* s : tag->sources)
     if (s == tag->localSource) delete s;
   if (tag->readFile) std::fclose(tag->readFile);
@@ -186,6 +240,8 @@ static void ForEachTag(F f) {
     static_cast<IntMap*>(tags)->forEach([&](uint32_t, void* tag) { f(static_cast<Tag*>(tag)); });
   });
 }
+
+uint32_t LocalTagCount() { return State().localSources; }
 
 uint32_t IndexedTagCount() {
   uint32_t n = 0;

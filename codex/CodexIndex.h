@@ -2,6 +2,7 @@
 // sources and the active-source rule, references, and listeners.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,10 @@ void ListTagSources(Tag* tag, std::vector<TagSource*>* out);
 void GetTagHeader(Tag* tag, TagHeader* out);
 // Appends the source, sets its owner, makes a priority-3 source the local one.
 void AttachTagSource(Tag* tag, TagSource* source);
+// Attaches count sources in order to the tags of their headers' keys,
+// creating missing tags: GetOrCreateTag and AttachTagSource for each, with
+// the memory of the entries further on fetched ahead.
+void AttachTagSources(TagSource* sources, size_t count);
 // Removes the source from its tag (a local source is freed). A tag left with
 // no source and no reference hears TagRemoved and is freed.
 void DetachTagSource(TagSource* source);
@@ -60,6 +65,8 @@ void ListFoundationTags(std::vector<Tag*>* out);
 void DropUnsourcedTags(std::vector<Tag*>* tags);
 // Number of tags in the index, sourced or not.
 uint32_t IndexedTagCount();
+// Number of tags that have a local source (kept as sources come and go).
+uint32_t LocalTagCount();
 
 // --- references ---
 

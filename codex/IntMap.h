@@ -16,6 +16,11 @@ class IntMap {
   // Removes key; its value, or null when absent.
   void* erase(uint32_t key);
   uint32_t size() const { return count_; }
+  // Asks the processor to fetch the slot where a lookup of key starts, so
+  // that a batch of lookups overlaps its cache misses.
+  void prefetch(uint32_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(key)]);
+  }
   // Calls f(key, value) for every entry; f must not change the map.
   template <typename F>
   void forEach(F f) const {

@@ -157,6 +157,8 @@ void PollLocalFolder(int32_t force) {
 }
 
 int DropLocalSources() {
+  // Setting the local folder at start-up finds none: no walk of the index.
+  if (LocalTagCount() == 0) return 1;
   // A tag with a local source always has an active source.
   std::vector<Tag*> tags;
   ListTags(&tags, true);

@@ -97,6 +97,13 @@ static void ConvertCurrentRowsInPlace(TagHeader* rows, uint32_t count) {
   }
 }
 
+void DecodeCurrentTagHeaders(TagHeader* rows, uint32_t count) { ConvertCurrentRowsInPlace(rows, count); }
+
+void DecodeOldTagHeaders(TagHeader* rows, uint32_t count) {
+  ConvertBigEndianStructsInPlace(rows, count, kOldLayout);
+  ConvertOldTagHeaders(rows, count);
+}
+
 uint32_t ReadCurrentTagHeaders(TagHeader* out, FILE* stream, uint32_t count) {
   if (count == 0 || !stream) return 0;
   if (std::fread(out, kTagHeaderSize, count, stream) != count) return 0;

@@ -71,6 +71,11 @@ uint32_t ReadCurrentTagHeaders(TagHeader* out, FILE* stream, uint32_t count);
 // Reads count old-layout headers and converts them.
 uint32_t ReadOldTagHeaders(TagHeader* out, FILE* stream, uint32_t count);
 
+// Decodes count rows read raw from a file, in place: current layout
+// (DecodeCurrentTagHeaders) or old layout, converted (DecodeOldTagHeaders).
+void DecodeCurrentTagHeaders(TagHeader* rows, uint32_t count);
+void DecodeOldTagHeaders(TagHeader* rows, uint32_t count);
+
 // Converts count decoded old-layout headers (stored as TagHeader bytes) in place.
 void ConvertOldTagHeaders(TagHeader* headers, uint32_t count);
 

@@ -26,6 +26,7 @@ class CodexFolderTest : public ::testing::Test {
     DropLocalSources();
     ClearLocalWatcher();
     EXPECT_EQ(IndexedTagCount(), 0u) << "every test leaves the index empty";
+    EXPECT_EQ(LocalTagCount(), 0u);
     ClearSourcesChanged();
   }
   // Writes a current-layout tag file with the fixture writer.

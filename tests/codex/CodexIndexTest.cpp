@@ -9,6 +9,7 @@
 #include "CodexTestSupport.h"
 #include "TagFixture.h"
 #include "codex/Archive.h"
+#include "codex/LocalFolder.h"
 
 using fixture::FourCC;
 
@@ -61,6 +62,7 @@ class CodexIndex : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(IndexedTagCount(), 0u); }
   void TearDown() override {
     EXPECT_EQ(IndexedTagCount(), 0u) << "every test leaves the index empty";
+    EXPECT_EQ(LocalTagCount(), 0u);
     ClearSourcesChanged();
   }
 };
@@ -364,4 +366,101 @@ TEST_F(CodexIndex, TagLosingItsLastSourceIsAnnouncedRemovedBeforeItIsFreed) {
   EXPECT_EQ(w.notices, 1);
   ReleaseTagReference(kept, kRefEditor, &ref);
   SetCodexListener(WitnessRemoval, &w, false);
+}
+
+TEST_F(CodexIndex, AttachingSourcesInABatchMatchesAttachingThemOneByOne) {
+  // Keys as (group index, id): runs of one group, alternating groups,
+  // repeated keys inside the batch, keys already indexed, and batches
+  // shorter and longer than the distance the batch looks ahead.
+  const uint32_t groups[] = {kSoun, FourCC("text"), FourCC("scri")};
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, uint32_t>> before;  // attached one by one first
+    std::vector<std::pair<int, uint32_t>> batch;
+  };
+  std::vector<Case> cases = {
+      {"empty batch", {{0, 1}}, {}},
+      {"one entry", {}, {{0, 1}}},
+      {"one group, sorted", {}, {{0, 1}, {0, 2}, {0, 3}, {0, 4}}},
+      {"repeated keys", {}, {{0, 7}, {1, 7}, {0, 7}, {0, 7}, {1, 7}}},
+      {"keys already indexed", {{0, 5}, {2, 9}}, {{2, 9}, {0, 5}, {0, 6}}},
+  };
+  Case longer{"alternating groups, longer than the look-ahead", {{1, 3}}, {}};
+  for (uint32_t i = 0; i < 300; ++i) longer.batch.push_back({int(i % 3), 1000 + i / 2 + (i % 7 == 0 ? 0 : i % 5)});
+  cases.push_back(longer);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Every source of every key, in attach order, once by batch and once
+    // one by one; both must give the same tags with the same source lists.
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> results;
+    for (bool batch : {true, false}) {
+      FakeArchive first("first.dat", 0, true);
+      auto entries = std::make_unique<Archive>();
+      for (auto [g, id] : c.before) {
+        Tag* tag = GetOrCreateTag(groups[g], id);
+        first.add(tag, 1);
+      }
+      for (auto [g, id] : c.batch) {
+        TagSource s;
+        s.archive = entries.get();
+        s.priority = 2;
+        s.header.group = groups[g];
+        s.header.tagId = id;
+        entries->entries.push_back(s);
+      }
+      if (batch) {
+        AttachTagSources(entries->entries.data(), entries->entries.size());
+      } else {
+        for (TagSource& s : entries->entries) AttachTagSource(GetOrCreateTag(s.header.group, s.header.tagId), &s);
+      }
+      std::vector<std::pair<uint32_t, uint32_t>> seen;  // per tag: (key hash, index of the source)
+      std::vector<Tag*> tags;
+      ListTags(&tags, true);
+      std::sort(tags.begin(), tags.end(), [](Tag* a, Tag* b) {
+        return std::make_pair(a->group, a->tagId) < std::make_pair(b->group, b->tagId);
+      });
+      for (Tag* tag : tags) {
+        for (TagSource* s : tag->sources) {
+          EXPECT_EQ(s->owner, tag);
+          EXPECT_EQ(s->header.group, tag->group);
+          EXPECT_EQ(s->header.tagId, tag->tagId);
+          uint32_t where = s->archive == entries.get() ? uint32_t(s - entries->entries.data())
+                                                       : 100000 + uint32_t(s - first.archive->entries.data());
+          seen.push_back({tag->group ^ tag->tagId, where});
+        }
+      }
+      results.push_back(seen);
+      EXPECT_EQ(seen.size(), c.before.size() + c.batch.size());
+      for (TagSource& s : entries->entries) DetachTagSourceQuietly(&s);
+      for (TagSource& s : first.archive->entries) DetachTagSourceQuietly(&s);
+    }
+    EXPECT_EQ(results[0], results[1]);
+  }
+}
+
+TEST_F(CodexIndex, LocalTagCountFollowsLocalSourcesAsTheyComeAndGo) {
+  Tag* a = GetOrCreateTag(kSoun, 1);
+  Tag* b = GetOrCreateTag(kSoun, 2);
+  FakeArchive archive("p.dat", 0, true);
+  archive.add(a, 2);
+  EXPECT_EQ(LocalTagCount(), 0u) << "an archive entry is no local source";
+  AddLocal(a, "A");
+  TagSource* localB = AddLocal(b, "B");
+  EXPECT_EQ(LocalTagCount(), 2u);
+  DetachTagSourceQuietly(localB);  // b goes with its only source
+  EXPECT_EQ(LocalTagCount(), 1u);
+  EXPECT_EQ(DropLocalSources(), 1);
+  EXPECT_EQ(LocalTagCount(), 0u);
+  ASSERT_EQ(FindTagAny(kSoun, 1), a) << "the archive entry keeps the tag";
+  EXPECT_EQ(a->localSource, nullptr);
+  Tag* c = GetOrCreateTag(kSoun, 3);
+  AddLocal(c, "C");
+  AddTagReference(c, kRefEditor, nullptr);
+  EXPECT_EQ(DropLocalSources(), 0) << "a referenced tag stops the drop";
+  EXPECT_EQ(LocalTagCount(), 1u);
+  ReleaseTagReference(c, kRefEditor, nullptr);
+  EXPECT_EQ(DropLocalSources(), 1);
+  DetachAll(a);
+  EXPECT_EQ(LocalTagCount(), 0u);
 }

@@ -31,6 +31,7 @@ class LocalFolderTest : public ::testing::Test {
     DropLocalSources();
     ClearLocalWatcher();
     EXPECT_EQ(IndexedTagCount(), 0u);
+    EXPECT_EQ(LocalTagCount(), 0u);
     ClearSourcesChanged();
   }
   // Writes a current-layout tag file into a group folder of the local folder.
