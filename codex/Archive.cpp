@@ -1,0 +1,311 @@
+#include "codex/Archive.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "core/BigEndianLayout.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
+#include "core/GameFolder.h"
+#include "core/Log.h"
+
+namespace {
+
+// Size word, then (count, code) runs: 0 copy bytes, 1/2 swap 16/32-bit, 4 zero-fill.
+constexpr uint16_t kArchiveHeaderWords[] = {128, 2, 1, 31, 0, 1, 4, 63, 0, 1, 4, 2, 1, 6, 2};
+constexpr uint16_t kOldArchiveHeaderWords[] = {48, 2, 1, 31, 0, 1, 4, 2, 2, 2, 1};
+constexpr uint16_t kMeshRecordWords[] = {112, 4, 2, 31, 0, 1, 4, 63, 0, 1, 4};
+constexpr BigEndianLayout kArchiveHeaderLayout(kArchiveHeaderWords);
+constexpr BigEndianLayout kOldArchiveHeaderLayout(kOldArchiveHeaderWords);
+constexpr BigEndianLayout kMeshRecordLayout(kMeshRecordWords);
+static_assert(kArchiveHeaderLayout.valid() && kArchiveHeaderLayout.memorySize() == sizeof(ArchiveHeader), "archive header layout");
+static_assert(kOldArchiveHeaderLayout.valid() && kOldArchiveHeaderLayout.memorySize() == sizeof(OldArchiveHeader),
+              "old archive header layout");
+static_assert(kMeshRecordLayout.valid() && kMeshRecordLayout.memorySize() == sizeof(ArchiveMeshRecord), "mesh record layout");
+
+uint32_t CrcTableEntry(uint32_t n) {
+  uint32_t c = n;
+  for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  return c;
+}
+
+std::string FileNameOf(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RealPath(const char* path) {
+  char buffer[PATH_MAX];
+  return realpath(path, buffer) ? std::string(buffer) : std::string();
+}
+
+}  // namespace
+
+uint32_t ArchiveHeaderCrc(const uint8_t* data, int32_t length) {
+  static uint32_t table[256];
+  static bool made = false;
+  if (!made) {
+    for (uint32_t n = 0; n < 256; ++n) table[n] = CrcTableEntry(n);
+    made = true;
+  }
+  uint32_t crc = 0xFFFFFFFFu;
+  for (int32_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
+
+bool DecodeArchiveHeader(ArchiveHeader* out, const uint8_t* raw, uint32_t fileSize) {
+  ConvertBigEndianStructs(out, raw, 1, kArchiveHeaderLayout);
+  out->entryTableOffset = kArchiveHeaderSize + kArchiveMeshRecordSize * uint32_t(out->meshCount);
+  if (out->totalSize == fileSize && out->signature == kArchiveSignature) {
+    uint64_t tablesEnd = uint64_t(out->entryTableOffset) + uint64_t(kTagHeaderSize) * out->entryCount;
+    return tablesEnd <= fileSize;
+  }
+  OldArchiveHeader old;
+  ConvertBigEndianStructs(&old, raw, 1, kOldArchiveHeaderLayout);
+  if (old.one1 != 1 || old.one2 != 1) return false;
+  if (old.tableOffset < sizeof(OldArchiveHeader) || old.tableOffset > fileSize) return false;
+  if (uint64_t(fileSize) - old.tableOffset != uint64_t(old.entryCount) * kTagHeaderSize) return false;
+  std::memset(out, 0, sizeof *out);
+  out->type = kArchivePlugin;
+  std::memcpy(out->name, old.name, sizeof out->name);
+  out->entryCount = old.entryCount;
+  out->entryTableOffset = old.tableOffset;
+  out->totalSize = fileSize;
+  out->signature = kOldTagSignature;
+  return true;
+}
+
+uint32_t WriteArchiveHeader(const ArchiveHeader* header, FILE* stream) {
+  uint8_t raw[kArchiveHeaderSize];
+  ConvertBigEndianStructs(raw, header, 1, kArchiveHeaderLayout);
+  std::memset(raw + 116, 0, 8);
+  uint32_t crc = ArchiveHeaderCrc(raw, int32_t(sizeof raw));
+  raw[116] = uint8_t(crc >> 24);
+  raw[117] = uint8_t(crc >> 16);
+  raw[118] = uint8_t(crc >> 8);
+  raw[119] = uint8_t(crc);
+  return std::fwrite(raw, 1, sizeof raw, stream) == sizeof raw ? kArchiveHeaderSize : 0;
+}
+
+uint32_t ReadArchiveMeshRecords(ArchiveMeshRecord* out, FILE* stream, uint32_t count) {
+  if (count == 0) return 0;
+  return uint32_t(ReadBigEndianStructs(out, count, kMeshRecordLayout, stream));
+}
+
+uint32_t WriteArchiveMeshRecords(const ArchiveMeshRecord* records, FILE* stream, uint32_t count) {
+  if (count == 0) return 0;
+  return uint32_t(WriteBigEndianStructs(records, count, kMeshRecordLayout, stream));
+}
+
+int32_t ArchiveEntryPriority(uint16_t type) {
+  switch (type) {
+    case kArchivePlugin:
+    case kArchiveInterface:
+    case kArchiveAddOn:
+    case kArchiveMetaserver:
+      return 2;
+    case kArchivePatch:
+      return 1;
+    case kArchiveFoundation:
+      return 0;
+    default:
+      return -1;  // Cache, 0 and unknown types are not loaded
+  }
+}
+
+static Archive* ReadArchive(const char* path, const std::string* realPath);
+
+Archive* ReadArchiveFile(const char* path) { return ReadArchive(path, nullptr); }
+
+// realPath: the resolved path when the caller has it already.
+static Archive* ReadArchive(const char* path, const std::string* realPath) {
+  FILE* stream = std::fopen(path, "rb");
+  if (!stream) return nullptr;
+  auto fail = [&](Archive* a) -> Archive* {
+    std::fclose(stream);
+    delete a;
+    return nullptr;
+  };
+  FileInfo info;
+  uint8_t raw[kArchiveHeaderSize];
+  if (!GetOpenFileInfo(&info, stream) || std::fread(raw, 1, sizeof raw, stream) != sizeof raw) return fail(nullptr);
+  auto* archive = new Archive;
+  ArchiveHeader& h = archive->header;
+  if (!DecodeArchiveHeader(&h, raw, info.size)) return fail(archive);
+  int32_t priority = ArchiveEntryPriority(h.type);
+  if (priority < 0) return fail(archive);
+  archive->path = path;
+  archive->fileName = FileNameOf(archive->path);
+  archive->realPath = realPath ? *realPath : RealPath(path);
+
+  bool old = h.signature == kOldTagSignature;
+  if (h.meshCount > 0) {
+    archive->meshRecords.resize(h.meshCount);
+    if (std::fseek(stream, long(kArchiveHeaderSize), SEEK_SET) != 0 ||
+        ReadArchiveMeshRecords(archive->meshRecords.data(), stream, h.meshCount) == 0)
+      return fail(archive);
+  }
+  std::vector<TagHeader> rows(h.entryCount);
+  if (h.entryCount > 0) {
+    if (std::fseek(stream, long(h.entryTableOffset), SEEK_SET) != 0) return fail(archive);
+    uint32_t read = old ? ReadOldTagHeaders(rows.data(), stream, h.entryCount)
+                        : ReadCurrentTagHeaders(rows.data(), stream, h.entryCount);
+    if (read == 0) return fail(archive);
+  }
+  std::fclose(stream);
+
+  // Bodies lie after the tables (current) or between header and table (old).
+  uint64_t bodiesStart = old ? sizeof(OldArchiveHeader) : uint64_t(h.entryTableOffset) + uint64_t(kTagHeaderSize) * h.entryCount;
+  uint64_t bodiesEnd = old ? h.entryTableOffset : info.size;
+  archive->entries.reserve(rows.size());
+  for (const TagHeader& row : rows) {
+    if (row.dataOffset < bodiesStart || uint64_t(row.dataOffset) + row.size > bodiesEnd) {
+      TagHeader safe = row;
+      safe.name[31] = 0;
+      LogToChannel(1, "Codex", "entry '%s' of the archive '%s' lies outside its file and was skipped.\n", safe.name,
+                   archive->fileName.c_str());
+      continue;
+    }
+    archive->entries.emplace_back(archive, row, priority);
+  }
+  return archive;
+}
+
+// ---------------------------------------------------------------- loading
+
+static Archive* FindLoaded(const char* path, const std::string& real) {
+  for (Archive* a : CodexArchives())
+    if (a->path == path) return a;
+  if (real.empty()) return nullptr;
+  for (Archive* a : CodexArchives())
+    if (a->realPath == real) return a;
+  return nullptr;
+}
+
+Archive* FindLoadedArchive(const char* path) { return FindLoaded(path, RealPath(path)); }
+
+Archive* LoadArchive(const char* path) {
+  std::string real = RealPath(path);
+  if (Archive* loaded = FindLoaded(path, real)) return loaded;
+  Archive* archive = ReadArchive(path, &real);
+  if (!archive) return nullptr;
+  for (TagSource& s : archive->entries) AttachTagSource(GetOrCreateTag(s.header.group, s.header.tagId), &s);
+  CodexArchives().push_back(archive);
+  NotifyCodexListeners(ArchiveAdded, nullptr, archive);
+  return archive;
+}
+
+bool ArchiveInUse(const Archive* archive) {
+  for (const TagSource& s : archive->entries)
+    if (s.owner && !s.owner->references.empty()) return true;
+  return false;
+}
+
+bool UnloadArchive(Archive* archive) {
+  NotifyCodexListeners(ArchiveRemoving, nullptr, archive);
+  if (ArchiveInUse(archive)) return false;
+  auto& list = CodexArchives();
+  list.erase(std::remove(list.begin(), list.end(), archive), list.end());
+  for (TagSource& s : archive->entries)
+    if (s.owner) DetachTagSource(&s);
+  delete archive;
+  return true;
+}
+
+bool UnloadArchives() {
+  std::vector<Archive*> all = CodexArchives();
+  bool allGone = true;
+  for (Archive* a : all)
+    if (!UnloadArchive(a)) allGone = false;
+  return allGone;
+}
+
+bool UnloadCodex() {
+  if (!UnloadArchives()) return false;
+  if (!DropLocalSources()) return false;
+  ClearLocalWatcher();
+  return true;
+}
+
+// ---------------------------------------------------------------- working set
+
+static int OrderKey(const Archive* a) {
+  if (!a || !a->enabled) return -1;
+  switch (a->header.type) {
+    case kArchiveFoundation:
+      return -3;
+    case kArchivePatch:
+    case kArchiveCache:
+      return -2;
+    case kArchiveAddOn:
+      return -1;
+    default:
+      return a->header.version;
+  }
+}
+
+int CompareArchiveOrder(const Archive* a, const Archive* b) {
+  int ka = OrderKey(a), kb = OrderKey(b);
+  if (ka != kb) return ka < kb ? -1 : 1;
+  int c = (a ? a->fileName : std::string()).compare(b ? b->fileName : std::string());
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+static void SortArchives(std::vector<Archive*>& list) {
+  std::stable_sort(list.begin(), list.end(),
+                   [](const Archive* a, const Archive* b) { return CompareArchiveOrder(a, b) < 0; });
+}
+
+void ApplyWorkingSet(std::vector<Archive*> archives) {
+  std::vector<Archive*> unique;
+  for (Archive* a : archives)
+    if (a && std::find(unique.begin(), unique.end(), a) == unique.end()) unique.push_back(a);
+  for (Archive* a : CodexArchives()) a->enabled = 0;
+  uint16_t number = 0;
+  for (Archive* a : unique) {
+    a->enabled = 1;
+    uint16_t t = a->header.type;
+    if (t == kArchivePlugin || t == kArchiveInterface || t == kArchiveMetaserver) a->header.version = number++;
+  }
+  SortArchives(CodexArchives());
+  NotifyCodexListeners(ArchivesReordered, nullptr, nullptr);
+}
+
+void ApplyDefaultWorkingSet() {
+  std::vector<Archive*> set;
+  for (Archive* a : CodexArchives()) {
+    uint16_t t = a->header.type;
+    if (t == kArchivePatch || t == kArchiveFoundation || t == kArchiveAddOn) set.push_back(a);
+  }
+  ApplyWorkingSet(set);
+}
+
+void ListEnabledArchives(std::vector<Archive*>* out) {
+  for (Archive* a : CodexArchives())
+    if (a->enabled) out->push_back(a);
+  SortArchives(*out);
+}
+
+void ListArchiveTags(std::vector<Tag*>* out, Archive* archive) {
+  for (TagSource& s : archive->entries) out->push_back(s.owner);
+}
+
+Archive* GetArchive(uint32_t index) {
+  auto& list = CodexArchives();
+  return index < list.size() ? list[index] : nullptr;
+}
+
+const char* ArchiveFileName(Archive* archive) { return archive->fileName.c_str(); }
+bool ArchiveIsEnabled(Archive* archive) { return archive && archive->enabled; }
+
+Archive* FindArchiveByFileName(const std::string& name) {
+  for (Archive* a : CodexArchives())
+    if (a->fileName == name) return a;
+  return nullptr;
+}
+
+bool PluginArchiveExists(const char* name) { return PathExists(GetPluginsFolder() + name, 0); }

@@ -1,0 +1,148 @@
+#include "codex/ArchiveBuild.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "codex/TagOperations.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
+#include "core/GameFolder.h"
+#include "core/Log.h"
+
+namespace {
+
+constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFull;
+constexpr size_t kMaxArchiveEntries = 0xFFFF;
+uint32_t g_buildCounter = 0;
+
+}  // namespace
+
+void SortTagsForArchive(std::vector<Tag*>* tags) {
+  std::vector<std::pair<TagHeader, Tag*>> keyed;
+  keyed.reserve(tags->size());
+  for (Tag* t : *tags) {
+    TagHeader h;
+    GetTagHeader(t, &h);
+    keyed.emplace_back(h, t);
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first.group != b.first.group) return a.first.group < b.first.group;
+    int c = std::strncmp(a.first.name, b.first.name, sizeof a.first.name);
+    // strncmp compares as unsigned char
+    if (c != 0) return c < 0;
+    return a.first.tagId < b.first.tagId;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) (*tags)[i] = keyed[i].second;
+}
+
+// Writes the archive into stream; false on any failure.
+static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const ArchiveHeader& base) {
+  std::vector<ArchiveMeshRecord> meshes;
+  for (Tag* t : tags) {
+    TagHeader h;
+    GetTagHeader(t, &h);
+    if (h.group != MakeFourCC("mesh")) continue;
+    ArchiveMeshRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.meshId = h.tagId;
+    std::memcpy(r.name, h.name, 31);
+    std::memcpy(r.longName, h.name, 31);
+    meshes.push_back(r);
+  }
+  if (meshes.size() > kMaxArchiveEntries) return false;
+  uint64_t tableStart = kArchiveHeaderSize + uint64_t(kArchiveMeshRecordSize) * meshes.size();
+  uint64_t bodyPos = tableStart + uint64_t(kTagHeaderSize) * tags.size();
+  if (bodyPos > kMaxArchiveSize) return false;
+  if (std::fseek(stream, long(kArchiveHeaderSize), SEEK_SET) != 0) return false;
+  if (!meshes.empty() && WriteArchiveMeshRecords(meshes.data(), stream, uint32_t(meshes.size())) == 0) return false;
+
+  std::vector<TagHeader> rows(tags.size());
+  for (size_t i = 0; i < tags.size(); ++i) {
+    Tag* tag = tags[i];
+    FILE* in = nullptr;
+    OpenTag(&in, tag, &rows[i]);
+    if (!in) return false;
+    if (bodyPos + rows[i].size > kMaxArchiveSize) {
+      CloseTag(tag);
+      return false;
+    }
+    rows[i].dataOffset = uint32_t(bodyPos);
+    bool ok = std::fseek(stream, long(bodyPos), SEEK_SET) == 0 && CopyBytes(stream, in, rows[i].size) != 0;
+    CloseTag(tag);
+    if (!ok) return false;
+    bodyPos += rows[i].size;
+  }
+  if (!rows.empty() && (std::fseek(stream, long(tableStart), SEEK_SET) != 0 ||
+                        WriteTagHeaders(rows.data(), stream, uint32_t(rows.size())) == 0))
+    return false;
+
+  ArchiveHeader header = base;
+  header.meshCount = uint16_t(meshes.size());
+  header.entryCount = uint16_t(tags.size());
+  header.totalSize = uint32_t(bodyPos);
+  return std::fseek(stream, 0, SEEK_SET) == 0 && WriteArchiveHeader(&header, stream) != 0 &&
+         std::fflush(stream) == 0;
+}
+
+bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
+                  uint32_t checksum) {
+  std::string plugins = GetPluginsFolder();
+  std::string fileName = SafeFileName(name ? name : "");
+  if (fileName.empty() || !MakeFolder(plugins)) return false;
+  std::string path = plugins + fileName;
+  if (tags->size() > kMaxArchiveEntries) return false;
+  for (Tag* t : *tags)
+    if (!TagHasSource(t)) return false;
+  // A loaded archive of that path must be able to go before anything is written.
+  Archive* previous = FindLoadedArchive(path.c_str());
+  if (previous && ArchiveInUse(previous)) return false;
+
+  SortTagsForArchive(tags);
+  ArchiveHeader base;
+  std::memset(&base, 0, sizeof base);
+  base.type = type;
+  base.version = version;
+  std::strncpy(base.name, name ? name : "", 31);
+  std::strncpy(base.url, url ? url : "", 63);
+  base.checksum = checksum;
+  base.signature = kArchiveSignature;
+
+  std::string tempPath = plugins + ".varn-build-" + std::to_string(getpid()) + "-" + std::to_string(++g_buildCounter);
+  FILE* stream = std::fopen(tempPath.c_str(), "wb");
+  if (!stream) return false;
+  bool written = WriteArchiveBody(stream, *tags, base);
+  if (std::fclose(stream) != 0) written = false;
+  // The new file is complete: only now may the old archive go.
+  previous = FindLoadedArchive(path.c_str());
+  if (!written || (previous && !UnloadArchive(previous)) || std::rename(tempPath.c_str(), path.c_str()) != 0) {
+    std::remove(tempPath.c_str());
+    return false;
+  }
+  LoadArchive(path.c_str());
+  return true;
+}
+
+bool ExtractArchive(Archive* archive, const std::string& folder) {
+  FILE* in = std::fopen(archive->path.c_str(), "rb");
+  if (!in) return true;
+  for (TagSource& entry : archive->entries) {
+    Tag* tag = entry.owner;
+    if (!tag) continue;
+    TagHeader header = entry.header;
+    MakeNewLocalHeader(&header, tag);
+    header.size = entry.header.size;
+    std::string name(header.name, strnlen(header.name, sizeof header.name));
+    if (!CreateLocalTagFile(folder, tag, &header, name.c_str())) continue;
+    bool copied = entry.header.size == 0 ||
+                  (std::fseek(in, long(entry.header.dataOffset), SEEK_SET) == 0 &&
+                   CopyBytes(tag->writeFile, in, entry.header.size) != 0);
+    if (!FinishLocalTagFile(tag, copied))
+      LogToChannel(0, "Codex", "couldn't extract '%s' from '%s'\n", name.c_str(), archive->fileName.c_str());
+  }
+  std::fclose(in);
+  return true;
+}

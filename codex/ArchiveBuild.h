@@ -1,0 +1,24 @@
+// Packing tags into a new archive and writing an archive's entries out as
+// tag files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codex/Archive.h"
+
+// Sorts by the active header's group, then name (bytes), then tag id.
+void SortTagsForArchive(std::vector<Tag*>* tags);
+
+// Writes the game folder's "plugins/<name>" from the tags (each must have an
+// active source; the list is reordered) and loads it disabled. The archive is
+// built in a temporary file and replaces an existing one only on success; a
+// loaded archive of that path is unloaded only then (refused while in use).
+bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
+                  uint32_t checksum);
+
+// Writes every entry as a tag file into folder (ending with '/'), one
+// sub-folder per group. Names are made safe; nothing lands outside folder.
+// Registers nothing: for the local folder the caller forces a poll.
+bool ExtractArchive(Archive* archive, const std::string& folder);

@@ -1,0 +1,314 @@
+#include "codex/CodexIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codex/Archive.h"
+#include "codex/IntMap.h"
+
+namespace {
+
+struct Listener {
+  CodexListenerCallback callback;
+  void* userData;
+};
+
+struct IndexState {
+  IntMap groups;  // group code -> IntMap* (tag id -> Tag*)
+  // The group looked up last: archive entries come sorted by group.
+  uint32_t lastGroup = 0;
+  IntMap* lastGroupMap = nullptr;
+  std::vector<Listener> listeners;
+  std::vector<Archive*> archives;
+  bool sourcesChanged = false;
+};
+
+IndexState& State() {
+  static IndexState state;
+  return state;
+}
+
+IntMap* GroupMap(uint32_t group) {
+  IndexState& st = State();
+  if (st.lastGroupMap && st.lastGroup == group) return st.lastGroupMap;
+  auto* map = static_cast<IntMap*>(IntMapFind(&st.groups, group));
+  if (map) {
+    st.lastGroup = group;
+    st.lastGroupMap = map;
+  }
+  return map;
+}
+
+int CompareBytes(const std::string& a, const std::string& b) {
+  // std::string compares char_traits<char>, which compares as unsigned bytes.
+  return a.compare(b);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- index
+
+Tag* FindTagAny(uint32_t group, uint32_t tagId) {
+  IntMap* tags = GroupMap(group);
+  return tags ? static_cast<Tag*>(IntMapFind(tags, tagId)) : nullptr;
+}
+
+Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
+  IntMap* tags = GroupMap(group);
+  if (!tags) {
+    tags = IntMapCreate();
+    IntMapInsert(&State().groups, group, tags);
+  }
+  Tag* tag = static_cast<Tag*>(IntMapFind(tags, tagId));
+  if (!tag) {
+    tag = new Tag;
+    tag->sources.reserve(4);  // most tags have a few sources; saves regrowing
+    tag->group = group;
+    tag->tagId = tagId;
+    IntMapInsert(tags, tagId, tag);
+  }
+  return tag;
+}
+
+Tag* FindTag(uint32_t group, uint32_t tagId) {
+  if (tagId == kNoTagId) return nullptr;
+  Tag* tag = FindTagAny(group, tagId);
+  return TagHasSource(tag) ? tag : nullptr;
+}
+
+TagSource* ActiveSource(Tag* tag) {
+  if (!tag) return nullptr;
+  if (tag->localSource) return tag->localSource;
+  TagSource* best = nullptr;
+  for (TagSource* s : tag->sources) {
+    if (!s->archive || !s->archive->enabled) continue;
+    if (!best) {
+      best = s;
+      continue;
+    }
+    if (s->priority != best->priority) {
+      if (s->priority > best->priority) best = s;
+      continue;
+    }
+    uint16_t v = s->archive->header.version, bv = best->archive->header.version;
+    if (v != bv) {
+      if (v > bv) best = s;
+      continue;
+    }
+    if (CompareBytes(s->archive->fileName, best->archive->fileName) > 0) best = s;
+  }
+  return best;
+}
+
+bool TagHasSource(Tag* tag) { return tag && ActiveSource(tag) != nullptr; }
+bool TagHasLocalFile(Tag* tag) { return tag && tag->localSource != nullptr; }
+uint32_t TagSourceCount(Tag* tag) { return uint32_t(tag->sources.size()); }
+void ListTagSources(Tag* tag, std::vector<TagSource*>* out) { *out = tag->sources; }
+
+void GetTagHeader(Tag* tag, TagHeader* out) {
+  if (!tag) return;
+  if (TagSource* s = ActiveSource(tag)) {
+    *out = s->header;
+    return;
+  }
+  std::memset(out, 0, sizeof *out);
+  out->group = tag->group;
+  out->tagId = tag->tagId;
+  SetTagHeaderName(out, NameMarker);
+}
+
+void AttachTagSource(Tag* tag, TagSource* source) {
+  source->owner = tag;
+  tag->sources.push_back(source);
+  if (source->priority == kLocalSourcePriority) tag->localSource = source;
+  SetSourcesChanged();
+}
+
+static void RemoveSource(TagSource* source) {
+  Tag* tag = source->owner;
+  auto it = std::find(tag->sources.begin(), tag->sources.end(), source);
+  if (it != tag->sources.end()) tag->sources.erase(it);
+  if (tag->localSource == source) {
+    tag->localSource = nullptr;
+    delete source;
+  }
+  SetSourcesChanged();
+  if (tag->sources.empty()) FreeTag(tag);
+}
+
+void DetachTagSourceQuietly(TagSource* source) {
+  if (source && source->owner) RemoveSource(source);
+}
+
+void DetachTagSource(TagSource* source) {
+  if (!source || !source->owner) return;
+  Tag* tag = source->owner;
+  // Listeners keep Tag pointers: they hear about a tag before it is freed.
+  if (tag->sources.size() == 1 && tag->sources[0] == source && tag->references.empty())
+    NotifyCodexListeners(TagRemoved, tag, nullptr);
+  RemoveSource(source);
+}
+
+int FreeTag(Tag* tag) {
+  if (!tag->references.empty()) return 0;
+  if (IntMap* tags = GroupMap(tag->group)) {
+    if (IntMapFind(tags, tag->tagId) == tag) IntMapErase(tags, tag->tagId);
+    if (IntMapSize(tags) == 0) {
+      if (State().lastGroupMap == tags) State().lastGroupMap = nullptr;
+      IntMapDestroy(static_cast<IntMap*>(IntMapErase(&State().groups, tag->group)));
+    }
+  }
+  for (TagSource* s : tag->sources)
+    if (s == tag->localSource) delete s;
+  if (tag->readFile) std::fclose(tag->readFile);
+  if (tag->writeFile) {
+    std::fclose(tag->writeFile);
+    if (!tag->writeTempPath.empty()) std::remove(tag->writeTempPath.c_str());
+  }
+  delete tag;
+  return 1;
+}
+
+const char* SourceLocationName(Tag* tag, TagSource* source) {
+  if (!tag || !source || source->owner != tag) return "unknown";
+  if (source == tag->localSource) return "local folder";
+  if (source->archive) return source->archive->fileName.c_str();
+  return "unknown";
+}
+
+const char* TagLocationName(Tag* tag) { return SourceLocationName(tag, ActiveSource(tag)); }
+
+// ---------------------------------------------------------------- lists
+
+template <typename F>
+static void ForEachTag(F f) {
+  State().groups.forEach([&](uint32_t, void* tags) {
+    static_cast<IntMap*>(tags)->forEach([&](uint32_t, void* tag) { f(static_cast<Tag*>(tag)); });
+  });
+}
+
+uint32_t IndexedTagCount() {
+  uint32_t n = 0;
+  State().groups.forEach([&](uint32_t, void* tags) { n += IntMapSize(static_cast<IntMap*>(tags)); });
+  return n;
+}
+
+void DropUnsourcedTags(std::vector<Tag*>* tags) {
+  tags->erase(std::remove_if(tags->begin(), tags->end(), [](Tag* t) { return !TagHasSource(t); }), tags->end());
+}
+
+void ListTags(std::vector<Tag*>* out, bool includeUnsourced) {
+  ForEachTag([&](Tag* t) { out->push_back(t); });
+  if (!includeUnsourced) DropUnsourcedTags(out);
+}
+
+void ListGroupTags(std::vector<Tag*>* out, uint32_t group) {
+  if (IntMap* tags = GroupMap(group)) IntMapCollectValues(tags, out);
+  DropUnsourcedTags(out);
+}
+
+void ListLocalTags(std::vector<Tag*>* out) {
+  ForEachTag([&](Tag* t) {
+    if (t->localSource && TagHasSource(t)) out->push_back(t);
+  });
+}
+
+void ListFoundationTags(std::vector<Tag*>* out) {
+  ForEachTag([&](Tag* t) {
+    if (!TagHasSource(t)) return;
+    for (TagSource* s : t->sources)
+      if (s->priority == 0) {
+        out->push_back(t);
+        return;
+      }
+  });
+  DropUnsourcedTags(out);
+}
+
+// ---------------------------------------------------------------- references
+
+static TagReference* MatchReference(Tag* tag, uint32_t key, void* object, size_t* index) {
+  for (size_t i = 0; i < tag->references.size(); ++i) {
+    TagReference& r = tag->references[i];
+    if (r.key == key && (r.object == object || !r.object || !object)) {
+      *index = i;
+      return &r;
+    }
+  }
+  return nullptr;
+}
+
+uint32_t AddTagReference(Tag* tag, uint32_t key, void* object) {
+  size_t i;
+  if (TagReference* r = MatchReference(tag, key, object, &i)) return ++r->count;
+  tag->references.push_back({key, 1, object});
+  return 1;
+}
+
+int32_t ReleaseTagReference(Tag* tag, uint32_t key, void* object) {
+  size_t i;
+  TagReference* r = MatchReference(tag, key, object, &i);
+  if (!r) return -1;
+  int32_t left = int32_t(--r->count);
+  if (left == 0) {
+    tag->references[i] = tag->references.back();
+    tag->references.pop_back();
+    if (tag->references.empty() && tag->sources.empty()) FreeTag(tag);
+  }
+  return left;
+}
+
+void* FindTagReference(Tag* tag, uint32_t key) {
+  for (const TagReference& r : tag->references)
+    if (r.key == key) return r.object;
+  return nullptr;
+}
+
+bool GetTagReference(Tag* tag, int32_t index, uint32_t* key, void** object) {
+  if (index < 0 || size_t(index) >= tag->references.size()) return false;
+  if (key) *key = tag->references[index].key;
+  if (object) *object = tag->references[index].object;
+  return true;
+}
+
+uint32_t TagReferenceCount(Tag* tag) { return uint32_t(tag->references.size()); }
+
+uint32_t CountTagReferences() {
+  uint32_t n = 0;
+  ForEachTag([&](Tag* t) {
+    if (TagHasSource(t)) n += uint32_t(t->references.size());
+  });
+  return n;
+}
+
+// ---------------------------------------------------------------- listeners
+
+void SetCodexListener(CodexListenerCallback callback, void* userData, bool enable) {
+  auto& list = State().listeners;
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const Listener& l) { return l.callback == callback && l.userData == userData; });
+  if (enable) {
+    if (it == list.end()) list.push_back({callback, userData});
+  } else if (it != list.end()) {
+    list.erase(it);
+  }
+}
+
+void NotifyCodexListeners(int32_t event, Tag* tag, Archive* archive) {
+  // A listener may register or remove listeners while it runs.
+  std::vector<Listener> snapshot = State().listeners;
+  for (const Listener& l : snapshot) {
+    auto& live = State().listeners;
+    bool still = std::any_of(live.begin(), live.end(),
+                             [&](const Listener& x) { return x.callback == l.callback && x.userData == l.userData; });
+    if (still) l.callback(l.userData, archive, tag, event);
+  }
+}
+
+// ---------------------------------------------------------------- flag, archives
+
+void SetSourcesChanged() { State().sourcesChanged = true; }
+bool SourcesChanged() { return State().sourcesChanged; }
+void ClearSourcesChanged() { State().sourcesChanged = false; }
+
+std::vector<Archive*>& CodexArchives() { return State().archives; }

@@ -1,0 +1,86 @@
+// The index of every tag the program can see: tags by (group, id), their
+// sources and the active-source rule, references, and listeners.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "codex/Tag.h"
+
+struct Archive;
+
+enum CodexEvent : int32_t {
+  TagAdded = 1,
+  TagChanged = 2,
+  TagDataChanged = 3,
+  TagRemoved = 4,
+  ArchivesReordered = 5,
+  ArchiveAdded = 6,
+  ArchiveRemoving = 7,
+};
+
+using CodexListenerCallback = void (*)(void* userData, Archive* archive, Tag* tag, int32_t event);
+
+// --- index and tags ---
+
+// The tag of that key, created empty when missing.
+Tag* GetOrCreateTag(uint32_t group, uint32_t tagId);
+// The tag when it exists and has an active source; tag id -1 gives null.
+Tag* FindTag(uint32_t group, uint32_t tagId);
+// The tag of that key whether or not it has a source, or null.
+Tag* FindTagAny(uint32_t group, uint32_t tagId);
+// The active source (computed on every call), or null.
+TagSource* ActiveSource(Tag* tag);
+bool TagHasSource(Tag* tag);
+bool TagHasLocalFile(Tag* tag);
+uint32_t TagSourceCount(Tag* tag);
+void ListTagSources(Tag* tag, std::vector<TagSource*>* out);
+// Copies the active source's header, or a placeholder header (group, id and
+// NameMarker as name); a null tag leaves out untouched.
+void GetTagHeader(Tag* tag, TagHeader* out);
+// Appends the source, sets its owner, makes a priority-3 source the local one.
+void AttachTagSource(Tag* tag, TagSource* source);
+// Removes the source from its tag (a local source is freed). A tag left with
+// no source and no reference hears TagRemoved and is freed.
+void DetachTagSource(TagSource* source);
+// The same without the TagRemoved notice (the caller already sent it).
+void DetachTagSourceQuietly(TagSource* source);
+// 0 while referenced; else removes the tag from the index, frees it, 1.
+int FreeTag(Tag* tag);
+// "local folder", the archive's file name, or "unknown".
+const char* SourceLocationName(Tag* tag, TagSource* source);
+const char* TagLocationName(Tag* tag);
+
+// --- lists (index order) ---
+
+void ListTags(std::vector<Tag*>* out, bool includeUnsourced);
+void ListGroupTags(std::vector<Tag*>* out, uint32_t group);
+void ListLocalTags(std::vector<Tag*>* out);
+void ListFoundationTags(std::vector<Tag*>* out);
+void DropUnsourcedTags(std::vector<Tag*>* tags);
+// Number of tags in the index, sourced or not.
+uint32_t IndexedTagCount();
+
+// --- references ---
+
+uint32_t AddTagReference(Tag* tag, uint32_t key, void* object);
+int32_t ReleaseTagReference(Tag* tag, uint32_t key, void* object);
+void* FindTagReference(Tag* tag, uint32_t key);
+bool GetTagReference(Tag* tag, int32_t index, uint32_t* key, void** object);
+uint32_t TagReferenceCount(Tag* tag);
+uint32_t CountTagReferences();
+
+// --- listeners ---
+
+void SetCodexListener(CodexListenerCallback callback, void* userData, bool enable);
+void NotifyCodexListeners(int32_t event, Tag* tag, Archive* archive);
+
+// --- change flag: set by source changes, cleared by local-folder polls ---
+
+void SetSourcesChanged();
+bool SourcesChanged();
+void ClearSourcesChanged();
+
+// --- archives list (kept in archive-list order) ---
+
+std::vector<Archive*>& CodexArchives();

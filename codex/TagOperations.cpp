@@ -1,0 +1,456 @@
+#include "codex/TagOperations.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "codex/Archive.h"
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "codex/TagGroup.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
+#include "core/Log.h"
+#include "core/StringUtil.h"
+
+namespace {
+
+constexpr size_t kCopyChunk = 64 * 1024;
+
+std::string HeaderName(const TagHeader& h) { return std::string(h.name, strnlen(h.name, sizeof h.name)); }
+
+// Renames without ever replacing an existing file.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // The file system cannot refuse by itself.
+  if (PathExists(to, 2)) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool HasEnabledArchiveCopy(Tag* tag) {
+  for (TagSource* s : tag->sources)
+    if (s != tag->localSource && s->archive && s->archive->enabled) return true;
+  return false;
+}
+
+// Drops a local source whose file is gone when no poll could see it go (the
+// file was written and removed between two polls).
+void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& fileName) {
+  Tag* tag = FindTagAny(group, tagId);
+  if (!tag || !tag->localSource || tag->localSource->fileName != fileName) return;
+  std::string path;
+  LocalTagPath(&tag->localSource->header, fileName.c_str(), &path);
+  if (PathExists(path, 2)) return;
+  if (HasEnabledArchiveCopy(tag)) {
+    DetachTagSourceQuietly(tag->localSource);
+    NotifyCodexListeners(TagChanged, tag, nullptr);
+  } else {
+    NotifyCodexListeners(TagRemoved, tag, nullptr);
+    if (tag->localSource) DetachTagSourceQuietly(tag->localSource);
+  }
+  ClearSourcesChanged();
+}
+
+uint32_t g_tempCounter = 0;
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
+  *out = nullptr;
+  if (!tag || !source || source->owner != tag) return;
+  CloseTag(tag);
+  if (header) *header = source->header;
+  if (source == tag->localSource) {
+    TagHeader fresh = source->header;
+    FILE* stream = nullptr;
+    if (!OpenLocalTagFile(&fresh, source->fileName.c_str(), &stream)) {
+      LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", source->fileName.c_str());
+      return;
+    }
+    source->header = fresh;
+    if (header) *header = fresh;
+    tag->readFile = stream;
+  } else if (source->archive) {
+    FILE* stream = std::fopen(source->archive->path.c_str(), "rb");
+    if (!stream) return;
+    if (std::fseek(stream, long(source->header.dataOffset), SEEK_SET) != 0) {
+      std::fclose(stream);
+      return;
+    }
+    tag->readFile = stream;
+  }
+  *out = tag->readFile;
+}
+
+void OpenTag(FILE** out, Tag* tag, TagHeader* header) {
+  *out = nullptr;
+  if (TagSource* source = ActiveSource(tag)) OpenTagSource(out, tag, source, header);
+}
+
+int CloseTag(Tag* tag) {
+  if (tag && tag->readFile) {
+    std::fclose(tag->readFile);
+    tag->readFile = nullptr;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- writing
+
+void MakeNewLocalHeader(TagHeader* header, const Tag* tag) {
+  header->identifier = 0xFFFF;
+  header->type = 0;
+  header->group = tag->group;
+  header->tagId = tag->tagId;
+  header->dataOffset = kTagHeaderSize;
+  header->size = 0;
+  header->foundationIndex = 0xFF;
+  header->ownerIndex = 0xFF;
+  header->signature = kTagSignature;
+}
+
+std::string SafeFileName(const std::string& name) {
+  std::string safe = name;
+  for (char& c : safe) {
+    unsigned char u = uint8_t(c);
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\') c = '_';
+  }
+  if (safe.size() >= 2 && safe[0] == '.' && safe[1] == '.') safe[0] = safe[1] = '_';
+  if (safe.empty() || safe == ".") return std::string();
+  return safe;
+}
+
+static void DiscardWrite(Tag* tag) {
+  if (tag->writeFile) std::fclose(tag->writeFile);
+  tag->writeFile = nullptr;
+  if (!tag->writeTempPath.empty()) std::remove(tag->writeTempPath.c_str());
+  tag->writeTempPath.clear();
+}
+
+bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
+  if (folder.empty()) return false;  // no local folder yet: never write into the working folder
+  std::string groupFolder = GroupFolderIn(folder, header->group);
+  std::string name = fileName ? std::string(fileName) : HeaderName(*header);
+  std::string safe = SafeFileName(name);
+  DiscardWrite(tag);
+  tag->writeName = safe;
+  tag->writePath = groupFolder + "/" + safe;
+  if (safe.empty()) {
+    LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
+    return false;
+  }
+  tag->writeTempPath = groupFolder + "/" + kSaveTempPrefix + std::to_string(getpid()) + "-" +
+                       std::to_string(++g_tempCounter);
+  int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = ::open(tag->writeTempPath.c_str(), flags, 0666);
+  if (fd < 0 && errno == ENOENT) {
+    // The folders are made only when missing (a missing parent, as for
+    // "quicktime/mp3", is made too).
+    if (!MakeFolders(folder, true) || !MakeFolders(groupFolder, true)) {
+      tag->writeTempPath.clear();
+      return false;
+    }
+    fd = ::open(tag->writeTempPath.c_str(), flags, 0666);
+  }
+  FILE* stream = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
+  if (fd >= 0 && !stream) ::close(fd);
+  if (stream) {
+    // A replaced file keeps its permissions.
+    struct stat st;
+    if (::stat(tag->writePath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fileno(stream), st.st_mode & 07777);
+  }
+  tag->writeFile = stream;
+  if (!stream || WriteTagHeaders(header, stream, 1) == 0) {
+    DiscardWrite(tag);
+    LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool FinishLocalTagFile(Tag* tag, bool keep) {
+  bool done = false;
+  if (tag->writeFile) {
+    bool flushed = std::fflush(tag->writeFile) == 0 && !std::ferror(tag->writeFile);
+    bool closed = std::fclose(tag->writeFile) == 0;
+    tag->writeFile = nullptr;
+    if (keep && flushed && closed) done = std::rename(tag->writeTempPath.c_str(), tag->writePath.c_str()) == 0;
+  }
+  if (!done && !tag->writeTempPath.empty()) std::remove(tag->writeTempPath.c_str());
+  tag->writeTempPath.clear();
+  tag->writeName.clear();
+  tag->writePath.clear();
+  return done;
+}
+
+void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName) {
+  *out = nullptr;
+  MakeNewLocalHeader(header, tag);
+  std::string name = fileName ? fileName : tag->localSource ? tag->localSource->fileName : HeaderName(*header);
+  if (!CreateLocalTagFile(GetLocalFolderPath(), tag, header, name.c_str())) {
+    // The previous file stays; only a tag that nothing holds is forgotten.
+    if (tag->sources.empty() && tag->references.empty()) FreeTag(tag);
+    return;
+  }
+  *out = tag->writeFile;
+}
+
+bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
+  if (!tag->writeFile) return false;
+  FILE* stream = tag->writeFile;
+  TagHeader header;
+  bool written = false;
+  if (ok && std::fseek(stream, 0, SEEK_END) == 0) {
+    long length = std::ftell(stream);
+    if (length >= long(kTagHeaderSize) && uint64_t(length) - kTagHeaderSize <= 0xFFFFFFFFull) {
+      std::rewind(stream);
+      if (ReadTagHeaders(&header, stream, 1) != 0 && HasTagSignature(&header)) {
+        if (HasNameMarker(&header)) SetTagHeaderName(&header, tag->writeName.c_str());
+        header.size = uint32_t(length - long(kTagHeaderSize));
+        if (writerHeader) {
+          header.user = writerHeader->user;
+          header.version = writerHeader->version;
+        }
+        written = std::fseek(stream, 0, SEEK_SET) == 0 && WriteTagHeaders(&header, stream, 1) != 0 &&
+                  std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+      }
+    }
+  }
+  bool closed = std::fclose(stream) == 0;
+  tag->writeFile = nullptr;
+  bool committed = false;
+  if (written && closed && std::rename(tag->writeTempPath.c_str(), tag->writePath.c_str()) == 0) {
+    committed = true;
+    if (tag->localSource) {
+      tag->localSource->header = header;
+    } else if (!RegisterLocalSource(&header, tag->writeName)) {
+      committed = false;  // cannot happen: the tag has no local file
+    }
+  }
+  if (!committed) std::remove(tag->writeTempPath.c_str());
+  std::string path = tag->writePath;
+  tag->writeTempPath.clear();
+  tag->writeName.clear();
+  tag->writePath.clear();
+  SetSourcesChanged();
+  if (!committed) {
+    if (ok) LogToChannel(0, "Codex", "couldn't write tag file '%s'\n", path.c_str());
+    if (tag->sources.empty() && tag->references.empty()) FreeTag(tag);
+  }
+  return committed;
+}
+
+uint32_t CopyBytes(FILE* to, FILE* from, uint32_t count) {
+  if (count == 0 || !to || !from) return 0;
+  std::vector<uint8_t> buffer(count < kCopyChunk ? count : kCopyChunk);
+  uint32_t left = count;
+  while (left > 0) {
+    size_t n = left < buffer.size() ? left : buffer.size();
+    if (std::fread(buffer.data(), 1, n, from) != n) return 0;
+    if (std::fwrite(buffer.data(), 1, n, to) != n) return 0;
+    left -= uint32_t(n);
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------- managing
+
+uint32_t TagIdFromName(const char* name) {
+  char id[4] = {' ', ' ', ' ', ' '};
+  static const char* const kDelimiters = " \t\n()[]{}?!:;-";
+  std::vector<std::string> words;
+  std::string current;
+  for (const char* p = name; ; ++p) {
+    if (*p == 0 || std::strchr(kDelimiters, *p)) {
+      if (!current.empty()) words.push_back(current);
+      current.clear();
+      if (*p == 0) break;
+    } else {
+      current += *p;
+    }
+  }
+  if (words.size() > 0)
+    for (size_t i = 0; i < 4 && i < words[0].size(); ++i) id[i] = words[0][i];
+  if (words.size() > 1)
+    for (size_t i = 0; i < 2 && i < words[1].size(); ++i) id[2 + i] = words[1][i];
+  if (words.size() > 2) id[3] = words[2][0];
+  return (uint32_t(uint8_t(id[0])) << 24) | (uint32_t(uint8_t(id[1])) << 16) | (uint32_t(uint8_t(id[2])) << 8) |
+         uint8_t(id[3]);
+}
+
+// An id is taken by a tag with a source, and by an unsaved new tag that
+// something already holds.
+static bool TagIdTaken(uint32_t group, uint32_t tagId) {
+  Tag* tag = FindTagAny(group, tagId);
+  return tag && (TagHasSource(tag) || !tag->references.empty());
+}
+
+Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite) {
+  TagHeader header;
+  std::memset(&header, 0, sizeof header);
+  SanitizeTagName(&header, name);
+  header.group = group;
+  header.version = 1;
+  header.ownerIndex = 0xFF;
+  header.signature = kTagSignature;
+  const char* reason = nullptr;
+  uint32_t id = tagId;
+  if (tagId == kNoTagId) {
+    id = TagIdFromName(header.name);
+    while (id != kNoTagId && TagIdTaken(group, id)) ++id;
+    if (id == kNoTagId) reason = "No free tagid is left";
+  } else if (Tag* held = FindTagAny(group, id); held && !TagHasSource(held) && !held->references.empty()) {
+    reason = "A file with the same tagid already exists";
+  }
+  if (!reason) {
+    if (Tag* existing = FindTag(group, id)) {
+      if (!allowOverwrite)
+        reason = "A file with the same tagid already exists";
+      else if (!DeleteTag(existing))
+        reason = "An existing file could not be overwritten";
+    }
+  }
+  if (!reason) {
+    TagHeader onDisk = header;
+    FILE* stream = nullptr;
+    if (OpenLocalTagFile(&onDisk, header.name, &stream)) {
+      std::fclose(stream);
+      if (!allowOverwrite) {
+        reason = "A file with the same name already exists";
+      } else {
+        Tag* other = FindTag(onDisk.group, onDisk.tagId);
+        if (!other || !DeleteTag(other))
+          reason = "An existing file could not be overwritten";
+        else
+          id = onDisk.tagId;
+      }
+    }
+  }
+  if (reason) {
+    LogToChannel(2, "Codex", "CreateTag(name='%s', tagid='%s', type='%s', allow_overwrite='%s') failed because '%s'.\n",
+                 name ? name : "", FourCCToText(tagId).c_str(), TagGroupName(group), allowOverwrite ? "True" : "False",
+                 reason);
+    return nullptr;
+  }
+  header.tagId = id;
+  Tag* tag = GetOrCreateTag(group, id);
+  if (out) *out = header;
+  return tag;
+}
+
+bool DeleteTag(Tag* tag) {
+  if (!tag || !tag->references.empty()) return false;
+  if (tag->localSource) {
+    uint32_t group = tag->group, tagId = tag->tagId;
+    std::string fileName = tag->localSource->fileName;
+    std::string path;
+    LocalTagPath(&tag->localSource->header, fileName.c_str(), &path);
+    bool removed = std::remove(path.c_str()) == 0;
+    if (!removed) LogToChannel(0, "Codex", "couldn't remove tag file '%s'\n", path.c_str());
+    SetSourcesChanged();
+    PollLocalFolder(1);  // drops the local source and tells the listeners; may free the tag
+    if (removed) DropVanishedLocalSource(group, tagId, fileName);
+    return removed;
+  }
+  if (tag->sources.empty()) FreeTag(tag);
+  if (SourcesChanged()) PollLocalFolder(1);
+  return false;
+}
+
+static std::string CutName(const std::string& base, size_t room) { return base.substr(0, room); }
+
+Tag* DuplicateTag(Tag* tag, const char* name) {
+  TagHeader source;
+  GetTagHeader(tag, &source);
+  std::string base = name ? std::string(name) : HeaderName(source);
+  Tag* copy = nullptr;
+  TagHeader header;
+  for (int attempt = 0; attempt <= 100 && !copy; ++attempt) {
+    // The base is shortened so that the suffix always fits in 31 characters.
+    std::string candidate;
+    if (attempt == 0) {
+      candidate = name ? CutName(base, 31) : CutName(base, 31 - 5) + " copy";
+    } else {
+      std::string suffix = " copy " + std::to_string(attempt);
+      candidate = CutName(base, 31 - suffix.size()) + suffix;
+    }
+    copy = CreateTag(source.group, kNoTagId, candidate.c_str(), &header, false);
+  }
+  if (!copy) return nullptr;
+  MakeNewLocalHeader(&header, copy);
+  if (!CreateLocalTagFile(GetLocalFolderPath(), copy, &header, header.name)) {
+    DeleteTag(copy);
+    return nullptr;
+  }
+  FILE* in = nullptr;
+  TagHeader read = source;
+  OpenTag(&in, tag, &read);
+  uint32_t copied = in ? CopyBytes(copy->writeFile, in, read.size) : 0;
+  CloseTag(tag);
+  return CommitTagWrite(copy, &read, copied != 0) ? copy : nullptr;
+}
+
+bool CopyTagToLocal(Tag* tag) {
+  if (!TagHasSource(tag) || tag->localSource) return false;
+  FILE* in = nullptr;
+  TagHeader read;
+  OpenTag(&in, tag, &read);
+  if (!in) return false;
+  TagHeader header = read;
+  MakeNewLocalHeader(&header, tag);
+  if (!CreateLocalTagFile(GetLocalFolderPath(), tag, &header, nullptr)) {
+    CloseTag(tag);
+    return false;
+  }
+  uint32_t copied = CopyBytes(tag->writeFile, in, read.size);
+  CloseTag(tag);
+  return CommitTagWrite(tag, nullptr, copied != 0);
+}
+
+Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
+  if (newTagId == kNoTagId && !newName) return tag;
+  if (!tag->localSource) {
+    Tag* copy = DuplicateTag(tag, nullptr);
+    PollLocalFolder(1);
+    if (!copy || !copy->localSource) return nullptr;
+    tag = copy;
+  }
+  TagSource* local = tag->localSource;
+  TagHeader header = local->header;
+  std::string path;
+  LocalTagPath(&header, local->fileName.c_str(), &path);
+  if (newName) {
+    SanitizeTagName(&header, newName);
+    std::string newPath = GroupFolderIn(GetLocalFolderPath(), header.group) + "/" + header.name;
+    if (newPath != path) {
+      if (!RenameNoReplace(path, newPath)) {
+        LogToChannel(0, "Codex", "ChangeTagInfo: rename('%s','%s') failed.\n", path.c_str(), newPath.c_str());
+        return nullptr;
+      }
+      path = newPath;
+    }
+    local->fileName = header.name;
+  }
+  if (newTagId != kNoTagId) header.tagId = newTagId;
+  FILE* stream = std::fopen(path.c_str(), "rb+");
+  bool ok = stream && std::fseek(stream, 0, SEEK_SET) == 0 && WriteTagHeaders(&header, stream, 1) != 0;
+  if (stream && std::fclose(stream) != 0) ok = false;
+  if (!ok) {
+    LogToChannel(0, "Codex", "ChangeTagInfo: header update failed on '%s'.\n", path.c_str());
+    return nullptr;
+  }
+  SetSourcesChanged();
+  PollLocalFolder(1);
+  Tag* result = FindTag(header.group, header.tagId);
+  if (!result)
+    LogToChannel(0, "Codex", "ChangeTagInfo: FindTag('%s', '%s') failed '%s'.\n", FourCCToText(header.group).c_str(),
+                 FourCCToText(header.tagId).c_str(), path.c_str());
+  return result;
+}

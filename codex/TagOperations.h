@@ -1,0 +1,56 @@
+// Reading, writing, creating, renaming, duplicating, copying and deleting
+// tags. Every message goes to the "Codex" log channel.
+//
+// Saves never lose a file: the bytes go to a temporary file in the group
+// folder (a name the local-folder scan ignores); the commit fixes its header,
+// flushes it and renames it over the tag's file. Any failure removes the
+// temporary file and leaves the previous file and its registration as they were.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "codex/Tag.h"
+
+// *out = a stream at the body of the tag's active source, or null; header
+// (may be null) receives that source's header.
+void OpenTag(FILE** out, Tag* tag, TagHeader* header);
+// The same for a given source of the tag (null when it belongs to another tag).
+void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header);
+// Closes the tag's read stream if open; returns 0.
+int CloseTag(Tag* tag);
+
+// *out = a write stream positioned after a freshly written new local header,
+// or null. The caller writes the body, then always calls CommitTagWrite.
+void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName);
+// Completes the write: true when the file replaced the tag's file and is its
+// local source. Takes only user and version from writerHeader.
+bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok);
+// Opens a temporary file in the group folder of folder and writes the header.
+bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName);
+// Closes the write stream of CreateLocalTagFile; when keep, renames the file
+// into place (no registration), else removes it. Used by extraction.
+bool FinishLocalTagFile(Tag* tag, bool keep);
+
+// A new tag without source (written later), or null with a logged reason.
+Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite);
+// Renames the tag's file and/or gives it a new id; the tag now holding the file, or null.
+Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName);
+// A local copy named name, "<name> copy" or "<name> copy N"; null on failure.
+Tag* DuplicateTag(Tag* tag, const char* name);
+// Writes an archive-only tag into the local folder.
+bool CopyTagToLocal(Tag* tag);
+// Removes the tag's local file; refused while the tag is referenced.
+bool DeleteTag(Tag* tag);
+// Appends count bytes read from from to to, in bounded chunks: count, or 0.
+uint32_t CopyBytes(FILE* to, FILE* from, uint32_t count);
+
+// The new local header values: identifier 0xFFFF, type 0, data offset 64,
+// size 0, indexes 0xFF, signature 'vyr2'; group and id from the tag.
+void MakeNewLocalHeader(TagHeader* header, const Tag* tag);
+// The tag id made from the words of a name ("Red Fox Scout" gives 'ReFS').
+uint32_t TagIdFromName(const char* name);
+// A file name safe to create: '/', '\\' and control bytes become '_', a
+// leading ".." becomes "__". Empty for names that can never be a file.
+std::string SafeFileName(const std::string& name);

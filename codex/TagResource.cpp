@@ -1,0 +1,27 @@
+#include "codex/TagResource.h"
+
+#include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
+
+TagResource::TagResource(Tag* t) : tag(t) { AddTagReference(tag, kRefResource, this); }
+
+TagResource::~TagResource() { ReleaseTagReference(tag, kRefResource, this); }
+
+bool TagResource::load() {
+  FILE* stream = nullptr;
+  OpenTag(&stream, tag, &header);
+  if (!stream) return false;
+  bool ok = readBody(stream, &header);
+  CloseTag(tag);
+  return ok;
+}
+
+bool TagResource::save() {
+  FILE* stream = nullptr;
+  OpenTagForWriting(&stream, tag, &header, nullptr);
+  if (!stream) return false;
+  bool ok = writeBody(stream, &header);
+  bool committed = CommitTagWrite(tag, &header, ok) && ok;
+  if (committed && tag->localSource) header = tag->localSource->header;  // as saved: size and name fixed
+  return committed;
+}

@@ -1,0 +1,67 @@
+#include "platform/gtk/GtkSession.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/NativeDialogs.h"
+#include "platform/Platform.h"
+
+namespace {
+
+enum class State { kUnknown, kReady, kFailed };
+State g_state = State::kUnknown;
+
+void OnResponse(GtkDialog*, gint response, gpointer data) { *static_cast<int*>(data) = response; }
+
+// Escape and the window's close button would destroy the dialog under us:
+// turn them into a cancel and keep the widget.
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  *static_cast<int*>(data) = GTK_RESPONSE_DELETE_EVENT;
+  return TRUE;
+}
+
+}  // namespace
+
+bool GtkReady() {
+  if (g_state == State::kUnknown) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    bool display = (x && *x) || (wl && *wl);
+    if (display) {
+      gtk_disable_setlocale();
+      display = gtk_init_check(nullptr, nullptr);
+    }
+    g_state = display ? State::kReady : State::kFailed;
+  }
+  return g_state == State::kReady;
+}
+
+int GtkRunDialog(GtkWidget* dialog) {
+  const int kPending = 1;  // GTK responses are negative or the dialog's own ids (>= 0 unused here)
+  int response = kPending;
+  gulong id = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &response);
+  gulong deleteId = g_signal_connect(dialog, "delete-event", G_CALLBACK(OnDelete), &response);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_present(GTK_WINDOW(dialog));
+  const double timeout = OsNativeDialogTimeout();
+  const auto start = std::chrono::steady_clock::now();
+  while (response == kPending) {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    if (response != kPending) break;
+    // The program's window keeps answering refresh requests meanwhile (its
+    // input is ignored while the window system is suspended).
+    OsPollEvents();
+    if (timeout > 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeout) {
+      response = GTK_RESPONSE_DELETE_EVENT;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  g_signal_handler_disconnect(dialog, id);
+  g_signal_handler_disconnect(dialog, deleteId);
+  gtk_widget_hide(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  return response;
+}

@@ -1,0 +1,227 @@
+#include "codex/ArchiveBuild.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "ArchiveFixture.h"
+#include "CodexFolderFixture.h"
+#include "codex/TagOperations.h"
+#include "core/GameFolder.h"
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+using fixture::FourCC;
+
+namespace {
+
+class ArchiveBuilding : public CodexFolderTest {
+ protected:
+  void SetUp() override {
+    CodexFolderTest::SetUp();
+    SetGameFolder(game);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(UnloadArchives());
+    CodexFolderTest::TearDown();
+  }
+  Tag* localTag(const char* folder, const std::string& file, uint32_t group, const char* id, const std::string& body,
+                uint32_t user = 0) {
+    writeLocal(folder, file, group, FourCC(id), body, user, 2);
+    PollLocalFolder(1);
+    return FindTag(group, FourCC(id));
+  }
+  // Every regular file under a folder, relative, sorted.
+  static std::vector<std::string> Tree(const std::string& root) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+      if (it->is_regular_file()) out.push_back(fs::relative(it->path(), root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(ArchiveBuilding, TagsAreWrittenInGroupNameIdOrderWithMeshRecordsFirst) {
+  std::vector<Tag*> tags = {localTag("collection references", "X", FourCC("core"), "xxxx", "core body"),
+                            localTag("collections", "B", FourCC(".256"), "bbbb", "bee"),
+                            localTag("collections", "A", FourCC(".256"), "aaaa", "ay", 0x100),
+                            localTag("meshes", "Hill", FourCC("mesh"), "hill", "mesh body")};
+  ASSERT_TRUE(BuildArchive(&tags, kArchiveAddOn, "built.arc", "http://u", 100, 0));
+  Bytes file = fixture::ReadFile(game + "plugins/built.arc");
+  const size_t n = 4, m = 1;
+  ASSERT_GE(file.size(), 128 + 112 * m + 64 * n);
+  EXPECT_EQ(fixture::GetU16(file, 0), kArchiveAddOn);
+  EXPECT_EQ(fixture::GetU16(file, 2), 100);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[4])), "built.arc");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[36])), "http://u");
+  EXPECT_EQ(fixture::GetU16(file, 100), m);
+  EXPECT_EQ(fixture::GetU16(file, 102), n);
+  EXPECT_EQ(fixture::GetU32(file, 112), file.size()) << "total size";
+  EXPECT_EQ(fixture::GetU32(file, 120), 0u) << "stored table offset";
+  EXPECT_EQ(fixture::GetU32(file, 124), FourCC("dng2"));
+  Bytes header(file.begin(), file.begin() + 128);
+  std::memset(&header[116], 0, 8);
+  EXPECT_EQ(fixture::GetU32(file, 116), ~uint32_t(crc32(0, header.data(), 128))) << "header CRC";
+  // Mesh record.
+  EXPECT_EQ(fixture::GetU32(file, 128), FourCC("hill"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[128 + 16])), "Hill");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[128 + 48])), "Hill");
+  // Entry table order: '.256' A, '.256' B, 'core' X, 'mesh' Hill.
+  const size_t table = 128 + 112 * m;
+  const char* ids[] = {"aaaa", "bbbb", "xxxx", "hill"};
+  const char* bodies[] = {"ay", "bee", "core body", "mesh body"};
+  uint32_t expectedOffset = uint32_t(table + 64 * n);
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(ids[i]);
+    size_t row = table + 64 * i;
+    EXPECT_EQ(fixture::GetU32(file, row + 40), FourCC(ids[i]));
+    EXPECT_EQ(fixture::GetU32(file, row + 44), expectedOffset);
+    uint32_t size = fixture::GetU32(file, row + 48);
+    EXPECT_EQ(std::string(file.begin() + expectedOffset, file.begin() + expectedOffset + size), bodies[i]);
+    expectedOffset += size;
+  }
+  EXPECT_EQ(fixture::GetU32(file, table + 52), 0x100u) << "user kept";
+  EXPECT_EQ(filesIn(game + "plugins"), std::vector<std::string>{"built.arc"}) << "no temporary file left";
+  Archive* loaded = FindLoadedArchive((game + "plugins/built.arc").c_str());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->enabled) << "loaded disabled";
+  EXPECT_EQ(ActiveSource(tags[0]), tags[0]->localSource);
+}
+
+TEST_F(ArchiveBuilding, BuildExtractAndBuildAgainGiveIdenticalBytes) {
+  std::vector<Tag*> tags = {localTag("text", "Hello", FourCC("text"), "hell", "hello body", 7),
+                            localTag("collections", "Rocks", FourCC(".256"), "rock", std::string(70000, 'r')),
+                            localTag("meshes", "Hill", FourCC("mesh"), "hill", "mesh body")};
+  ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "round.arc", "", 3, 0xCAFE));
+  Bytes first = fixture::ReadFile(game + "plugins/round.arc");
+  Archive* archive = ReadArchiveFile((game + "plugins/round.arc").c_str());
+  ASSERT_NE(archive, nullptr);
+  ASSERT_EQ(archive->entries.size(), 3u);
+  delete archive;
+
+  // Extract into a second game folder's local folder and build there.
+  TempFolder second;
+  std::string local2 = second.path() + "local/";
+  Archive* loaded = FindLoadedArchive((game + "plugins/round.arc").c_str());
+  ASSERT_TRUE(ExtractArchive(loaded, local2));
+  EXPECT_EQ(Tree(local2), (std::vector<std::string>{"collections/Rocks", "meshes/Hill", "text/Hello"}));
+  TagHeader h;
+  Bytes extracted = fixture::ReadFile(local2 + "text/Hello");
+  EXPECT_TRUE(CheckTagHeader(&h, extracted.data(), uint32_t(extracted.size())));
+  EXPECT_TRUE(UnloadArchives());
+  DropLocalSources();
+
+  SetGameFolder(second.path());
+  SetLocalFolder(local2);
+  std::vector<Tag*> again;
+  ListLocalTags(&again);
+  ASSERT_EQ(again.size(), 3u);
+  ASSERT_TRUE(BuildArchive(&again, kArchivePlugin, "round.arc", "", 3, 0xCAFE));
+  EXPECT_EQ(fixture::ReadFile(second.path() + "plugins/round.arc"), first);
+  EXPECT_TRUE(UnloadArchives());
+  SetLocalFolder(local);
+}
+
+TEST_F(ArchiveBuilding, FailedBuildsLeaveThePreviousArchiveByteIdentical) {
+  Tag* good = localTag("text", "Good", FourCC("text"), "good", "good body");
+  Tag* empty = localTag("text", "Empty", FourCC("text"), "empt", "");
+  std::vector<Tag*> tags = {good};
+  ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "keep.arc", "", 1, 0));
+  std::string path = game + "plugins/keep.arc";
+  Bytes before = fixture::ReadFile(path);
+  Archive* loaded = FindLoadedArchive(path.c_str());
+  ApplyWorkingSet({loaded});
+
+  // A tag with an empty body makes the whole build fail.
+  tags = {good, empty};
+  EXPECT_FALSE(BuildArchive(&tags, kArchivePlugin, "keep.arc", "", 2, 0));
+  EXPECT_EQ(fixture::ReadFile(path), before);
+  EXPECT_EQ(FindLoadedArchive(path.c_str()), loaded) << "still loaded";
+
+  // A tag without any active source.
+  TagHeader h;
+  Tag* unsaved = CreateTag(FourCC("text"), kNoTagId, "Unsaved", &h, false);
+  tags = {good, unsaved};
+  EXPECT_FALSE(BuildArchive(&tags, kArchivePlugin, "keep.arc", "", 2, 0));
+  FreeTag(unsaved);
+  EXPECT_EQ(fixture::ReadFile(path), before);
+
+  // The loaded archive is in use.
+  Archive* other = ReadArchiveFile(path.c_str());
+  delete other;
+  Tag* inArchive = nullptr;
+  ListArchiveTags(&tags, loaded);
+  inArchive = tags.back();
+  int editor;
+  AddTagReference(inArchive, kRefEditor, &editor);
+  tags = {good};
+  EXPECT_FALSE(BuildArchive(&tags, kArchivePlugin, "keep.arc", "", 2, 0));
+  EXPECT_EQ(fixture::ReadFile(path), before);
+  EXPECT_EQ(FindLoadedArchive(path.c_str()), loaded);
+  ReleaseTagReference(inArchive, kRefEditor, &editor);
+  EXPECT_EQ(filesIn(game + "plugins"), std::vector<std::string>{"keep.arc"}) << "no temporary file left";
+
+  // Replacing a loaded, enabled archive that supplies the bodies itself.
+  ASSERT_TRUE(DeleteTag(good));
+  Tag* fromArchive = FindTag(FourCC("text"), FourCC("good"));
+  ASSERT_NE(fromArchive, nullptr);
+  tags = {fromArchive};
+  EXPECT_TRUE(BuildArchive(&tags, kArchivePlugin, "keep.arc", "", 5, 0));
+  Bytes after = fixture::ReadFile(path);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(fixture::GetU16(after, 2), 5);
+}
+
+TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) {
+  std::vector<fixture::ArchiveEntry> entries;
+  auto add = [&](uint32_t group, const char* id, const std::string& name) {
+    fixture::ArchiveEntry e;
+    e.fields.group = group;
+    e.fields.tagId = FourCC(id);
+    e.fields.name = name;
+    e.body = fixture::Text("body of " + std::string(id));
+    entries.push_back(e);
+  };
+  add(FourCC("text"), "up01", "../../../../escaped");
+  add(FourCC("text"), "sl01", "a/b");
+  add(FourCC("text"), "dot1", ".");
+  add(FourCC("text"), "dot2", "..");
+  add(FourCC("text"), "empt", "");
+  add(FourCC("text"), "ok01", "Fine");
+  add(FourCC("text"), "ctl1", "bell\x07");
+  add(0x2E2E2F78u, "grp1", "from ../x group");  // group code "../x"
+  add(0x61002F62u, "grp2", "from NUL group");   // group code "a\0/b"
+  std::string arc = game + "hostile.arc";
+  ASSERT_TRUE(fixture::WriteFile(arc, fixture::CurrentArchive({}, {}, entries)));
+  Archive* archive = LoadArchive(arc.c_str());
+  ASSERT_NE(archive, nullptr);
+  std::string target = game + "out/inner/";
+  fs::create_directories(target);
+  ASSERT_TRUE(ExtractArchive(archive, target));
+  EXPECT_EQ(Tree(game + "out"),
+            (std::vector<std::string>{"inner/___x/from .._x group", "inner/a__b/from NUL group", "inner/text/Fine",
+                                      "inner/text/__", "inner/text/___.._.._.._escaped", "inner/text/a_b",
+                                      "inner/text/bell_"}));
+  EXPECT_FALSE(fs::exists(game + "escaped"));
+  EXPECT_EQ(filesIn(game), (std::vector<std::string>{"hostile.arc", "local", "out"}));
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"0: couldn't open tag file '.' for writing\n",
+                                                  "0: couldn't open tag file '' for writing\n"}))
+      << "the two names that can never be files are skipped";
+}
+
+TEST_F(ArchiveBuilding, MoreEntriesThanTheTableCanCountAreRefused) {
+  Tag* tag = localTag("text", "Many", FourCC("text"), "many", "m");
+  std::vector<Tag*> tags(65536, tag);
+  EXPECT_FALSE(BuildArchive(&tags, kArchivePlugin, "many.arc", "", 1, 0));
+  EXPECT_FALSE(fs::exists(game + "plugins/many.arc"));
+  tags.assign(1, tag);
+  EXPECT_FALSE(BuildArchive(&tags, kArchivePlugin, "", "", 1, 0)) << "an empty name";
+  EXPECT_FALSE(PluginArchiveExists("many.arc"));
+  ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "one.arc", "", 1, 0));
+  EXPECT_TRUE(PluginArchiveExists("one.arc"));
+}

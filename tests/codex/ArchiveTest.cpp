@@ -1,0 +1,322 @@
+#include "codex/Archive.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "ArchiveFixture.h"
+#include "CodexFolderFixture.h"
+#include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+using fixture::FourCC;
+
+namespace {
+
+const uint32_t kText = FourCC("text");
+
+fixture::ArchiveEntry Entry(const char* id, const std::string& name, const std::string& body, uint32_t group = kText) {
+  fixture::ArchiveEntry e;
+  e.fields.name = name;
+  e.fields.group = group;
+  e.fields.tagId = FourCC(id);
+  e.body = fixture::Text(body);
+  return e;
+}
+
+fixture::ArchiveFields Fields(uint16_t type, uint16_t version = 0, const std::string& name = "arc") {
+  fixture::ArchiveFields a;
+  a.type = type;
+  a.version = version;
+  a.name = name;
+  return a;
+}
+
+class Archives : public CodexFolderTest {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(UnloadArchives());
+    CodexFolderTest::TearDown();
+  }
+  std::string put(const std::string& name, const Bytes& bytes) {
+    std::string path = game + name;
+    EXPECT_TRUE(fixture::WriteFile(path, bytes));
+    return path;
+  }
+  Archive* load(const std::string& name, uint16_t type, uint16_t version, std::vector<fixture::ArchiveEntry> entries) {
+    return LoadArchive(put(name, fixture::CurrentArchive(Fields(type, version, name), {}, entries)).c_str());
+  }
+};
+
+std::string BodyOf(Tag* tag);
+
+}  // namespace
+
+TEST(ArchiveCrc, IsTheComplementOfTheStandardCrc) {
+  const char* check = "123456789";
+  EXPECT_EQ(ArchiveHeaderCrc(reinterpret_cast<const uint8_t*>(check), 9), 0x340BC6D9u);
+  uint8_t data[128];
+  for (int i = 0; i < 128; ++i) data[i] = uint8_t(i * 37 + 1);
+  EXPECT_EQ(ArchiveHeaderCrc(data, 128), ~uint32_t(crc32(0, data, 128)));
+}
+
+TEST(ArchiveHeaderDecoding, AcceptsCurrentAndOldLayoutsByTheirRules) {
+  Bytes good = fixture::CurrentArchive(Fields(1), {}, {Entry("aaaa", "A", "xyz")});
+  fixture::ArchiveFields off = Fields(2);
+  off.totalSize = int64_t(good.size()) + 1;
+  Bytes offByOne = fixture::CurrentArchive(off, {}, {Entry("aaaa", "A", "xyz")});
+  fixture::ArchiveFields offOnes = Fields(1, 1);
+  offOnes.totalSize = int64_t(good.size()) - 1;
+  Bytes offByOneOnes = fixture::CurrentArchive(offOnes, {}, {Entry("aaaa", "A", "xyz")});
+  fixture::ArchiveFields tooMany = Fields(1);
+  tooMany.entryCount = 50;
+  Bytes countPastEnd = fixture::CurrentArchive(tooMany, {}, {Entry("aaaa", "A", "xyz")});
+  fixture::ArchiveFields badSig = Fields(1);
+  badSig.signature = FourCC("dng3");
+  Bytes wrongSignature = fixture::CurrentArchive(badSig, {}, {});
+
+  // An old header with three entries and its table at 48.
+  Bytes old48(240, 0);
+  fixture::PutU16(old48, 0, 1);
+  fixture::PutU16(old48, 2, 1);
+  fixture::PutU32(old48, 40, 48);
+  fixture::PutU16(old48, 44, 3);
+
+  struct Case {
+    const char* what;
+    const Bytes* bytes;
+    uint32_t fileSize;
+    bool accepted;
+    uint16_t type;
+  } cases[] = {
+      {"current", &good, uint32_t(good.size()), true, 1},
+      {"total size one more than the file", &offByOne, uint32_t(offByOne.size()), false, 0},
+      {"total size off, first words 1 and 1, not an old length", &offByOneOnes, uint32_t(offByOneOnes.size()), false, 0},
+      {"entry count past the end", &countPastEnd, uint32_t(countPastEnd.size()), false, 0},
+      {"wrong signature", &wrongSignature, uint32_t(wrongSignature.size()), false, 0},
+      {"old, 48 + 3 x 64 bytes", &old48, 240, true, 1},
+      {"old, one byte short", &old48, 239, false, 0},
+      {"old, one byte more", &old48, 241, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveHeader h;
+    EXPECT_EQ(DecodeArchiveHeader(&h, c.bytes->data(), c.fileSize), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(h.type, c.type);
+    }
+  }
+  ArchiveHeader h;
+  ASSERT_TRUE(DecodeArchiveHeader(&h, old48.data(), 240));
+  EXPECT_EQ(h.entryCount, 3);
+  EXPECT_EQ(h.entryTableOffset, 48u);
+  EXPECT_EQ(h.totalSize, 240u);
+  EXPECT_EQ(h.signature, kOldTagSignature);
+}
+
+TEST_F(Archives, CurrentArchiveLoadsDisabledWithItsMeshesAndEntries) {
+  fixture::ArchiveFields a = Fields(kArchiveFoundation, 3, "Base");
+  a.url = "http://example.org/base";
+  a.entryTableOffset = 12345;  // stored value is ignored
+  std::vector<fixture::MeshFields> meshes = {{FourCC("msh1"), "Mesh one", "Mesh one long"}};
+  std::string path = put("base.arc", fixture::CurrentArchive(a, meshes, {Entry("aaaa", "Alpha", "alpha body"),
+                                                                        Entry("msh1", "Mesh one", "m", FourCC("mesh"))}));
+  EventRecorder events;
+  Archive* archive = LoadArchive(path.c_str());
+  ASSERT_NE(archive, nullptr);
+  EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{ArchiveAdded, archive, nullptr}}));
+  EXPECT_EQ(LoadArchive(path.c_str()), archive) << "already loaded";
+  EXPECT_EQ(archive->fileName, "base.arc");
+  EXPECT_STREQ(archive->header.name, "Base");
+  EXPECT_STREQ(archive->header.url, "http://example.org/base");
+  EXPECT_EQ(archive->header.entryTableOffset, 128u + 112u);
+  ASSERT_EQ(archive->meshRecords.size(), 1u);
+  EXPECT_EQ(archive->meshRecords[0].meshId, FourCC("msh1"));
+  EXPECT_STREQ(archive->meshRecords[0].longName, "Mesh one long");
+  ASSERT_EQ(archive->entries.size(), 2u);
+  EXPECT_EQ(archive->entries[0].priority, 0);
+  EXPECT_FALSE(ArchiveIsEnabled(archive));
+  Tag* alpha = FindTagAny(kText, FourCC("aaaa"));
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(FindTag(kText, FourCC("aaaa")), nullptr) << "disabled until a working set enables it";
+  ApplyDefaultWorkingSet();
+  EXPECT_EQ(FindTag(kText, FourCC("aaaa")), alpha);
+  EXPECT_EQ(BodyOf(alpha), "alpha body");
+}
+
+TEST_F(Archives, OldArchiveWithItsTableAtTheEndLoadsAsAPlugin) {
+  fixture::OldArchiveEntry e1, e2;
+  e1.fields.name = "Old one";
+  e1.fields.group = kText;
+  e1.fields.tagId = FourCC("old1");
+  e1.fields.versionWord = 0x00030004;
+  e1.body = fixture::Text("first old body");
+  e2.fields.name = "Old two";
+  e2.fields.group = kText;
+  e2.fields.tagId = FourCC("old2");
+  e2.body = fixture::Text("second");
+  Archive* archive = LoadArchive(put("old.arc", fixture::OldArchive("Old archive", {e1, e2}, 40)).c_str());
+  ASSERT_NE(archive, nullptr);
+  EXPECT_EQ(archive->header.type, kArchivePlugin);
+  EXPECT_STREQ(archive->header.name, "Old archive");
+  ASSERT_EQ(archive->entries.size(), 2u);
+  EXPECT_EQ(archive->entries[0].priority, 2);
+  EXPECT_EQ(archive->entries[0].header.version, 4);
+  EXPECT_EQ(archive->entries[0].header.signature, kOldTagSignature);
+  ApplyWorkingSet({archive});
+  EXPECT_EQ(BodyOf(FindTag(kText, FourCC("old1"))), "first old body");
+  EXPECT_EQ(BodyOf(FindTag(kText, FourCC("old2"))), "second");
+}
+
+TEST_F(Archives, FilesThatAreNotLoadableArchivesAreSkippedSilently) {
+  fixture::OldArchiveEntry e;
+  e.fields.name = "x";
+  e.fields.group = kText;
+  e.fields.tagId = FourCC("shrt");
+  e.body = fixture::Text("b");
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"empty file", {}},
+      {"short old archive", fixture::OldArchive("short", {e})},
+      {"type 0", fixture::CurrentArchive(Fields(0), {}, {Entry("aaaa", "A", "a")})},
+      {"cache", fixture::CurrentArchive(Fields(kArchiveCache), {}, {Entry("aaaa", "A", "a")})},
+      {"type 8", fixture::CurrentArchive(Fields(8), {}, {Entry("aaaa", "A", "a")})},
+      {"text file", fixture::Text(std::string(300, 'x'))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LoadArchive(put("bad.arc", c.bytes).c_str()), nullptr);
+  }
+  EXPECT_TRUE(log.take().empty());
+  EXPECT_EQ(IndexedTagCount(), 0u);
+}
+
+TEST_F(Archives, EntriesWhoseBodiesLieOutsideTheFileAreDroppedWithAWarning) {
+  std::vector<fixture::ArchiveEntry> entries = {Entry("good", "Good", "fine"), Entry("past", "Past", "p"),
+                                                Entry("huge", "Huge", "h"), Entry("tabl", "Table", "t"),
+                                                Entry("good", "Second good", "ok")};
+  entries[1].fields.dataOffset = 100000;
+  entries[1].keepOffset = true;
+  entries[2].fields.size = 0xFFFFFFFF;
+  entries[3].fields.dataOffset = 130;  // inside the entry table
+  entries[3].keepOffset = true;
+  entries[4].fields.tagId = FourCC("gd2 ");
+  Archive* archive = LoadArchive(put("mixed.arc", fixture::CurrentArchive(Fields(1), {}, entries)).c_str());
+  ASSERT_NE(archive, nullptr);
+  ASSERT_EQ(archive->entries.size(), 2u);
+  EXPECT_EQ(log.take(), (std::vector<std::string>{
+                            "1: entry 'Past' of the archive 'mixed.arc' lies outside its file and was skipped.\n",
+                            "1: entry 'Huge' of the archive 'mixed.arc' lies outside its file and was skipped.\n",
+                            "1: entry 'Table' of the archive 'mixed.arc' lies outside its file and was skipped.\n"}));
+  ApplyWorkingSet({archive});
+  EXPECT_EQ(BodyOf(FindTag(kText, FourCC("good"))), "fine");
+  EXPECT_EQ(BodyOf(FindTag(kText, FourCC("gd2 "))), "ok");
+}
+
+TEST_F(Archives, WorkingSetsEnableNumberAndOrderTheArchives) {
+  Archive* foundation = load("found.arc", kArchiveFoundation, 9, {Entry("tag1", "F", "from foundation")});
+  Archive* patch = load("patch.arc", kArchivePatch, 9, {Entry("tag1", "P", "from patch")});
+  Archive* plugB = load("b-plugin.arc", kArchivePlugin, 50, {Entry("tag1", "B", "from plugin b")});
+  Archive* plugA = load("a-plugin.arc", kArchivePlugin, 60, {Entry("tag1", "A", "from plugin a")});
+  Archive* addon = load("addon.arc", kArchiveAddOn, 1, {Entry("tag2", "Add", "from addon")});
+  Archive* addon2 = load("zaddon.arc", kArchiveAddOn, 1, {Entry("tag2", "Add2", "from zaddon")});
+  Archive* iface = load("iface.arc", kArchiveInterface, 0, {Entry("tag3", "I", "from interface")});
+  Tag* tag1 = FindTagAny(kText, FourCC("tag1"));
+  Tag* tag2 = FindTagAny(kText, FourCC("tag2"));
+
+  ApplyDefaultWorkingSet();
+  EXPECT_TRUE(foundation->enabled && patch->enabled && addon->enabled && addon2->enabled);
+  EXPECT_FALSE(plugA->enabled || plugB->enabled || iface->enabled) << "the default leaves these disabled";
+  EXPECT_EQ(BodyOf(tag1), "from patch") << "a Patch entry beats a Foundation entry";
+  EXPECT_EQ(BodyOf(tag2), "from zaddon") << "equal add-on priorities: the greater file name";
+  EXPECT_EQ(CodexArchives(), (std::vector<Archive*>{foundation, patch, plugA, addon, plugB, iface, addon2}))
+      << "Foundation, Patch, then disabled archives and add-ons by file name";
+
+  EventRecorder events;
+  ApplyWorkingSet({plugB, plugA, plugB, foundation, iface});
+  EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{ArchivesReordered, nullptr, nullptr}}));
+  EXPECT_EQ(plugB->header.version, 0) << "numbered in list order, duplicates removed";
+  EXPECT_EQ(plugA->header.version, 1);
+  EXPECT_EQ(iface->header.version, 2);
+  EXPECT_EQ(foundation->header.version, 9) << "other types keep their version";
+  EXPECT_FALSE(patch->enabled);
+  EXPECT_EQ(BodyOf(tag1), "from plugin a") << "the higher working-set number wins";
+  EXPECT_EQ(CodexArchives(), (std::vector<Archive*>{foundation, addon, patch, addon2, plugB, plugA, iface}));
+  std::vector<Archive*> enabled;
+  ListEnabledArchives(&enabled);
+  EXPECT_EQ(enabled, (std::vector<Archive*>{foundation, plugB, plugA, iface}));
+
+  // An add-on's priority word competes with the plugins' numbers.
+  addon->header.version = 1;
+  ApplyWorkingSet({plugB, plugA, addon});
+  EXPECT_EQ(BodyOf(tag2), "from addon");
+  Archive* plugC = load("c-plugin.arc", kArchivePlugin, 0, {Entry("tag2", "C", "from plugin c")});
+  ApplyWorkingSet({plugB, plugA, plugC, addon});
+  EXPECT_EQ(BodyOf(tag2), "from plugin c") << "plugin number 2 beats add-on priority 1";
+  addon->header.version = 100;
+  ApplyWorkingSet({plugB, plugA, plugC, addon});
+  EXPECT_EQ(BodyOf(tag2), "from addon") << "add-on priority 100 beats plugin number 2";
+
+  ApplyWorkingSet({});
+  for (Archive* a : CodexArchives()) EXPECT_FALSE(a->enabled);
+  EXPECT_EQ(FindTag(kText, FourCC("tag1")), nullptr);
+  EXPECT_EQ(FindArchiveByFileName("patch.arc"), patch);
+  EXPECT_EQ(FindArchiveByFileName("nope.arc"), nullptr);
+  EXPECT_EQ(FindLoadedArchive((game + "./patch.arc").c_str()), patch) << "another spelling of the same file";
+}
+
+TEST_F(Archives, UnloadIsRefusedWhileATagIsReferencedButAnnouncedAnyway) {
+  Archive* archive = load("p.arc", kArchivePlugin, 0, {Entry("held", "Held", "h"), Entry("free", "Free", "f")});
+  ApplyWorkingSet({archive});
+  Tag* held = FindTag(kText, FourCC("held"));
+  Tag* other = FindTag(kText, FourCC("free"));
+  int editor;
+  AddTagReference(held, kRefEditor, &editor);
+  EventRecorder events;
+  EXPECT_FALSE(UnloadArchive(archive));
+  EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{ArchiveRemoving, archive, nullptr}}));
+  EXPECT_EQ(GetArchive(0), archive);
+  EXPECT_FALSE(UnloadCodex());
+  events.take();
+  ReleaseTagReference(held, kRefEditor, &editor);
+  EXPECT_TRUE(UnloadArchive(archive));
+  auto seen = events.take();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].event, ArchiveRemoving);
+  EXPECT_EQ(seen[1], (RecordedEvent{TagRemoved, nullptr, held}));
+  EXPECT_EQ(seen[2], (RecordedEvent{TagRemoved, nullptr, other}));
+  EXPECT_EQ(IndexedTagCount(), 0u);
+  EXPECT_EQ(GetArchive(0), nullptr);
+}
+
+namespace {
+std::string BodyOf(Tag* tag) {
+  if (!tag) return "<no tag>";
+  FILE* in = nullptr;
+  TagHeader h;
+  OpenTag(&in, tag, &h);
+  if (!in) return "<no stream>";
+  std::string body(h.size, '\0');
+  body.resize(std::fread(body.data(), 1, body.size(), in));
+  CloseTag(tag);
+  return body;
+}
+}  // namespace
+
+TEST_F(Archives, UnloadCodexEmptiesArchivesLocalSourcesAndTheWatcher) {
+  load("p.arc", kArchivePlugin, 0, {Entry("arch", "A", "a")});
+  writeLocal("text", "Local", kText, FourCC("locl"), "l");
+  PollLocalFolder(1);
+  ASSERT_EQ(IndexedTagCount(), 2u);
+  EXPECT_TRUE(UnloadCodex());
+  EXPECT_EQ(IndexedTagCount(), 0u);
+  EXPECT_EQ(GetArchive(0), nullptr);
+  EXPECT_TRUE(LocalWatcher().folders().empty());
+  SetLocalFolder(local);
+}

@@ -1,0 +1,449 @@
+#include "codex/TagOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "ArchiveFixture.h"
+#include "CodexFolderFixture.h"
+#include "codex/Archive.h"
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+using fixture::FourCC;
+
+namespace {
+
+const uint32_t k256 = FourCC(".256");
+const uint32_t kText = FourCC("text");
+
+std::string ReadBody(Tag* tag, TagHeader* header = nullptr) {
+  FILE* in = nullptr;
+  TagHeader h;
+  OpenTag(&in, tag, &h);
+  if (!in) return "<no stream>";
+  std::string body(h.size, '\0');
+  size_t n = std::fread(body.data(), 1, body.size(), in);
+  body.resize(n);
+  CloseTag(tag);
+  if (header) *header = h;
+  return body;
+}
+
+// Writes a tag through the tag operations; returns whether the commit succeeded.
+bool Save(Tag* tag, TagHeader* header, const std::string& body, bool ok = true, const char* fileName = nullptr) {
+  FILE* out = nullptr;
+  OpenTagForWriting(&out, tag, header, fileName);
+  if (!out) return false;
+  if (!body.empty()) std::fwrite(body.data(), 1, body.size(), out);
+  return CommitTagWrite(tag, header, ok);
+}
+
+// An archive file made by the fixture writer, held in memory as an Archive
+// whose entries are attached to their tags.
+struct ManualArchive {
+  Archive archive;
+  ManualArchive(const std::string& path, const std::vector<fixture::ArchiveEntry>& entries, bool enabled) {
+    Bytes bytes = fixture::CurrentArchive({}, {}, entries);
+    EXPECT_TRUE(fixture::WriteFile(path, bytes));
+    archive.path = path;
+    archive.fileName = fs::path(path).filename().string();
+    archive.enabled = enabled;
+    archive.entries.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      TagSource& s = archive.entries[i];
+      s.archive = &archive;
+      s.priority = 2;
+      std::memset(&s.header, 0, sizeof s.header);
+      s.header.group = entries[i].fields.group;
+      s.header.tagId = entries[i].fields.tagId;
+      s.header.dataOffset = fixture::GetU32(bytes, 128 + 64 * i + 44);
+      s.header.size = uint32_t(entries[i].body.size());
+      s.header.user = entries[i].fields.user;
+      s.header.version = entries[i].fields.version;
+      s.header.flags = entries[i].fields.flags;
+      s.header.signature = kTagSignature;
+      SetTagHeaderName(&s.header, entries[i].fields.name.c_str());
+      AttachTagSource(GetOrCreateTag(s.header.group, s.header.tagId), &s);
+    }
+  }
+  ~ManualArchive() {
+    for (TagSource& s : archive.entries)
+      if (s.owner) DetachTagSourceQuietly(&s);
+  }
+};
+
+fixture::ArchiveEntry Entry(uint32_t group, const char* id, const std::string& name, const std::string& body) {
+  fixture::ArchiveEntry e;
+  e.fields.name = name;
+  e.fields.group = group;
+  e.fields.tagId = FourCC(id);
+  e.fields.user = 0x1234;
+  e.fields.version = 7;
+  e.fields.flags = 3;
+  e.body = fixture::Text(body);
+  return e;
+}
+
+class TagOperations : public CodexFolderTest {};
+
+}  // namespace
+
+TEST(TagIds, AreMadeFromTheWordsOfTheName) {
+  struct Case {
+    const char* name;
+    const char* id;
+  } cases[] = {
+      {"Red Fox Scout", "ReFS"}, {"Marble", "Marb"},     {"Sea Gull", "SeGu"}, {"A B", "A B "},
+      {"x", "x   "},             {"(big)-[cat]", "bica"}, {"One Two Three Four", "OnTT"},
+      {"", "    "},              {"ab:c;d", "abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TagIdFromName(c.name), FourCC(c.id));
+  }
+}
+
+TEST_F(TagOperations, CreateTagCountsUpPastTakenIdsAndReusesAnUnheldSourcelessOne) {
+  writeLocal("collections", "Marble", k256, FourCC("Marb"), "m");
+  PollLocalFolder(1);
+  TagHeader h;
+  Tag* two = CreateTag(k256, kNoTagId, "Marble Two", &h, false);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(h.tagId, FourCC("MaTw"));
+  FreeTag(two);
+  Tag* tag = CreateTag(k256, kNoTagId, "Marbles", &h, false);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->tagId, FourCC("Marc"));
+  EXPECT_EQ(h.tagId, FourCC("Marc")) << "the header holds the id";
+  EXPECT_STREQ(h.name, "Marbles");
+  EXPECT_EQ(h.group, k256);
+  EXPECT_EQ(h.version, 1);
+  EXPECT_EQ(h.ownerIndex, 0xFF);
+  EXPECT_EQ(h.signature, kTagSignature);
+  EXPECT_EQ(CreateTag(k256, kNoTagId, "Marbled", &h, false), tag) << "a sourceless unheld 'Marc' is used again";
+
+  int editor;
+  AddTagReference(tag, kRefEditor, &editor);  // an unsaved new tag held by its editor
+  Tag* next = CreateTag(k256, kNoTagId, "Marbling", &h, false);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->tagId, FourCC("Mard"));
+  EXPECT_EQ(CreateTag(k256, FourCC("Marc"), "Explicit", &h, false), nullptr) << "held by an unsaved tag";
+  ReleaseTagReference(tag, kRefEditor, &editor);  // frees the sourceless tag
+  EXPECT_EQ(FindTagAny(k256, FourCC("Marc")), nullptr);
+  FreeTag(next);
+  EXPECT_TRUE(std::find(log.lines.begin(), log.lines.end(),
+                        "2: CreateTag(name='Explicit', tagid='Marc', type='Collections', allow_overwrite='False') "
+                        "failed because 'A file with the same tagid already exists'.\n") != log.lines.end());
+}
+
+TEST_F(TagOperations, CreateTagConflictsAreLoggedWithTheirReasons) {
+  writeLocal("collections", "Marble", k256, FourCC("Marb"), "m");
+  PollLocalFolder(1);
+  ManualArchive plugin(game + "p.arc", {Entry(k256, "arch", "Arch", "a")}, true);
+  log.take();
+  struct Case {
+    uint32_t id;
+    const char* name;
+    bool overwrite;
+    const char* expected;
+  } cases[] = {
+      {FourCC("Marb"), "Other", false,
+       "2: CreateTag(name='Other', tagid='Marb', type='Collections', allow_overwrite='False') failed because 'A file "
+       "with the same tagid already exists'.\n"},
+      {kNoTagId, "Marble", false,
+       "2: CreateTag(name='Marble', tagid='\xFF\xFF\xFF\xFF', type='Collections', allow_overwrite='False') failed "
+       "because 'A file with the same name already exists'.\n"},
+      {kNoTagId, "Marble", false, nullptr},
+      {FourCC("arch"), "Arch", true,
+       "2: CreateTag(name='Arch', tagid='arch', type='Collections', allow_overwrite='True') failed because 'An "
+       "existing file could not be overwritten'.\n"},
+  };
+  for (const Case& c : cases) {
+    if (!c.expected) continue;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CreateTag(k256, c.id, c.name, nullptr, c.overwrite), nullptr);
+    EXPECT_EQ(log.take(), std::vector<std::string>{c.expected});
+  }
+  EXPECT_TRUE(fs::exists(local + "collections/Marble"));
+}
+
+TEST_F(TagOperations, CreateTagWithOverwriteRemovesTheFileOfTheSameNameAndTakesItsId) {
+  writeLocal("collections", "Marble", k256, FourCC("XXXX"), "m");
+  PollLocalFolder(1);
+  TagHeader h;
+  Tag* tag = CreateTag(k256, kNoTagId, "Marble", &h, true);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(h.tagId, FourCC("XXXX"));
+  EXPECT_FALSE(fs::exists(local + "collections/Marble"));
+  EXPECT_EQ(FindTag(k256, FourCC("XXXX")), nullptr) << "the new tag has no source yet";
+  EXPECT_TRUE(Save(tag, &h, "new body"));
+  EXPECT_EQ(ReadBody(tag), "new body");
+  PollLocalFolder(0);
+}
+
+TEST_F(TagOperations, WriteAndCommitProduceAHeaderOfNewLocalValuesAndRegisterTheFile) {
+  TagHeader h;
+  Tag* tag = CreateTag(kText, kNoTagId, "Hello world", &h, false);
+  ASSERT_NE(tag, nullptr);
+  h.flags = 9;
+  h.user = 0xABCD;
+  h.identifier = 5;
+  h.foundationIndex = 1;
+  EventRecorder events;
+  FILE* out = nullptr;
+  OpenTagForWriting(&out, tag, &h, nullptr);
+  ASSERT_NE(out, nullptr);
+  std::fputs("0123456789", out);
+  h.version = 42;  // the body writer may set user and version
+  h.user = 0x5555;
+  ASSERT_TRUE(CommitTagWrite(tag, &h, true));
+  EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{"Hello world"}) << "no temporary file is left";
+  Bytes file = fixture::ReadFile(local + "text/Hello world");
+  ASSERT_EQ(file.size(), 74u);
+  EXPECT_EQ(fixture::GetU16(file, 0), 0xFFFF);
+  EXPECT_EQ(file[2], 9);
+  EXPECT_EQ(file[3], 0);
+  EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 15), "Hello world");
+  EXPECT_EQ(fixture::GetU32(file, 36), kText);
+  EXPECT_EQ(fixture::GetU32(file, 40), FourCC("Hewo"));
+  EXPECT_EQ(fixture::GetU32(file, 44), 64u);
+  EXPECT_EQ(fixture::GetU32(file, 48), 10u);
+  EXPECT_EQ(fixture::GetU32(file, 52), 0x5555u);
+  EXPECT_EQ(fixture::GetU16(file, 56), 42);
+  EXPECT_EQ(file[58], 0xFF);
+  EXPECT_EQ(file[59], 0xFF);
+  EXPECT_EQ(fixture::GetU32(file, 60), FourCC("vyr2"));
+  EXPECT_EQ(FindTag(kText, FourCC("Hewo")), tag);
+  EXPECT_TRUE(events.take().empty()) << "listeners hear of it at the next poll";
+  PollLocalFolder(0);
+  EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{TagAdded, nullptr, tag}}));
+  EXPECT_EQ(ReadBody(tag), "0123456789");
+}
+
+TEST_F(TagOperations, EmptyBodyCommitsA64ByteFileOfSizeZero) {
+  TagHeader h;
+  Tag* tag = CreateTag(kText, kNoTagId, "Empty", &h, false);
+  ASSERT_TRUE(Save(tag, &h, ""));
+  Bytes file = fixture::ReadFile(local + "text/Empty");
+  ASSERT_EQ(file.size(), 64u);
+  EXPECT_EQ(fixture::GetU32(file, 48), 0u);
+  PollLocalFolder(0);
+}
+
+TEST_F(TagOperations, PlaceholderNameIsReplacedByTheFileNameAtCommit) {
+  TagHeader h;
+  Tag* tag = CreateTag(kText, FourCC("plac"), "x", &h, false);
+  SetTagHeaderName(&h, NameMarker);
+  ASSERT_TRUE(Save(tag, &h, "b", true, "Chosen name"));
+  EXPECT_STREQ(tag->localSource->header.name, "Chosen name");
+  Bytes file = fixture::ReadFile(local + "text/Chosen name");
+  EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 15), "Chosen name");
+  PollLocalFolder(0);
+}
+
+TEST_F(TagOperations, OpenTagReadsLocalFilesAndArchiveEntries) {
+  ManualArchive plugin(game + "p.arc", {Entry(kText, "arc1", "In archive", "archive body"),
+                                        Entry(kText, "arc2", "Second", "second body")},
+                       true);
+  writeLocal("text", "Local", kText, FourCC("loc1"), "local body");
+  PollLocalFolder(1);
+  Tag* a1 = FindTag(kText, FourCC("arc1"));
+  Tag* a2 = FindTag(kText, FourCC("arc2"));
+  Tag* l1 = FindTag(kText, FourCC("loc1"));
+  TagHeader h;
+  EXPECT_EQ(ReadBody(a2, &h), "second body");
+  EXPECT_STREQ(h.name, "Second");
+  EXPECT_EQ(ReadBody(a1), "archive body");
+  EXPECT_EQ(ReadBody(l1, &h), "local body");
+  EXPECT_EQ(h.size, 10u);
+  EXPECT_EQ(l1->readFile, nullptr) << "closed by CloseTag";
+  FILE* in = nullptr;
+  OpenTagSource(&in, a1, l1->localSource, &h);
+  EXPECT_EQ(in, nullptr) << "a source of another tag";
+  fs::remove(local + "text/Local");
+  OpenTag(&in, l1, &h);
+  EXPECT_EQ(in, nullptr);
+  EXPECT_EQ(log.take(), std::vector<std::string>{"0: couldn't open local file 'Local' for reading\n"});
+  PollLocalFolder(1);
+}
+
+TEST_F(TagOperations, CopyTagToLocalWritesTheArchiveCopyWhichThenWins) {
+  ManualArchive plugin(game + "p.arc", {Entry(kText, "arc1", "In archive", "archive body")}, true);
+  Tag* tag = FindTag(kText, FourCC("arc1"));
+  ASSERT_TRUE(CopyTagToLocal(tag));
+  EXPECT_FALSE(CopyTagToLocal(tag)) << "it has a local file now";
+  EXPECT_EQ(ActiveSource(tag), tag->localSource);
+  Bytes file = fixture::ReadFile(local + "text/In archive");
+  ASSERT_EQ(file.size(), 64u + 12u);
+  EXPECT_EQ(std::string(file.begin() + 64, file.end()), "archive body");
+  EXPECT_EQ(fixture::GetU16(file, 0), 0xFFFF);
+  EXPECT_EQ(file[2], 3) << "flags kept";
+  EXPECT_EQ(fixture::GetU32(file, 44), 64u);
+  EXPECT_EQ(fixture::GetU32(file, 52), 0x1234u) << "user kept";
+  EXPECT_EQ(fixture::GetU16(file, 56), 7) << "version kept";
+  EXPECT_EQ(file[58], 0xFF);
+  EXPECT_TRUE(DeleteTag(tag));
+  EXPECT_EQ(ActiveSource(tag), &plugin.archive.entries[0]);
+}
+
+TEST_F(TagOperations, DeleteTagIsRefusedWhileReferencedAndOtherwiseRemovesTheFile) {
+  std::string path = writeLocal("text", "Doomed", kText, FourCC("doom"), "d");
+  PollLocalFolder(1);
+  Tag* tag = FindTag(kText, FourCC("doom"));
+  int editor;
+  AddTagReference(tag, kRefEditor, &editor);
+  EXPECT_FALSE(DeleteTag(tag));
+  EXPECT_TRUE(fs::exists(path));
+  ReleaseTagReference(tag, kRefEditor, &editor);
+  EventRecorder events;
+  EXPECT_TRUE(DeleteTag(tag));
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{TagRemoved, nullptr, tag}}));
+  EXPECT_EQ(FindTagAny(kText, FourCC("doom")), nullptr);
+  EXPECT_FALSE(SourcesChanged());
+}
+
+TEST_F(TagOperations, DeleteTagRightAfterItsFirstSaveStillDropsTheSource) {
+  TagHeader h;
+  Tag* tag = CreateTag(kText, kNoTagId, "Short lived", &h, false);
+  ASSERT_TRUE(Save(tag, &h, "x"));
+  EventRecorder events;
+  EXPECT_TRUE(DeleteTag(tag));
+  EXPECT_EQ(events.take().size(), 1u);
+  EXPECT_EQ(FindTagAny(kText, FourCC("Shli")), nullptr);
+}
+
+TEST_F(TagOperations, DuplicatesAreNamedCopyThenCopyOneToCopyHundred) {
+  writeLocal("text", "Foo", kText, FourCC("Foo "), "foo body", 0x77, 3);
+  PollLocalFolder(1);
+  Tag* foo = FindTag(kText, FourCC("Foo "));
+  Tag* first = DuplicateTag(foo, nullptr);
+  ASSERT_NE(first, nullptr);
+  TagHeader h;
+  EXPECT_EQ(ReadBody(first, &h), "foo body");
+  EXPECT_STREQ(h.name, "Foo copy");
+  EXPECT_EQ(h.user, 0x77u);
+  EXPECT_EQ(h.version, 3);
+  for (int i = 1; i <= 100; ++i) {
+    Tag* next = DuplicateTag(foo, nullptr);
+    ASSERT_NE(next, nullptr) << i;
+    EXPECT_STREQ(next->localSource->header.name, ("Foo copy " + std::to_string(i)).c_str());
+  }
+  log.take();
+  EXPECT_EQ(DuplicateTag(foo, nullptr), nullptr) << "the 102nd duplicate";
+  EXPECT_EQ(log.take().size(), 101u) << "every taken name logs the CreateTag failure";
+  EXPECT_EQ(filesIn(local + "text").size(), 102u);
+  PollLocalFolder(0);
+}
+
+TEST_F(TagOperations, DuplicatesOfA31CharacterNameShortenTheBaseSoTheSuffixFits) {
+  std::string name31 = "abcdefghijklmnopqrstuvwxyz01234";
+  writeLocal("text", name31, kText, FourCC("long"), "b");
+  PollLocalFolder(1);
+  Tag* tag = FindTag(kText, FourCC("long"));
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    Tag* copy = DuplicateTag(tag, nullptr);
+    ASSERT_NE(copy, nullptr) << i;
+    names.push_back(copy->localSource->header.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"abcdefghijklmnopqrstuvwxyz copy", "abcdefghijklmnopqrstuvwx copy 1",
+                                             "abcdefghijklmnopqrstuvwx copy 2"}));
+  PollLocalFolder(0);
+}
+
+TEST_F(TagOperations, DuplicateWithAGivenNameAndOfAnEmptyBody) {
+  writeLocal("text", "Src", kText, FourCC("srce"), "body");
+  writeLocal("text", "Hollow", kText, FourCC("holl"), "");
+  PollLocalFolder(1);
+  Tag* copy = DuplicateTag(FindTag(kText, FourCC("srce")), "Chosen");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->localSource->header.name, "Chosen");
+  EXPECT_EQ(DuplicateTag(FindTag(kText, FourCC("holl")), nullptr), nullptr) << "an empty body is not copied";
+  EXPECT_FALSE(fs::exists(local + "text/Hollow copy"));
+  PollLocalFolder(0);
+}
+
+TEST_F(TagOperations, ChangeTagInfoRenamesTheFileAndKeepsTheTag) {
+  writeLocal("text", "Old name", kText, FourCC("chng"), "b");
+  PollLocalFolder(1);
+  Tag* tag = FindTag(kText, FourCC("chng"));
+  EXPECT_EQ(ChangeTagInfo(tag, kNoTagId, nullptr), tag) << "nothing to change";
+  EXPECT_EQ(ChangeTagInfo(tag, kNoTagId, "New: name"), tag);
+  EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{"New_ name"});
+  EXPECT_EQ(tag->localSource->fileName, "New_ name");
+  Bytes file = fixture::ReadFile(local + "text/New_ name");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[4])), "New_ name");
+}
+
+TEST_F(TagOperations, ChangeTagInfoWithANewIdMovesTheSourceToTheTagOfThatId) {
+  writeLocal("text", "Mover", kText, FourCC("idol"), "b");
+  PollLocalFolder(1);
+  Tag* tag = FindTag(kText, FourCC("idol"));
+  int info;
+  AddTagReference(tag, kRefInfoWindow, &info);
+  Tag* moved = ChangeTagInfo(tag, FourCC("idnw"), nullptr);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NE(moved, tag);
+  EXPECT_EQ(moved->tagId, FourCC("idnw"));
+  EXPECT_EQ(tag->localSource, nullptr) << "the old id's object lost its local source";
+  EXPECT_EQ(fixture::GetU32(fixture::ReadFile(local + "text/Mover"), 40), FourCC("idnw"));
+  ReleaseTagReference(tag, kRefInfoWindow, &info);
+}
+
+TEST_F(TagOperations, ChangeTagInfoRefusesToRenameOntoAnExistingFile) {
+  std::string a = writeLocal("text", "A", kText, FourCC("aaaa"), "first");
+  std::string b = writeLocal("text", "B", kText, FourCC("bbbb"), "second");
+  PollLocalFolder(1);
+  Bytes before = fixture::ReadFile(b);
+  EXPECT_EQ(ChangeTagInfo(FindTag(kText, FourCC("aaaa")), kNoTagId, "B"), nullptr);
+  EXPECT_EQ(log.take(), std::vector<std::string>{"0: ChangeTagInfo: rename('" + a + "','" + b + "') failed.\n"});
+  EXPECT_EQ(fixture::ReadFile(b), before);
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_EQ(FindTag(kText, FourCC("aaaa"))->localSource->fileName, "A");
+}
+
+TEST_F(TagOperations, ChangeTagInfoOfAnArchiveTagWorksOnALocalDuplicate) {
+  ManualArchive plugin(game + "p.arc", {Entry(kText, "arc1", "Packed", "packed body")}, true);
+  Tag* tag = FindTag(kText, FourCC("arc1"));
+  Tag* result = ChangeTagInfo(tag, kNoTagId, "Unpacked");
+  ASSERT_NE(result, nullptr);
+  EXPECT_NE(result, tag);
+  EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{"Unpacked"});
+  EXPECT_EQ(ReadBody(result), "packed body");
+  EXPECT_EQ(tag->localSource, nullptr);
+}
+
+TEST(CopyBytes, CopiesInChunksAndFailsOnShortInput) {
+  std::string big(300 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7);
+  FILE* from = std::tmpfile();
+  std::fwrite(big.data(), 1, big.size(), from);
+  std::rewind(from);
+  FILE* to = std::tmpfile();
+  EXPECT_EQ(CopyBytes(to, from, uint32_t(big.size())), big.size());
+  std::rewind(to);
+  std::string back(big.size(), '\0');
+  EXPECT_EQ(std::fread(back.data(), 1, back.size(), to), big.size());
+  EXPECT_EQ(back, big);
+  std::rewind(from);
+  EXPECT_EQ(CopyBytes(to, from, 0), 0u);
+  EXPECT_EQ(CopyBytes(to, from, 0xFFFFFFFFu), 0u) << "the source ends long before";
+  std::fclose(from);
+  std::fclose(to);
+}
+
+TEST(TagWritingWithoutLocalFolder, FailsAndWritesNothing) {
+  SetLocalFolder("");
+  TagHeader h;
+  Tag* tag = CreateTag(kText, kNoTagId, "Nowhere", &h, false);
+  ASSERT_NE(tag, nullptr);
+  FILE* out = nullptr;
+  OpenTagForWriting(&out, tag, &h, nullptr);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(fs::exists("text"));
+  EXPECT_EQ(IndexedTagCount(), 0u) << "the unheld new tag is forgotten";
+  ClearLocalWatcher();
+}

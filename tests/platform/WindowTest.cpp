@@ -1,0 +1,215 @@
+// The real window under a virtual X server: size, the GL start-up checks,
+// cursors, keys sent with xdotool, and the desktop clipboard. Skipped where
+// there is no display or the null backend is built.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Alerts.h"
+#include "platform/Clipboard.h"
+#include "platform/CursorShape.h"
+#include "platform/Platform.h"
+#include "platform/PlatformTestHooks.h"
+#include "platform/VarnGL.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+int g_resizeW = -1, g_resizeH = -1;
+
+void OnKey(int code, int action) { g_events.push_back("key " + std::to_string(code) + " " + std::to_string(action)); }
+void OnChar(int cp, int action) { g_events.push_back("char " + std::to_string(cp) + " " + std::to_string(action)); }
+void OnResize(int w, int h) {
+  g_resizeW = w;
+  g_resizeH = h;
+}
+
+bool HaveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Polls until `done` holds or two seconds pass.
+template <class Pred>
+bool PollUntil(Pred done) {
+  auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    OsPollEvents();
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) return false;
+    OsSleep(0.005);
+  }
+  return true;
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    opened_ = std::strcmp(OsBackendName(), "glfw") == 0 && OsInit() && OsSetWindow(1024, 768, "Varn", 0, 1);
+  }
+  static void TearDownTestSuite() {
+    if (opened_) OsTerminate();
+    opened_ = false;
+  }
+  void SetUp() override {
+    if (!opened_) GTEST_SKIP() << "no window: no display or the null backend";
+    g_events.clear();
+  }
+  static bool opened_;
+};
+bool RealWindow::opened_ = false;
+
+TEST_F(RealWindow, OpensAtTheRequestedSizeAndReportsItAtOnce) {
+  g_resizeW = g_resizeH = -1;
+  OsSetResizeHandler(OnResize);
+  EXPECT_EQ(g_resizeW, 1024);
+  EXPECT_EQ(g_resizeH, 768);
+  OsSetResizeHandler(nullptr);
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 1024);
+  EXPECT_EQ(viewport[3], 768);
+  EXPECT_NE(OsGetNativeWindow(), 0u);
+  EXPECT_EQ(OsWindowIsOpen(), 1);
+}
+
+TEST_F(RealWindow, VarnGLInitLeavesABlackFrameAndTheWindingConventions) {
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  VarnGL_ResetForTest();
+  int before = OsExtensionQueryCount();
+  VarnGL_Init();
+  // The cleared frame was presented; the back buffer was cleared the same way.
+  glClear(0);
+  uint8_t px[4] = {9, 9, 9, 9};
+  glReadBuffer(GL_FRONT);
+  glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  EXPECT_EQ(px[0], 0);
+  EXPECT_EQ(px[1], 0);
+  EXPECT_EQ(px[2], 0);
+  GLint front = 0, cull = 0;
+  glGetIntegerv(GL_FRONT_FACE, &front);
+  glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+  EXPECT_EQ(front, GL_CW);
+  EXPECT_EQ(cull, GL_BACK);
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_NE(VarnGL_ActiveTexture, nullptr);
+  EXPECT_NE(VarnGL_MultiTexCoord2f, nullptr);
+  const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  ASSERT_NE(ext, nullptr);
+  if (!std::strstr(ext, "GL_WIN_swap_hint")) {
+    EXPECT_EQ(VarnGL_AddSwapHintRectWIN, nullptr);
+  }
+  EXPECT_EQ(HasNonPowerOfTwoTextures(), std::strstr(ext, "GL_ARB_texture_non_power_of_two") ? 1 : 0);
+  // Init asked three names; later queries are answered from the cache.
+  EXPECT_EQ(OsExtensionQueryCount() - before, 3);
+  HasNonPowerOfTwoTextures();
+  HasAnisotropicFiltering();
+  EXPECT_EQ(OsExtensionQueryCount() - before, 3);
+}
+
+TEST_F(RealWindow, AdjacentExtensionNamesJoinedByABlankAreRefused) {
+  std::string ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  size_t first = ext.find(' ');
+  size_t second = ext.find(' ', first + 1);
+  ASSERT_NE(second, std::string::npos);
+  std::string one = ext.substr(0, first), two = ext.substr(0, second);
+  EXPECT_EQ(OsExtensionSupported(one.c_str()), 1);
+  EXPECT_EQ(OsExtensionSupported(two.c_str()), 0);
+}
+
+TEST_F(RealWindow, EveryCursorCodeCanBeSet) {
+  for (int code = -1; code <= 14; ++code) {
+    SCOPED_TRACE(code);
+    OsSetCursor(code);
+    EXPECT_EQ(OsCurrentCursorImage(), CursorImageForShape(code));
+  }
+  OsSetCursor(99);
+  EXPECT_EQ(OsShowCursor(0), -1);
+  EXPECT_EQ(OsShowCursor(1), 0);
+}
+
+TEST_F(RealWindow, SwapBuffersRunsNoHandler) {
+  OsPollEvents();
+  OsSetKeyHandler(OnKey);
+  OsSetCharHandler(OnChar);
+  if (HaveTool("xdotool")) {
+    std::string cmd = "xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) + " key b";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  for (int i = 0; i < 5; ++i) {
+    OsSwapBuffers();
+    OsSleep(0.01);
+  }
+  EXPECT_TRUE(g_events.empty());
+  PollUntil([] { return g_events.size() >= 2; });
+  OsSetKeyHandler(nullptr);
+  OsSetCharHandler(nullptr);
+}
+
+TEST_F(RealWindow, KeysSentWithXdotoolArriveTranslatedWithTheirCharacters) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  OsSetKeyHandler(OnKey);
+  OsSetCharHandler(OnChar);
+  OsPollEvents();
+  g_events.clear();
+  std::string cmd = "xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) +
+                    " key F12 KP_7 a bracketleft alt+e ctrl+z";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // xdotool lets go of the keys of a chord in the order it pressed them.
+  const std::vector<std::string> expected = {
+      "key 109 1", "key 109 0",                          // F12
+      "key 153 1", "char 55 1", "key 153 0",             // keypad 7 (the virtual server's Num Lock is on)
+      "key 65 1", "char 97 1", "key 65 0",               // a
+      "key 91 1", "char 91 1", "key 91 0",               // [
+      "key 124 1", "key 69 1", "char 101 1",             // Alt+e: the character still arrives
+      "key 124 0", "key 69 0",
+      "key 118 1", "key 90 1", "key 118 0", "key 90 0",  // Ctrl+z: keys, no character
+  };
+  PollUntil([&] { return g_events.size() >= expected.size(); });
+  OsSleep(0.05);
+  OsPollEvents();
+  EXPECT_EQ(g_events, expected);
+  OsSetKeyHandler(nullptr);
+  OsSetCharHandler(nullptr);
+}
+
+TEST_F(RealWindow, WorkAreaIsKnown) {
+  int x = -1, y = -1, w = 0, h = 0;
+  ASSERT_EQ(OsGetWorkArea(&x, &y, &w, &h), 1);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+}
+
+TEST_F(RealWindow, BeepIsCounted) {
+  OsResetBeepCount();
+  OsBeep();
+  OsBeep();
+  EXPECT_EQ(OsBeepCount(), 2);
+}
+
+// ---- Desktop clipboard (GTK) ------------------------------------------------
+
+TEST_F(RealWindow, TextRoundTripsThroughTheDesktopClipboard) {
+  // 0xA5 is the bullet U+2022 and 0x8E the e acute: they cross as UTF-8.
+  ASSERT_EQ(OsSetClipboardText("Varn \xA5 clipboard \x8E 123"), 1);
+  std::string back;
+  ASSERT_EQ(OsGetClipboardText(&back), 1);
+  EXPECT_EQ(back, "Varn \xA5 clipboard \x8E 123");
+}
+
+TEST_F(RealWindow, PictureRoundTripsThroughTheDesktopClipboard) {
+  std::vector<uint8_t> px(5 * 3 * 3);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7 + 1);
+  ASSERT_EQ(OsSetClipboardImage(px.data(), 5, 3), 1);
+  uint8_t* rgb = nullptr;
+  int w = 0, h = 0;
+  ASSERT_EQ(OsGetClipboardImage(&rgb, &w, &h), 1);
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 3);
+  EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + px.size()), px);
+  std::free(rgb);
+}
+
+}  // namespace

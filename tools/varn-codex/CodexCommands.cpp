@@ -1,0 +1,166 @@
+#include "CodexCommands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "codex/Archive.h"
+#include "codex/ArchiveBuild.h"
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "core/FileSystem.h"
+#include "core/PathUtil.h"
+#include "core/GameFolder.h"
+#include "core/Log.h"
+#include "core/Prefs.h"
+#include "core/StringArray.h"
+
+namespace {
+
+int CollectFile(const FileInfo*, const std::string& folder, const std::string& name, void* user) {
+  static_cast<std::vector<std::string>*>(user)->push_back(folder + name);
+  return 1;
+}
+
+std::string NameOf(const TagHeader& h) { return std::string(h.name, strnlen(h.name, sizeof h.name)); }
+
+std::string CodeText(uint32_t code) {
+  char text[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+  return std::string(text, 4);
+}
+
+int Fail(const char* format, const std::string& what) {
+  std::fprintf(stderr, format, what.c_str());
+  std::fputc('\n', stderr);
+  return 1;
+}
+
+}  // namespace
+
+std::string EscapeField(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7E || c == '\\') {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+void LoadGameFolder(const std::string& gameFolder) {
+  std::string game = gameFolder;
+  NormalizeFolderPath(game);
+  SetGameFolder(game);
+  UnloadCodex();
+  for (const std::string& folder : {GetTagsFolder(), GetPluginsFolder()}) {
+    std::vector<std::string> files;
+    WalkFolder(folder, false, CollectFile, nullptr, &files);  // sorted by the walker
+    for (const std::string& path : files) LoadArchive(path.c_str());
+  }
+  SetLocalFolder(GetLocalFolder());
+  ApplyDefaultWorkingSet();
+  LoadPrefs();
+  StringArray names;
+  if (GetPrefStringList("CodexWorkingSet", &names)) {
+    std::vector<Archive*> set;
+    for (const std::string& name : names)
+      if (Archive* a = FindArchiveByFileName(name)) set.push_back(a);
+    ApplyWorkingSet(set);
+  }
+}
+
+int ListCommand(const std::string& gameFolder) {
+  LoadGameFolder(gameFolder);
+  std::vector<Tag*> tags;
+  ListTags(&tags, false);
+  std::sort(tags.begin(), tags.end(), [](const Tag* a, const Tag* b) {
+    return a->group != b->group ? a->group < b->group : a->tagId < b->tagId;
+  });
+  for (Tag* tag : tags) {
+    TagSource* s = ActiveSource(tag);
+    std::string source = s == tag->localSource ? std::string("local") : s->archive->fileName;
+    std::printf("%s\t%s\t%s\t%u\t%s\n", EscapeField(CodeText(tag->group)).c_str(),
+                EscapeField(CodeText(tag->tagId)).c_str(), EscapeField(NameOf(s->header)).c_str(), s->header.size,
+                EscapeField(source).c_str());
+  }
+  UnloadCodex();
+  return 0;
+}
+
+int ExtractCommand(const std::string& archivePath, const std::string& folder) {
+  Archive* archive = LoadArchive(archivePath.c_str());
+  if (!archive) return Fail("'%s' is not an archive that can be loaded", archivePath);
+  std::string target = folder;
+  NormalizeFolderPath(target);
+  if (!MakeFolders(target, true)) return Fail("cannot make the folder '%s'", target);
+  ExtractArchive(archive, target);
+  UnloadCodex();
+  return 0;
+}
+
+int BuildCommand(const std::string& gameFolder, const std::string& name, int type, int version,
+                 const std::string& url, unsigned long checksum) {
+  if (ArchiveEntryPriority(uint16_t(type)) < 0 || type < 1 || type > 7)
+    return Fail("archive type '%s' is not one that loads", std::to_string(type));
+  if (version < 0 || version > 0xFFFF) return Fail("version '%s' does not fit in 16 bits", std::to_string(version));
+  LoadGameFolder(gameFolder);
+  std::vector<Tag*> tags;
+  ListLocalTags(&tags);
+  if (tags.empty()) return Fail("'%s' holds no local tags to build from", gameFolder);
+  bool built = BuildArchive(&tags, uint16_t(type), name.c_str(), url.c_str(), uint16_t(version), uint32_t(checksum));
+  UnloadCodex();
+  if (!built) return Fail("the archive '%s' could not be built", name);
+  return 0;
+}
+
+int CheckCommand(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return Fail("cannot open '%s'", path);
+  FileInfo info;
+  uint8_t raw[kArchiveHeaderSize];
+  size_t got = GetOpenFileInfo(&info, f) ? std::fread(raw, 1, sizeof raw, f) : 0;
+  if (got >= kTagHeaderSize) {
+    uint32_t sig = (uint32_t(raw[60]) << 24) | (uint32_t(raw[61]) << 16) | (uint32_t(raw[62]) << 8) | raw[63];
+    if (sig == kTagSignature || sig == kOldTagSignature) {
+      std::rewind(f);
+      TagHeader h;
+      bool read = ReadTagHeaders(&h, f, 1) != 0;
+      std::fclose(f);
+      if (!read) return Fail("'%s': the tag header cannot be read", path);
+      if (h.tagId == kNoTagId) return Fail("'%s': the tag id is -1", path);
+      if (uint64_t(h.size) + kTagHeaderSize != info.size)
+        return Fail("'%s': the header's body size does not match the file's length", path);
+      std::printf("ok: tag file '%s', group '%s', id '%s', %u bytes of body\n", EscapeField(NameOf(h)).c_str(),
+                  EscapeField(CodeText(h.group)).c_str(), EscapeField(CodeText(h.tagId)).c_str(), h.size);
+      return 0;
+    }
+  }
+  std::fclose(f);
+  if (got < kArchiveHeaderSize) return Fail("'%s' is shorter than a tag header or an archive header", path);
+  ArchiveHeader header;
+  if (!DecodeArchiveHeader(&header, raw, info.size))
+    return Fail("'%s': not a tag file, and not an archive whose total size, signature and tables match the file",
+                path);
+  if (ArchiveEntryPriority(header.type) < 0) {
+    std::fprintf(stderr, "'%s': an archive of type %u, which is not loaded\n", path.c_str(), header.type);
+    return 1;
+  }
+  int dropped = 0;
+  LogSink previous = SetLogSink([&](int level, const std::string& channel, const std::string& text) {
+    if (level == 1) ++dropped;
+    std::fprintf(stderr, "%s: %s", channel.c_str(), text.c_str());
+  });
+  Archive* archive = ReadArchiveFile(path.c_str());
+  SetLogSink(previous);
+  if (!archive) return Fail("'%s': the archive's tables cannot be read", path);
+  size_t entries = archive->entries.size();
+  delete archive;
+  if (dropped > 0) return Fail("'%s': entries lie outside the file", path);
+  std::printf("ok: archive '%s', type %u, %zu entries\n", EscapeField(header.name).c_str(), header.type, entries);
+  return 0;
+}
