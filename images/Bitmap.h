@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+class Image;
+struct ColorTable;
+
 // Bitmap flags in memory.
 enum BitmapFlags : uint16_t {
   kBitmapRle = 0x04,           // rows are run-length encoded
@@ -47,6 +50,10 @@ struct Bitmap {
   // AND full; true when some value lies strictly between 0 and full.
   bool buildMask(const uint8_t* pixels, uint8_t full, uint32_t stride, int width, int height);
 
+  // Format 2 only: makes image an IndexAlpha picture of the pixels (with
+  // the palette when given) and converts it to format (a PixelFormat);
+  // false when the pixels do not decode or the conversion fails.
+  bool toImage(Image* image, uint32_t format, const ColorTable* palette) const;
   // Decodes format-2 data into width * height pairs; false (pairs empty or
   // partly filled) when the data are malformed or the format is not 2.
   bool decodePixels(std::vector<uint8_t>* pairs) const;

@@ -203,6 +203,7 @@ CollectionError Collection::readBitmaps(const uint8_t* body, size_t size, uint64
   MakeColorTableRecord(colorTable_, &record);
   const bool colorMap = ((tagFlags | headerFlags) & kCollectionColorMap) != 0;
   bitmaps_.clear();
+  Bitmap boards[2];  // colour, grey
   for (size_t i = 0; i < entries.size(); ++i) {
     const BitmapEntry& entry = entries[i];
     const uint64_t start = base + entry.offset;
@@ -227,17 +228,29 @@ CollectionError Collection::readBitmaps(const uint8_t* body, size_t size, uint64
       }
     }
     if (b->data.empty()) {
+      // One board of each kind is encoded; the others copy it.
       const bool grey = (b->flags & kBitmapGrey) != 0;
-      const uint8_t light = grey ? 255 : static_cast<uint8_t>(NearestPaletteIndex(colorTable_, 1, 255, 0xFFFFFF));
-      const uint8_t dark = grey ? 0 : static_cast<uint8_t>(NearestPaletteIndex(colorTable_, 1, 255, 0));
-      std::vector<uint8_t> pairs(kBoardSize * kBoardSize * 2);
-      for (int y = 0; y < kBoardSize; ++y) {
-        for (int x = 0; x < kBoardSize; ++x) {
-          pairs[(y * kBoardSize + x) * 2] = 255;
-          pairs[(y * kBoardSize + x) * 2 + 1] = ((x ^ y) & 16) ? light : dark;
+      Bitmap& board = boards[grey ? 1 : 0];
+      if (board.data.empty()) {
+        const uint8_t light =
+            grey ? 255 : static_cast<uint8_t>(NearestPaletteIndex(colorTable_, 1, 255, 0xFFFFFF));
+        const uint8_t dark = grey ? 0 : static_cast<uint8_t>(NearestPaletteIndex(colorTable_, 1, 255, 0));
+        std::vector<uint8_t> pairs(kBoardSize * kBoardSize * 2);
+        for (int y = 0; y < kBoardSize; ++y) {
+          for (int x = 0; x < kBoardSize; ++x) {
+            pairs[(y * kBoardSize + x) * 2] = 255;
+            pairs[(y * kBoardSize + x) * 2 + 1] = ((x ^ y) & 16) ? light : dark;
+          }
         }
+        board.flags = b->flags;
+        board.encodeIndexAlpha(pairs.data(), kBoardSize, kBoardSize);
       }
-      b->encodeIndexAlpha(pairs.data(), kBoardSize, kBoardSize);
+      b->data = board.data;
+      b->mask = board.mask;
+      b->flags = board.flags;
+      b->width = board.width;
+      b->height = board.height;
+      b->bitmapFormat = board.bitmapFormat;
     }
     bitmaps_.push_back(std::move(b));
   }
