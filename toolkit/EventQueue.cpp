@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/KeyCode.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Overview.h"
 #include "toolkit/Render.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-// Key codes the queue and the base key handler look at.
-constexpr int kKeyShift = 117, kKeyCtrl = 120, kKeyAlt = 126;
-constexpr int kKeyF1 = 98, kKeyF2 = 99, kKeyF4 = 101, kKeyF10 = 107, kKeyF11 = 108, kKeyF12 = 109;
+// Function keys the base key handler takes (F1..F15 are consecutive).
+constexpr int kKeyF2 = kKeyF1 + 1, kKeyF4 = kKeyF1 + 3, kKeyF10 = kKeyF1 + 9, kKeyF11 = kKeyF1 + 10,
+              kKeyF12 = kKeyF1 + 11;
+// Codes above this are dropped by the queue.
 constexpr int kMaxKeyCode = 156;
 
 // Seconds between the button events of a double click, and after one.
@@ -83,11 +85,11 @@ void HandleQuitRequest() {
 void PostKeyEvent(int key, int action) {
   if (!ws().running || key > kMaxKeyCode || key < 0) return;
   switch (key) {
-    case 144: key = 128; break;
-    case 115: case 116: key = kKeyShift; break;
-    case 124: case 125: key = kKeyAlt; break;
-    case 118: case 119: key = kKeyCtrl; break;
-    case 121: case 122: key = 123; break;
+    case kKeyPadEnter: key = kKeyEnter; break;
+    case kKeyLeftShift: case kKeyRightShift: key = kKeyShift; break;
+    case kKeyLeftAlt: case kKeyRightAlt: key = kKeyAlt; break;
+    case kKeyLeftCtrl: case kKeyRightCtrl: key = kKeyCtrl; break;
+    case 121: case 122: key = 123; break;  // a pair without names of its own
     default: break;
   }
   Queue(Make(kEventKey, key, action));

@@ -5,16 +5,13 @@
 #include <cstdarg>
 #include <vector>
 
+#include "platform/CursorShape.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
-
-// Cursor shapes shown by the toolkit itself.
-constexpr int kCursorArrow = 0, kCursorSizeWE = 1, kCursorSizeNS = 2, kCursorSizeNWSE = 3,
-              kCursorSizeNESW = 4, kCursorDropOk = 7, kCursorDropRefused = 8;
 
 WindowSystem& ws() { return TheWindowSystem(); }
 
@@ -39,10 +36,10 @@ int CursorForPart(const Window* w, uint32_t part) {
   if ((w->flags() & 0x60) == 0x60 && w->state() == kStateNormal && (part & kHitBorders) &&
       !(part & kHitNoPart)) {
     switch (part & kHitBorders) {
-      case kHitLeft: case kHitRight: return kCursorSizeWE;
-      case kHitTop: case kHitBottom: return kCursorSizeNS;
-      case kHitLeft | kHitTop: case kHitRight | kHitBottom: return kCursorSizeNWSE;
-      case kHitRight | kHitTop: case kHitLeft | kHitBottom: return kCursorSizeNESW;
+      case kHitLeft: case kHitRight: return kCursorResizeWE;
+      case kHitTop: case kHitBottom: return kCursorResizeNS;
+      case kHitLeft | kHitTop: case kHitRight | kHitBottom: return kCursorResizeNWSE;
+      case kHitRight | kHitTop: case kHitLeft | kHitBottom: return kCursorResizeNESW;
       default: break;
     }
   }
@@ -210,7 +207,7 @@ int CaptureHandler(int type, Event* e) {
       InvalidateFeedback(s.captureCurrent, s.capturePrevious);
       if (s.hover) {
         s.lastDropAnswer = s.hover->onDragDrop(s.captureCurrent, 1, s.payload);
-        ToolkitSetCursor(s.lastDropAnswer ? kCursorDropOk : kCursorDropRefused);
+        ToolkitSetCursor(s.lastDropAnswer ? kCursorDropAccepted : kCursorDropRefused);
       }
     }
     return 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/KeyCode.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr float kDuration = 0.25f;
-constexpr int kKeyF10 = 107;
+constexpr int kKeyF10 = kKeyF1 + 9;
 
 WindowSystem& ws() { return TheWindowSystem(); }
 

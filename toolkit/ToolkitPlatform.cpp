@@ -1,22 +1,14 @@
 // Defaults of the toolkit's platform table: the platform layer's calls.
 #include "toolkit/ToolkitPlatform.h"
 
-#include <chrono>
-#include <thread>
-
-#if __has_include("platform/Platform.h")
+#include "core/CharMap.h"
 #include "platform/Alerts.h"
 #include "platform/Clipboard.h"
 #include "platform/CursorShape.h"
 #include "platform/Platform.h"
-#endif
-#if __has_include("core/CharMap.h")
-#include "core/CharMap.h"
-#endif
 
 namespace {
 
-#if __has_include("platform/Platform.h")
 // The platform layer's own calls.
 double DefaultTime() { return OsGetTime(); }
 void DefaultBeep() { OsBeep(); }
@@ -29,40 +21,8 @@ void DefaultSwapBuffers() { OsSwapBuffers(); }
 void DefaultSleep(double seconds) { OsSleep(seconds); }
 int DefaultGetClipboardText(std::string* out) { return OsGetClipboardText(out); }
 int DefaultSetClipboardText(const std::string& text) { return OsSetClipboardText(text); }
-#else
-double DefaultTime() {
-  using Clock = std::chrono::steady_clock;
-  static const Clock::time_point start = Clock::now();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-void DefaultBeep() {}
-void DefaultSetCursor(int) {}
-void DefaultSetMousePos(int, int) {}
-void DefaultShowCursor(int) {}
-int DefaultSetClipboardImage(const uint8_t*, int, int) { return 0; }
-void DefaultPollEvents() {}
-void DefaultSwapBuffers() {}
-void DefaultSleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-// Without a platform layer the clipboard lives in this process.
-std::string g_memoryClipboard;
-bool g_memoryClipboardHolds = false;
-int DefaultGetClipboardText(std::string* out) {
-  if (!g_memoryClipboardHolds) return 0;
-  *out = g_memoryClipboard;
-  return 1;
-}
-int DefaultSetClipboardText(const std::string& text) {
-  g_memoryClipboard = text;
-  g_memoryClipboardHolds = true;
-  return 1;
-}
-#endif
 
-#if __has_include("core/CharMap.h")
 int DefaultMapTypedChar(int code, int alt) { return MapTypedChar(static_cast<uint16_t>(code), alt != 0); }
-#else
-int DefaultMapTypedChar(int code, int) { return (code >= 32 && code < 127) ? code : 0; }
-#endif
 
 const ToolkitPlatform kDefaults = {DefaultTime,         DefaultBeep,         DefaultSetCursor,
                                    DefaultSetMousePos,  DefaultShowCursor,   DefaultSetClipboardImage,

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Overview.h"
@@ -860,7 +861,7 @@ int Window::dispatchEvent(int type, Event* event) {
 
 int Window::handleEvent(Window* target, int type, Event* e) {
   if (type == kEventKey && (flags_ & kWinCloseBox) && e->w[1] == 1 &&
-      ((e->w[0] == 87 && (e->w[2] & kModCtrl)) || (e->w[0] == 101 && (e->w[2] & kModCtrlAlso)))) {
+      ((e->w[0] == 'W' && (e->w[2] & kModCtrl)) || (e->w[0] == kKeyF1 + 3 && (e->w[2] & kModCtrlAlso)))) {
     Window* modal = TopModalEntry().window;
     if (!(modal && isAncestorOf(modal))) {
       if (requestClose(1)) close();
@@ -869,7 +870,7 @@ int Window::handleEvent(Window* target, int type, Event* e) {
   if (target != this) return 0;
   switch (type) {
     case kEventKey:
-      if (e->w[0] == 113 && (tabNext_ || tabPrev_)) {
+      if (e->w[0] == kKeyTab && (tabNext_ || tabPrev_)) {
         if (e->w[1] == 1) focusNextInTabRing((GetModifiers() & kModShift) != 0);
         break;
       }

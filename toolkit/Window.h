@@ -9,7 +9,6 @@
 // point, and the destructor scrubs every global reference to the window.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "toolkit/Event.h"

@@ -389,3 +389,25 @@ TEST_F(FocusCapture, RelativeMouseModeReportsOffsetsFromTheCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FocusCapture, APressOnAWindowWhoseDelegateHasTheFocusKeepsIt) {
+  ProbeWindow* list = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "list");
+  list->setBounds(0, 0, 200, 200);
+  ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "editor");
+  editor->setBounds(300, 0, 200, 200);
+  list->setFocusDelegate(editor);
+  editor->setFocus(0);
+  EXPECT_TRUE(list->hasFocus());
+  move(50, 50);
+  step();
+  TakeLog();
+  press();
+  release();
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"list:press0", "list:release0"}));
+  EXPECT_EQ(TheWindowSystem().focus, editor);
+}
+
+}  // namespace

@@ -328,3 +328,24 @@ TEST_F(ModalLoop, AskQuitClosesAllWindowsOnlyWhenTheAnswerIsQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModalLoop, RefreshScreenDrawsAtOnceOnlyWhileSuspended) {
+  g_swaps = 0;
+  ToolkitPlatform hooks = {};
+  hooks.getTime = [] { return g_now; };
+  hooks.swapBuffers = [] { ++g_swaps; };
+  SetToolkitPlatform(hooks);
+  RenderFrame();
+  RefreshScreen();  // running: the next step draws
+  EXPECT_EQ(g_swaps, 0);
+  EXPECT_TRUE(TheWindowSystem().systemFlags & kSysFullRedraw);
+  TheWindowSystem().suspended = true;
+  RefreshScreen();
+  EXPECT_EQ(g_swaps, 1);
+  EXPECT_FALSE(TheWindowSystem().systemFlags & kSysFullRedraw);
+  TheWindowSystem().suspended = false;
+}
+
+}  // namespace

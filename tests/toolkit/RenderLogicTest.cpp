@@ -247,3 +247,19 @@ TEST_F(RenderLogic, OverlayCountsFramesAndDrawsItsAreaFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Compositing, ClientRectanglesAreTestedAgainstTheVisiblePart) {
+  ProbeWindow* w = make("w", 0, {100, 100, 300, 300});
+  make("cover", kWinBackground, {200, 100, 400, 400});
+  redraw({0, 0, 800, 600});
+  ASSERT_EQ(w->visibleRect(), (Rect{100, 100, 200, 300}));
+  Rect left = {10, 10, 20, 20};     // screen (110,110)-(120,120): visible
+  Rect right = {150, 10, 160, 20};  // under the cover
+  EXPECT_TRUE(w->isClientRectVisible(&left));
+  EXPECT_EQ(left, (Rect{110, 110, 120, 120}));  // converted in place
+  EXPECT_FALSE(w->isClientRectVisible(&right));
+}
+
+}  // namespace

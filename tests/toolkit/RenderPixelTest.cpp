@@ -228,3 +228,18 @@ TEST_F(RenderPixels, OverviewShowsEachWindowScaledInItsCell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderPixels, WhileSuspendedTheWholeScreenIsDimmed) {
+  FlatWindow* floating = new FlatWindow(kWinVisible | kWinFloating | kWinBackground, kCyan);
+  floating->setBounds(500, 50, 200, 200);
+  full();
+  const uint32_t before = rgb(600, 100);
+  TheWindowSystem().running = false;  // as around a native dialog
+  full();
+  EXPECT_NEAR(channel(rgb(600, 100), 8), channel(before, 8) / 2, 2);  // even layer1
+  TheWindowSystem().running = true;
+}
+
+}  // namespace

@@ -79,6 +79,8 @@ int ToolkitTest::ScriptedPump() {
     std::function<void()> action = std::move(t->script.front());
     t->script.pop_front();
     action();
+  } else if (t->idleAction) {
+    t->idleAction();
   }
   StepWindowSystem();
   return 1;

@@ -100,6 +100,8 @@ class ToolkitTest : public ::testing::Test {
   std::deque<std::function<void()>> script;
   int pumpCalls = 0;
   int pumpCap = 200;
+  // Runs instead of a script action when the script is empty.
+  std::function<void()> idleAction;
 
   static ToolkitTest* current;
   static int ScriptedPump();

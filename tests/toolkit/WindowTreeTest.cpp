@@ -318,3 +318,27 @@ TEST_F(WindowTree, ClosingAWindowDisconnectsItAsAReceiver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTree, AHandlerClosingAChildAndThenItsParentDeletesEachOnce) {
+  ProbeWindow* editor = new ProbeWindow(kWinVisible, nullptr, "editor");
+  editor->setBounds(0, 0, 200, 200);
+  ProbeWindow* button = new ProbeWindow(kWinVisible, editor, "button");
+  button->setBounds(10, 10, 50, 20);
+  button->onPress = [editor](ProbeWindow* self) {
+    self->close();
+    editor->close();
+  };
+  move(20, 20);
+  press();
+  release();  // still queued when the flush runs: reaches nothing
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"editor:leave", "button:move 20,20", "button:press0",
+                                                 "button:close", "editor:close", "editor:deleted",
+                                                 "button:deleted"}));
+  EXPECT_EQ(GetLayer(0)->childCount(), 0u);
+  EXPECT_EQ(TheWindowSystem().hover, GetLayer(0));
+}
+
+}  // namespace

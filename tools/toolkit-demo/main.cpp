@@ -164,6 +164,8 @@ void BuildWindows(Demo& d) {
                              "Floating", 0xFF40E0E0u, "layer1: never dimmed");
   d.palette->setBounds(760, 520, 220, 120);
   d.red->bringToFront();
+  // The scripted run collapses it after a first screenshot.
+  if (!g_scripted) d.blue->collapse(1);
 }
 
 // Average of the pixels in a rectangle.

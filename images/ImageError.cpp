@@ -1,0 +1,28 @@
+#include "images/ImageError.h"
+
+const char* ImageErrorText(ImageError error) {
+  switch (error) {
+    case ImageError::None: return "No error.";
+    case ImageError::OpenFailed: return "The file could not be opened.";
+    case ImageError::ReadFailed: return "The file could not be read.";
+    case ImageError::EmptyFile: return "The file is empty.";
+    case ImageError::UnknownFormat: return "The file is not of a known format.";
+    case ImageError::WrongKind: return "The file is not of the kind asked for.";
+    case ImageError::Truncated: return "The file ends before the data it declares.";
+    case ImageError::BadHeaderSize: return "The BMP information header has an unsupported size.";
+    case ImageError::BadDimensions: return "The image width or height is not valid.";
+    case ImageError::TooLarge: return "The image is larger than 32767 pixels on a side or 1 GiB of pixels.";
+    case ImageError::BadPlanes: return "The BMP plane count is not 1.";
+    case ImageError::UnsupportedCompression: return "The BMP compression is not supported.";
+    case ImageError::BadPaletteCount: return "The palette colour count is not valid.";
+    case ImageError::UnsupportedDepth: return "Only 8 bits per channel are supported.";
+    case ImageError::UnsupportedColorType: return "The colour type of the image is not supported.";
+    case ImageError::UnsupportedLayout: return "The sample layout of the image is not supported.";
+    case ImageError::MissingColorMap: return "The palette image has no colour map.";
+    case ImageError::LibraryError: return "The image data is damaged.";
+    case ImageError::UnsupportedPixelFormat: return "The image's pixel format cannot be written in this file format.";
+    case ImageError::WriteFailed: return "The file could not be written.";
+    case ImageError::NotImage: return "The file is not an image.";
+  }
+  return "Unknown error.";
+}

@@ -1,0 +1,149 @@
+// Lists and grids drawn with real pixels (Mesa under Xvfb) from the
+// generated skin and font: row text, selection highlights, header titles,
+// owner-drawn grid cells and their highlight.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "GLTestContext.h"
+#include "toolkit/BitmapFont.h"
+#include "toolkit/GridWindow.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/Render.h"
+#include "toolkit/SkinPainter.h"
+#include "toolkit/ToolkitPlatform.h"
+#include "toolkit/WindowSystem.h"
+
+namespace {
+
+class BlackWindow : public Window {
+ public:
+  BlackWindow(uint32_t flags, Window* parent) : Window(flags, parent) {}
+  void draw() override {
+    beginDraw(1, false);
+    SetDrawColor(0xFF000000u);
+    FillRect(localClientRect());
+    EndDraw();
+  }
+};
+
+// Grid cells filled red by the owner.
+void FillRed(Window*, Rect* inner, void*) {
+  SetDrawColor(0xFF0000FFu);
+  FillRect(*inner);
+}
+
+class ListPixels : public ::testing::Test {
+ protected:
+  static SkinPainter* skin;
+  static BitmapFont* font;
+
+  static void SetUpTestSuite() {
+    if (!gltest::Open()) return;
+    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
+    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
+  }
+  static void TearDownTestSuite() {
+    delete skin;
+    skin = nullptr;
+    BitmapFont::destroy(font);
+    font = nullptr;
+  }
+  void SetUp() override {
+    if (!skin || !font) GTEST_SKIP() << "no display for OpenGL";
+    ToolkitPlatform hooks = {};
+    hooks.getTime = [] { return 50.0; };
+    SetToolkitPlatform(hooks);
+    SetHeadlessRendering(false);
+    gltest::BeginFrame();
+    SetDefaultFont(font);
+    SetSkinPainter(skin);
+    SetPartialRedraw(true);
+    InitWindowSystem();
+    ResizeScreen(gltest::kWidth, gltest::kHeight);
+    TheWindowSystem().running = true;
+    back = new BlackWindow(kWinVisible, nullptr);
+    back->setBounds(0, 0, 700, 500);
+  }
+  void TearDown() override {
+    if (!skin || !font) return;
+    ShutdownWindowSystem();
+    SetSkinPainter(nullptr);
+    SetDefaultFont(nullptr);
+    SetHeadlessRendering(true);
+    ResetToolkitPlatform();
+  }
+  static void full() {
+    RequestFullRedraw();
+    ASSERT_TRUE(RenderFrame());
+    glFinish();
+  }
+  static uint32_t rgb(int x, int y) { return gltest::PixelAt(x, y) >> 8; }
+  static int red(uint32_t c) { return (c >> 16) & 0xFF; }
+  static int blue(uint32_t c) { return c & 0xFF; }
+  static int lit(int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += rgb(x, y) != 0 ? 1 : 0;
+    return n;
+  }
+
+  BlackWindow* back = nullptr;
+};
+
+SkinPainter* ListPixels::skin = nullptr;
+BitmapFont* ListPixels::font = nullptr;
+
+TEST_F(ListPixels, RowsShowTextAndTheSelectedRowIsBlue) {
+  ListWindow* list = new ListWindow(0, kWinVisible, back);
+  list->setBounds(100, 100, 300, 200);
+  list->addItem(nullptr, 0, kItemTextRow, nullptr, "first");
+  ListItem* second = list->addItem(nullptr, 0, kItemTextRow, nullptr, "second");
+  list->updateScrollRange();
+  list->setFocus(0);
+  list->selectItem(second, 0);
+  full();
+  const int rh = list->rowHeight();
+  const Point o = list->clientOrigin();
+  EXPECT_GT(lit(o.x, o.y, o.x + 60, o.y + rh), 10);  // "first"
+  EXPECT_EQ(rgb(o.x + 200, o.y + rh / 2), 0u);      // unselected: no fill
+  const uint32_t fill = rgb(o.x + 200, o.y + rh + rh / 2);
+  EXPECT_GT(blue(fill), 60);
+  EXPECT_GT(blue(fill), red(fill) + 40);
+  EXPECT_EQ(rgb(o.x + 200, o.y + 3 * rh), 0u);  // below the rows
+}
+
+TEST_F(ListPixels, HeaderTitlesAreDrawnAboveTheRows) {
+  ListWindow* list = new ListWindow(kListColumns | kListHeader, kWinVisible, back);
+  list->setBounds(100, 100, 300, 200);
+  list->addColumn("Name", "%s", kColumnCharPointer, sizeof(char*), 100, 0, 0x106);
+  static const char* name = "alpha";
+  list->addItem(nullptr, 0, 0, &name, nullptr);
+  list->updateScrollRange();
+  full();
+  const int rh = list->rowHeight();
+  const Point o = list->clientOrigin();
+  EXPECT_GT(lit(o.x, o.y, o.x + 100, o.y + rh), 10);       // "Name"
+  EXPECT_GT(lit(o.x, o.y + rh, o.x + 100, o.y + 2 * rh), 10);  // "alpha"
+  EXPECT_EQ(lit(o.x + 110, o.y, o.x + 200, o.y + 2 * rh), 0);
+}
+
+TEST_F(ListPixels, GridCellsAreOwnerDrawnAndTheSelectedOneHighlighted) {
+  GridWindow* grid = new GridWindow(0, kWinVisible, back);
+  grid->setBounds(50, 50, 400, 300);
+  grid->setOwner(back);
+  grid->setDrawItemCallback(FillRed);
+  grid->setItemCount(2);
+  grid->selectIndex(1);
+  full();
+  const Point o = grid->clientOrigin();
+  const int pitch = grid->pitchX();
+  const uint32_t plain = rgb(o.x + 50, o.y + 50);
+  const uint32_t chosen = rgb(o.x + pitch + 50, o.y + 50);
+  EXPECT_EQ(plain, 0xFF0000u);
+  EXPECT_GT(blue(chosen), 40);  // the highlight over the red
+  EXPECT_LT(red(chosen), 255);
+  EXPECT_EQ(rgb(o.x + 2 * pitch + 50, o.y + 50), 0u);  // no third item
+}
+
+}  // namespace

@@ -1,0 +1,434 @@
+// Message boxes: layout, answers through the modal loop (mouse, Tab and
+// Space, Enter), the quit question, and the answer hook.
+#include "WidgetTestSupport.h"
+
+#include <cstring>
+
+#include "core/Log.h"
+
+#include "toolkit/Menu.h"
+#include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ShellLoop.h"
+
+using namespace tk;
+
+namespace {
+
+constexpr int kSpace = 32, kEnter = 128, kTab = 113;
+const char* const kEnd = nullptr;
+
+class MessageBoxTest : public WidgetTest {
+ protected:
+  void TearDown() override {
+    SetMessageBoxAnswerHook(nullptr);
+    WidgetTest::TearDown();
+  }
+  // The open box (the front window of the floating layer).
+  static MessageBoxWindow* openBox() {
+    for (Window* w = TheWindowSystem().layer1->firstChild(); w; w = w->nextSibling())
+      if (std::strcmp(w->className(), "MessageBoxWindow") == 0) return static_cast<MessageBoxWindow*>(w);
+    return nullptr;
+  }
+  static Button* button(const char* text) { return static_cast<Button*>(FindWindowByText(text, "Button")); }
+  void clickButton(const char* text) {
+    Button* b = button(text);
+    ASSERT_NE(b, nullptr) << text;
+    const Rect r = b->frameRect();
+    move(r.left + 4, r.top + 4);
+    press();
+    release();
+  }
+};
+
+TEST_F(MessageBoxTest, OneOkButtonWithoutTextMakesA160PixelClient) {
+  Rect okRect = {};
+  Point client = {};
+  script.push_back([&] {
+    MessageBoxWindow* box = openBox();
+    ASSERT_NE(box, nullptr);
+    client = box->clientSize();
+    okRect = button("OK")->rect();
+    EXPECT_STREQ(box->getText(), "Message");
+    EXPECT_TRUE(button("OK")->hasFocus());
+    EXPECT_TRUE(box->isModal(true));
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowMessageBox("Message", nullptr, "OK", kEnd), 0);
+  EXPECT_EQ(client, (Point{96 + 64, 20 + 64}));
+  EXPECT_EQ(okRect, (Rect{32, 32, 128, 52}));
+  step();
+  EXPECT_EQ(openBox(), nullptr);  // closed and deleted
+}
+
+TEST_F(MessageBoxTest, ButtonsAreAtLeast96WideWith24PixelGapsAndOnlyFourAreMade) {
+  std::vector<Rect> rects;
+  script.push_back([&] {
+    for (const char* t : {"Yes", "No", "A much longer answer", "Cancel"}) rects.push_back(button(t)->rect());
+    EXPECT_EQ(button("Fifth"), nullptr);
+    clickButton("Cancel");
+  });
+  EXPECT_EQ(ShowMessageBox("Question", nullptr, "Yes", "No", "A much longer answer", "Cancel", "Fifth", kEnd), 3);
+  // Widths 96, 96, 20 * 6 + 32 = 152, 96; B = 440 + 3 * 24 = 512.
+  ASSERT_EQ(rects.size(), 4u);
+  EXPECT_EQ(rects[0], (Rect{32, 32, 128, 52}));
+  EXPECT_EQ(rects[1], (Rect{152, 32, 248, 52}));
+  EXPECT_EQ(rects[2], (Rect{272, 32, 424, 52}));
+  EXPECT_EQ(rects[3], (Rect{448, 32, 544, 52}));
+}
+
+TEST_F(MessageBoxTest, TextIsPlacedAboveTheCentredButtonRow) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int contentWidth, textHeight;
+  };
+  const Case cases[] = {
+      {"narrow text: the button row's width", "Hi", 96, 12},
+      {"two lines", "first line\nsecond", 96, 24},
+      {"wide text: its width", std::string(30, 'x'), 180, 12},
+      {"very wide text: cut at 512", std::string(100, 'x'), 512, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Point client = {};
+    Rect ok = {};
+    script.push_back([&] {
+      client = openBox()->clientSize();
+      ok = button("OK")->rect();
+      clickButton("OK");
+    });
+    EXPECT_EQ(ShowMessageBox("Message", c.text.c_str(), "OK", kEnd), 0);
+    EXPECT_EQ(client.x, c.contentWidth + 64);
+    const int h = client.y - 24 - 20 - 64;
+    if (c.textHeight >= 0) EXPECT_EQ(h, c.textHeight);
+    else EXPECT_GT(h, 12);
+    EXPECT_EQ(ok.top, 32 + h + 24);
+    EXPECT_EQ(ok.left, (c.contentWidth - 96 + 64) / 2);
+    script.clear();
+    step();
+    step();
+    g_now += 1.0;
+  }
+}
+
+TEST_F(MessageBoxTest, TabMovesAlongTheButtonsAndSpaceOrEnterPressesTheFocusedOne) {
+  struct Case {
+    int key;
+    int tabs;
+    int answer;
+  };
+  const Case cases[] = {{kSpace, 1, 1}, {kEnter, 2, 2}, {kSpace, 0, 0}, {kEnter, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tabs);
+    for (int i = 0; i < c.tabs; ++i) script.push_back([this] { tap(kTab); });
+    script.push_back([this, c] { key(c.key, 1); });
+    script.push_back([this, c] { key(c.key, 0); });
+    EXPECT_EQ(ShowMessageBox("Save?", "Save the changes?", "Save", "Discard", "Cancel", kEnd), c.answer);
+    script.clear();
+    step();
+    step();
+  }
+}
+
+TEST_F(MessageBoxTest, ConfirmQuitAnswersZeroForQuitAndOneForDontQuit) {
+  for (const char* choice : {"Quit", "Don't Quit"}) {
+    SCOPED_TRACE(choice);
+    std::string title;
+    script.push_back([&, choice] {
+      title = openBox()->getText();
+      EXPECT_EQ(openBox()->clientSize().y, 20 + 64);  // no text
+      clickButton(choice);
+    });
+    EXPECT_EQ(ConfirmQuit(), std::strcmp(choice, "Quit") == 0 ? 0 : 1);
+    EXPECT_EQ(title, "Really Quit Varn?");
+    script.clear();
+    step();
+    step();
+    g_now += 1.0;
+  }
+}
+
+TEST_F(MessageBoxTest, AQuitRequestWhileABoxIsOpenOnlyBeepsAndOutsideClicksBeep) {
+  script.push_back([] { PostQuitEvent(); });
+  script.push_back([this] {
+    EXPECT_EQ(GetBeepCount(), 1);
+    move(5, 5);
+    press();
+    release();
+  });
+  script.push_back([this] {
+    EXPECT_EQ(GetBeepCount(), 2);
+    EXPECT_NE(openBox(), nullptr);
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowMessageBox("Message", "Busy", "OK", kEnd), 0);
+  EXPECT_TRUE(IsWindowSystemRunning());
+}
+
+TEST_F(MessageBoxTest, ABoxWithoutButtonsGetsOk) {
+  script.push_back([this] {
+    EXPECT_NE(button("OK"), nullptr);
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowMessageBox("Message", "Nothing to press?", kEnd), 0);
+}
+
+TEST_F(MessageBoxTest, ABoxWhoseLoopEndsWithoutAnAnswerReturnsMinusOneAndIsClosed) {
+  pumpCap = 3;
+  EXPECT_EQ(ShowMessageBox("Message", "Nobody answers", "OK", kEnd), -1);
+  FlushDeferredDeletions();
+  EXPECT_EQ(openBox(), nullptr);
+  EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
+}
+
+TEST_F(MessageBoxTest, TheAnswerHookAnswersWithoutShowingAnything) {
+  std::vector<MessageBoxRequest> asked;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    asked.push_back(r);
+    return r.buttons.size() > 1 ? 1 : 0;
+  });
+  EXPECT_EQ(ConfirmQuit(), 1);
+  EXPECT_EQ(ShowErrorBox("%d%% of %s", 50, "it"), 0);
+  EXPECT_EQ(ShowMessageBox("Many", nullptr, "a", "b", "c", "d", "e", kEnd), 1);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].title, "Really Quit Varn?");
+  EXPECT_EQ(asked[0].buttons, (std::vector<std::string>{"Quit", "Don't Quit"}));
+  EXPECT_EQ(asked[1].title, "Error");
+  EXPECT_EQ(asked[1].text, "50% of it");
+  EXPECT_EQ(asked[1].buttons, (std::vector<std::string>{"OK"}));
+  EXPECT_EQ(asked[2].buttons.size(), 4u);
+  EXPECT_EQ(pumpCalls, 0);
+  EXPECT_EQ(openBox(), nullptr);
+}
+
+TEST_F(MessageBoxTest, ErrorTextIsCutAt1023Characters) {
+  std::string seen;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    seen = r.text;
+    return 0;
+  });
+  const std::string longText(3000, 'e');
+  ShowErrorBox("%s", longText.c_str());
+  EXPECT_EQ(seen, std::string(1023, 'e'));
+  ShowErrorBox("100%%");
+  EXPECT_EQ(seen, "100%");
+}
+
+TEST_F(MessageBoxTest, AHookAnswerPastTheLastButtonIsTheLastButton) {
+  SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return 9; });
+  EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kEnd), 1);
+  SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return -1; });  // show it after all
+  script.push_back([this] { clickButton("b"); });
+  EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kEnd), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Opens a message box from a button's click, as editors do.
+class Asker : public has_slots<> {
+ public:
+  void ask() { answers.push_back(ShowMessageBox("Save?", "Save it?", "Save", "Discard", kEnd)); }
+  std::vector<int> answers;
+};
+
+TEST_F(MessageBoxTest, EventsQueuedBehindTheClickThatOpensABoxReachTheBoxOnceInOrder) {
+  ProbeWindow* form = new ProbeWindow(kWinVisible, nullptr, "form");
+  form->setBounds(0, 0, 300, 200);
+  Button* save = new Button(form, 0);
+  save->setText("Open");
+  save->setBounds(10, 10, 96, 20);
+  Asker asker;
+  save->clicked.connect(&asker, &Asker::ask);
+  // One drain: the click fires the button, whose box runs a nested loop
+  // that drains the Tab and Space behind it.
+  move(20, 15);
+  press();
+  release();
+  tap(kTab);
+  key(kSpace, 1);
+  key(kSpace, 0);
+  step();
+  EXPECT_EQ(asker.answers, (std::vector<int>{1}));
+  EXPECT_EQ(PendingEventCount(), 0);
+  EXPECT_EQ(save->state, 0);
+}
+
+int g_quitAnswers = 0;
+
+TEST_F(MessageBoxTest, TheQuitFlowAsksConfirmQuitAndQuitsOnlyOnQuit) {
+  SetQuitQuestion(ConfirmQuit);
+  SetQuitConfirmation(AskQuit);
+  for (const char* choice : {"Don't Quit", "Quit"}) {
+    SCOPED_TRACE(choice);
+    g_now += 1.0;
+    script.push_back([this, choice] { clickButton(choice); });
+    PostQuitEvent();
+    step();
+    ++g_quitAnswers;
+    EXPECT_EQ(IsWindowSystemRunning(), std::strcmp(choice, "Quit") != 0);
+    script.clear();
+    step();
+  }
+  SetQuitQuestion(nullptr);
+  SetQuitConfirmation(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kBackspace = 127;
+
+class PromptTest : public MessageBoxTest {
+ protected:
+  void type(const char* s) {
+    for (const char* c = s; *c; ++c) PostCharEvent(static_cast<unsigned char>(*c), 1);
+  }
+};
+
+TEST_F(PromptTest, TheFieldStartsSelectedAndItsTextIsWrittenBackForAnyButton) {
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    const char* button;
+    int answer;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"typing replaces the selected text", [this] { type("abc"); }, "OK", 0, "abc"},
+      {"an emptied field gives the empty string", [this] { tap(kBackspace); }, "Cancel", 1, ""},
+      {"untouched", [] {}, "Cancel", 1, "Old name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_now += 1.0;
+    std::string name = "Old name";
+    script.push_back([this, &c] {
+      MessageBoxWindow* box = openBox();
+      ASSERT_NE(box, nullptr);
+      ASSERT_NE(box->promptBox, nullptr);
+      EXPECT_TRUE(box->promptBox->hasFocus());
+      EXPECT_EQ(box->promptBox->selectedText(), "Old name");
+      c.edit();
+    });
+    script.push_back([this, &c] { clickButton(c.button); });
+    EXPECT_EQ(ShowPromptBox("Enter Name for Duplicate Tag", &name, "OK", "Cancel", kEnd), c.answer);
+    EXPECT_EQ(name, c.result);
+    script.clear();
+    step();
+    step();
+  }
+}
+
+TEST_F(PromptTest, EnterInTheFieldHoldsThenFiresTheFirstButton) {
+  std::string text = "needle";
+  script.push_back([this] { key(kEnter, 1); });
+  script.push_back([this] {
+    EXPECT_EQ(openBox()->firstButton->state, 3);
+    key(kEnter, 0);
+  });
+  EXPECT_EQ(ShowPromptBox("Input text string to search", &text, "Search", "Search (case sensitive)", "Cancel", kEnd),
+            0);
+  EXPECT_EQ(text, "needle");
+}
+
+TEST_F(PromptTest, AnEnterReleaseWithoutItsPressDoesNotAcceptThePrompt) {
+  std::string text = "keep";
+  script.push_back([this] { key(kEnter, 0); });  // the release of the Enter that opened the prompt
+  script.push_back([this] {
+    ASSERT_NE(openBox(), nullptr);
+    EXPECT_EQ(openBox()->firstButton->state, 0);
+    clickButton("Cancel");
+  });
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", "Cancel", kEnd), 1);
+}
+
+TEST_F(PromptTest, TabInTheFieldBeeps) {
+  std::string text;
+  script.push_back([this] { tap(kTab); });
+  script.push_back([this] {
+    EXPECT_EQ(GetBeepCount(), 1);
+    EXPECT_TRUE(openBox()->promptBox->hasFocus());
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", kEnd), 0);
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(PromptTest, APromptIsAtLeast128WideAndAsHighAsItsField) {
+  std::string text = "x";
+  Point client = {};
+  Rect field = {}, ok = {};
+  script.push_back([&] {
+    MessageBoxWindow* box = openBox();
+    client = box->clientSize();
+    field = box->promptBox->rect();
+    ok = button("OK")->rect();
+    EXPECT_EQ(box->promptBox->alignment(), 1);
+    EXPECT_TRUE(box->promptBox->testFlags(kWinThinBorder | kWinDarkBackground) == (kWinThinBorder | kWinDarkBackground));
+    clickButton("OK");
+  });
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", kEnd), 0);
+  // The field's frame: line height 12 plus the thin border.
+  EXPECT_EQ(field, (Rect{32, 32, 32 + 128, 32 + 14}));
+  EXPECT_EQ(client, (Point{128 + 64, 14 + 24 + 20 + 64}));
+  EXPECT_EQ(ok, (Rect{48, 32 + 14 + 24, 48 + 96, 32 + 14 + 24 + 20}));
+}
+
+TEST_F(PromptTest, TheHookMayAnswerAPromptWithAText) {
+  SetMessageBoxAnswerHook([](const MessageBoxRequest& r) {
+    EXPECT_EQ(*r.prompt, "before");
+    *r.prompt = "after";
+    return 0;
+  });
+  std::string text = "before";
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", "Cancel", kEnd), 0);
+  EXPECT_EQ(text, "after");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PromptTest, APromptOpenedByAMenuEntryChosenWithEnterWaitsForItsOwnEnter) {
+  Menu* menu = new Menu(false);
+  menu->addItem("Rename", nullptr, 4, true);
+  script.push_back([this] { tap(136); });     // Down: highlights "Rename"
+  script.push_back([this] { key(kEnter, 1); });  // chooses it; the release is still to come
+  ASSERT_EQ(menu->popup(Point{100, 100}), 4);
+  menu->close();
+  std::string name = "old";
+  script.clear();
+  script.push_back([this] { key(kEnter, 0); });
+  script.push_back([this] {
+    ASSERT_NE(openBox(), nullptr);
+    type("new");
+    tap(kEnter);
+  });
+  EXPECT_EQ(ShowPromptBox("Rename", &name, "OK", "Cancel", kEnd), 0);
+  EXPECT_EQ(name, "new");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, ABoxAskedWhileTheWindowSystemIsNotRunningIsLoggedAndAnswersMinusOne) {
+  std::vector<std::string> lines;
+  LogSink old = SetLogSink([&](int level, const std::string& channel, const std::string& text) {
+    lines.push_back(std::to_string(level) + " " + channel + " " + text);
+  });
+  TheWindowSystem().running = false;
+  EXPECT_EQ(ShowErrorBox("Cannot open %s", "x.tag"), -1);
+  SetLogSink(old);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "2 Toolkit Message box \"Error\" not shown, the window system is not running: Cannot open x.tag\n"}));
+  EXPECT_EQ(pumpCalls, 0);
+  FlushDeferredDeletions();
+  EXPECT_EQ(openBox(), nullptr);
+  TheWindowSystem().running = true;
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The log viewer fed through LogToChannel: creation, channel matching and
+// order, which channel is shown and selected, hiding on close, and the
+// window being forgotten when it goes away.
+#include <string>
+#include <vector>
+
+#include "ToolkitTestSupport.h"
+#include "WidgetTestFont.h"
+#include "core/Log.h"
+#include "toolkit/BitmapFont.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/MessageLogWindow.h"
+#include "toolkit/TextBox.h"
+
+using namespace tk;
+
+namespace {
+
+class MessageLogTest : public ToolkitTest {
+ protected:
+  BitmapFont* font = nullptr;
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    font = InstallWidgetTestFont();
+    InstallMessageLogSink();
+  }
+  void TearDown() override {
+    SetLogSink(nullptr);
+    ToolkitTest::TearDown();
+    RemoveWidgetTestFont(font);
+  }
+  static std::string Text(TextBox* box) {
+    std::string s;
+    if (box) box->getContents(&s);
+    return s;
+  }
+  static std::vector<std::string> Channels(MessageLogWindow* w) {
+    std::vector<std::string> out;
+    for (ListItem* r = w->channelList()->firstItem(); r; r = r->next) out.push_back(r->text);
+    return out;
+  }
+  static std::string Selected(MessageLogWindow* w) {
+    ListItem* r = w->channelList()->selectedItem();
+    return r ? r->text : "none";
+  }
+};
+
+TEST_F(MessageLogTest, TheFirstInformationLineMakesTheWindowHiddenWithItsChannelShown) {
+  EXPECT_EQ(FindLogWindow(), nullptr);
+  LogToChannel(kLogInfo, "Codex", "loaded %d tags\n", 12);
+  MessageLogWindow* w = FindLogWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_STREQ(w->getText(), "Log Viewer");
+  EXPECT_EQ(w->frameWidth(), 600);
+  EXPECT_EQ(w->frameHeight(), 256);
+  EXPECT_EQ(Channels(w), (std::vector<std::string>{"Codex"}));
+  EXPECT_EQ(Selected(w), "Codex");
+  EXPECT_EQ(Text(w->shownPane()), "loaded 12 tags\n");
+  EXPECT_TRUE(w->shownPane()->isVisible());
+}
+
+TEST_F(MessageLogTest, ChannelNamesMatchWithoutRegardToCaseAndAreKeptInOrder) {
+  LogToChannel(kLogInfo, "Codex", "a\n");
+  LogToChannel(kLogInfo, "codex", "b\n");
+  LogToChannel(kLogInfo, "UpRes 10 (x)", "c\n");
+  LogToChannel(kLogInfo, "UpRes 9 (x)", "d\n");
+  LogToChannel(kLogInfo, "AllTextSearch", "e\n");
+  MessageLogWindow* w = FindLogWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Channels(w), (std::vector<std::string>{"AllTextSearch", "Codex", "UpRes 9 (x)", "UpRes 10 (x)"}));
+  EXPECT_EQ(Text(w->findChannel("CODEX")->pane), "a\nb\n");
+}
+
+TEST_F(MessageLogTest, InformationShowsTheChannelWrittenLastWhileWarningsAlsoSelectAndRaise) {
+  LogToChannel(kLogInfo, "A", "one\n");
+  LogToChannel(kLogInfo, "B", "two\n");
+  MessageLogWindow* w = FindLogWindow();
+  ASSERT_NE(w, nullptr);
+  ProbeWindow* editor = new ProbeWindow(kWinVisible, nullptr, "editor");
+  w->channelList()->selectItem(w->findChannel("A")->row, 0);
+  ASSERT_EQ(w->shownPane(), w->findChannel("A")->pane);
+  LogToChannel(kLogInfo, "B", "three\n");
+  EXPECT_EQ(w->shownPane(), w->findChannel("B")->pane);
+  EXPECT_EQ(Text(w->shownPane()), "two\nthree\n");
+  EXPECT_EQ(Selected(w), "A");
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_NE(GetLayer(0)->firstChild(), w);
+  LogToChannel(kLogWarning, "B", "careful\n");
+  EXPECT_EQ(Selected(w), "B");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(GetLayer(0)->firstChild(), w);
+  (void)editor;
+}
+
+TEST_F(MessageLogTest, TheCloseBoxHidesAndShowLogWindowBringsItBackWithItsTexts) {
+  LogToChannel(kLogError, "Model Import", "bad file\n");
+  MessageLogWindow* w = FindLogWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->tryClose(1), 0);
+  step();
+  EXPECT_EQ(FindLogWindow(), w);
+  EXPECT_FALSE(w->isVisible());
+  LogToChannel(kLogInfo, "Model Import", "more\n");
+  EXPECT_FALSE(w->isVisible());
+  ShowLogWindow();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(Text(w->findChannel("Model Import")->pane), "bad file\nmore\n");
+}
+
+TEST_F(MessageLogTest, AWindowClosedForQuittingIsForgottenAndTheNextLineMakesANewOne) {
+  LogToChannel(kLogInfo, "Codex", "first\n");
+  MessageLogWindow* w = FindLogWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->tryClose(0), 1);
+  step();  // deleted here
+  EXPECT_EQ(FindLogWindow(), nullptr);
+  LogToChannel(kLogInfo, "Codex", "second\n");
+  MessageLogWindow* again = FindLogWindow();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Text(again->shownPane()), "second\n");
+}
+
+TEST_F(MessageLogTest, LinesWrittenWhileTheWindowSystemIsDownGoToStandardError) {
+  LogToChannel(kLogInfo, "Codex", "up\n");
+  ASSERT_NE(FindLogWindow(), nullptr);
+  ShutdownWindowSystem();
+  EXPECT_EQ(FindLogWindow(), nullptr);
+  testing::internal::CaptureStderr();
+  LogToChannel(kLogWarning, "Codex", "after %s\n", "shutdown");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Codex warning] after shutdown\n");
+  EXPECT_EQ(FindLogWindow(), nullptr);
+  InitWindowSystem();
+  ResizeScreen(800, 600);
+  TheWindowSystem().running = true;
+}
+
+TEST_F(MessageLogTest, SelectingAChannelInTheListShowsItsPane) {
+  LogToChannel(kLogInfo, "A", "a\n");
+  LogToChannel(kLogInfo, "B", "b\n");
+  MessageLogWindow* w = FindLogWindow();
+  ASSERT_NE(w, nullptr);
+  w->channelList()->selectItem(w->findChannel("A")->row, 0);
+  EXPECT_EQ(Text(w->shownPane()), "a\n");
+  EXPECT_FALSE(w->findChannel("B")->pane->isVisible());
+  // Both panes stay in the window tree whichever is shown.
+  EXPECT_TRUE(w->isAncestorOf(w->findChannel("B")->pane));
+  EXPECT_TRUE(w->isAncestorOf(w->findChannel("A")->pane));
+}
+
+}  // namespace

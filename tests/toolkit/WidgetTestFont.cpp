@@ -1,0 +1,24 @@
+#include "WidgetTestFont.h"
+
+#include "FontBytes.h"
+#include "toolkit/BitmapFont.h"
+#include "toolkit/Window.h"
+
+namespace tk {
+
+BitmapFont* InstallWidgetTestFont() {
+  SyntheticFont spec;
+  spec.lineHeight = 14;
+  const std::vector<uint8_t> bytes = spec.build();
+  BitmapFont* font = BitmapFont::readBytes(bytes.data(), bytes.size());
+  if (font) font->pack(256, [](FontPage&) { return 0u; });
+  SetDefaultFont(font);
+  return font;
+}
+
+void RemoveWidgetTestFont(BitmapFont* font) {
+  SetDefaultFont(nullptr);
+  BitmapFont::destroy(font);
+}
+
+}  // namespace tk

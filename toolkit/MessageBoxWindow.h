@@ -1,0 +1,67 @@
+// Modal questions and reports drawn by the toolkit: a title, an optional
+// text (or an editable one-line field) and up to four buttons; the answer
+// is the index of the pressed button. Tests and unattended runs answer
+// through SetMessageBoxAnswerHook instead of the modal loop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/Button.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/Window.h"
+
+// What a message box asks, as the answer hook sees it.
+struct MessageBoxRequest {
+  std::string title;
+  std::string text;                  // empty when the box has none
+  std::vector<std::string> buttons;  // at most four, at least one
+  std::string* prompt;               // the prompt's text (read and written), or null
+};
+
+// Returns the index of the button to press (a prompt may rewrite
+// *request.prompt first), or a negative value to show the box as usual.
+using MessageBoxAnswerHook = std::function<int(const MessageBoxRequest& request)>;
+// Installs the hook (an empty one removes it).
+void SetMessageBoxAnswerHook(MessageBoxAnswerHook hook);
+
+// Shows title, text (may be null) and the button texts up to a null
+// pointer (at most four used; none gives "OK"). Returns the index pressed.
+int ShowMessageBox(const char* title, const char* text, ...) __attribute__((sentinel));
+int ShowMessageBoxList(const char* title, const char* text, const std::vector<const char*>& buttons);
+// Asks with an editable one-line field filled from *text (all selected);
+// whichever button is pressed, the field's text is written back to *text.
+int ShowPromptBox(const char* title, std::string* text, ...) __attribute__((sentinel));
+int ShowPromptBoxList(const char* title, std::string* text, const std::vector<const char*>& buttons);
+// "Error" with the formatted text (at most 1023 characters) and "OK".
+int ShowErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "Really Quit Varn?": 0 "Quit", 1 "Don't Quit".
+int ConfirmQuit();
+
+class MessageBoxWindow : public Window {
+ public:
+  // Style 0x402AF, no parent.
+  MessageBoxWindow();
+  const char* className() const override { return "MessageBoxWindow"; }
+
+  // Lays the box out around textField (may be null) and the buttons, runs
+  // it modally (flags 5) and returns the index of the pressed button; -1
+  // when the loop ended without an answer. The box is closed afterwards.
+  static int run(MessageBoxWindow* box, const char* title, TextBox* textField,
+                 const std::vector<const char*>& buttons);
+
+  std::string* promptResult;  // where a prompt writes its text back; null otherwise
+  Button* firstButton;
+  TextBox* promptBox;         // the editable field of a prompt; null otherwise
+
+  // Slot of every button: writes a prompt's text back, ends the loop with
+  // the index and closes the box.
+  void onButton(int index);
+  // Slot of the prompt field's enterKey: a press holds the first button,
+  // the release after it fires that button.
+  void onEnterKey(int down);
+
+ private:
+  int* answer_;  // the running call's answer, on its stack
+};

@@ -1,0 +1,139 @@
+#include "toolkit/MessageLogWindow.h"
+
+#include <cstdio>
+
+#include "core/Log.h"
+#include "core/StringUtil.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/SplitterWindow.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/WindowSystem.h"
+
+namespace {
+
+// Forgotten by the window's destructor, so a log line after a quit-time
+// close that another window then refused makes a new window.
+MessageLogWindow* g_logWindow = nullptr;
+
+constexpr uint32_t kLogWindowStyle = 0x1D6E;
+constexpr int kPaneMinimum = 128;
+
+bool WindowSystemUp() {
+  const WindowSystem& s = TheWindowSystem();
+  return s.layer0 != nullptr && !s.shuttingDown;
+}
+
+}  // namespace
+
+// ---- construction -------------------------------------------------------------------
+
+MessageLogWindow::MessageLogWindow(uint32_t style, Window* parent) : Window(style, parent) {
+  splitter_ = new SplitterWindow(kWinVisible | kWinEnabled, this);
+  splitter_->setOrientation(0, kSplitFree);
+  list_ = new ListWindow(0, kWinVisible | kWinEnabled, nullptr);
+  list_->selectionChanged.connect(this, &MessageLogWindow::onChannelSelected);
+  splitter_->setPane(0, list_, kPaneMinimum);
+  splitter_->setPane(1, nullptr, kPaneMinimum);
+  setText("Log Viewer");
+  setSize(600, 256);
+  moveTo(32, 32);
+}
+
+MessageLogWindow::~MessageLogWindow() {
+  if (g_logWindow == this) g_logWindow = nullptr;
+  if (list_) list_->selectionChanged.disconnect(this);
+}
+
+// ---- channels -------------------------------------------------------------------------
+
+LogChannel* MessageLogWindow::findChannel(const char* name) const {
+  for (ListItem* r = list_->firstItem(); r; r = r->next)
+    if (CompareNoCase(r->text, name) == 0) return static_cast<LogChannel*>(r->userData);
+  return nullptr;
+}
+
+void MessageLogWindow::write(int level, const char* channel, const char* text) {
+  LogChannel* c = findChannel(channel);
+  if (!c) {
+    channels_.push_back(std::make_unique<LogChannel>());
+    c = channels_.back().get();
+    // A text row, so that sorting orders the channels by name.
+    c->row = list_->addItem(nullptr, 0, kItemTextRow, c, channel);
+    c->pane = new TextBox(kTextSelectable, this);
+    c->pane->setVisible(false);
+    list_->sort();
+    list_->selectItem(c->row, 0);  // shows the pane through the selection signal
+    list_->scrollToItem(c->row);
+  }
+  if (shown_ != c->pane) showChannel(c);
+  shown_->appendText(text);
+  if (level >= 1) {
+    setVisible(true);
+    bringToFront();
+    if (LogChannel* again = findChannel(channel)) {
+      list_->deselectAllExcept(nullptr);
+      list_->selectItem(again->row, 0);
+    }
+  }
+}
+
+void MessageLogWindow::showChannel(LogChannel* channel) {
+  if (channel && channel->pane != shown_) {
+    if (shown_) shown_->setVisible(false);
+    shown_ = channel->pane;
+    // The splitter hands the previous pane back detached: keep it under this
+    // window (hidden) so the tree still owns it.
+    if (Window* previous = splitter_->setPane(1, shown_, kPaneMinimum)) {
+      previous->setParent(this);
+      previous->setVisible(false);
+    }
+    shown_->setVisible(true);
+    // Only a visible log window takes the keyboard focus from the user.
+    if (!isHiddenInTree()) shown_->setFocus(0);
+  }
+  onResized();
+}
+
+void MessageLogWindow::onChannelSelected() {
+  if (ListItem* row = list_->selectedItem()) showChannel(static_cast<LogChannel*>(row->userData));
+}
+
+// ---- overridden operations --------------------------------------------------------------
+
+int MessageLogWindow::requestClose(int reason) {
+  if (reason == 0) return Window::requestClose(reason);
+  setVisible(false);
+  return 0;
+}
+
+void MessageLogWindow::onResized() {
+  if (splitter_) splitter_->fillParent();
+}
+
+// ---- the log window -----------------------------------------------------------------------
+
+MessageLogWindow* FindLogWindow() { return g_logWindow; }
+
+MessageLogWindow* GetLogWindow() {
+  if (!WindowSystemUp()) return nullptr;
+  if (!g_logWindow) g_logWindow = new MessageLogWindow(kLogWindowStyle, nullptr);
+  return g_logWindow;
+}
+
+void ShowLogWindow() {
+  MessageLogWindow* w = GetLogWindow();
+  if (!w) return;
+  w->setVisible(true);
+  w->bringToFront();
+}
+
+void InstallMessageLogSink() {
+  SetLogSink([](int level, const std::string& channel, const std::string& text) {
+    if (MessageLogWindow* w = GetLogWindow()) {
+      w->write(level, channel.c_str(), text.c_str());
+      return;
+    }
+    std::fprintf(stderr, "[%s%s] %s", channel.c_str(), level > 0 ? (level > 1 ? " error" : " warning") : "",
+                 text.c_str());
+  });
+}
