@@ -46,8 +46,8 @@ enum class CollectionError : uint8_t {
   kSequenceBodyOutOfBounds,   // a sequence body runs past the body
   kSequenceBodyTooShort,      // shorter than its header and frames need
   kReadFailed,                // the stream could not be positioned or read
-  kTooManyCells,              // more cells than a 16-bit index reaches
-  kTooManyFrames,             // more frames (shadow records) than that
+  kTooManyCells,              // writing: more cells than a 16-bit index reaches; reading: beyond 2^20
+  kTooManyFrames,             // likewise for frames (shadow records)
   kTooManyBitmaps,
   kBodyTooLarge,              // beyond 32-bit offsets
   kWriteFailed,               // the stream could not be positioned or written

@@ -22,6 +22,12 @@ constexpr int kBoardSize = 256;
 // Largest index a signed 16-bit cell, shadow or bitmap index reaches.
 constexpr size_t kMaxIndexedRecords = 32768;
 
+// Cells and frames a body may unfold into, over all its sequences. Sequence
+// entries may share one body and each view costs two bytes in the file but
+// a whole cell in memory, so the body's size alone does not bound them.
+constexpr uint64_t kMaxCellsRead = uint64_t(1) << 20;
+constexpr uint64_t kMaxFramesRead = uint64_t(1) << 20;
+
 // Converts count records of a section at base + offset into out; false when
 // they do not lie inside the body.
 template <class T>
@@ -156,6 +162,7 @@ CollectionError Collection::readBody(const uint8_t* body, size_t size, const cha
       if (e != CollectionError::kNone) return e;
     }
 
+    uint64_t cellsRead = 0, framesRead = 0;
     for (const SequenceEntry& entry : sequenceEntries) {
       Sequence* s = addSequence(entry.name);
       const uint64_t start = base + entry.offset;
@@ -167,6 +174,10 @@ CollectionError Collection::readBody(const uint8_t* body, size_t size, const cha
       const uint64_t frameBytes = sizeof(FrameRecord) + 2ull * s->header.views;
       if (s->header.frames > (bodySize - sizeof(SequenceHeader)) / frameBytes)
         return CollectionError::kSequenceBodyTooShort;
+      framesRead += s->header.frames;
+      cellsRead += uint64_t(s->header.frames) * s->header.views;
+      if (framesRead > kMaxFramesRead) return CollectionError::kTooManyFrames;
+      if (cellsRead > kMaxCellsRead) return CollectionError::kTooManyCells;
       s->frameList.clear();
       s->frameList.resize(s->header.frames);
       for (uint32_t i = 0; i < s->header.frames; ++i) {

@@ -315,6 +315,31 @@ TEST(CollectionBody, RefusesEveryMalformedBodyWithItsReason) {
   }
 }
 
+TEST(CollectionBody, RefusesSequencesThatUnfoldIntoMoreThanAMillionCells) {
+  // 40 sequence entries sharing one body of 1 frame x 30000 views: 60 KB of
+  // file, 1.2 million cells in memory.
+  ByteBuilder b;
+  const uint32_t entries = 40, views = 30000;
+  const uint32_t colour = 0, table = 2080, body = table + entries * 128;
+  const uint32_t bodySize = 64 + 46 + 2 * views;
+  b.u32(0).u32(6).zeros(56);
+  b.u32(1).u32(colour).u32(2080).u32(0).zeros(16).zeros(16).zeros(16);
+  b.u32(entries).u32(table).u32(entries * 128).u32(0).zeros(16);
+  b.zeros(32 + 56).u32(320).u32(body + bodySize).zeros(64);
+  b.u32(256).zeros(2076);
+  for (uint32_t i = 0; i < entries; ++i) b.text("s", 64).u32(body).u32(bodySize).zeros(56);
+  b.u32(2).u32(0x10000).u16(views).u16(1).zeros(64 - 12);
+  b.u16(0xFFFF).zeros(44);
+  for (uint32_t v = 0; v < views; ++v) b.u16(0xFFFF);
+  Collection c;
+  EXPECT_EQ(CollectionErrorName(Read(&c, b.bytes)), std::string("too-many-cells"));
+  // Fewer entries read fine.
+  b.put32(128, 30);
+  Collection d;
+  EXPECT_EQ(CollectionErrorName(Read(&d, b.bytes, false)), std::string("none"));
+  EXPECT_EQ(d.sequenceCount(), 30u);
+}
+
 TEST(CollectionBody, ReadFromAStreamRefusesAHeaderPastTheFile) {
   CollectionFixture fx;
   FILE* f = std::tmpfile();
