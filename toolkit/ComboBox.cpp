@@ -76,7 +76,9 @@ ComboBox::ComboBox(Window* parent, int32_t style) : Window(kComboFlags, parent) 
   }
 }
 
-ComboBox::~ComboBox() = default;
+ComboBox::~ComboBox() {
+  if (aliveFlag_) *aliveFlag_ = false;
+}
 
 // ---- entries ------------------------------------------------------------------------------
 
@@ -187,7 +189,16 @@ void ComboBox::openPopup(int fromTyping) {
     list_->setVisible(true);
   }
   if (!isModal(false)) {
+    // Owners may close the combo box from a handler while the list is down.
+    bool alive = true;
+    bool* outer = aliveFlag_;
+    aliveFlag_ = &alive;
     runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
+    if (!alive) {
+      if (outer) *outer = false;
+      return;
+    }
+    aliveFlag_ = outer;
     closePopup();
   }
 }

@@ -87,4 +87,5 @@ class ComboBox : public Window {
   TextBox* textField_ = nullptr;
   DropdownButton* dropdownButton_ = nullptr;
   ListWindow* list_ = nullptr;
+  bool* aliveFlag_ = nullptr;  // set while openPopup runs its modal loop
 };

@@ -151,7 +151,7 @@ void MenuItem::highlight() {
 }
 
 void MenuItem::setOpen(MenuItem* entry, bool open) {
-  if (!entry || (openItem == entry) == open) return;
+  if (!menu || !entry || (openItem == entry) == open) return;
   menu->itemHighlighted.emit(entry);
   if (entry->childCount() > 0) {
     closeSubmenus();
@@ -203,6 +203,7 @@ void MenuItem::openSubmenu(MenuItem* entry) {
 //   leaf or none              | root idle              | itemActivated(entry)
 void MenuItem::activate(MenuItem* entry) {
   Menu* root = menu;
+  if (!root) return;  // an entry outside any menu
   if (entry) root->itemHighlighted.emit(entry);
   if (entry && entry->childCount() > 0) {
     if (openItem == entry) {
@@ -248,6 +249,7 @@ void MenuItem::onMouseButton(Event* e) {
 }
 
 void MenuItem::onMouseMove(Event* e) {
+  if (!menu) return;
   MenuItem* entry = entryAt(framePoint(e));
   if (!menu->isModal(false)) {
     if (entry) {
@@ -261,7 +263,7 @@ void MenuItem::onMouseMove(Event* e) {
 }
 
 void MenuItem::onMouseLeave(int, int) {
-  if (!menu->isModal(false)) menu->closeSubmenus();
+  if (menu && !menu->isModal(false)) menu->closeSubmenus();
 }
 
 // Keys (all consumed; presses act). The place: follow openItem from the
@@ -280,8 +282,9 @@ void MenuItem::onMouseLeave(int, int) {
 // its first selectable entry (when it has none, the key acts normally, so
 // Escape still ends the menu).
 int MenuItem::onKey(Event* e) {
-  if (e->w[1] != 1) return 1;
   Menu* root = menu;
+  if (!root) return 0;
+  if (e->w[1] != 1) return 1;
   const int key = e->w[0];
   MenuItem* deepest = root;
   while (deepest->openItem) deepest = deepest->openItem;
@@ -383,7 +386,7 @@ int MenuItem::onKey(Event* e) {
 // Mnemonics: the first entry of the searched box after the current one
 // (wrapping, the current one last) whose text starts with the typed letter.
 void MenuItem::onChar(Event* e) {
-  if (e->w[1] != 1) return;
+  if (e->w[1] != 1 || !menu) return;
   const int c = Lower(e->w[0] & 0xFF);
   Menu* root = menu;
   MenuItem* deepest = root;

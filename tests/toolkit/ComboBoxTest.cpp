@@ -303,4 +303,16 @@ TEST_F(ComboBoxTest, OtherKeysOnTheComboItselfStopThere) {
   EXPECT_EQ(TakeLog(), Log{});  // the host never hears of it
 }
 
+TEST_F(ComboBoxTest, AComboClosedWhileItsListIsDownEndsTheLoopSafely) {
+  make(1, {"alpha", "beta"});
+  combo->textField()->setFocus(0);
+  script.push_back([&] { combo->close(); });
+  script.push_back([] {});
+  keyTap(kDown);
+  step();
+  step();
+  EXPECT_EQ(TopModalEntry().window, nullptr);
+  EXPECT_EQ(FindWindowByText("ComboBox List", "ListWindow"), nullptr);
+}
+
 }  // namespace

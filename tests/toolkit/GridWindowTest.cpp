@@ -423,4 +423,20 @@ TEST_F(GridWindowTest, GridsTolerateEmptyAndNegativeClientAreas) {
   pressKey(kDown);
 }
 
+TEST_F(GridWindowTest, APressAloneChangesNothingUntilTheRelease) {
+  make(1, 4);
+  grid->selectIndex(0);
+  TakeLog();
+  g_now += 1;
+  move(itemPoint(2).x, itemPoint(2).y);
+  press();
+  step();
+  EXPECT_EQ(selected(), (Indices{0}));
+  EXPECT_EQ(TakeLog(), Log{});
+  release();
+  step();
+  EXPECT_EQ(selected(), (Indices{2}));
+  EXPECT_EQ(grid->currentIndex(), 2);
+}
+
 }  // namespace

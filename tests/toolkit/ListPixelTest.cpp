@@ -7,10 +7,12 @@
 
 #include "GLTestContext.h"
 #include "toolkit/BitmapFont.h"
+#include "toolkit/ComboBox.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
+#include "toolkit/TextBox.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
 
@@ -144,6 +146,20 @@ TEST_F(ListPixels, GridCellsAreOwnerDrawnAndTheSelectedOneHighlighted) {
   EXPECT_GT(blue(chosen), 40);  // the highlight over the red
   EXPECT_LT(red(chosen), 255);
   EXPECT_EQ(rgb(o.x + 2 * pitch + 50, o.y + 50), 0u);  // no third item
+}
+
+TEST_F(ListPixels, AComboShowsItsEntryAndTheArrowButton) {
+  ComboBox* combo = new ComboBox(back, 1);
+  combo->moveTo(100, 100);
+  static int value = 1;
+  combo->selectItem(combo->addItem(&value, "entry", 0));
+  full();
+  const Rect arrow = combo->dropdownButton()->frameRect();
+  const Rect field = combo->textField()->frameRect();
+  EXPECT_GT(lit(arrow.left, arrow.top, arrow.right, arrow.bottom), 14 * 14 / 4);  // the arrow image
+  EXPECT_GT(lit(field.left, field.top, field.left + 40, field.bottom), 10);     // "entry"
+  EXPECT_FALSE(combo->list()->isVisible());
+  EXPECT_EQ(rgb(150, field.bottom + 8), 0u);  // nothing dropped
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "FontBytes.h"
 #include "toolkit/BitmapFont.h"
+#include "toolkit/ToolkitPlatform.h"
 #include "toolkit/Window.h"
 
 namespace tk {
@@ -13,6 +14,14 @@ BitmapFont* InstallWidgetTestFont() {
   BitmapFont* font = BitmapFont::readBytes(bytes.data(), bytes.size());
   if (font) font->pack(256, [](FontPage&) { return 0u; });
   SetDefaultFont(font);
+  ToolkitPlatform hooks = GetToolkitPlatform();
+  hooks.beep = [] {};
+  hooks.setCursor = [](int) {};
+  hooks.setMousePos = [](int, int) {};
+  hooks.showCursor = [](int) {};
+  hooks.getClipboardText = [](std::string*) { return 0; };
+  hooks.setClipboardText = [](const std::string&) { return 0; };
+  SetToolkitPlatform(hooks);
   return font;
 }
 

@@ -7,7 +7,9 @@
 class BitmapFont;
 
 namespace tk {
-// Makes the font and installs it as the default font.
+// Makes the font and installs it as the default font. Also keeps the
+// platform's beep, cursor, pointer and clipboard calls away from the display
+// (beeps and cursors are still counted and recorded).
 BitmapFont* InstallWidgetTestFont();
 // Restores no default font and frees the font.
 void RemoveWidgetTestFont(BitmapFont* font);
