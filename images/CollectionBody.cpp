@@ -297,13 +297,15 @@ void Collection::flattenFrames(std::vector<FrameCellRecord>* cells, std::vector<
 }
 
 bool Collection::write(FILE* stream, TagHeader* header) {
+  lastError_ = CollectionError::kWriteFailed;
+  if (!stream || !header) return false;
   header->group = kGroup;
   header->version = kTagVersion;
   header->user = flags;
   std::vector<uint8_t> body;
   lastError_ = writeBody(&body);
   if (lastError_ != CollectionError::kNone) return false;
-  if (!stream || std::fseek(stream, static_cast<long>(header->dataOffset), SEEK_SET) != 0 ||
+  if (std::fseek(stream, static_cast<long>(header->dataOffset), SEEK_SET) != 0 ||
       std::fwrite(body.data(), 1, body.size(), stream) != body.size()) {
     lastError_ = CollectionError::kWriteFailed;
     return false;
