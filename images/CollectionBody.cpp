@@ -162,43 +162,16 @@ CollectionError Collection::readBody(const uint8_t* body, size_t size, const cha
       if (e != CollectionError::kNone) return e;
     }
 
-    uint64_t cellsRead = 0, framesRead = 0;
+    uint64_t cellBudget = kMaxCellsRead, frameBudget = kMaxFramesRead;
     for (const SequenceEntry& entry : sequenceEntries) {
       Sequence* s = addSequence(entry.name);
       const uint64_t start = base + entry.offset;
       if (start > size || entry.size > size - start) return CollectionError::kSequenceBodyOutOfBounds;
-      const uint8_t* p = body + start;
-      const size_t bodySize = entry.size;
-      if (bodySize < sizeof(SequenceHeader)) return CollectionError::kSequenceBodyTooShort;
-      ConvertBigEndianStructs(&s->header, p, 1, kSequenceHeader);
-      const uint64_t frameBytes = sizeof(FrameRecord) + 2ull * s->header.views;
-      if (s->header.frames > (bodySize - sizeof(SequenceHeader)) / frameBytes)
-        return CollectionError::kSequenceBodyTooShort;
-      framesRead += s->header.frames;
-      cellsRead += uint64_t(s->header.frames) * s->header.views;
-      if (framesRead > kMaxFramesRead) return CollectionError::kTooManyFrames;
-      if (cellsRead > kMaxCellsRead) return CollectionError::kTooManyCells;
-      s->frameList.clear();
-      s->frameList.resize(s->header.frames);
-      for (uint32_t i = 0; i < s->header.frames; ++i) {
-        const uint8_t* fp = p + sizeof(SequenceHeader) + i * frameBytes;
-        SequenceFrame& frame = s->frameList[i];
-        ConvertBigEndianStructs(static_cast<FrameRecord*>(&frame), fp, 1, kFrame);
-        frame.cells.resize(s->header.views);
-        for (uint32_t v = 0; v < s->header.views; ++v) {
-          const uint8_t* ip = fp + sizeof(FrameRecord) + 2 * v;
-          const int16_t d = static_cast<int16_t>((ip[0] << 8) | ip[1]);
-          if (d < 0 || static_cast<size_t>(d) >= cells.size()) continue;
-          FrameCell& c = frame.cells[v];
-          c = cells[d];
-          c.bitmap = c.bitmapIndex >= 0 ? bitmap(static_cast<uint32_t>(c.bitmapIndex)) : nullptr;
-        }
-        const int16_t si = static_cast<int16_t>(frame.shadowIndex);
-        if (si >= 0 && static_cast<size_t>(si) < shadowRecords.size()) {
-          static_cast<FrameShadowRecord&>(frame.shadow) = shadowRecords[si];
-          frame.shadow.bitmap =
-              frame.shadow.bitmapIndex >= 0 ? bitmap(static_cast<uint32_t>(frame.shadow.bitmapIndex)) : nullptr;
-        }
+      switch (s->readBody(body + start, entry.size, *this, cells, shadowRecords, &cellBudget, &frameBudget)) {
+        case SequenceBodyResult::kOk: break;
+        case SequenceBodyResult::kTooShort: return CollectionError::kSequenceBodyTooShort;
+        case SequenceBodyResult::kTooManyCells: return CollectionError::kTooManyCells;
+        case SequenceBodyResult::kTooManyFrames: return CollectionError::kTooManyFrames;
       }
     }
     if (readBitmaps) resolveMirroredViews();
@@ -369,24 +342,8 @@ CollectionError Collection::writeBody(std::vector<uint8_t>* out) {
   const size_t sequenceTable = body.size();
   body.resize(body.size() + sequenceEntries.size() * sizeof(SequenceEntry));
   for (size_t i = 0; i < sequences_.size(); ++i) {
-    Sequence& s = *sequences_[i];
-    if (s.header.frames > 0) {
-      s.header.flags |= kSequenceHasFrames;
-    } else {
-      s.header.flags &= ~kSequenceHasFrames;
-    }
-    const size_t start = body.size();
-    sequenceEntries[i].offset = static_cast<uint32_t>(start - kHeaderBase);
-    AppendRecords(&body, &s.header, 1, kSequenceHeader);
-    for (const SequenceFrame& f : s.frameList) {
-      AppendRecords(&body, static_cast<const FrameRecord*>(&f), 1, kFrame);
-      for (uint32_t k = 0; k < s.header.views; ++k) {
-        const uint16_t v = k < f.viewIndex.size() ? f.viewIndex[k] : 0xFFFF;
-        body.push_back(static_cast<uint8_t>(v >> 8));
-        body.push_back(static_cast<uint8_t>(v));
-      }
-    }
-    sequenceEntries[i].size = static_cast<uint32_t>(body.size() - start);
+    sequenceEntries[i].offset = static_cast<uint32_t>(body.size() - kHeaderBase);
+    sequenceEntries[i].size = sequences_[i]->writeBody(&body);
     total += sequenceEntries[i].size;
   }
 

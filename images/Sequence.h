@@ -4,12 +4,17 @@
 // same collection without owning them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "images/CollectionRecords.h"
 
 struct Bitmap;
+class Collection;
+
+// Outcome of reading a sequence body.
+enum class SequenceBodyResult : uint8_t { kOk, kTooShort, kTooManyCells, kTooManyFrames };
 
 // 10.0 in 16.16: a cell's bitmap shown at natural size.
 constexpr int32_t kNaturalCellScale = 0xA0000;
@@ -77,4 +82,15 @@ class Sequence {
   // (radius, top); shrinking keeps the first cells and frames.
   void setDimensions(uint32_t views, uint32_t frames);
   void setExtents(int above, int left, int right, int below);
+
+  // Reads a body of size bytes: the header, then per frame its record and
+  // one cell index per view. Cells and shadows are the collection's tables;
+  // an index outside them leaves the defaults and no bitmap. The budgets
+  // (cells and frames this body may still unfold into) are decreased.
+  SequenceBodyResult readBody(const uint8_t* body, size_t size, const Collection& collection,
+                              const std::vector<FrameCell>& cells, const std::vector<FrameShadowRecord>& shadows,
+                              uint64_t* cellBudget, uint64_t* frameBudget);
+  // Appends the body (flag 0x2 set exactly when there are frames; each
+  // frame's viewIndex as its cell indices); the bytes added.
+  uint32_t writeBody(std::vector<uint8_t>* out);
 };
