@@ -137,9 +137,9 @@ void Draw(SkinPainter& p, void (*label)(const char*, int, int)) {
   for (int i = 0; i < 6; ++i)
     p.drawIcon(40 + i, 350 + i * 18, 340);
   // A rubber band over the background.
-  const Rect band{420, 340, 560, 420};
+  const Rect band{470, 340, 575, 420};
   p.drawRubberBand(&band);
-  Label(label, "Rubber band", 430, 350);
+  Label(label, "Rubber band", 480, 350);
   // A thin-bordered field and a collapsed window.
   Window(p, {590, 340, 770, 370}, false, false, label, "Collapsed");
 }

@@ -1,6 +1,6 @@
 // Draws every interface image of the skin procedurally and writes them as a
-// texture pack: a dark neutral theme with one blue accent, soft 1-pixel
-// outlines and anti-aliased shapes. Deterministic: the same bytes every run.
+// texture pack: a dark neutral theme with one blue accent, crisp 1-pixel
+// outlines and bevels, anti-aliased only where shapes are round or slanted. Deterministic: the same bytes every run.
 //
 // Usage: mkskin OUTPUT
 #include <algorithm>
@@ -144,15 +144,10 @@ Image& Add(Image im) {
 
 // ---- backgrounds ----
 
-// A flat field with a faint, regular grain so large areas do not look dead.
+// A flat field: large areas stay clean and calm.
 Image Background(int id, Color base) {
   Image im(id, 64, 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
-      const uint32_t hsh = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
-      const float grain = (static_cast<int>((hsh >> 7) % 5) - 2) * 0.004f;
-      im.at(x, y) = Color{base.r + grain, base.g + grain, base.b + grain, 1};
-    }
+  for (Color& c : im.px) c = base;
   return im;
 }
 
@@ -168,17 +163,14 @@ Image ThickEdge() {
   return im;
 }
 
-// The top-left corner matching the edges; rounded on its outer corner when asked.
-Image ThickCorner(int id, bool rounded) {
+// The top-left corner matching the edges: the bands meet square, so the
+// outline and the lit band run unbroken round the corner. The second set
+// softens the outermost pixel for frames that stand on the desktop.
+Image ThickCorner(int id, bool soft) {
   Image im(id, 4, 4);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) im.at(x, y) = kBorderRows[3 - std::min(x, y)];
-  if (rounded) {
-    im.at(0, 0) = Color{0, 0, 0, 0};
-    im.at(1, 0) = WithAlpha(kOutline, 0.55f);
-    im.at(0, 1) = WithAlpha(kOutline, 0.55f);
-    im.at(1, 1) = kOutline;
-  }
+  if (soft) im.at(0, 0) = WithAlpha(kOutline, 0.5f);
   return im;
 }
 
@@ -208,15 +200,15 @@ void BoxBody(Image& im, bool pressed) {
 Image TitleBox(int id, int kind, bool pressed) {
   Image im(id, 14, 14);
   BoxBody(im, pressed);
-  const float o = pressed ? 0.5f : 0.0f;  // pressed symbols sink by half a pixel
+  const float o = pressed ? 1.0f : 0.0f;  // pressed symbols sink by a pixel
   const Color c = pressed ? Rgb(255, 255, 255) : kGlyph;
   if (kind == 0) {  // close: a cross
     Fill(im, Union(Segment(4 + o, 4 + o, 10 + o, 10 + o, 1.6f), Segment(10 + o, 4 + o, 4 + o, 10 + o, 1.6f)), c);
-  } else if (kind == 1) {  // zoom: a window outline
-    Fill(im, Ring(3.5f + o, 3.5f + o, 10.5f + o, 10.5f + o, 0.5f, 1.0f), c);
-    Fill(im, Box(3.5f + o, 3.5f + o, 10.5f + o, 5.5f + o), c);
-  } else {  // collapse: a bar
-    Fill(im, Box(3.5f + o, 6.5f + o, 10.5f + o, 8.5f + o), c);
+  } else if (kind == 1) {  // zoom: a window outline with a heavier top, on whole pixels
+    Fill(im, Ring(3 + o, 3 + o, 11 + o, 11 + o, 0, 1), c);
+    Fill(im, Box(3 + o, 3 + o, 11 + o, 5 + o), c);
+  } else {  // collapse: a bar two pixels high
+    Fill(im, Box(3 + o, 8 + o, 11 + o, 10 + o), c);
   }
   return im;
 }
