@@ -1,7 +1,9 @@
 // The resources the build generates load and hold everything the program draws.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "PackBytes.h"
@@ -25,6 +27,19 @@ TEST(GeneratedSkin, HoldsEveryImageIdAtItsSizeOnOnePage) {
   EXPECT_EQ(pack->pack(1024, [](TexturePage&) { return 1u; }), 0);
   ASSERT_EQ(pack->pages().size(), 1u);
   EXPECT_LE(pack->pages()[0].width, 256);
+}
+
+// The font is made from DejaVu Sans, whose licence must travel with it.
+TEST(GeneratedFont, ShipsTheDejaVuLicenceBesideIt) {
+  std::ifstream font(std::string(VARN_RES_DIR) + "/tessel.varnfont", std::ios::binary);
+  ASSERT_TRUE(font.good());
+  std::ifstream licence(std::string(VARN_RES_DIR) + "/DejaVu-LICENSE.txt");
+  ASSERT_TRUE(licence.good());
+  std::stringstream text;
+  text << licence.rdbuf();
+  EXPECT_NE(text.str().find("Copyright (c) 2003 by Bitstream, Inc."), std::string::npos);
+  EXPECT_NE(text.str().find("Permission is hereby granted, free of charge"), std::string::npos);
+  EXPECT_NE(text.str().find("DejaVu changes are in public domain"), std::string::npos);
 }
 
 }  // namespace
