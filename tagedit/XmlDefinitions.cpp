@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include <tinyxml.h>
 
@@ -17,6 +19,12 @@
 namespace {
 
 constexpr size_t kUtf8Slack = 8;
+// Texts with at most this many '<' are parsed on the caller's stack: the
+// parser takes a few hundred bytes of stack per element level.
+constexpr size_t kXmlOpensOnCallerStack = 1024;
+// Stack of the parsing thread for larger texts.
+constexpr size_t kParseStackBase = 1u << 20;
+constexpr size_t kParseStackPerLevel = 512;
 
 struct Definitions {
   std::vector<std::unique_ptr<XmlNode>> roots;
@@ -28,52 +36,71 @@ Definitions& Held() {
   return held;
 }
 
-// Upper bound of the element nesting of an XML text, found without parsing,
-// so that a hostile file cannot exhaust the stack of the recursive parser.
-int NestingDepth(const std::string& text) {
-  int depth = 0, deepest = 0;
-  const size_t n = text.size();
-  auto skipPast = [&](size_t from, const char* end) {
-    size_t at = text.find(end, from);
-    return at == std::string::npos ? n : at + std::strlen(end);
-  };
-  size_t i = 0;
-  while (i < n) {
-    if (text[i] != '<') {
-      ++i;
+// Element nesting of a parsed document, counted without recursion: 1 for a
+// top-level element.
+int DocumentDepth(const TiXmlDocument& document) {
+  int depth = 1, deepest = 0;
+  const TiXmlNode* node = document.FirstChild();
+  while (node) {
+    if (node->Type() == TiXmlNode::TINYXML_ELEMENT) deepest = std::max(deepest, depth);
+    if (node->FirstChild()) {
+      node = node->FirstChild();
+      ++depth;
       continue;
     }
-    if (text.compare(i, 4, "<!--") == 0) {
-      i = skipPast(i + 4, "-->");
-    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-      i = skipPast(i + 9, "]]>");
-    } else if (text.compare(i, 2, "<?") == 0) {
-      i = skipPast(i + 2, "?>");
-    } else if (text.compare(i, 2, "<!") == 0 || text.compare(i, 2, "</") == 0) {
-      if (text[i + 1] == '/' && depth > 0) --depth;
-      i = skipPast(i + 2, ">");
-    } else {
-      // An opening tag: find its end, skipping quoted attribute values.
-      size_t j = i + 1;
-      char last = 0, previous = 0;
-      while (j < n && text[j] != '>') {
-        char c = text[j];
-        if ((c == '"' || c == '\'') && previous == '=') {
-          size_t close = text.find(c, j + 1);
-          j = close == std::string::npos ? n : close + 1;
-          last = previous = c;
-          continue;
-        }
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') previous = c;
-        last = c;
-        ++j;
-      }
-      if (last != '/') deepest = std::max(deepest, ++depth);
-      i = j + 1;
+    while (node && node != &document && !node->NextSibling()) {
+      node = node->Parent();
+      --depth;
     }
-    if (deepest > kMaxXmlDefinitionDepth) break;
+    node = (node && node != &document) ? node->NextSibling() : nullptr;
   }
   return deepest;
+}
+
+struct ParseJob {
+  const std::string* text;
+  std::unique_ptr<XmlNode> root;
+};
+
+// Parses the text and copies its root when the document is well formed, nests
+// at most kMaxXmlDefinitionDepth deep and has a "varnxmlfile" element.
+void ParseOnThisStack(ParseJob& job) {
+  try {
+    TiXmlDocument document;
+    document.Parse(job.text->c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (document.Error() || DocumentDepth(document) > kMaxXmlDefinitionDepth) return;
+    const TiXmlElement* root = document.FirstChildElement("varnxmlfile");
+    if (root) job.root = XmlNode::copyFrom(*root);
+  } catch (const std::exception&) {
+    job.root.reset();
+  }
+}
+
+void* ParseThread(void* job) {
+  ParseOnThisStack(*static_cast<ParseJob*>(job));
+  return nullptr;
+}
+
+// The parser recurses once per element level. A text with few '<' cannot nest
+// deep enough to matter and is parsed here; a larger one is parsed on a thread
+// whose stack is sized for as many levels as the text has '<'.
+std::unique_ptr<XmlNode> ParseBounded(const std::string& text) {
+  const size_t opens = size_t(std::count(text.begin(), text.end(), '<'));
+  ParseJob job{&text, nullptr};
+  if (opens <= kXmlOpensOnCallerStack) {
+    ParseOnThisStack(job);
+    return std::move(job.root);
+  }
+  if (opens > kMaxXmlDefinitionOpens) return nullptr;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return nullptr;
+  pthread_t thread;
+  bool ok = pthread_attr_setstacksize(&attributes, kParseStackBase + opens * kParseStackPerLevel) == 0 &&
+            pthread_create(&thread, &attributes, ParseThread, &job) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!ok) return nullptr;
+  pthread_join(thread, nullptr);
+  return std::move(job.root);
 }
 
 // Reads a regular file of at most kMaxXmlDefinitionFileSize bytes. Opening
@@ -124,17 +151,11 @@ std::unique_ptr<XmlNode> ParseXmlDefinitionText(const char* data, size_t size) {
       text.push_back(data[i]);
     }
   }
-  if (NestingDepth(text) > kMaxXmlDefinitionDepth) return nullptr;
   // The parser steps over a whole UTF-8 sequence at once, as long as its lead
   // byte says, even when the text ends inside it; the extra NULs keep such a
   // step from leaving the buffer.
   text.append(kUtf8Slack, '\0');
-  TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-  if (document.Error()) return nullptr;
-  const TiXmlElement* root = document.FirstChildElement("varnxmlfile");
-  if (!root) return nullptr;
-  return XmlNode::copyFrom(*root);
+  return ParseBounded(text);
 }
 
 void LoadXmlDefinitions(const char* folder) {

@@ -17,8 +17,12 @@
 
 // Largest file read as a definition file; larger files are skipped unread.
 constexpr size_t kMaxXmlDefinitionFileSize = 16u << 20;
-// Deepest element nesting accepted; deeper files are skipped before parsing.
+// Deepest element nesting accepted (a top-level element is at depth 1);
+// deeper files are skipped.
 constexpr int kMaxXmlDefinitionDepth = 256;
+// Most '<' characters a definition file may hold; files with more are skipped
+// unparsed. Each '<' may open one more level of the parser's recursion.
+constexpr size_t kMaxXmlDefinitionOpens = 200000;
 
 // Drops every held root, then loads every file directly in the folder (not
 // descending) in ascending byte order of their paths, keeping the root of each
@@ -52,7 +56,7 @@ const LayoutElement* FindStructEditLayout(const char* structName);
 
 // Parses one definition file's text: the first top-level "varnxmlfile"
 // element, copied, or null when the text is not well-formed XML, nests too
-// deeply or has no such element. Line ends are normalised as on loading.
+// deeply, holds more than kMaxXmlDefinitionOpens '<' or has no such element. Line ends are normalised as on loading.
 std::unique_ptr<XmlNode> ParseXmlDefinitionText(const char* data, size_t size);
 
 // The files directly in the folder as "folder/name", in ascending byte order,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "tagedit/StructRegistry.h"
 #include "tagedit/XmlDefinitions.h"
@@ -54,6 +55,47 @@ TEST_F(ShippedDefinitionsTest, MediIs256BytesWithTheWavesAtTheirOffsets) {
   for (const auto& member : medi->members()) {
     SCOPED_TRACE(member->nameOrNull() ? member->nameOrNull() : "(unnamed)");
     EXPECT_NE(dynamic_cast<const VyrmStructMember&>(*member).type, kMemberPadding);
+  }
+}
+
+// The members of each shipped structure, row by row as the byte layouts of
+// the two groups give them: every byte of the body belongs to exactly one
+// member, of the given width and signedness. Unknown areas of 'medi' are kept
+// as plain arrays, so saving writes back what was read.
+TEST_F(ShippedDefinitionsTest, MembersFollowTheGroupsByteLayoutsRowByRow) {
+  struct Row {
+    uint32_t offset;
+    const char* type;
+    uint32_t count;
+  };
+  struct Group {
+    const char* name;
+    uint32_t size;
+    std::vector<Row> rows;
+  } groups[] = {
+      {"core", 384, {{0, "tag", 1}, {4, "word", 166}, {336, "padding", 48}}},
+      {"medi", 256,
+       {{0, "ulong", 2}, {8, "byte", 16}, {24, "ulong", 16}, {88, "word", 6}, {100, "ulong", 1},
+        {104, "short_world", 3}, {110, "angle", 3}, {116, "word", 3}, {122, "byte", 134}}},
+  };
+  for (const Group& group : groups) {
+    SCOPED_TRACE(group.name);
+    const StructDefinition* definition = registry.find(group.name);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->size(), group.size);
+    ASSERT_EQ(definition->members().size(), group.rows.size());
+    uint32_t next = 0;
+    for (size_t i = 0; i < group.rows.size(); ++i) {
+      const Row& row = group.rows[i];
+      SCOPED_TRACE(row.offset);
+      const auto& member = dynamic_cast<const VyrmStructMember&>(*definition->members()[i]);
+      EXPECT_EQ(member.offset, row.offset);
+      EXPECT_EQ(member.offset, next);
+      EXPECT_EQ(member.type, FindMemberType(row.type)->code);
+      EXPECT_EQ(member.count, row.count);
+      next = member.offset + member.byteSize();
+    }
+    EXPECT_EQ(next, group.size);
   }
 }
 

@@ -262,6 +262,21 @@ TEST(StructRegistryTest, DefinitionsTheCodecCannotDescribeAreRefusedWithAReason)
   }
 }
 
+// Before the log window exists nothing is installed as the sink, and a
+// refusal is written to standard error.
+TEST(StructRegistryTest, ARefusalGoesToStandardErrorWhenNoLogSinkIsSet) {
+  LogSink previous = SetLogSink(nullptr);
+  testing::internal::CaptureStderr();
+  StructRegistry registry;
+  AddText(registry, File("<struct name=\"bad\"><long count=\"-2\"/></struct>"));
+  std::string written = testing::internal::GetCapturedStderr();
+  SetLogSink(previous);
+  EXPECT_EQ(registry.count(), 0u);
+  EXPECT_EQ(written,
+            "[XML Definitions error] Structure \"bad\" refused: an unnamed long member has count \"-2\"; "
+            "a count must be a whole number from 0 to 65535.\n");
+}
+
 TEST(StructRegistryTest, TheLargestAcceptedStructureIs32767Bytes) {
   LogRecorder log;
   StructRegistry registry;

@@ -164,17 +164,41 @@ TEST_F(XmlDefinitionsTest, AReloadReplacesTheLayoutsWithoutACollectCall) {
   EXPECT_EQ(StructEditLayoutCount(), 1u);
 }
 
-TEST_F(XmlDefinitionsTest, DeeplyNestedTextIsRefusedBeforeParsing) {
-  auto nested = [](int depth) {
-    std::string text = "<varnxmlfile>";
+TEST_F(XmlDefinitionsTest, DeeplyNestedTextIsRefused) {
+  auto nested = [](int depth, const std::string& before) {
+    std::string text = "<varnxmlfile>" + before;
     for (int i = 0; i < depth; ++i) text += "<frame a='/>'>";
     for (int i = 0; i < depth; ++i) text += "</frame>";
     return text + "</varnxmlfile>";
   };
-  std::string ok = nested(kMaxXmlDefinitionDepth - 1);
-  EXPECT_NE(ParseXmlDefinitionText(ok.data(), ok.size()), nullptr);
-  std::string deep = nested(kMaxXmlDefinitionDepth);
-  EXPECT_EQ(ParseXmlDefinitionText(deep.data(), deep.size()), nullptr);
+  struct Case {
+    const char* what;
+    int depth;
+    std::string before;
+    bool accepted;
+  } cases[] = {
+      {"at the limit", kMaxXmlDefinitionDepth - 1, "", true},
+      {"one beyond", kMaxXmlDefinitionDepth, "", false},
+      // Markup whose end a simple scan could misjudge hides nothing.
+      {"after a processing instruction without '?>'", 100000, "<?x >", false},
+      {"after a declaration with '>' in a value", 100000, "<?xml version='><!--'?>", false},
+      {"after a declaration with '</' in a value", 3000, "<?xml version='</a></a>'?>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = nested(c.depth, c.before);
+    EXPECT_EQ(ParseXmlDefinitionText(text.data(), text.size()) != nullptr, c.accepted);
+  }
+}
+
+TEST_F(XmlDefinitionsTest, TextWithTooManyOpeningBracketsIsSkippedUnparsed) {
+  std::string body = "<varnxmlfile><struct name=\"s\"><byte/></struct><!--";
+  std::string tail = "--></varnxmlfile>";
+  size_t room = kMaxXmlDefinitionOpens - 6;  // six more in the markup around
+  std::string fits = body + std::string(room, '<') + tail;
+  EXPECT_NE(ParseXmlDefinitionText(fits.data(), fits.size()), nullptr);
+  std::string over = body + std::string(room + 1, '<') + tail;
+  EXPECT_EQ(ParseXmlDefinitionText(over.data(), over.size()), nullptr);
 }
 
 TEST_F(XmlDefinitionsTest, NumbersAreReadWithPercentDRules) {
