@@ -53,6 +53,9 @@ std::string EscapeField(const std::string& text) {
 }
 
 void LoadGameFolder(const std::string& gameFolder) {
+  // The stored preferences are read first, so that a game folder stored in
+  // them never takes the place of the one given.
+  LoadPrefs();
   std::string game = gameFolder;
   NormalizeFolderPath(game);
   SetGameFolder(game);
@@ -64,7 +67,6 @@ void LoadGameFolder(const std::string& gameFolder) {
   }
   SetLocalFolder(GetLocalFolder());
   ApplyDefaultWorkingSet();
-  LoadPrefs();
   StringArray names;
   if (GetPrefStringList("CodexWorkingSet", &names)) {
     std::vector<Archive*> set;
