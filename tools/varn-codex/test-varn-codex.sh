@@ -41,6 +41,10 @@ done
 "$tool" extract "$work/game/plugins/addon.vdat" "$work/copy/local" 2>/dev/null
 "$tool" build "$work/copy" addon.vdat 6 100 https://example.org/varn-demo 0 2>/dev/null
 cmp "$work/game/plugins/addon.vdat" "$work/copy/plugins/addon.vdat" || fail "rebuilt archive differs"
+# An archive whose URL holds a tag signature where a tag header keeps it.
+"$tool" build "$work/copy" odd.vdat 1 1 "$(printf 'u%.0s' $(seq 24))vyr2" 2>/dev/null
+"$tool" check "$work/copy/plugins/odd.vdat" >odd.txt || fail "check of an archive with 'vyr2' at offset 60"
+grep -q '^ok: archive' odd.txt || fail "the archive was taken for a tag file"
 [ ! -e elsewhere ] || fail "the stored game folder was used in place of the given one"
 rm -rf res
 
