@@ -163,6 +163,18 @@ TEST_F(TagOperations, CreateTagSanitisesTheNameAndMakesTheIdFromTheSafeName) {
   }
 }
 
+TEST_F(TagOperations, CreateTagCountingUpStopsBeforeTheNoIdValue) {
+  writeLocal("text", "Last", kText, 0xFFFFFFFEu, "l");
+  PollLocalFolder(1);
+  log.take();
+  TagHeader h;
+  EXPECT_EQ(CreateTag(kText, kNoTagId, "\xFF\xFF\xFF\xFE", &h, false), nullptr) << "never wraps to 0";
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("failed because 'No free tagid is left'"), std::string::npos);
+  EXPECT_EQ(FindTagAny(kText, 0), nullptr);
+  EXPECT_EQ(FindTagAny(kText, kNoTagId), nullptr);
+}
+
 TEST_F(TagOperations, CreateTagConflictsAreLoggedWithTheirReasons) {
   writeLocal("collections", "Marble", k256, FourCC("Marb"), "m");
   PollLocalFolder(1);
