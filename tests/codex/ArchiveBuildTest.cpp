@@ -104,6 +104,10 @@ TEST_F(ArchiveBuilding, BuildExtractAndBuildAgainGiveIdenticalBytes) {
                             localTag("meshes", "Hill", FourCC("mesh"), "hill", "mesh body")};
   ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "round.arc", "", 3, 0xCAFE));
   Bytes first = fixture::ReadFile(game + "plugins/round.arc");
+  ASSERT_GE(first.size(), 128u);
+  Bytes header(first.begin(), first.begin() + 128);
+  std::memset(&header[116], 0, 8);
+  EXPECT_EQ(fixture::GetU32(first, 116), ~uint32_t(crc32(0, header.data(), 128))) << "header CRC";
   Archive* archive = ReadArchiveFile((game + "plugins/round.arc").c_str());
   ASSERT_NE(archive, nullptr);
   ASSERT_EQ(archive->entries.size(), 3u);
