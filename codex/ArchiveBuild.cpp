@@ -1,8 +1,11 @@
 #include "codex/ArchiveBuild.h"
 
+#include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "codex/CodexIndex.h"
@@ -17,7 +20,20 @@ namespace {
 
 constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFull;
 constexpr size_t kMaxArchiveEntries = 0xFFFF;
+constexpr const char* kBuildTempPrefix = ".varn-build-";
 uint32_t g_buildCounter = 0;
+
+// Removes the temporary file of a build whose process no longer runs (it
+// was killed before it could finish); builds of running processes stay.
+int RemoveStaleBuildTemp(const FileInfo*, const std::string& folder, const std::string& name, void*) {
+  size_t prefix = std::strlen(kBuildTempPrefix);
+  if (name.compare(0, prefix, kBuildTempPrefix) != 0) return 1;
+  long pid = std::strtol(name.c_str() + prefix, nullptr, 10);
+  if (pid <= 0 || pid == long(getpid())) return 1;
+  if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) return 1;
+  std::remove((folder + name).c_str());
+  return 1;
+}
 
 }  // namespace
 
@@ -111,7 +127,8 @@ bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, cons
   base.checksum = checksum;
   base.signature = kArchiveSignature;
 
-  std::string tempPath = plugins + ".varn-build-" + std::to_string(getpid()) + "-" + std::to_string(++g_buildCounter);
+  WalkFolder(plugins, false, RemoveStaleBuildTemp, nullptr, nullptr);
+  std::string tempPath = plugins + kBuildTempPrefix + std::to_string(getpid()) + "-" + std::to_string(++g_buildCounter);
   FILE* stream = std::fopen(tempPath.c_str(), "wb");
   if (!stream) return false;
   bool written = WriteArchiveBody(stream, *tags, base);

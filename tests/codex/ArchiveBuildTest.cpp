@@ -1,5 +1,10 @@
 #include "codex/ArchiveBuild.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -99,6 +104,10 @@ TEST_F(ArchiveBuilding, BuildExtractAndBuildAgainGiveIdenticalBytes) {
                             localTag("meshes", "Hill", FourCC("mesh"), "hill", "mesh body")};
   ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "round.arc", "", 3, 0xCAFE));
   Bytes first = fixture::ReadFile(game + "plugins/round.arc");
+  ASSERT_GE(first.size(), 128u);
+  Bytes header(first.begin(), first.begin() + 128);
+  std::memset(&header[116], 0, 8);
+  EXPECT_EQ(fixture::GetU32(first, 116), ~uint32_t(crc32(0, header.data(), 128))) << "header CRC";
   Archive* archive = ReadArchiveFile((game + "plugins/round.arc").c_str());
   ASSERT_NE(archive, nullptr);
   ASSERT_EQ(archive->entries.size(), 3u);
@@ -175,6 +184,65 @@ TEST_F(ArchiveBuilding, FailedBuildsLeaveThePreviousArchiveByteIdentical) {
   Bytes after = fixture::ReadFile(path);
   EXPECT_EQ(after.size(), before.size());
   EXPECT_EQ(fixture::GetU16(after, 2), 5);
+}
+
+// Runs body in a child process under a small file-size limit; returns the
+// child's wait status.
+template <typename F>
+int InChildWithFileLimit(rlim_t limit, bool ignoreSignal, F body) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(ArchiveBuilding, BuildThatCannotWriteOrIsKilledLeavesThePreviousArchive) {
+  Tag* small = localTag("text", "Small", FourCC("text"), "smal", "small body");
+  Tag* big = localTag("text", "Big", FourCC("text"), "bigg", std::string(300 * 1024, 'B'));
+  std::vector<Tag*> tags = {small};
+  ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "keep.arc", "", 1, 0));
+  std::string path = game + "plugins/keep.arc";
+  Bytes before = fixture::ReadFile(path);
+  Archive* loaded = FindLoadedArchive(path.c_str());
+  ApplyWorkingSet({loaded});
+
+  // The writes fail once the file reaches 64 KiB: the build reports it.
+  int status = InChildWithFileLimit(64 * 1024, true, [&] {
+    std::vector<Tag*> list = {small, big};
+    _exit(BuildArchive(&list, kArchivePlugin, "keep.arc", "", 2, 0) ? 5 : 0);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed build reported failure";
+  EXPECT_EQ(fixture::ReadFile(path), before);
+  EXPECT_EQ(filesIn(game + "plugins"), std::vector<std::string>{"keep.arc"}) << "the temporary file is removed";
+
+  // The building process is killed halfway.
+  status = InChildWithFileLimit(64 * 1024, false, [&] {
+    std::vector<Tag*> list = {small, big};
+    BuildArchive(&list, kArchivePlugin, "keep.arc", "", 2, 0);
+    _exit(4);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(fixture::ReadFile(path), before);
+  std::vector<std::string> left = filesIn(game + "plugins");
+  ASSERT_EQ(left.size(), 2u) << "the dead build's temporary file remains";
+  EXPECT_EQ(LoadArchive((game + "plugins/" + left[0]).c_str()), nullptr) << "and is never an archive";
+  EXPECT_EQ(FindLoadedArchive(path.c_str()), loaded);
+  EXPECT_EQ(fixture::GetU32(fixture::ReadFile(path), 112), before.size());
+
+  // The next build clears what a dead build left.
+  tags = {small};
+  ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "other.arc", "", 1, 0));
+  EXPECT_EQ(filesIn(game + "plugins"), (std::vector<std::string>{"keep.arc", "other.arc"}));
 }
 
 TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) {

@@ -263,19 +263,25 @@ void ArchiveBenchmark(const std::string& root, double scale) {
   std::printf("game folder, %d archives x %d tags + %d local tags: load %.1f ms, baseline %.1f ms, ratio %.2f\n",
               archives, perArchive, locals, load * 1e3, base * 1e3, load / base);
 
-  // Extraction and building against cp of the same bytes.
+  // Extraction and building against cp of the same bytes, best of three
+  // runs each into fresh folders.
   SetGameFolder(game);
   Archive* archive = LoadArchive((game + "plugins/archive39.dat").c_str());
   uint64_t bytes = fs::file_size(game + "plugins/archive39.dat");
   std::string out = root + "extracted/";
-  auto start = Clock::now();
-  ExtractArchive(archive, out);
-  double extract = Seconds(start);
+  double extract = 1e9, cp = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    std::string target = root + "extracted" + std::to_string(run) + "/";
+    auto start = Clock::now();
+    ExtractArchive(archive, target);
+    extract = std::min(extract, Seconds(start));
+    start = Clock::now();
+    std::string cmd = "cp -r '" + target + "' '" + root + "copied" + std::to_string(run) + "'";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+    cp = std::min(cp, Seconds(start));
+  }
   UnloadCodex();
-  start = Clock::now();
-  std::string cmd = "cp -r '" + out + "' '" + root + "copied'";
-  if (std::system(cmd.c_str()) != 0) std::abort();
-  double cp = Seconds(start);
+  fs::rename(root + "extracted0/", out);
   std::printf("extraction: %.1f MB/s, cp of the extracted files %.1f MB/s, ratio %.2f\n", bytes / extract / 1e6,
               bytes / cp / 1e6, cp / extract);
 
@@ -284,17 +290,21 @@ void ArchiveBenchmark(const std::string& root, double scale) {
   fs::rename(out, game2 + "local");
   SetGameFolder(game2);
   SetLocalFolder(game2 + "local/");
-  std::vector<Tag*> tags;
-  ListLocalTags(&tags);
-  start = Clock::now();
-  BuildArchive(&tags, kArchivePlugin, "rebuilt.dat", "", 1, 0);
-  double build = Seconds(start);
+  double build = 1e9, cpSources = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    std::vector<Tag*> tags;
+    ListLocalTags(&tags);
+    auto start = Clock::now();
+    if (!BuildArchive(&tags, kArchivePlugin, ("rebuilt" + std::to_string(run) + ".dat").c_str(), "", 1, 0))
+      std::abort();
+    build = std::min(build, Seconds(start));
+    // The same files: the tag files the archive is built from.
+    start = Clock::now();
+    std::string cmd = "cp -r '" + game2 + "local' '" + root + "copiedsources" + std::to_string(run) + "'";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+    cpSources = std::min(cpSources, Seconds(start));
+  }
   UnloadCodex();
-  // The same files: the tag files the archive is built from.
-  start = Clock::now();
-  cmd = "cp -r '" + game2 + "local' '" + root + "copied2'";
-  if (std::system(cmd.c_str()) != 0) std::abort();
-  double cpSources = Seconds(start);
   std::printf("building: %.1f MB/s, cp of the source tag files %.1f MB/s, ratio %.2f\n", bytes / build / 1e6,
               bytes / cpSources / 1e6, cpSources / build);
 }

@@ -138,6 +138,43 @@ TEST_F(TagOperations, CreateTagCountsUpPastTakenIdsAndReusesAnUnheldSourcelessOn
                         "failed because 'A file with the same tagid already exists'.\n") != log.lines.end());
 }
 
+TEST_F(TagOperations, CreateTagSanitisesTheNameAndMakesTheIdFromTheSafeName) {
+  struct Case {
+    const char* given;
+    const char* name;
+    const char* id;
+  } cases[] = {
+      {"Big: Red/Fox. .", "Big_ Red_Fox", "BiRe"},
+      {"a:b/c", "a_b_c", "a_b_"},
+      {"../up", "___up", "___u"},
+      {"A name longer than thirty-one characters", "A name longer than thirty-one c", "A nl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    TagHeader h;
+    Tag* tag = CreateTag(kText, kNoTagId, c.given, &h, false);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_STREQ(h.name, c.name);
+    EXPECT_EQ(std::string(h.name, 32).back(), '\0');
+    EXPECT_EQ(h.tagId, FourCC(c.id));
+    ASSERT_TRUE(Save(tag, &h, "b"));
+    EXPECT_TRUE(fs::exists(local + "text/" + c.name));
+    EXPECT_TRUE(DeleteTag(tag));
+  }
+}
+
+TEST_F(TagOperations, CreateTagCountingUpStopsBeforeTheNoIdValue) {
+  writeLocal("text", "Last", kText, 0xFFFFFFFEu, "l");
+  PollLocalFolder(1);
+  log.take();
+  TagHeader h;
+  EXPECT_EQ(CreateTag(kText, kNoTagId, "\xFF\xFF\xFF\xFE", &h, false), nullptr) << "never wraps to 0";
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("failed because 'No free tagid is left'"), std::string::npos);
+  EXPECT_EQ(FindTagAny(kText, 0), nullptr);
+  EXPECT_EQ(FindTagAny(kText, kNoTagId), nullptr);
+}
+
 TEST_F(TagOperations, CreateTagConflictsAreLoggedWithTheirReasons) {
   writeLocal("collections", "Marble", k256, FourCC("Marb"), "m");
   PollLocalFolder(1);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ArchiveFixture.h"
 #include "CodexFolderFixture.h"
+#include "codex/Archive.h"
 #include "codex/TagOperations.h"
 #include "codex/TagResourceManager.h"
 
@@ -83,10 +85,20 @@ TEST_F(TagResources, OneResourcePerTagSharedAndCountedUntilReleased) {
 }
 
 TEST_F(TagResources, NothingIsMadeForIdMinusOneOrATagWithoutActiveSource) {
+  fixture::ArchiveEntry entry;
+  entry.fields.name = "Packed";
+  entry.fields.group = kDtex;
+  entry.fields.tagId = FourCC("pack");
+  entry.body = fixture::Text("packed");
+  std::string path = game + "disabled.arc";
+  ASSERT_TRUE(fixture::WriteFile(path, fixture::CurrentArchive({}, {}, {entry})));
+  ASSERT_NE(LoadArchive(path.c_str()), nullptr);  // loaded disabled
   EXPECT_EQ(manager.acquire(kDtex, kNoTagId), nullptr);
   EXPECT_EQ(manager.acquire(kDtex, FourCC("none")), nullptr);
+  EXPECT_EQ(manager.acquire(kDtex, FourCC("pack")), nullptr) << "only a disabled archive holds it";
   EXPECT_EQ(manager.acquireTag(nullptr), nullptr);
   EXPECT_EQ(counters.made, 0);
+  EXPECT_TRUE(UnloadArchives());
 }
 
 TEST_F(TagResources, ResourceThatFailsToLoadIsNeverCached) {

@@ -53,6 +53,9 @@ std::string EscapeField(const std::string& text) {
 }
 
 void LoadGameFolder(const std::string& gameFolder) {
+  // The stored preferences are read first, so that a game folder stored in
+  // them never takes the place of the one given.
+  LoadPrefs();
   std::string game = gameFolder;
   NormalizeFolderPath(game);
   SetGameFolder(game);
@@ -64,7 +67,6 @@ void LoadGameFolder(const std::string& gameFolder) {
   }
   SetLocalFolder(GetLocalFolder());
   ApplyDefaultWorkingSet();
-  LoadPrefs();
   StringArray names;
   if (GetPrefStringList("CodexWorkingSet", &names)) {
     std::vector<Archive*> set;
@@ -124,7 +126,12 @@ int CheckCommand(const std::string& path) {
   FileInfo info;
   uint8_t raw[kArchiveHeaderSize];
   size_t got = GetOpenFileInfo(&info, f) ? std::fread(raw, 1, sizeof raw, f) : 0;
-  if (got >= kTagHeaderSize) {
+  // A current archive header matching the file's length comes first: an
+  // archive's URL may hold a tag signature's bytes at offset 60.
+  ArchiveHeader header;
+  bool currentArchive = got == kArchiveHeaderSize && DecodeArchiveHeader(&header, raw, info.size) &&
+                        header.signature == kArchiveSignature;
+  if (got >= kTagHeaderSize && !currentArchive) {
     uint32_t sig = (uint32_t(raw[60]) << 24) | (uint32_t(raw[61]) << 16) | (uint32_t(raw[62]) << 8) | raw[63];
     if (sig == kTagSignature || sig == kOldTagSignature) {
       std::rewind(f);
@@ -142,7 +149,6 @@ int CheckCommand(const std::string& path) {
   }
   std::fclose(f);
   if (got < kArchiveHeaderSize) return Fail("'%s' is shorter than a tag header or an archive header", path);
-  ArchiveHeader header;
   if (!DecodeArchiveHeader(&header, raw, info.size))
     return Fail("'%s': not a tag file, and not an archive whose total size, signature and tables match the file",
                 path);

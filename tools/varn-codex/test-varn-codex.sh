@@ -27,12 +27,11 @@ expected=$(printf '%s\n' \
 
 # A stored working set replaces the default one.
 mkdir -p res
-printf 'CodexWorkingSet "plugin.vdat;foundation.vdat;"\n' >res/prefs.txt
+printf 'CodexWorkingSet "plugin.vdat;foundation.vdat;"\nVyrmPath "elsewhere/"\n' >res/prefs.txt
 "$tool" list "$work/game" >list2.txt 2>/dev/null
 grep -q $'text\tRule\tRules\t38\tplugin.vdat' list2.txt || { cat list2.txt; fail "working set from prefs"; }
 grep -q $'text\tPlRe\tPlugin Readme' list2.txt || fail "the plugin is enabled"
 if grep -q 'Addon Text' list2.txt; then fail "the add-on is not in the stored set"; fi
-rm -rf res
 
 for f in "$work"/game/tags/* "$work"/game/plugins/* "$work"/game/local/text/*; do
   "$tool" check "$f" >/dev/null || fail "check $f"
@@ -42,6 +41,12 @@ done
 "$tool" extract "$work/game/plugins/addon.vdat" "$work/copy/local" 2>/dev/null
 "$tool" build "$work/copy" addon.vdat 6 100 https://example.org/varn-demo 0 2>/dev/null
 cmp "$work/game/plugins/addon.vdat" "$work/copy/plugins/addon.vdat" || fail "rebuilt archive differs"
+# An archive whose URL holds a tag signature where a tag header keeps it.
+"$tool" build "$work/copy" odd.vdat 1 1 "$(printf 'u%.0s' $(seq 24))vyr2" 2>/dev/null
+"$tool" check "$work/copy/plugins/odd.vdat" >odd.txt || fail "check of an archive with 'vyr2' at offset 60"
+grep -q '^ok: archive' odd.txt || fail "the archive was taken for a tag file"
+[ ! -e elsewhere ] || fail "the stored game folder was used in place of the given one"
+rm -rf res
 
 # Broken files are refused with a reason.
 head -c 100 "$work/game/plugins/addon.vdat" >short.bin
