@@ -68,6 +68,10 @@ void HandleQuitRequest() {
   if (s.systemFlags & kSysOverviewShown) {
     ToggleOverview();
     while (!s.handlers.empty()) {
+      // An overview still arriving ignores the toggle; ask again once it
+      // has settled, or the quit would wait for the user to leave it.
+      const uint32_t f = s.systemFlags;
+      if ((f & kSysOverviewShown) && (f & kSysOverviewSettled) && !(f & kSysOverviewLeaving)) ToggleOverview();
       if (!RunPump()) break;
     }
   }

@@ -118,7 +118,8 @@ class Window : public WindowListener {
   int tryClose(int reason);
   // Detaches and closes every child.
   void closeChildren();
-  // Moves the window under another parent; null detaches.
+  // Moves the window under another parent; null detaches. Ignored when the
+  // new parent is the window itself or one of its descendants.
   void setParent(Window* newParent);
   void bringToFront();
   void sendToBack();

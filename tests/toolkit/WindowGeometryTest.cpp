@@ -284,6 +284,42 @@ TEST_F(WindowGeometry, DraggingTheLeftBorderResizesAndKeepsTheMinimum) {
   delete w;
 }
 
+// Each border dragged past the opposite one: the frame stops at its
+// minimum (8 x 30) with the opposite edge where it was.
+TEST_F(WindowGeometry, DraggingEachBorderBelowTheMinimumKeepsTheOppositeEdge) {
+  struct Case {
+    const char* what;
+    Point grab, to;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"left", {101, 200}, {400, 200}, {292, 100, 300, 250}},
+      {"right", {300, 200}, {0, 200}, {100, 100, 108, 250}},
+      {"top", {200, 100}, {200, 400}, {100, 220, 300, 250}},
+      {"bottom", {200, 250}, {200, 0}, {100, 100, 300, 130}},
+      {"bottom-right corner", {300, 250}, {0, 0}, {100, 100, 108, 130}},
+      {"top-left corner", {100, 100}, {600, 500}, {292, 220, 300, 250}},
+  };
+  Window* w = new Window(0x1C67, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->setBounds(100, 100, 200, 150);
+    g_now += 1;
+    move(c.grab.x, c.grab.y);
+    press();
+    step();
+    ASSERT_EQ(GetCaptureWindow(), w);
+    move(c.to.x, c.to.y);
+    step();
+    EXPECT_EQ(w->frameRect(), c.expected);
+    release();
+    step();
+    EXPECT_EQ(w->frameRect(), c.expected);
+    EXPECT_EQ(GetCaptureWindow(), nullptr);
+  }
+  delete w;
+}
+
 TEST_F(WindowGeometry, CloseBoxClosesOnReleaseOverTheBoxOnly) {
   ProbeWindow* w = new ProbeWindow(0x1C67, nullptr, "w");
   w->setBounds(100, 100, 200, 150);
