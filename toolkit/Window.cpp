@@ -486,8 +486,12 @@ void Window::setBounds(int x, int y, int w, int h) {
 }
 
 void Window::setClientSize(int w, int h) {
+  // Size the frame as asked, measure the decoration that the client lost
+  // to it, and add that. (Twice the frame minus the client is the same
+  // while the first size is not held at the minimum; when it is, only the
+  // decoration gives the right frame.)
   setSize(w, h);
-  setSize(2 * frameWidth() - clientWidth(), 2 * frameHeight() - clientHeight());
+  setSize(w + frameWidth() - clientWidth(), h + frameHeight() - clientHeight());
 }
 
 void Window::fillParent() {

@@ -59,6 +59,31 @@ TEST_F(WindowGeometry, SetClientSizeGivesExactlyThatClient) {
   delete w;
 }
 
+TEST_F(WindowGeometry, SetClientSizeBelowTheMinimumFrameStillGivesThatClient) {
+  struct Case {
+    uint32_t flags;
+    Point client;
+    Point frame;
+    Point gotClient;
+  };
+  const Case cases[] = {
+      {0x27, {0, 0}, {8, 34}, {0, 0}},     // the minimum frame (8 x 30) has a client of 0 x -4
+      {0x27, {3, 2}, {11, 36}, {3, 2}},
+      {0x13, {0, 0}, {2, 2}, {0, 0}},      // thin border: minimum 0 x 0
+      {0x227, {10, 10}, {72, 64}, {64, 30}},  // a dialog frame cannot go below its minimum
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.flags << std::dec << " " << c.client.x << "x" << c.client.y);
+    Window* w = new Window(c.flags, nullptr);
+    w->setBounds(10, 10, 300, 300);
+    w->setClientSize(c.client.x, c.client.y);
+    EXPECT_EQ(w->frameSize(), c.frame);
+    EXPECT_EQ(w->clientSize(), c.gotClient);
+    EXPECT_EQ(w->position(), (Point{10, 10}));
+    delete w;
+  }
+}
+
 TEST_F(WindowGeometry, ShrinkingBelowTheMinimumKeepsTheOppositeEdge) {
   Window* w = new Window(0x227, nullptr);  // minimum 72 x 64
   struct Case {
