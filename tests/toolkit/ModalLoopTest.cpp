@@ -422,6 +422,28 @@ TEST_F(ModalLoop, AQuitDuringTheOverviewAnimationLeavesItThenAsks) {
   EXPECT_EQ(GetBeepCount(), 0);
 }
 
+// Something else on the handler stack above the overview (here a modal
+// level opened while it was shown): the overview still goes, then the quit
+// only beeps, and nothing waits for the stack to empty.
+TEST_F(ModalLoop, AQuitWithALevelAboveTheOverviewLeavesItAndBeeps) {
+  g_quitAsked = 0;
+  SetQuitConfirmation(CountingQuitCheck);
+  idleAction = [] { g_now += 0.05; };
+  PostKeyEvent(107, 1);  // F10
+  step();
+  ASSERT_TRUE(TheWindowSystem().systemFlags & kSysOverviewShown);
+  TheWindowSystem().modalStack.push_back(ModalEntry{dialog, 5});
+  PushEventHandler(ModalFilter);
+  PostQuitEvent();
+  step();
+  EXPECT_FALSE(TheWindowSystem().systemFlags & kSysOverviewShown);
+  EXPECT_EQ(g_quitAsked, 0);
+  EXPECT_EQ(GetBeepCount(), 1);
+  EXPECT_LT(pumpCalls, 40);
+  EXPECT_TRUE(PopModalLevel());
+  EXPECT_TRUE(TheWindowSystem().handlers.empty());
+}
+
 TEST_F(ModalLoop, AskQuitAsksWithTheToolkitsOwnQuitBox) {
   std::vector<std::string> asked;
   int answer = 1;
