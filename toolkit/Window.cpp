@@ -1010,6 +1010,13 @@ int Window::requestClose(int) {
 
 intptr_t Window::runModal(uint32_t flags, int* cancelledOut) {
   WindowSystem& s = ws();
+  // Steps do nothing while the window system is not running (before the
+  // main loop starts, after an agreed quit, around native dialogs): no
+  // answer could ever arrive, so the loop ends at once as cancelled.
+  if (!s.running) {
+    if (cancelledOut) *cancelledOut = 1;
+    return 0;
+  }
   if (flags & kModalDim) RequestFullRedraw();
   PushEventHandler(ModalFilter);
   UpdateHover();

@@ -257,6 +257,8 @@ class Window : public WindowListener {
   bool beginDragDrop(DragDropData* payload, CaptureTracker tracker);
 
   // ---- modal loops ------------------------------------------------------------------
+  // Runs a nested loop on the pump until this level ends. Returns 0 with
+  // *cancelledOut 1 at once while the window system is not running.
   intptr_t runModal(uint32_t flags, int* cancelledOut);
   void endModal(intptr_t result);
   bool isModal(bool topOnly) const;

@@ -463,3 +463,21 @@ TEST_F(ModalLoop, AskQuitAsksWithTheToolkitsOwnQuitBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before the main loop runs (or after an agreed quit) a step does nothing,
+// so a modal loop could never be answered: it ends at once, cancelled.
+TEST_F(ModalLoop, AModalLoopWhileNotRunningEndsAtOnceAsCancelled) {
+  TheWindowSystem().running = false;
+  pumpCap = 1 << 30;
+  int cancelled = -1;
+  EXPECT_EQ(runDialog(5, &cancelled), 0);
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(pumpCalls, 0);
+  EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
+  EXPECT_TRUE(TheWindowSystem().handlers.empty());
+  TheWindowSystem().running = true;
+}
+
+}  // namespace
