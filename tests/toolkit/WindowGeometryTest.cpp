@@ -136,6 +136,10 @@ TEST_F(WindowGeometry, HitTestTable) {
       {{241, 115}, 15, kHitCollapseBox},      // 134..148
       {{150, 128}, 15, kHitNoPart},           // the border line under the title
       {{150, 101}, 13, kHitNoPart},           // top edge switched off
+      {{100, 100}, 14, kHitTop},              // no left edge: the corner is only top
+      {{100, 250}, 7, kHitLeft},              // no bottom edge: only left
+      {{300, 100}, 11, kHitTop},              // no right edge: only top
+      {{100, 200}, 14, kHitClient},           // no left edge: the client reaches the frame
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << " edges " << c.edges);
