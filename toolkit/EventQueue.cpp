@@ -67,7 +67,14 @@ void HandleQuitRequest() {
   WindowSystem& s = ws();
   if (s.systemFlags & kSysOverviewShown) {
     ToggleOverview();
-    while (!s.handlers.empty()) {
+    // Pump until the overview has gone (its picker leaves the handler
+    // stack then). Waiting for an empty stack instead would never end if
+    // anything else were on it; that case beeps below.
+    while (s.systemFlags & kSysOverviewShown) {
+      // An overview still arriving ignores the toggle; ask again once it
+      // has settled, or the quit would wait for the user to leave it.
+      const uint32_t f = s.systemFlags;
+      if ((f & kSysOverviewSettled) && !(f & kSysOverviewLeaving)) ToggleOverview();
       if (!RunPump()) break;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
@@ -77,7 +78,10 @@ void RefreshScreen() {
 void SetQuitQuestion(int (*ask)()) { g_quitQuestion = ask; }
 
 int AskQuit() {
-  if (g_quitQuestion && g_quitQuestion() != 0) return 0;
+  // 0 is "Quit"; anything else (including a box closed without an answer)
+  // keeps the program running.
+  const int answer = g_quitQuestion ? g_quitQuestion() : ConfirmQuit();
+  if (answer != 0) return 0;
   return CloseAllWindows() ? 1 : 0;
 }
 

@@ -16,8 +16,8 @@ void RefreshScreen();
 // The toolkit's quit confirmation: asks the quit question, then closes all
 // windows. Nonzero means quit.
 int AskQuit();
-// The quit question: 0 "Quit", 1 "Don't Quit". Installed by whoever owns
-// the message boxes; without one the answer is "Quit".
+// Replaces the quit question (0 "Quit", anything else "Don't Quit"); null
+// restores the toolkit's own box, ConfirmQuit.
 void SetQuitQuestion(int (*ask)());
 
 // Measures how many buffers the swap chain rotates through (1 to 3) by

@@ -182,6 +182,9 @@ void Window::unlinkFromSiblings() {
 void Window::setParent(Window* newParent) {
   Window* old = parent_;
   if (newParent == old) return;
+  // A window cannot go under itself or one of its descendants: the tree
+  // would become a loop that every walk follows forever.
+  if (newParent && isAncestorOf(newParent)) return;
   if (old) {
     if (old->activeChild_ == this) old->activeChild_ = nullptr;
     if (old->focusDelegate_ == this) old->focusDelegate_ = nullptr;
@@ -483,8 +486,12 @@ void Window::setBounds(int x, int y, int w, int h) {
 }
 
 void Window::setClientSize(int w, int h) {
+  // Size the frame as asked, measure the decoration that the client lost
+  // to it, and add that. (Twice the frame minus the client is the same
+  // while the first size is not held at the minimum; when it is, only the
+  // decoration gives the right frame.)
   setSize(w, h);
-  setSize(2 * frameWidth() - clientWidth(), 2 * frameHeight() - clientHeight());
+  setSize(w + frameWidth() - clientWidth(), h + frameHeight() - clientHeight());
 }
 
 void Window::fillParent() {
@@ -863,7 +870,8 @@ int Window::handleEvent(Window* target, int type, Event* e) {
   if (type == kEventKey && (flags_ & kWinCloseBox) && e->w[1] == 1 &&
       ((e->w[0] == 'W' && (e->w[2] & kModCtrl)) || (e->w[0] == kKeyF1 + 3 && (e->w[2] & kModCtrlAlso)))) {
     Window* modal = TopModalEntry().window;
-    if (!(modal && isAncestorOf(modal))) {
+    // A window already closing is not asked again (a held key repeats).
+    if (!(modal && isAncestorOf(modal)) && state_ != kStateClosing) {
       if (requestClose(1)) close();
     }
   }
@@ -927,8 +935,14 @@ Window* Window::setFocus(int how) {
     old->onFocusLost(f, how);
   }
   r = f->onFocusGained(old, how);
+  // A window passing the focus to itself keeps it; so does the last of a
+  // chain of hand-ons that would never end (two windows naming each other).
+  static int passDepth = 0;
+  if (r == f || (r && r != FocusSwallowPress() && passDepth >= 16)) r = nullptr;
   if (r && r != FocusSwallowPress()) {
+    ++passDepth;
     r->setFocus(how);
+    --passDepth;
     return r;
   }
   s.focus = f;
@@ -996,6 +1010,13 @@ int Window::requestClose(int) {
 
 intptr_t Window::runModal(uint32_t flags, int* cancelledOut) {
   WindowSystem& s = ws();
+  // Steps do nothing while the window system is not running (before the
+  // main loop starts, after an agreed quit, around native dialogs): no
+  // answer could ever arrive, so the loop ends at once as cancelled.
+  if (!s.running) {
+    if (cancelledOut) *cancelledOut = 1;
+    return 0;
+  }
   if (flags & kModalDim) RequestFullRedraw();
   PushEventHandler(ModalFilter);
   UpdateHover();

@@ -118,7 +118,8 @@ class Window : public WindowListener {
   int tryClose(int reason);
   // Detaches and closes every child.
   void closeChildren();
-  // Moves the window under another parent; null detaches.
+  // Moves the window under another parent; null detaches. Ignored when the
+  // new parent is the window itself or one of its descendants.
   void setParent(Window* newParent);
   void bringToFront();
   void sendToBack();
@@ -256,6 +257,8 @@ class Window : public WindowListener {
   bool beginDragDrop(DragDropData* payload, CaptureTracker tracker);
 
   // ---- modal loops ------------------------------------------------------------------
+  // Runs a nested loop on the pump until this level ends. Returns 0 with
+  // *cancelledOut 1 at once while the window system is not running.
   intptr_t runModal(uint32_t flags, int* cancelledOut);
   void endModal(intptr_t result);
   bool isModal(bool topOnly) const;

@@ -50,6 +50,9 @@ TEST_F(FocusCapture, CloseShortcutIsIgnoredUnderAModalDialogOfTheEditor) {
   TakeLog();
   dialog->runModal(5, nullptr);
   const std::vector<std::string> log = TakeLog();
+  // The key went down the editor's branch to the dialog's field...
+  EXPECT_NE(std::find(log.begin(), log.end(), "field:key 87 down"), log.end());
+  // ...and the editor, an ancestor of the modal dialog, was not asked.
   EXPECT_EQ(std::find(log.begin(), log.end(), "editor:requestClose 1"), log.end());
   EXPECT_EQ(editor->state(), kStateNormal);
   delete editor;
@@ -408,6 +411,55 @@ TEST_F(FocusCapture, APressOnAWindowWhoseDelegateHasTheFocusKeepsIt) {
   step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"list:press0", "list:release0"}));
   EXPECT_EQ(TheWindowSystem().focus, editor);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FocusCapture, AHeldCloseShortcutAsksTheWindowOnce) {
+  ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinTitleBar | kWinCloseBox, nullptr, "editor");
+  ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
+  text->setFocus(0);
+  editor->refuseClose = 0;
+  TakeLog();
+  key(kKeyCtrl, 1);
+  key('W', 1);
+  DrainEvents();  // the flush after the event deletes the editor
+  EXPECT_EQ(GetLayer(0)->childCount(), 0u);
+  // A repeated press on a window that is closing but not yet deleted.
+  ProbeWindow* second = new ProbeWindow(kWinVisible | kWinTitleBar | kWinCloseBox, nullptr, "second");
+  ProbeWindow* field = new ProbeWindow(kWinVisible | kWinFocusable, second, "field");
+  field->setFocus(0);
+  second->close();
+  TakeLog();
+  Event e = {};
+  e.w[0] = 'W';
+  e.w[1] = 1;
+  e.w[2] = kModCtrl | kModCtrlAlso | kModRepeat;
+  field->dispatchEvent(kEventKey, &e);
+  const std::vector<std::string> log = TakeLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "second:requestClose 1"), 0);
+  FlushDeferredDeletions();
+}
+
+TEST_F(FocusCapture, FocusPassedToItselfOrAroundInACircleStops) {
+  ProbeWindow* a = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "a");
+  ProbeWindow* b = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "b");
+  ProbeWindow* c = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "c");
+  c->setFocus(0);
+  a->focusAnswer = a;  // passes the focus to itself: keeps it
+  EXPECT_EQ(a->setFocus(0), nullptr);
+  EXPECT_EQ(TheWindowSystem().focus, a);
+  c->setFocus(0);
+  a->focusAnswer = b;  // a and b name each other
+  b->focusAnswer = a;
+  TakeLog();
+  Window* r = a->setFocus(0);
+  EXPECT_TRUE(r == a || r == b);
+  Window* f = TheWindowSystem().focus;
+  EXPECT_TRUE(f == a || f == b);
+  EXPECT_LT(TakeLog().size(), 80u);  // a bounded number of hand-ons
 }
 
 }  // namespace

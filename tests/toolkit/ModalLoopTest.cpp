@@ -2,6 +2,7 @@
 // windows, and the frame pump.
 #include "ToolkitTestSupport.h"
 
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellLoop.h"
 
 using namespace tk;
@@ -346,6 +347,137 @@ TEST_F(ModalLoop, RefreshScreenDrawsAtOnceOnlyWhileSuspended) {
   EXPECT_EQ(g_swaps, 1);
   EXPECT_FALSE(TheWindowSystem().systemFlags & kSysFullRedraw);
   TheWindowSystem().suspended = false;
+}
+
+}  // namespace
+
+namespace {
+
+// What happens to input outside the modal window, by the flags the program
+// uses: 5 for message boxes and dialogs, 10 for the text popup, 11 for menus.
+TEST_F(ModalLoop, OutsideInputByModalFlags) {
+  struct Case {
+    uint32_t flags;
+    std::vector<std::string> reached;  // input that reached a window
+    int beeps;
+  };
+  const Case cases[] = {
+      {5, {"dialog:char 107"}, 1},
+      {10, {"dialog:move 100,100", "dialog:press0", "dialog:release0"}, 0},
+      {11, {"dialog:char 107", "dialog:move 100,100", "dialog:press0", "dialog:release0"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ResetToolkitCounters();
+    g_now += 1;
+    script.push_back([this] {
+      outside->setFocus(0);  // the focus window is outside the modal window
+      PostCharEvent('k', 1);
+      move(100, 100);        // over the outside window
+      press();
+      release();
+    });
+    script.push_back([this] { dialog->endModal(1); });
+    TakeLog();
+    EXPECT_EQ(runDialog(c.flags), 1);
+    std::vector<std::string> reached;
+    for (const std::string& entry : TakeLog()) {
+      if (entry.find("gained") == std::string::npos && entry.find("lost") == std::string::npos &&
+          entry.find("leave") == std::string::npos) {
+        reached.push_back(entry);
+      }
+    }
+    EXPECT_EQ(reached, c.reached);
+    EXPECT_EQ(GetBeepCount(), c.beeps);
+    step();  // the step after endModal
+  }
+}
+
+TEST_F(ModalLoop, KeysReachTheModalWindowsFocusedChildAndEndModalReturnsTheResult) {
+  script.push_back([] { PostKeyEvent(65, 1); });
+  script.push_back([this] { field->endModal(77); });  // any window may end the top level
+  int cancelled = -1;
+  EXPECT_EQ(runDialog(11, &cancelled), 77);
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"field:gained 0", "field:key 65 down", "dialog:key 65 down"}));
+}
+
+// A quit asked while the overview is still arriving waits for it to settle,
+// leaves it, then asks the quit check: it does not wait for the user.
+TEST_F(ModalLoop, AQuitDuringTheOverviewAnimationLeavesItThenAsks) {
+  g_quitAsked = 0;
+  g_quitAnswer = 0;
+  SetQuitConfirmation(CountingQuitCheck);
+  idleAction = [] { g_now += 0.05; };
+  PostKeyEvent(107, 1);  // F10
+  step();
+  ASSERT_TRUE(TheWindowSystem().systemFlags & kSysOverviewShown);
+  ASSERT_FALSE(TheWindowSystem().systemFlags & kSysOverviewSettled);
+  PostQuitEvent();
+  step();
+  EXPECT_EQ(g_quitAsked, 1);
+  EXPECT_FALSE(TheWindowSystem().systemFlags & kSysOverviewShown);
+  EXPECT_TRUE(TheWindowSystem().handlers.empty());
+  EXPECT_LT(pumpCalls, 40);
+  EXPECT_EQ(GetBeepCount(), 0);
+}
+
+// Something else on the handler stack above the overview (here a modal
+// level opened while it was shown): the overview still goes, then the quit
+// only beeps, and nothing waits for the stack to empty.
+TEST_F(ModalLoop, AQuitWithALevelAboveTheOverviewLeavesItAndBeeps) {
+  g_quitAsked = 0;
+  SetQuitConfirmation(CountingQuitCheck);
+  idleAction = [] { g_now += 0.05; };
+  PostKeyEvent(107, 1);  // F10
+  step();
+  ASSERT_TRUE(TheWindowSystem().systemFlags & kSysOverviewShown);
+  TheWindowSystem().modalStack.push_back(ModalEntry{dialog, 5});
+  PushEventHandler(ModalFilter);
+  PostQuitEvent();
+  step();
+  EXPECT_FALSE(TheWindowSystem().systemFlags & kSysOverviewShown);
+  EXPECT_EQ(g_quitAsked, 0);
+  EXPECT_EQ(GetBeepCount(), 1);
+  EXPECT_LT(pumpCalls, 40);
+  EXPECT_TRUE(PopModalLevel());
+  EXPECT_TRUE(TheWindowSystem().handlers.empty());
+}
+
+TEST_F(ModalLoop, AskQuitAsksWithTheToolkitsOwnQuitBox) {
+  std::vector<std::string> asked;
+  int answer = 1;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    asked.push_back(r.title + " [" + r.buttons.at(0) + "|" + r.buttons.at(1) + "]");
+    return answer;
+  });
+  SetQuitQuestion(nullptr);
+  EXPECT_EQ(AskQuit(), 0);  // Don't Quit
+  EXPECT_EQ(outside->state(), kStateNormal);
+  answer = 0;
+  EXPECT_EQ(AskQuit(), 1);
+  EXPECT_EQ(GetLayer(0)->childCount(), 0u);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Really Quit Varn? [Quit|Don't Quit]",
+                                             "Really Quit Varn? [Quit|Don't Quit]"}));
+  SetMessageBoxAnswerHook(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Before the main loop runs (or after an agreed quit) a step does nothing,
+// so a modal loop could never be answered: it ends at once, cancelled.
+TEST_F(ModalLoop, AModalLoopWhileNotRunningEndsAtOnceAsCancelled) {
+  TheWindowSystem().running = false;
+  pumpCap = 1 << 30;
+  int cancelled = -1;
+  EXPECT_EQ(runDialog(5, &cancelled), 0);
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(pumpCalls, 0);
+  EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
+  EXPECT_TRUE(TheWindowSystem().handlers.empty());
+  TheWindowSystem().running = true;
 }
 
 }  // namespace

@@ -59,6 +59,31 @@ TEST_F(WindowGeometry, SetClientSizeGivesExactlyThatClient) {
   delete w;
 }
 
+TEST_F(WindowGeometry, SetClientSizeBelowTheMinimumFrameStillGivesThatClient) {
+  struct Case {
+    uint32_t flags;
+    Point client;
+    Point frame;
+    Point gotClient;
+  };
+  const Case cases[] = {
+      {0x27, {0, 0}, {8, 34}, {0, 0}},     // the minimum frame (8 x 30) has a client of 0 x -4
+      {0x27, {3, 2}, {11, 36}, {3, 2}},
+      {0x13, {0, 0}, {2, 2}, {0, 0}},      // thin border: minimum 0 x 0
+      {0x227, {10, 10}, {72, 64}, {64, 30}},  // a dialog frame cannot go below its minimum
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.flags << std::dec << " " << c.client.x << "x" << c.client.y);
+    Window* w = new Window(c.flags, nullptr);
+    w->setBounds(10, 10, 300, 300);
+    w->setClientSize(c.client.x, c.client.y);
+    EXPECT_EQ(w->frameSize(), c.frame);
+    EXPECT_EQ(w->clientSize(), c.gotClient);
+    EXPECT_EQ(w->position(), (Point{10, 10}));
+    delete w;
+  }
+}
+
 TEST_F(WindowGeometry, ShrinkingBelowTheMinimumKeepsTheOppositeEdge) {
   Window* w = new Window(0x227, nullptr);  // minimum 72 x 64
   struct Case {
@@ -111,6 +136,10 @@ TEST_F(WindowGeometry, HitTestTable) {
       {{241, 115}, 15, kHitCollapseBox},      // 134..148
       {{150, 128}, 15, kHitNoPart},           // the border line under the title
       {{150, 101}, 13, kHitNoPart},           // top edge switched off
+      {{100, 100}, 14, kHitTop},              // no left edge: the corner is only top
+      {{100, 250}, 7, kHitLeft},              // no bottom edge: only left
+      {{300, 100}, 11, kHitTop},              // no right edge: only top
+      {{100, 200}, 14, kHitClient},           // no left edge: the client reaches the frame
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << " edges " << c.edges);
@@ -281,6 +310,42 @@ TEST_F(WindowGeometry, DraggingTheLeftBorderResizesAndKeepsTheMinimum) {
   step();
   EXPECT_EQ(w->frameRect(), (Rect{292, 100, 300, 250}));  // minimum width 8
   EXPECT_EQ(GetCaptureWindow(), nullptr);
+  delete w;
+}
+
+// Each border dragged past the opposite one: the frame stops at its
+// minimum (8 x 30) with the opposite edge where it was.
+TEST_F(WindowGeometry, DraggingEachBorderBelowTheMinimumKeepsTheOppositeEdge) {
+  struct Case {
+    const char* what;
+    Point grab, to;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"left", {101, 200}, {400, 200}, {292, 100, 300, 250}},
+      {"right", {300, 200}, {0, 200}, {100, 100, 108, 250}},
+      {"top", {200, 100}, {200, 400}, {100, 220, 300, 250}},
+      {"bottom", {200, 250}, {200, 0}, {100, 100, 300, 130}},
+      {"bottom-right corner", {300, 250}, {0, 0}, {100, 100, 108, 130}},
+      {"top-left corner", {100, 100}, {600, 500}, {292, 220, 300, 250}},
+  };
+  Window* w = new Window(0x1C67, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->setBounds(100, 100, 200, 150);
+    g_now += 1;
+    move(c.grab.x, c.grab.y);
+    press();
+    step();
+    ASSERT_EQ(GetCaptureWindow(), w);
+    move(c.to.x, c.to.y);
+    step();
+    EXPECT_EQ(w->frameRect(), c.expected);
+    release();
+    step();
+    EXPECT_EQ(w->frameRect(), c.expected);
+    EXPECT_EQ(GetCaptureWindow(), nullptr);
+  }
   delete w;
 }
 

@@ -342,3 +342,24 @@ TEST_F(WindowTree, AHandlerClosingAChildAndThenItsParentDeletesEachOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTree, SetParentRefusesTheWindowItselfAndItsDescendants) {
+  Window* top = new Window(kWinVisible, nullptr);
+  Window* mid = new Window(kWinVisible, top);
+  Window* leaf = new Window(kWinVisible, mid);
+  top->setParent(leaf);
+  top->setParent(top);
+  mid->setParent(leaf);
+  EXPECT_EQ(top->parent(), GetLayer(0));
+  EXPECT_EQ(mid->parent(), top);
+  EXPECT_EQ(leaf->parent(), mid);
+  EXPECT_EQ(top->childCount(), 1u);
+  leaf->setParent(top);  // moving up is fine
+  EXPECT_EQ(leaf->parent(), top);
+  EXPECT_EQ(top->firstChild(), leaf);
+  delete top;
+}
+
+}  // namespace
