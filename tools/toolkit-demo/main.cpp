@@ -23,8 +23,11 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/KeyCode.h"
 #include "toolkit/BitmapFont.h"
+#include "toolkit/Button.h"
 #include "toolkit/EventQueue.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Overview.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
@@ -40,6 +43,13 @@ const char kLorem[] =
     "and windows covered by opaque windows are skipped.\n\n|iDrag the title bar|p to move a "
     "window, its borders to resize it; F10 shows the overview.";
 
+const char kModalText[] =
+    "A message box runs modally with flags 5: the desktop and every window drawn before the box "
+    "are dimmed; a floating window opened above it is not.";
+
+// Shows the modal message box; returns when it is answered.
+void ShowModalBox() { ShowMessageBox("Modal box", kModalText, "OK", static_cast<const char*>(nullptr)); }
+
 // A window whose client area is a flat colour with wrapped text.
 class TextWindow : public Window {
  public:
@@ -48,6 +58,14 @@ class TextWindow : public Window {
     setText(title);
   }
   const char* className() const override { return "TextWindow"; }
+  // A button at the bottom left of the client that opens the modal box.
+  void addModalButton() {
+    Button* b = new Button(this, 1);
+    b->setText("Modal box...");
+    b->setBounds(8, clientHeight() - Button::standardHeight(24) - 8, 120, Button::standardHeight(24));
+    b->clicked.connect(this, &TextWindow::onModalButton);
+  }
+  void onModalButton() { ShowModalBox(); }
   void draw() override {
     beginDraw(1, false);
     SetDrawColor(fill_);
@@ -122,6 +140,8 @@ std::deque<std::function<bool()>> g_stages;
 std::map<std::string, Image> g_shots;
 // Display frame and client of each window while the overview was captured.
 std::map<const Window*, std::pair<Rect, Rect>> g_overviewRects;
+// Client rectangles of the modal box and of the window above it.
+Rect g_boxClient = {}, g_popupClient = {};
 bool g_scripted = false;
 
 int DemoPump() {
@@ -147,8 +167,8 @@ struct Demo {
   TextWindow* red = nullptr;
   TextWindow* green = nullptr;
   TextWindow* blue = nullptr;
-  TextWindow* palette = nullptr;  // floating, in layer1
-  TextWindow* box = nullptr;
+  TextWindow* palette = nullptr;  // floating, in layer1, behind the modal box
+  TextWindow* popup = nullptr;    // floating, opened above the modal box
 };
 
 void BuildWindows(Demo& d) {
@@ -158,14 +178,18 @@ void BuildWindows(Demo& d) {
   d.red->setBounds(40, 40, 420, 300);
   d.green = new TextWindow(framed, "Green window", 0xFF40E040u, kLorem);
   d.green->setBounds(300, 200, 420, 300);
-  d.blue = new TextWindow(framed, "Blue window (collapsed)", 0xFFE04040u, kLorem);
+  d.blue = new TextWindow(framed, "Blue window", 0xFFE04040u, kLorem);
   d.blue->setBounds(560, 60, 380, 260);
   d.palette = new TextWindow(kWinFloating | kWinVisible | kWinTitleBar | kWinThickBorder | kWinBackground,
-                             "Floating", 0xFF40E0E0u, "layer1: never dimmed");
+                             "Floating", 0xFF40E0E0u, "layer1, behind the modal box");
   d.palette->setBounds(760, 520, 220, 120);
+  d.green->addModalButton();
   d.red->bringToFront();
   // The scripted run collapses it after a first screenshot.
-  if (!g_scripted) d.blue->collapse(1);
+  if (!g_scripted) {
+    d.blue->collapse(1);
+    d.blue->setText("Blue window (collapsed)");
+  }
 }
 
 // Average of the pixels in a rectangle.
@@ -215,6 +239,8 @@ void RunProbes(const Demo& d) {
   const Rect desk = {20, 700, 120, 740};
   Rect floatClient = d.palette->clientRect();
   floatClient = Rect{floatClient.left + 150, floatClient.top + 50, floatClient.left + 200, floatClient.top + 70};
+  const Rect popupClient = {g_popupClient.left + 120, g_popupClient.top + 40, g_popupClient.left + 200,
+                            g_popupClient.top + 70};
   double a[3], b[3];
   Mean(normal, desk, a);
   Mean(modal, desk, b);
@@ -222,8 +248,16 @@ void RunProbes(const Demo& d) {
         "a modal box with flags 5 dims the desktop (layer0)");
   Mean(normal, floatClient, a);
   Mean(modal, floatClient, b);
-  Probe(std::abs(a[0] - b[0]) < 3 && std::abs(a[1] - b[1]) < 3 && std::abs(a[2] - b[2]) < 3,
-        "the modal box does not dim the floating window (layer1)");
+  Probe(b[0] < a[0] * 0.6 + 2 && b[1] < a[1] * 0.6 + 2 && b[2] < a[2] * 0.6 + 2,
+        "the floating window behind the modal box (drawn before it) is dimmed too");
+  Mean(modal, popupClient, b);
+  Probe(std::abs(b[0] - 0x40) < 3 && std::abs(b[1] - 0xA0) < 3 && std::abs(b[2] - 0xE0) < 3,
+        "a floating window (layer1) above the modal box is not dimmed");
+  const Rect boxClient = {g_boxClient.left + 8, g_boxClient.top + 4, g_boxClient.left + 40, g_boxClient.top + 12};
+  Mean(modal, boxClient, a);
+  Mean(normal, Rect{300, 720, 400, 740}, b);  // the desktop: the box's background is the same skin image
+  Probe(a[0] + a[1] + a[2] > (b[0] + b[1] + b[2]) * 0.8 && a[0] + a[1] + a[2] > 30,
+        "the modal box itself is not dimmed");
   // Blue window, frame (560,60)-(940,320) when expanded: a patch near the
   // bottom of its client, below its text.
   const Rect patch = {600, 280, 680, 310};
@@ -281,10 +315,22 @@ void RunProbes(const Demo& d) {
   Probe(anyScaled, "the overview scales windows down");
 }
 
+constexpr int kKeyF2 = kKeyF1 + 1;
+constexpr int kKeyF10 = kKeyF1 + 9;
+
 void ScheduleShots(Demo& d) {
+  WindowSystem& s = TheWindowSystem();
   auto after = [](int steps) {
     auto left = std::make_shared<int>(steps);
     return [left] { return --*left <= 0; };
+  };
+  auto keys = [](std::initializer_list<int> list) {
+    std::vector<int> copy(list);
+    return [copy] {
+      for (int k : copy) PostKeyEvent(k, 1);
+      for (auto it = copy.rbegin(); it != copy.rend(); ++it) PostKeyEvent(*it, 0);
+      return true;
+    };
   };
   g_stages.push_back(after(3));
   g_stages.push_back([] {
@@ -293,6 +339,7 @@ void ScheduleShots(Demo& d) {
   });
   g_stages.push_back([&d] {
     d.blue->collapse(1);
+    d.blue->setText("Blue window (collapsed)");
     return true;
   });
   g_stages.push_back(after(2));
@@ -300,55 +347,65 @@ void ScheduleShots(Demo& d) {
     Capture("windows");
     return true;
   });
-  // The modal box runs its own loop; the stages after it run inside it.
-  g_stages.push_back([&d] {
-    d.box = new TextWindow(kWinVisible | kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground |
-                               kWinDialogFrame,
-                           "Modal box", 0xFFF0F0F0u, "A message box runs modally with flags 5.");
-    d.box->setClientSize(300, 80);
-    d.box->centerInParent();
+  // The message box runs its own modal loop; the stages pushed in front run
+  // inside it, and the last one answers it.
+  g_stages.push_back([after, &d] {
     g_stages.push_front([&d] {
-      d.box->endModal(1);
-      d.box->close();
+      d.popup->close();
+      d.popup = nullptr;
+      Window* box = TopModalEntry().window;
+      if (box && !std::strcmp(box->className(), "MessageBoxWindow")) static_cast<MessageBoxWindow*>(box)->onButton(0);
       return true;
     });
     g_stages.push_front([] {
       Capture("modal");
+      g_boxClient = TopModalEntry().window->clientRect();
       return true;
     });
-    g_stages.push_front([] { return true; });
-    d.box->runModal(5, nullptr);
+    g_stages.push_front(after(2));
+    // Inside the box's loop: a floating window opens above the box, as a
+    // drop-down list or a text popup of the box would.
+    g_stages.push_front([&d] {
+      d.popup = new TextWindow(kWinFloating | kWinVisible | kWinTitleBar | kWinThickBorder | kWinBackground,
+                               "Above the box", 0xFFE0A040u, "layer1, opened above the box");
+      d.popup->setBounds(500, 600, 220, 110);
+      g_popupClient = d.popup->clientRect();
+      return true;
+    });
+    ShowModalBox();
     return true;
   });
-  g_stages.push_back([] {
-    TheWindowSystem().overlay = true;
+  // The debug switches and the overview are reached through their keys.
+  g_stages.push_back(keys({kKeyLeftCtrl, kKeyF1}));
+  g_stages.push_back([&s] {
+    if (!s.overlay) return false;
     Capture("overlay");
-    TheWindowSystem().overlay = false;
     return true;
   });
+  g_stages.push_back(keys({kKeyLeftCtrl, kKeyF1}));
+  g_stages.push_back(keys({kKeyLeftCtrl, kKeyF2}));
   // One partial redraw with the dirty rectangle shown over a full frame.
-  g_stages.push_back([&d] {
-    TheWindowSystem().dirtyDisplay = true;
+  g_stages.push_back([&d, &s] {
+    if (!s.dirtyDisplay) return false;
     Capture("before-dirty");
     Rect r = {d.green->clientRect().left + 20, d.green->clientRect().top + 120, d.green->clientRect().left + 220,
               d.green->clientRect().top + 200};
     d.green->invalidateRect(&r, false);
     if (RenderFrame()) g_shots["dirty"] = ReadBackBuffer();
     PresentFrame();
-    TheWindowSystem().dirtyDisplay = false;
     return true;
   });
-  g_stages.push_back([&d] {
+  g_stages.push_back(keys({kKeyLeftCtrl, kKeyF2}));
+  g_stages.push_back([&d, &s] {
+    if (s.overlay || s.dirtyDisplay) return false;
     d.blue->collapse(0);  // every window shows its client in the overview
+    d.blue->setText("Blue window");
     return true;
   });
-  g_stages.push_back([] {
-    ToggleOverview();
-    return true;
-  });
-  g_stages.push_back([] {
+  g_stages.push_back(keys({kKeyF10}));
+  g_stages.push_back([&s] {
     OsSleep(0.02);
-    return (TheWindowSystem().systemFlags & kSysOverviewSettled) != 0;
+    return (s.systemFlags & kSysOverviewSettled) != 0;
   });
   g_stages.push_back([&d] {
     Capture("overview");
@@ -356,12 +413,12 @@ void ScheduleShots(Demo& d) {
                             static_cast<Window*>(d.blue)}) {
       g_overviewRects[w] = {w->displayFrameRect(), w->displayClientRect()};
     }
-    ToggleOverview();
     return true;
   });
-  g_stages.push_back([] {
+  g_stages.push_back(keys({kKeyF10}));
+  g_stages.push_back([&s] {
     OsSleep(0.02);
-    return !(TheWindowSystem().systemFlags & kSysOverviewShown);
+    return !(s.systemFlags & kSysOverviewShown);
   });
 }
 
@@ -467,6 +524,10 @@ int main(int argc, char** argv) {
   } else {
     BuildWindows(demo);
     if (g_scripted) ScheduleShots(demo);
+    else
+      std::printf(
+          "Ctrl+F1 overlay, Ctrl+F2 dirty rectangles, F10 overview, F11 next window, Ctrl+F12 screenshot to the "
+          "clipboard; the green window's button opens a modal box.\n");
     SuspendWindowSystem(false);
     RunEventLoop();
   }
