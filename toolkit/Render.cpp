@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/VarnGL.h"
 #include "toolkit/RegionList.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/ToolkitSkin.h"
@@ -111,6 +112,11 @@ namespace {
 void SetScissor(const Rect& r) {
   WindowSystem& s = ws();
   s.currentScissor = r;
+  // Drivers that offer the swap hint present only the hinted rectangles; the
+  // pointer is null unless the extension string names it.
+  if (s.intel && VarnGL_AddSwapHintRectWIN && !geom::IsEmpty(r)) {
+    VarnGL_AddSwapHintRectWIN(r.left, s.screenHeight - r.bottom, geom::Width(r), geom::Height(r));
+  }
   if (g_headless) return;
   glEnable(GL_SCISSOR_TEST);
   if (geom::IsEmpty(r)) {

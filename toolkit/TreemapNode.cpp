@@ -102,7 +102,7 @@ void TreemapNode::layout(TreemapRect* rect, TreemapCallback callback) {
       float top = rect->top;
       for (int k = i; k < end; ++k) {
         TreemapNode* c = children_[k];
-        c->rect_ = TreemapRect{top, rect->left, rect->left + s, top + c->value_ / s};
+        c->rect_ = TreemapRect{top, rect->left, rect->left + s, top + (s > 0 ? c->value_ / s : 0)};
         top = c->rect_.bottom;
         if (callback) callback(&c->rect_, c->userData_);
         TreemapRect copy = c->rect_;
@@ -114,7 +114,7 @@ void TreemapNode::layout(TreemapRect* rect, TreemapCallback callback) {
       float left = rect->left;
       for (int k = i; k < end; ++k) {
         TreemapNode* c = children_[k];
-        c->rect_ = TreemapRect{rect->top, left, left + c->value_ / s, rect->top + s};
+        c->rect_ = TreemapRect{rect->top, left, left + (s > 0 ? c->value_ / s : 0), rect->top + s};
         left = c->rect_.right;
         if (callback) callback(&c->rect_, c->userData_);
         TreemapRect copy = c->rect_;
