@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -424,43 +425,62 @@ void ScheduleShots(Demo& d) {
 
 // ---- benchmark ------------------------------------------------------------------------------
 
-void RunBench() {
+// Timing of one kind of frame: the median and the mean of its runs, in ms.
+struct Timing {
+  double median = 0, mean = 0;
+};
+
+void RunBench(const std::string& shots) {
+  // Enough text to fill every client area.
+  static const std::string text = std::string(kLorem) + "\n\n" + kLorem + "\n\n" + kLorem + "\n\n" + kLorem;
   std::vector<Window*> windows;
   const uint32_t framed = kWinVisible | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
                           kWinBackground | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
   for (int i = 0; i < 20; ++i) {
-    TextWindow* w = new TextWindow(framed, "Text window", 0xFFF0F0F0u, kLorem);
+    char title[32];
+    std::snprintf(title, sizeof title, "Text window %d", i + 1);
+    TextWindow* w = new TextWindow(framed, title, 0xFFF0F0F0u, text.c_str());
     w->setBounds(20 + (i % 5) * 230, 20 + (i / 5) * 230, 400, 330);
     windows.push_back(w);
   }
   auto time = [](const std::function<void()>& prepare, int runs) {
-    double total = 0;
+    std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
       prepare();
       glFinish();
       const auto t0 = std::chrono::steady_clock::now();
       RenderFrame();
       glFinish();
-      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       PresentFrame();
     }
-    return total / runs;
+    Timing t;
+    for (double v : ms) t.mean += v / runs;
+    std::sort(ms.begin(), ms.end());
+    t.median = ms[ms.size() / 2];
+    return t;
   };
   RequestFullRedraw();
   RenderFrame();
-  const double full = time([] { RequestFullRedraw(); }, 10);
+  if (!shots.empty()) {
+    const std::string path = shots + "/bench.png";
+    if (!WritePng(path, ReadBackBuffer())) std::fprintf(stderr, "toolkit-demo: cannot write %s\n", path.c_str());
+  }
+  PresentFrame();
+  const Timing full = time([] { RequestFullRedraw(); }, 20);
   Window* target = windows[12];
-  const double partial = time(
+  const Timing partial = time(
       [target] {
         Rect r = {target->clientRect().left + 10, target->clientRect().top + 10, target->clientRect().left + 60,
                   target->clientRect().top + 30};
         target->invalidateRect(&r, false);
       },
-      50);
-  std::printf("full redraw of %dx%d with 20 text windows: %.3f ms\n", GetScreenSize().x, GetScreenSize().y,
-              full * 1000);
-  std::printf("partial redraw after one small invalidation: %.3f ms (%.1f%% of full)\n", partial * 1000,
-              100.0 * partial / full);
+      100);
+  std::printf("full redraw of %dx%d with 20 overlapping text windows: median %.3f ms, mean %.3f ms (20 runs)\n",
+              GetScreenSize().x, GetScreenSize().y, full.median, full.mean);
+  std::printf("partial redraw after one 50x20 invalidation: median %.3f ms, mean %.3f ms (100 runs)\n",
+              partial.median, partial.mean);
+  std::printf("partial / full: %.2f%% of the median (target: under 10%%)\n", 100.0 * partial.median / full.median);
 }
 
 }  // namespace
@@ -520,7 +540,7 @@ int main(int argc, char** argv) {
   Demo demo;
   if (bench) {
     TheWindowSystem().running = true;
-    RunBench();
+    RunBench(shots);
   } else {
     BuildWindows(demo);
     if (g_scripted) ScheduleShots(demo);
