@@ -62,11 +62,13 @@ class TextWindow : public Window {
   // A button at the bottom left of the client that opens the modal box.
   void addModalButton() {
     Button* b = new Button(this, 1);
+    modalButton = b;
     b->setText("Modal box...");
     b->setBounds(8, clientHeight() - Button::standardHeight(24) - 8, 120, Button::standardHeight(24));
     b->clicked.connect(this, &TextWindow::onModalButton);
   }
   void onModalButton() { ShowModalBox(); }
+  Button* modalButton = nullptr;
   void draw() override {
     beginDraw(1, false);
     SetDrawColor(fill_);
@@ -359,8 +361,14 @@ void ScheduleShots(Demo& d) {
       return true;
     });
     g_stages.push_front([] {
+      Window* box = TopModalEntry().window;
+      if (!box) {
+        std::printf("FAIL: the button did not open the modal box\n");
+        ++g_failures;
+        return true;
+      }
       Capture("modal");
-      g_boxClient = TopModalEntry().window->clientRect();
+      g_boxClient = box->clientRect();
       return true;
     });
     g_stages.push_front(after(2));
@@ -373,7 +381,11 @@ void ScheduleShots(Demo& d) {
       g_popupClient = d.popup->clientRect();
       return true;
     });
-    ShowModalBox();
+    // A click on the green window's button opens the box, as a person would.
+    const Rect b = d.green->modalButton->frameRect();
+    PostMouseMoveEvent((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    PostMouseButtonEvent(0, 1);
+    PostMouseButtonEvent(0, 0);
     return true;
   });
   // The debug switches and the overview are reached through their keys.
