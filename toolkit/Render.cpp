@@ -267,12 +267,19 @@ bool RenderFrame() {
   s.systemFlags &= ~kSysFullRedraw;
   s.dirtyCount = 0;
   bool drawn = false;
+  // While suspended every pass is dimmed as soon as it is drawn, so that no
+  // rectangle of a frame with several passes stays bright and none is
+  // dimmed twice.
+  auto pass = [&s](const Rect& r) {
+    RunPass(r);
+    if (!s.running) DimPassRect();
+  };
   if (full) {
-    RunPass(screen);
+    pass(screen);
     drawn = true;
   } else if (!rects.empty()) {
-    if (s.overlay) RunPass(Rect{4, s.screenHeight - 48, s.screenWidth, s.screenHeight});
-    for (const Rect& r : rects) RunPass(r);
+    if (s.overlay) pass(Rect{4, s.screenHeight - 48, s.screenWidth, s.screenHeight});
+    for (const Rect& r : rects) pass(r);
     if (s.dirtyDisplay) {
       s.root->setVisibleRect(screen);
       s.root->beginDraw(0, false);
@@ -290,7 +297,6 @@ bool RenderFrame() {
     s.feedbackPainter(nullptr, s.mouse, s.payload);
     EndDraw();
   }
-  if (!s.running && drawn) DimPassRect();
   if (s.overlay && s.layer1) {
     s.framesRendered += drawn ? 1 : 0;
     const std::string text = BuildOverlayText();

@@ -243,3 +243,27 @@ TEST_F(RenderPixels, WhileSuspendedTheWholeScreenIsDimmed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderPixels, WhileSuspendedEveryDirtyRectangleIsDimmedOnce) {
+  FlatWindow* w = new FlatWindow(kWinVisible | kWinBackground, kRed);
+  w->setBounds(100, 100, 400, 300);
+  full();
+  TheWindowSystem().running = false;
+  Rect a = {120, 120, 200, 200};
+  Rect b = {300, 120, 380, 200};
+  Rect inA = {150, 150, 160, 160};  // contained in a: adds nothing
+  w->invalidateRect(&a, false);
+  w->invalidateRect(&b, false);
+  w->invalidateRect(&inA, false);
+  ASSERT_TRUE(RenderFrame());
+  glFinish();
+  EXPECT_NEAR(channel(rgb(130, 130), 16), 120, 2);  // first rectangle: half of 240
+  EXPECT_NEAR(channel(rgb(155, 155), 16), 120, 2);
+  EXPECT_NEAR(channel(rgb(370, 190), 16), 120, 2);  // last rectangle
+  EXPECT_EQ(rgb(250, 150), 0xF00000u);              // outside both: untouched
+  TheWindowSystem().running = true;
+}
+
+}  // namespace
