@@ -96,6 +96,9 @@ void FillRect(const Rect& r) {
   glEnd();
 }
 
+void Rect::fill() const { FillRect(*this); }
+void Rect::drawOutline(int thickness, bool shift) const { DrawRectOutline(*this, thickness, shift); }
+
 void DrawRectOutline(const Rect& in, int t, bool shift) {
   Rect r = in;
   if (shift) r = geom::Offset(r, -(t / 2), -(t / 2));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -38,12 +39,14 @@ float TreemapNode::sumValues() {
 }
 
 void TreemapNode::sortChildren() {
-  // Weights that differ by less than 1 count as equal, as in an integer
-  // comparison of the difference; the stable sort keeps equal ones in order
-  // so the layout is the same on every platform.
-  std::stable_sort(children_, children_ + count_, [](const TreemapNode* a, const TreemapNode* b) {
-    return static_cast<int>(a->value_ - b->value_) > 0;
-  });
+  // Largest first. Weights that differ by less than 1 may come in any order;
+  // a plain comparison of the values is one such order and, unlike a
+  // truncated difference, a strict weak ordering. The stable sort keeps
+  // equal weights in the order they were added, so the overview's layout is
+  // the same on every platform. A NaN weight sorts last.
+  auto key = [](const TreemapNode* n) { return std::isnan(n->value_) ? -INFINITY : n->value_; };
+  std::stable_sort(children_, children_ + count_,
+                   [&key](const TreemapNode* a, const TreemapNode* b) { return key(a) > key(b); });
   for (int i = 0; i < count_; ++i) children_[i]->sortChildren();
 }
 

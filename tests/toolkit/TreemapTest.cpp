@@ -155,3 +155,29 @@ TEST(Treemap, ZeroWeightsGetEmptyCellsNeverNaN) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Treemap, SortingIsLargestFirstAndKeepsEqualWeightsInOrder) {
+  const float weights[] = {1.0f, 3.0f, 1.0f, 1e30f, NAN, 3.0f};
+  TreemapNode* root = TreemapNode::create();
+  for (int i = 0; i < 6; ++i) root->addChild(weights[i], reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+  root->sortChildren();
+  // 1e30, 3, 3, 1, 1, NaN.
+  EXPECT_EQ(root->child(0)->value(), 1e30f);
+  EXPECT_EQ(root->child(1)->value(), 3.0f);
+  EXPECT_EQ(root->child(2)->value(), 3.0f);
+  EXPECT_EQ(root->child(3)->value(), 1.0f);
+  EXPECT_EQ(root->child(4)->value(), 1.0f);
+  EXPECT_TRUE(std::isnan(root->child(5)->value()));
+  root->destroy();
+  // Equal weights keep the order they were added in (the ids of the cells).
+  const std::vector<Cell> cells = Layout({1, 3, 1, 3}, 400, 300);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(cells[0].id, 1);
+  EXPECT_EQ(cells[1].id, 3);
+  EXPECT_EQ(cells[2].id, 0);
+  EXPECT_EQ(cells[3].id, 2);
+}
+
+}  // namespace
