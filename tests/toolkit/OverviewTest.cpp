@@ -207,3 +207,39 @@ TEST_F(OverviewMode, LayoutPlacesEachWindowCentredInItsMirroredCell) {
 }
 
 }  // namespace
+
+namespace {
+
+int PassEverything(int, Event*) { return 0; }
+
+TEST_F(OverviewMode, AnotherHandlerOnTheStackMakesF10DoNothing) {
+  PushEventHandler(PassEverything);  // as a modal filter or a mouse capture would be
+  tap(kKeyF10);
+  step();
+  EXPECT_FALSE(shown());
+  RemoveEventHandler(PassEverything);
+  tap(kKeyF10);
+  step();
+  EXPECT_TRUE(shown());
+}
+
+TEST_F(OverviewMode, AWindowOpenedWhileShownStaysAtItsRealPlace) {
+  tap(kKeyF10);
+  step();
+  g_now += 0.3;
+  step();
+  ASSERT_TRUE(settled());
+  ProbeWindow* late = new ProbeWindow(kWinVisible, nullptr, "late");
+  late->setBounds(50, 60, 200, 100);
+  step();
+  EXPECT_EQ(late->displayFrameRect(), late->frameRect());
+  EXPECT_FALSE(late->renderFlags() & kRenderOverviewPlaced);
+  // A screen resize lays the overview out again, now with the new window.
+  ResizeScreen(800, 600);
+  step();
+  EXPECT_TRUE(late->renderFlags() & kRenderOverviewPlaced);
+  EXPECT_LT(geom::Width(late->displayFrameRect()), 200 + 1);
+  EXPECT_NE(late->displayFrameRect(), late->frameRect());
+}
+
+}  // namespace
