@@ -147,8 +147,17 @@ std::map<const Window*, std::pair<Rect, Rect>> g_overviewRects;
 Rect g_boxClient = {}, g_popupClient = {};
 bool g_scripted = false;
 
+// A scripted run that has not finished after this many steps is stuck.
+constexpr int kMaxScriptedSteps = 3000;
+int g_scriptedSteps = 0;
+bool g_stuck = false;
+
 int DemoPump() {
   if (!g_scripted) return RunIdleStep();
+  if (++g_scriptedSteps > kMaxScriptedSteps) {
+    g_stuck = true;
+    g_stages.clear();
+  }
   if (g_stages.empty()) {
     TheWindowSystem().running = false;
     return 0;
@@ -233,6 +242,15 @@ Rect FindColour(const Image& img, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void RunProbes(const Demo& d) {
+  Probe(!g_stuck, "the scripted run finished its stages");
+  for (const char* name : {"windows", "expanded", "modal", "overlay", "before-dirty", "dirty", "overview"}) {
+    const auto it = g_shots.find(name);
+    if (it == g_shots.end() || it->second.width != GetScreenSize().x || it->second.height != GetScreenSize().y) {
+      std::printf("FAIL: no screenshot of the state \"%s\"\n", name);
+      ++g_failures;
+      return;
+    }
+  }
   const Image& normal = g_shots["windows"];
   const Image& expanded = g_shots["expanded"];
   const Image& modal = g_shots["modal"];
@@ -476,7 +494,10 @@ void RunBench(const std::string& shots) {
   RenderFrame();
   if (!shots.empty()) {
     const std::string path = shots + "/bench.png";
-    if (!WritePng(path, ReadBackBuffer())) std::fprintf(stderr, "toolkit-demo: cannot write %s\n", path.c_str());
+    if (!WritePng(path, ReadBackBuffer())) {
+      std::fprintf(stderr, "toolkit-demo: cannot write %s\n", path.c_str());
+      ++g_failures;
+    }
   }
   PresentFrame();
   const Timing full = time([] { RequestFullRedraw(); }, 20);
@@ -567,7 +588,10 @@ int main(int argc, char** argv) {
   if (!shots.empty()) {
     for (const auto& s : g_shots) {
       const std::string path = shots + "/" + s.first + ".png";
-      if (!WritePng(path, s.second)) std::fprintf(stderr, "toolkit-demo: cannot write %s\n", path.c_str());
+      if (!WritePng(path, s.second)) {
+        std::fprintf(stderr, "toolkit-demo: cannot write %s\n", path.c_str());
+        ++g_failures;
+      }
     }
   }
   if (check) RunProbes(demo);
