@@ -581,6 +581,7 @@ int main(int argc, char** argv) {
       std::printf(
           "Ctrl+F1 overlay, Ctrl+F2 dirty rectangles, F10 overview, F11 next window, Ctrl+F12 screenshot to the "
           "clipboard; the green window's button opens a modal box.\n");
+    std::fflush(stdout);
     SuspendWindowSystem(false);
     RunEventLoop();
   }
