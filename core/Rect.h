@@ -14,6 +14,13 @@ struct Rect {
   int32_t top = 0;
   int32_t right = 0;
   int32_t bottom = 0;
+
+  // Drawing in the current colour inside Window::beginDraw (defined by the
+  // toolkit's renderer): one filled rectangle; four bars of that thickness
+  // inside the rectangle (top, bottom, then left and right between them),
+  // with shift first moved up and left by thickness / 2.
+  void fill() const;
+  void drawOutline(int thickness, bool shift) const;
 };
 
 inline bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }

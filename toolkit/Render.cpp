@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/VarnGL.h"
 #include "toolkit/RegionList.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/ToolkitSkin.h"
@@ -95,6 +96,9 @@ void FillRect(const Rect& r) {
   glEnd();
 }
 
+void Rect::fill() const { FillRect(*this); }
+void Rect::drawOutline(int thickness, bool shift) const { DrawRectOutline(*this, thickness, shift); }
+
 void DrawRectOutline(const Rect& in, int t, bool shift) {
   Rect r = in;
   if (shift) r = geom::Offset(r, -(t / 2), -(t / 2));
@@ -111,6 +115,11 @@ namespace {
 void SetScissor(const Rect& r) {
   WindowSystem& s = ws();
   s.currentScissor = r;
+  // Drivers that offer the swap hint present only the hinted rectangles; the
+  // pointer is null unless the extension string names it.
+  if (s.intel && VarnGL_AddSwapHintRectWIN && !geom::IsEmpty(r)) {
+    VarnGL_AddSwapHintRectWIN(r.left, s.screenHeight - r.bottom, geom::Width(r), geom::Height(r));
+  }
   if (g_headless) return;
   glEnable(GL_SCISSOR_TEST);
   if (geom::IsEmpty(r)) {
@@ -261,12 +270,19 @@ bool RenderFrame() {
   s.systemFlags &= ~kSysFullRedraw;
   s.dirtyCount = 0;
   bool drawn = false;
+  // While suspended every pass is dimmed as soon as it is drawn, so that no
+  // rectangle of a frame with several passes stays bright and none is
+  // dimmed twice.
+  auto pass = [&s](const Rect& r) {
+    RunPass(r);
+    if (!s.running) DimPassRect();
+  };
   if (full) {
-    RunPass(screen);
+    pass(screen);
     drawn = true;
   } else if (!rects.empty()) {
-    if (s.overlay) RunPass(Rect{4, s.screenHeight - 48, s.screenWidth, s.screenHeight});
-    for (const Rect& r : rects) RunPass(r);
+    if (s.overlay) pass(Rect{4, s.screenHeight - 48, s.screenWidth, s.screenHeight});
+    for (const Rect& r : rects) pass(r);
     if (s.dirtyDisplay) {
       s.root->setVisibleRect(screen);
       s.root->beginDraw(0, false);
@@ -284,7 +300,6 @@ bool RenderFrame() {
     s.feedbackPainter(nullptr, s.mouse, s.payload);
     EndDraw();
   }
-  if (!s.running && drawn) DimPassRect();
   if (s.overlay && s.layer1) {
     s.framesRendered += drawn ? 1 : 0;
     const std::string text = BuildOverlayText();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -38,12 +39,14 @@ float TreemapNode::sumValues() {
 }
 
 void TreemapNode::sortChildren() {
-  // Weights that differ by less than 1 count as equal, as in an integer
-  // comparison of the difference; the stable sort keeps equal ones in order
-  // so the layout is the same on every platform.
-  std::stable_sort(children_, children_ + count_, [](const TreemapNode* a, const TreemapNode* b) {
-    return static_cast<int>(a->value_ - b->value_) > 0;
-  });
+  // Largest first. Weights that differ by less than 1 may come in any order;
+  // a plain comparison of the values is one such order and, unlike a
+  // truncated difference, a strict weak ordering. The stable sort keeps
+  // equal weights in the order they were added, so the overview's layout is
+  // the same on every platform. A NaN weight sorts last.
+  auto key = [](const TreemapNode* n) { return std::isnan(n->value_) ? -INFINITY : n->value_; };
+  std::stable_sort(children_, children_ + count_,
+                   [&key](const TreemapNode* a, const TreemapNode* b) { return key(a) > key(b); });
   for (int i = 0; i < count_; ++i) children_[i]->sortChildren();
 }
 
@@ -102,7 +105,7 @@ void TreemapNode::layout(TreemapRect* rect, TreemapCallback callback) {
       float top = rect->top;
       for (int k = i; k < end; ++k) {
         TreemapNode* c = children_[k];
-        c->rect_ = TreemapRect{top, rect->left, rect->left + s, top + c->value_ / s};
+        c->rect_ = TreemapRect{top, rect->left, rect->left + s, top + (s > 0 ? c->value_ / s : 0)};
         top = c->rect_.bottom;
         if (callback) callback(&c->rect_, c->userData_);
         TreemapRect copy = c->rect_;
@@ -114,7 +117,7 @@ void TreemapNode::layout(TreemapRect* rect, TreemapCallback callback) {
       float left = rect->left;
       for (int k = i; k < end; ++k) {
         TreemapNode* c = children_[k];
-        c->rect_ = TreemapRect{rect->top, left, left + c->value_ / s, rect->top + s};
+        c->rect_ = TreemapRect{rect->top, left, left + (s > 0 ? c->value_ / s : 0), rect->top + s};
         left = c->rect_.right;
         if (callback) callback(&c->rect_, c->userData_);
         TreemapRect copy = c->rect_;

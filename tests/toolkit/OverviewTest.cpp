@@ -179,3 +179,67 @@ TEST_F(OverviewMode, AQuitRequestLeavesTheOverviewFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OverviewMode, LayoutPlacesEachWindowCentredInItsMirroredCell) {
+  // Layer0 is 800 x 600; three weights of 1 (back-most first: a, b, c) give
+  // a column of width 533.3 holding a (top) and b (bottom), then c in the
+  // remaining 266.7 x 600. Cells are mirrored in both directions, so a sits
+  // at the bottom right, b at the top right and c on the left.
+  ASSERT_EQ(GetLayer(0)->frameRect(), (Rect{0, 0, 800, 600}));
+  tap(kKeyF10);
+  step();
+  struct Case {
+    int index;
+    Rect frame;
+  };
+  const Case cases[] = {
+      {0, {383, 350, 683, 550}},  // 300 x 200 in a 533 x 300 cell at (266, 300): full size, centred
+      {1, {333, 50, 733, 250}},   // 400 x 200 in a 533 x 300 cell at (266, 0)
+      {2, {6, 249, 259, 350}},    // 500 x 200 scaled by 0.95 x 266.7 / 500 in a 266 x 600 cell at (0, 0)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(w[c.index]->displayFrameRect(), c.frame);
+    EXPECT_TRUE(geom::Inside(w[c.index]->displayClientRect(), c.frame));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int PassEverything(int, Event*) { return 0; }
+
+TEST_F(OverviewMode, AnotherHandlerOnTheStackMakesF10DoNothing) {
+  PushEventHandler(PassEverything);  // as a modal filter or a mouse capture would be
+  tap(kKeyF10);
+  step();
+  EXPECT_FALSE(shown());
+  RemoveEventHandler(PassEverything);
+  tap(kKeyF10);
+  step();
+  EXPECT_TRUE(shown());
+}
+
+TEST_F(OverviewMode, AWindowOpenedWhileShownStaysAtItsRealPlace) {
+  tap(kKeyF10);
+  step();
+  g_now += 0.3;
+  step();
+  ASSERT_TRUE(settled());
+  ProbeWindow* late = new ProbeWindow(kWinVisible, nullptr, "late");
+  late->setBounds(50, 60, 200, 100);
+  step();
+  EXPECT_EQ(late->displayFrameRect(), late->frameRect());
+  EXPECT_FALSE(late->renderFlags() & kRenderOverviewPlaced);
+  // A screen resize lays the overview out again, now with the new window.
+  ResizeScreen(800, 600);
+  step();
+  EXPECT_TRUE(late->renderFlags() & kRenderOverviewPlaced);
+  EXPECT_LT(geom::Width(late->displayFrameRect()), 200 + 1);
+  EXPECT_NE(late->displayFrameRect(), late->frameRect());
+}
+
+}  // namespace

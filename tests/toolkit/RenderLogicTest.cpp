@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform/VarnGL.h"
 #include "toolkit/RegionList.h"
 
 using namespace tk;
@@ -260,6 +261,41 @@ TEST_F(Compositing, ClientRectanglesAreTestedAgainstTheVisiblePart) {
   EXPECT_TRUE(w->isClientRectVisible(&left));
   EXPECT_EQ(left, (Rect{110, 110, 120, 120}));  // converted in place
   EXPECT_FALSE(w->isClientRectVisible(&right));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Rect> g_hints;
+void RecordHint(int x, int y, int w, int h) { g_hints.push_back(Rect{x, y, x + w, y + h}); }
+
+TEST_F(Compositing, TheSwapHintGetsEachScissorOnlyWithTheIntelFlag) {
+  struct Drawing : ProbeWindow {
+    using ProbeWindow::ProbeWindow;
+    void draw() override {
+      beginDraw(1, false);
+      EndDraw();
+    }
+  };
+  Drawing* w = new Drawing(kWinVisible, nullptr, "w");
+  w->setBounds(100, 100, 200, 200);
+  const VarnAddSwapHintRectWINProc saved = VarnGL_AddSwapHintRectWIN;
+  VarnGL_AddSwapHintRectWIN = RecordHint;
+  g_hints.clear();
+  redraw({150, 150, 160, 170});
+  EXPECT_TRUE(g_hints.empty());  // no Intel flag: never called
+  TheWindowSystem().intel = true;
+  redraw({150, 150, 160, 170});
+  // The scissor (150,150)-(160,170) with y counted from the bottom of 600,
+  // once for the desktop's background and once for the window.
+  EXPECT_EQ(g_hints, (std::vector<Rect>{{150, 430, 160, 450}, {150, 430, 160, 450}}));
+  g_hints.clear();
+  VarnGL_AddSwapHintRectWIN = nullptr;  // the driver does not offer it
+  redraw({150, 150, 160, 170});
+  EXPECT_TRUE(g_hints.empty());
+  TheWindowSystem().intel = false;
+  VarnGL_AddSwapHintRectWIN = saved;
 }
 
 }  // namespace

@@ -243,3 +243,59 @@ TEST_F(RenderPixels, WhileSuspendedTheWholeScreenIsDimmed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderPixels, WhileSuspendedEveryDirtyRectangleIsDimmedOnce) {
+  FlatWindow* w = new FlatWindow(kWinVisible | kWinBackground, kRed);
+  w->setBounds(100, 100, 400, 300);
+  full();
+  TheWindowSystem().running = false;
+  Rect a = {120, 120, 200, 200};
+  Rect b = {300, 120, 380, 200};
+  Rect inA = {150, 150, 160, 160};  // contained in a: adds nothing
+  w->invalidateRect(&a, false);
+  w->invalidateRect(&b, false);
+  w->invalidateRect(&inA, false);
+  ASSERT_TRUE(RenderFrame());
+  glFinish();
+  EXPECT_NEAR(channel(rgb(130, 130), 16), 120, 2);  // first rectangle: half of 240
+  EXPECT_NEAR(channel(rgb(155, 155), 16), 120, 2);
+  EXPECT_NEAR(channel(rgb(370, 190), 16), 120, 2);  // last rectangle
+  EXPECT_EQ(rgb(250, 150), 0xF00000u);              // outside both: untouched
+  TheWindowSystem().running = true;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderPixels, OutlinesAreFourBarsInsideTheRectangleShiftedByHalfTheThickness) {
+  full();
+  Window* layer1 = TheWindowSystem().layer1;
+  layer1->setVisibleRect(layer1->frameRect());
+  layer1->beginDraw(0, false);
+  SetDrawColor(kRed);
+  Rect{100, 100, 140, 130}.drawOutline(4, false);
+  SetDrawColor(kCyan);
+  Rect{300, 100, 340, 130}.drawOutline(5, true);  // moved by -2 (5 / 2)
+  SetDrawColor(0xFFFFFFFFu);
+  Rect{500, 100, 510, 110}.fill();
+  EndDraw();
+  glFinish();
+  struct Probe {
+    int x, y;
+    bool on;
+  };
+  const Probe red[] = {{100, 100, true},  {139, 103, true},  {100, 129, true},  {103, 115, true}, {136, 115, true},
+                       {104, 115, false}, {135, 115, false}, {120, 104, false}, {120, 125, false}, {99, 100, false},
+                       {140, 115, false}, {120, 130, false}};
+  for (const Probe& p : red) EXPECT_EQ(rgb(p.x, p.y) == 0xF00000u, p.on) << p.x << "," << p.y;
+  const Probe cyan[] = {{298, 98, true}, {337, 127, true}, {302, 113, true}, {303, 113, false}, {338, 113, false},
+                        {300, 130, false}};
+  for (const Probe& p : cyan) EXPECT_EQ(rgb(p.x, p.y) == 0x00F0F0u, p.on) << p.x << "," << p.y;
+  EXPECT_EQ(rgb(505, 105), 0xFFFFFFu);
+  EXPECT_NE(rgb(510, 105), 0xFFFFFFu);
+}
+
+}  // namespace

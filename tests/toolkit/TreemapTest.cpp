@@ -1,6 +1,7 @@
 // The squarified treemap.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "toolkit/TreemapNode.h"
@@ -111,6 +112,72 @@ TEST(Treemap, NestedNodesAreLaidOutInsideTheirParentsCell) {
     EXPECT_GE(g_cells[i].top, g_cells[0].top);
     EXPECT_LE(g_cells[i].bottom, g_cells[0].bottom + 0.01f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Treemap, LayoutOfAUsedUpRectangleReturnsWithoutPlacing) {
+  // Called alone (not through squarify) with children left to place: a
+  // rectangle of zero width or height ends the layout instead of looping.
+  const TreemapRect rects[] = {{0, 0, 0, 50}, {0, 0, 50, 0}, {10, 10, 5, 40}};
+  for (const TreemapRect& r : rects) {
+    g_cells.clear();
+    TreemapNode* root = TreemapNode::create();
+    root->addChild(100, nullptr);
+    root->addChild(50, nullptr);
+    TreemapRect copy = r;
+    root->layout(&copy, Record);
+    root->destroy();
+    EXPECT_TRUE(g_cells.empty());
+  }
+}
+
+TEST(Treemap, ZeroWeightsGetEmptyCellsNeverNaN) {
+  // Through squarify the weighted child uses the whole rectangle up and the
+  // zero-weight ones get no cell.
+  EXPECT_EQ(Layout({2, 0, 0}, 100, 50), (std::vector<Cell>{{0, 0, 100, 50, 0}}));
+  EXPECT_TRUE(Layout({0, 0}, 100, 50).empty());  // nothing to share out
+  // Laid out alone, rows of weight 0 get empty cells, not 0 / 0.
+  g_cells.clear();
+  TreemapNode* root = TreemapNode::create();
+  root->addChild(0, reinterpret_cast<void*>(0));
+  root->addChild(0, reinterpret_cast<void*>(1));
+  TreemapRect r = {0, 0, 10, 10};
+  root->layout(&r, Record);
+  root->destroy();
+  ASSERT_EQ(g_cells.size(), 2u);
+  for (const Cell& c : g_cells) {
+    EXPECT_FALSE(std::isnan(c.top) || std::isnan(c.left) || std::isnan(c.right) || std::isnan(c.bottom));
+    EXPECT_EQ(c.right, c.left);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Treemap, SortingIsLargestFirstAndKeepsEqualWeightsInOrder) {
+  const float weights[] = {1.0f, 3.0f, 1.0f, 1e30f, NAN, 3.0f};
+  TreemapNode* root = TreemapNode::create();
+  for (int i = 0; i < 6; ++i) root->addChild(weights[i], reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+  root->sortChildren();
+  // 1e30, 3, 3, 1, 1, NaN.
+  EXPECT_EQ(root->child(0)->value(), 1e30f);
+  EXPECT_EQ(root->child(1)->value(), 3.0f);
+  EXPECT_EQ(root->child(2)->value(), 3.0f);
+  EXPECT_EQ(root->child(3)->value(), 1.0f);
+  EXPECT_EQ(root->child(4)->value(), 1.0f);
+  EXPECT_TRUE(std::isnan(root->child(5)->value()));
+  root->destroy();
+  // Equal weights keep the order they were added in (the ids of the cells).
+  const std::vector<Cell> cells = Layout({1, 3, 1, 3}, 400, 300);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(cells[0].id, 1);
+  EXPECT_EQ(cells[1].id, 3);
+  EXPECT_EQ(cells[2].id, 0);
+  EXPECT_EQ(cells[3].id, 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +24,11 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/KeyCode.h"
 #include "toolkit/BitmapFont.h"
+#include "toolkit/Button.h"
 #include "toolkit/EventQueue.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Overview.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
@@ -40,6 +44,13 @@ const char kLorem[] =
     "and windows covered by opaque windows are skipped.\n\n|iDrag the title bar|p to move a "
     "window, its borders to resize it; F10 shows the overview.";
 
+const char kModalText[] =
+    "A message box runs modally with flags 5: the desktop and every window drawn before the box "
+    "are dimmed; a floating window opened above it is not.";
+
+// Shows the modal message box; returns when it is answered.
+void ShowModalBox() { ShowMessageBox("Modal box", kModalText, "OK", static_cast<const char*>(nullptr)); }
+
 // A window whose client area is a flat colour with wrapped text.
 class TextWindow : public Window {
  public:
@@ -48,6 +59,16 @@ class TextWindow : public Window {
     setText(title);
   }
   const char* className() const override { return "TextWindow"; }
+  // A button at the bottom left of the client that opens the modal box.
+  void addModalButton() {
+    Button* b = new Button(this, 1);
+    modalButton = b;
+    b->setText("Modal box...");
+    b->setBounds(8, clientHeight() - Button::standardHeight(24) - 8, 120, Button::standardHeight(24));
+    b->clicked.connect(this, &TextWindow::onModalButton);
+  }
+  void onModalButton() { ShowModalBox(); }
+  Button* modalButton = nullptr;
   void draw() override {
     beginDraw(1, false);
     SetDrawColor(fill_);
@@ -122,10 +143,21 @@ std::deque<std::function<bool()>> g_stages;
 std::map<std::string, Image> g_shots;
 // Display frame and client of each window while the overview was captured.
 std::map<const Window*, std::pair<Rect, Rect>> g_overviewRects;
+// Client rectangles of the modal box and of the window above it.
+Rect g_boxClient = {}, g_popupClient = {};
 bool g_scripted = false;
+
+// A scripted run that has not finished after this many steps is stuck.
+constexpr int kMaxScriptedSteps = 3000;
+int g_scriptedSteps = 0;
+bool g_stuck = false;
 
 int DemoPump() {
   if (!g_scripted) return RunIdleStep();
+  if (++g_scriptedSteps > kMaxScriptedSteps) {
+    g_stuck = true;
+    g_stages.clear();
+  }
   if (g_stages.empty()) {
     TheWindowSystem().running = false;
     return 0;
@@ -147,8 +179,8 @@ struct Demo {
   TextWindow* red = nullptr;
   TextWindow* green = nullptr;
   TextWindow* blue = nullptr;
-  TextWindow* palette = nullptr;  // floating, in layer1
-  TextWindow* box = nullptr;
+  TextWindow* palette = nullptr;  // floating, in layer1, behind the modal box
+  TextWindow* popup = nullptr;    // floating, opened above the modal box
 };
 
 void BuildWindows(Demo& d) {
@@ -158,14 +190,18 @@ void BuildWindows(Demo& d) {
   d.red->setBounds(40, 40, 420, 300);
   d.green = new TextWindow(framed, "Green window", 0xFF40E040u, kLorem);
   d.green->setBounds(300, 200, 420, 300);
-  d.blue = new TextWindow(framed, "Blue window (collapsed)", 0xFFE04040u, kLorem);
+  d.blue = new TextWindow(framed, "Blue window", 0xFFE04040u, kLorem);
   d.blue->setBounds(560, 60, 380, 260);
   d.palette = new TextWindow(kWinFloating | kWinVisible | kWinTitleBar | kWinThickBorder | kWinBackground,
-                             "Floating", 0xFF40E0E0u, "layer1: never dimmed");
+                             "Floating", 0xFF40E0E0u, "layer1, behind the modal box");
   d.palette->setBounds(760, 520, 220, 120);
+  d.green->addModalButton();
   d.red->bringToFront();
   // The scripted run collapses it after a first screenshot.
-  if (!g_scripted) d.blue->collapse(1);
+  if (!g_scripted) {
+    d.blue->collapse(1);
+    d.blue->setText("Blue window (collapsed)");
+  }
 }
 
 // Average of the pixels in a rectangle.
@@ -206,6 +242,15 @@ Rect FindColour(const Image& img, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void RunProbes(const Demo& d) {
+  Probe(!g_stuck, "the scripted run finished its stages");
+  for (const char* name : {"windows", "expanded", "modal", "overlay", "before-dirty", "dirty", "overview"}) {
+    const auto it = g_shots.find(name);
+    if (it == g_shots.end() || it->second.width != GetScreenSize().x || it->second.height != GetScreenSize().y) {
+      std::printf("FAIL: no screenshot of the state \"%s\"\n", name);
+      ++g_failures;
+      return;
+    }
+  }
   const Image& normal = g_shots["windows"];
   const Image& expanded = g_shots["expanded"];
   const Image& modal = g_shots["modal"];
@@ -215,6 +260,8 @@ void RunProbes(const Demo& d) {
   const Rect desk = {20, 700, 120, 740};
   Rect floatClient = d.palette->clientRect();
   floatClient = Rect{floatClient.left + 150, floatClient.top + 50, floatClient.left + 200, floatClient.top + 70};
+  const Rect popupClient = {g_popupClient.left + 120, g_popupClient.top + 40, g_popupClient.left + 200,
+                            g_popupClient.top + 70};
   double a[3], b[3];
   Mean(normal, desk, a);
   Mean(modal, desk, b);
@@ -222,8 +269,16 @@ void RunProbes(const Demo& d) {
         "a modal box with flags 5 dims the desktop (layer0)");
   Mean(normal, floatClient, a);
   Mean(modal, floatClient, b);
-  Probe(std::abs(a[0] - b[0]) < 3 && std::abs(a[1] - b[1]) < 3 && std::abs(a[2] - b[2]) < 3,
-        "the modal box does not dim the floating window (layer1)");
+  Probe(b[0] < a[0] * 0.6 + 2 && b[1] < a[1] * 0.6 + 2 && b[2] < a[2] * 0.6 + 2,
+        "the floating window behind the modal box (drawn before it) is dimmed too");
+  Mean(modal, popupClient, b);
+  Probe(std::abs(b[0] - 0x40) < 3 && std::abs(b[1] - 0xA0) < 3 && std::abs(b[2] - 0xE0) < 3,
+        "a floating window (layer1) above the modal box is not dimmed");
+  const Rect boxClient = {g_boxClient.left + 8, g_boxClient.top + 4, g_boxClient.left + 40, g_boxClient.top + 12};
+  Mean(modal, boxClient, a);
+  Mean(normal, Rect{300, 720, 400, 740}, b);  // the desktop: the box's background is the same skin image
+  Probe(a[0] + a[1] + a[2] > (b[0] + b[1] + b[2]) * 0.8 && a[0] + a[1] + a[2] > 30,
+        "the modal box itself is not dimmed");
   // Blue window, frame (560,60)-(940,320) when expanded: a patch near the
   // bottom of its client, below its text.
   const Rect patch = {600, 280, 680, 310};
@@ -281,10 +336,22 @@ void RunProbes(const Demo& d) {
   Probe(anyScaled, "the overview scales windows down");
 }
 
+constexpr int kKeyF2 = kKeyF1 + 1;
+constexpr int kKeyF10 = kKeyF1 + 9;
+
 void ScheduleShots(Demo& d) {
+  WindowSystem& s = TheWindowSystem();
   auto after = [](int steps) {
     auto left = std::make_shared<int>(steps);
     return [left] { return --*left <= 0; };
+  };
+  auto keys = [](std::initializer_list<int> list) {
+    std::vector<int> copy(list);
+    return [copy] {
+      for (int k : copy) PostKeyEvent(k, 1);
+      for (auto it = copy.rbegin(); it != copy.rend(); ++it) PostKeyEvent(*it, 0);
+      return true;
+    };
   };
   g_stages.push_back(after(3));
   g_stages.push_back([] {
@@ -293,6 +360,7 @@ void ScheduleShots(Demo& d) {
   });
   g_stages.push_back([&d] {
     d.blue->collapse(1);
+    d.blue->setText("Blue window (collapsed)");
     return true;
   });
   g_stages.push_back(after(2));
@@ -300,55 +368,75 @@ void ScheduleShots(Demo& d) {
     Capture("windows");
     return true;
   });
-  // The modal box runs its own loop; the stages after it run inside it.
-  g_stages.push_back([&d] {
-    d.box = new TextWindow(kWinVisible | kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground |
-                               kWinDialogFrame,
-                           "Modal box", 0xFFF0F0F0u, "A message box runs modally with flags 5.");
-    d.box->setClientSize(300, 80);
-    d.box->centerInParent();
+  // The message box runs its own modal loop; the stages pushed in front run
+  // inside it, and the last one answers it.
+  g_stages.push_back([after, &d] {
     g_stages.push_front([&d] {
-      d.box->endModal(1);
-      d.box->close();
+      d.popup->close();
+      d.popup = nullptr;
+      Window* box = TopModalEntry().window;
+      if (box && !std::strcmp(box->className(), "MessageBoxWindow")) static_cast<MessageBoxWindow*>(box)->onButton(0);
       return true;
     });
     g_stages.push_front([] {
+      Window* box = TopModalEntry().window;
+      if (!box) {
+        std::printf("FAIL: the button did not open the modal box\n");
+        ++g_failures;
+        return true;
+      }
       Capture("modal");
+      g_boxClient = box->clientRect();
       return true;
     });
-    g_stages.push_front([] { return true; });
-    d.box->runModal(5, nullptr);
+    g_stages.push_front(after(2));
+    // Inside the box's loop: a floating window opens above the box, as a
+    // drop-down list or a text popup of the box would.
+    g_stages.push_front([&d] {
+      d.popup = new TextWindow(kWinFloating | kWinVisible | kWinTitleBar | kWinThickBorder | kWinBackground,
+                               "Above the box", 0xFFE0A040u, "layer1, opened above the box");
+      d.popup->setBounds(500, 600, 220, 110);
+      g_popupClient = d.popup->clientRect();
+      return true;
+    });
+    // A click on the green window's button opens the box, as a person would.
+    const Rect b = d.green->modalButton->frameRect();
+    PostMouseMoveEvent((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    PostMouseButtonEvent(0, 1);
+    PostMouseButtonEvent(0, 0);
     return true;
   });
-  g_stages.push_back([] {
-    TheWindowSystem().overlay = true;
+  // The debug switches and the overview are reached through their keys.
+  g_stages.push_back(keys({kKeyLeftCtrl, kKeyF1}));
+  g_stages.push_back([&s] {
+    if (!s.overlay) return false;
     Capture("overlay");
-    TheWindowSystem().overlay = false;
     return true;
   });
+  g_stages.push_back(keys({kKeyLeftCtrl, kKeyF1}));
+  g_stages.push_back(keys({kKeyLeftCtrl, kKeyF2}));
   // One partial redraw with the dirty rectangle shown over a full frame.
-  g_stages.push_back([&d] {
-    TheWindowSystem().dirtyDisplay = true;
+  g_stages.push_back([&d, &s] {
+    if (!s.dirtyDisplay) return false;
     Capture("before-dirty");
     Rect r = {d.green->clientRect().left + 20, d.green->clientRect().top + 120, d.green->clientRect().left + 220,
               d.green->clientRect().top + 200};
     d.green->invalidateRect(&r, false);
     if (RenderFrame()) g_shots["dirty"] = ReadBackBuffer();
     PresentFrame();
-    TheWindowSystem().dirtyDisplay = false;
     return true;
   });
-  g_stages.push_back([&d] {
+  g_stages.push_back(keys({kKeyLeftCtrl, kKeyF2}));
+  g_stages.push_back([&d, &s] {
+    if (s.overlay || s.dirtyDisplay) return false;
     d.blue->collapse(0);  // every window shows its client in the overview
+    d.blue->setText("Blue window");
     return true;
   });
-  g_stages.push_back([] {
-    ToggleOverview();
-    return true;
-  });
-  g_stages.push_back([] {
+  g_stages.push_back(keys({kKeyF10}));
+  g_stages.push_back([&s] {
     OsSleep(0.02);
-    return (TheWindowSystem().systemFlags & kSysOverviewSettled) != 0;
+    return (s.systemFlags & kSysOverviewSettled) != 0;
   });
   g_stages.push_back([&d] {
     Capture("overview");
@@ -356,54 +444,76 @@ void ScheduleShots(Demo& d) {
                             static_cast<Window*>(d.blue)}) {
       g_overviewRects[w] = {w->displayFrameRect(), w->displayClientRect()};
     }
-    ToggleOverview();
     return true;
   });
-  g_stages.push_back([] {
+  g_stages.push_back(keys({kKeyF10}));
+  g_stages.push_back([&s] {
     OsSleep(0.02);
-    return !(TheWindowSystem().systemFlags & kSysOverviewShown);
+    return !(s.systemFlags & kSysOverviewShown);
   });
 }
 
 // ---- benchmark ------------------------------------------------------------------------------
 
-void RunBench() {
+// Timing of one kind of frame: the median and the mean of its runs, in ms.
+struct Timing {
+  double median = 0, mean = 0;
+};
+
+void RunBench(const std::string& shots) {
+  // Enough text to fill every client area.
+  static const std::string text = std::string(kLorem) + "\n\n" + kLorem + "\n\n" + kLorem + "\n\n" + kLorem;
   std::vector<Window*> windows;
   const uint32_t framed = kWinVisible | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
                           kWinBackground | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
   for (int i = 0; i < 20; ++i) {
-    TextWindow* w = new TextWindow(framed, "Text window", 0xFFF0F0F0u, kLorem);
+    char title[32];
+    std::snprintf(title, sizeof title, "Text window %d", i + 1);
+    TextWindow* w = new TextWindow(framed, title, 0xFFF0F0F0u, text.c_str());
     w->setBounds(20 + (i % 5) * 230, 20 + (i / 5) * 230, 400, 330);
     windows.push_back(w);
   }
   auto time = [](const std::function<void()>& prepare, int runs) {
-    double total = 0;
+    std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
       prepare();
       glFinish();
       const auto t0 = std::chrono::steady_clock::now();
       RenderFrame();
       glFinish();
-      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       PresentFrame();
     }
-    return total / runs;
+    Timing t;
+    for (double v : ms) t.mean += v / runs;
+    std::sort(ms.begin(), ms.end());
+    t.median = ms[ms.size() / 2];
+    return t;
   };
   RequestFullRedraw();
   RenderFrame();
-  const double full = time([] { RequestFullRedraw(); }, 10);
+  if (!shots.empty()) {
+    const std::string path = shots + "/bench.png";
+    if (!WritePng(path, ReadBackBuffer())) {
+      std::fprintf(stderr, "toolkit-demo: cannot write %s\n", path.c_str());
+      ++g_failures;
+    }
+  }
+  PresentFrame();
+  const Timing full = time([] { RequestFullRedraw(); }, 20);
   Window* target = windows[12];
-  const double partial = time(
+  const Timing partial = time(
       [target] {
         Rect r = {target->clientRect().left + 10, target->clientRect().top + 10, target->clientRect().left + 60,
                   target->clientRect().top + 30};
         target->invalidateRect(&r, false);
       },
-      50);
-  std::printf("full redraw of %dx%d with 20 text windows: %.3f ms\n", GetScreenSize().x, GetScreenSize().y,
-              full * 1000);
-  std::printf("partial redraw after one small invalidation: %.3f ms (%.1f%% of full)\n", partial * 1000,
-              100.0 * partial / full);
+      100);
+  std::printf("full redraw of %dx%d with 20 overlapping text windows: median %.3f ms, mean %.3f ms (20 runs)\n",
+              GetScreenSize().x, GetScreenSize().y, full.median, full.mean);
+  std::printf("partial redraw after one 50x20 invalidation: median %.3f ms, mean %.3f ms (100 runs)\n",
+              partial.median, partial.mean);
+  std::printf("partial / full: %.2f%% of the median (target: under 10%%)\n", 100.0 * partial.median / full.median);
 }
 
 }  // namespace
@@ -463,10 +573,15 @@ int main(int argc, char** argv) {
   Demo demo;
   if (bench) {
     TheWindowSystem().running = true;
-    RunBench();
+    RunBench(shots);
   } else {
     BuildWindows(demo);
     if (g_scripted) ScheduleShots(demo);
+    else
+      std::printf(
+          "Ctrl+F1 overlay, Ctrl+F2 dirty rectangles, F10 overview, F11 next window, Ctrl+F12 screenshot to the "
+          "clipboard; the green window's button opens a modal box.\n");
+    std::fflush(stdout);
     SuspendWindowSystem(false);
     RunEventLoop();
   }
@@ -474,7 +589,10 @@ int main(int argc, char** argv) {
   if (!shots.empty()) {
     for (const auto& s : g_shots) {
       const std::string path = shots + "/" + s.first + ".png";
-      if (!WritePng(path, s.second)) std::fprintf(stderr, "toolkit-demo: cannot write %s\n", path.c_str());
+      if (!WritePng(path, s.second)) {
+        std::fprintf(stderr, "toolkit-demo: cannot write %s\n", path.c_str());
+        ++g_failures;
+      }
     }
   }
   if (check) RunProbes(demo);
