@@ -367,14 +367,18 @@ void FolderWatcher::merge(WatchedFolder* folder, std::vector<FolderEntry*> fresh
   if (!onlyNames) {
     folder->entries = std::move(fresh);
   } else {
+    // A changed entry takes its old entry's place; only names that come or
+    // go move the rest of the snapshot.
     auto& entries = folder->entries;
-    std::vector<FolderEntry*> gone(removed);
-    for (auto& pair : kept) gone.push_back(pair.first);
-    for (FolderEntry* e : gone) {
+    for (auto& [was, now] : kept) {
+      auto it = FindEntry(entries, was->name);
+      if (it != entries.end()) *it = now;
+    }
+    for (FolderEntry* e : removed) {
       auto it = FindEntry(entries, e->name);
       if (it != entries.end()) entries.erase(it);
     }
-    for (FolderEntry* e : fresh) {
+    for (FolderEntry* e : added) {
       auto at = std::lower_bound(entries.begin(), entries.end(), e,
                                  [](const FolderEntry* a, const FolderEntry* b) { return CompareNames(a->name, b->name); });
       entries.insert(at, e);
