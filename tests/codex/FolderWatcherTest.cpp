@@ -260,3 +260,34 @@ TEST(FolderWatcherOrder, SortKeysFollowTheNaturalOrderThenTheBytes) {
       EXPECT_EQ(FolderWatcher::CompareNames(a, b), expected);
     }
 }
+
+TEST(FolderWatcherCost, OverflowOfTheKernelQueueLeadsToOneFullListing) {
+  long queueLimit = 0;
+  if (FILE* f = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (std::fscanf(f, "%ld", &queueLimit) != 1) queueLimit = 0;
+    std::fclose(f);
+  }
+  if (queueLimit <= 0 || queueLimit > 60000) GTEST_SKIP() << "queue limit " << queueLimit;
+  TempFolder temp;
+  std::string dir = temp.path() + "flood";
+  fs::create_directory(dir);
+  FolderWatcher watcher;
+  Recorder rec;
+  watcher.add(dir, nullptr, true);
+  watcher.poll(Record, &rec);
+  ASSERT_EQ(rec.lines, (Lines{"0 [flood]"}));
+  // Each new file queues a creation, a modification and a close.
+  int files = int(queueLimit / 2) + 100;
+  for (int i = 0; i < files; ++i) Write(dir + "/f" + std::to_string(i), "x");
+  rec.lines.clear();
+  uint64_t before = watcher.examinations();
+  watcher.poll(Record, &rec);
+  EXPECT_EQ(watcher.examinations(), before + 1) << "one listing, not one look per name";
+  ASSERT_EQ(rec.lines.size(), size_t(files) + 1);
+  EXPECT_EQ(rec.lines[0], "1 [flood]");
+  EXPECT_EQ(rec.lines[1], "3 f0");
+  EXPECT_EQ(rec.lines.back(), "3 f" + std::to_string(files - 1));
+  rec.lines.clear();
+  watcher.poll(Record, &rec);
+  EXPECT_EQ(rec.lines, Lines{}) << "the queue is empty again";
+}
