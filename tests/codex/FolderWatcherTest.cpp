@@ -129,6 +129,20 @@ TEST_P(FolderWatcherTest, DeletedFolderReportsEveryEntryRemovedThenVanishedAndCo
   EXPECT_EQ(poll(), (Lines{"1 [watched]", "3 d"})) << "the new folder is watched again";
 }
 
+TEST_P(FolderWatcherTest, FolderRemadeBetweenTwoPollsIsComparedWithTheOldSnapshot) {
+  Write(dir + "/a", "1");
+  Write(dir + "/gone", "2");
+  watcher.add(dir, nullptr, true);
+  poll();
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  Write(dir + "/a", "1");
+  Write(dir + "/b", "3");
+  EXPECT_EQ(poll(), (Lines{"1 [watched]", "7 gone", "5 a", "3 b"})) << "a is another file now";
+  Write(dir + "/c", "4");
+  EXPECT_EQ(poll(), (Lines{"1 [watched]", "3 c"})) << "the new folder is watched";
+}
+
 TEST_P(FolderWatcherTest, RemovalsComeBeforeChangesBeforeAdditions) {
   Write(dir + "/b", "1");
   Write(dir + "/d", "2");

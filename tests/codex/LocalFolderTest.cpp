@@ -391,3 +391,28 @@ TEST_F(LocalFolderTest, NamedPipeInAGroupFolderIsSkippedWithoutBlocking) {
   EXPECT_FALSE(OpenWatchedTagFile(FindTagGroup(k256), "Pipe", &watched, &h));
   EXPECT_EQ(watched, nullptr);
 }
+
+TEST_F(LocalFolderTest, GroupFolderRemadeBetweenTwoPollsIsFollowed) {
+  writeTag("collections", "One", k256, "one1");
+  writeTag("collections", "Two", k256, "two2");
+  SetLocalFolder(local);
+  Tag* one = FindTag(k256, FourCC("one1"));
+  ASSERT_NE(one, nullptr);
+  EventRecorder events;
+  fs::remove_all(local + "collections");
+  writeTag("collections", "One", k256, "one1");
+  writeTag("collections", "Three", k256, "thr3");
+  PollLocalFolder(1);
+  Tag* three = FindTag(k256, FourCC("thr3"));
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(FindTag(k256, FourCC("two2")), nullptr);
+  auto seen = events.take();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].event, TagRemoved);
+  EXPECT_EQ(seen[1], (RecordedEvent{TagChanged, nullptr, one}));
+  EXPECT_EQ(seen[2], (RecordedEvent{TagAdded, nullptr, three}));
+  // Later changes in the new folder are seen too.
+  writeTag("collections", "Four", k256, "fou4");
+  PollLocalFolder(1);
+  EXPECT_NE(FindTag(k256, FourCC("fou4")), nullptr);
+}
