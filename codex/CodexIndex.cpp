@@ -309,7 +309,11 @@ int32_t ReleaseTagReference(Tag* tag, uint32_t key, void* object) {
   if (left == 0) {
     tag->references[i] = tag->references.back();
     tag->references.pop_back();
-    if (tag->references.empty() && tag->sources.empty()) FreeTag(tag);
+    if (tag->references.empty() && tag->sources.empty()) {
+      // Listeners may still hold the tag from before it lost its sources.
+      NotifyCodexListeners(TagRemoved, tag, nullptr);
+      if (tag->references.empty() && tag->sources.empty()) FreeTag(tag);
+    }
   }
   return left;
 }

@@ -71,6 +71,8 @@ uint32_t LocalTagCount();
 // --- references ---
 
 uint32_t AddTagReference(Tag* tag, uint32_t key, void* object);
+// Remaining count, or -1 when no entry matches. A tag left with neither
+// reference nor source hears TagRemoved and is freed.
 int32_t ReleaseTagReference(Tag* tag, uint32_t key, void* object);
 void* FindTagReference(Tag* tag, uint32_t key);
 bool GetTagReference(Tag* tag, int32_t index, uint32_t* key, void** object);

@@ -159,6 +159,20 @@ void FolderWatcher::dropWatch(WatchedFolder* folder, bool removeFromKernel) {
   }
 }
 
+bool FolderWatcher::statFolder(WatchedFolder* folder, FileInfo* info, uint64_t* device, uint64_t* inode) {
+  // One stat gives what GetFileInfo gives and the folder's identity.
+  struct stat st;
+  if (::stat(folder->path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  *info = FileInfo{};
+  info->flags = ((st.st_mode & S_IRUSR) ? 1u : 0u) | ((st.st_mode & S_IWUSR) ? 2u : 0u) | 4u;
+  info->accessTime = st.st_atime;
+  info->modifyTime = st.st_mtime;
+  info->changeTime = st.st_ctime;
+  *device = uint64_t(st.st_dev);
+  *inode = uint64_t(st.st_ino);
+  return true;
+}
+
 WatchedFolder* FolderWatcher::add(const std::string& path, void* userData, bool reportExisting) {
   auto* folder = new WatchedFolder;
   folder->path = path;
@@ -166,8 +180,11 @@ WatchedFolder* FolderWatcher::add(const std::string& path, void* userData, bool 
   folder->userData = userData;
   folders_.push_back(folder);
   FileInfo info;
-  if (!reportExisting && GetFileInfo(&info, folder->path) && (info.flags & 4)) {
+  uint64_t device = 0, inode = 0;
+  if (!reportExisting && statFolder(folder, &info, &device, &inode)) {
     // Watch before listing, so that nothing changing meanwhile is lost.
+    folder->device = device;
+    folder->inode = inode;
     ensureWatch(folder);
     folder->info = info;
     folder->entries = listFolder(folder, false);
@@ -275,7 +292,18 @@ void FolderWatcher::poll(Callback callback, void* context) {
 
 void FolderWatcher::pollFolder(WatchedFolder* folder, Callback callback, void* context) {
   FileInfo info;
-  bool exists = GetFileInfo(&info, folder->path) && (info.flags & 4);
+  uint64_t device = 0, inode = 0;
+  bool exists = statFolder(folder, &info, &device, &inode);
+  if (exists && (device != folder->device || inode != folder->inode)) {
+    // Another folder under the same path (or the first sight of one): the
+    // old watch and descriptor describe nothing any more.
+    if (folder->changeHandle >= 0) dropWatch(folder, true);
+    if (folder->dirFd >= 0) ::close(folder->dirFd);
+    folder->dirFd = -1;
+    folder->device = device;
+    folder->inode = inode;
+    if (folder->valid) folder->rescan = true;
+  }
   if (exists && folder->changeHandle < 0 && !folder->noWatch) {
     ensureWatch(folder);
     if (folder->valid) folder->rescan = true;  // changes made while unwatched
@@ -367,14 +395,18 @@ void FolderWatcher::merge(WatchedFolder* folder, std::vector<FolderEntry*> fresh
   if (!onlyNames) {
     folder->entries = std::move(fresh);
   } else {
+    // A changed entry takes its old entry's place; only names that come or
+    // go move the rest of the snapshot.
     auto& entries = folder->entries;
-    std::vector<FolderEntry*> gone(removed);
-    for (auto& pair : kept) gone.push_back(pair.first);
-    for (FolderEntry* e : gone) {
+    for (auto& [was, now] : kept) {
+      auto it = FindEntry(entries, was->name);
+      if (it != entries.end()) *it = now;
+    }
+    for (FolderEntry* e : removed) {
       auto it = FindEntry(entries, e->name);
       if (it != entries.end()) entries.erase(it);
     }
-    for (FolderEntry* e : fresh) {
+    for (FolderEntry* e : added) {
       auto at = std::lower_bound(entries.begin(), entries.end(), e,
                                  [](const FolderEntry* a, const FolderEntry* b) { return CompareNames(a->name, b->name); });
       entries.insert(at, e);

@@ -53,6 +53,11 @@ struct WatchedFolder {
   // The folder opened at its last full listing, for opening its entries
   // without walking the whole path again; -1 when none.
   int dirFd = -1;
+  // The folder (device and inode) that the watch and dirFd belong to: a
+  // folder deleted and made again under the same path between two polls is
+  // another folder, which a watch on the old one never reports.
+  uint64_t device = 0;
+  uint64_t inode = 0;
   // Notification state gathered since the last poll.
   bool notified = false;
   bool rescan = false;   // the whole folder must be listed again
@@ -120,6 +125,8 @@ class FolderWatcher {
  private:
   void drainNotifications();
   void ensureWatch(WatchedFolder* folder);
+  // Reads the folder's information; false when it is not a folder.
+  static bool statFolder(WatchedFolder* folder, FileInfo* info, uint64_t* device, uint64_t* inode);
   void dropWatch(WatchedFolder* folder, bool removeFromKernel);
   std::vector<FolderEntry*> listFolder(WatchedFolder* folder, bool deferStat);
   FolderEntry* examine(WatchedFolder* folder, const std::string& name);

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,18 +97,40 @@ bool AcceptHeader(const char* fileName, uint64_t fileSize, const TagGroup* folde
 // scan of a large local folder costs little more than reading the headers.
 bool ReadWatchedHeader(WatchedFolder* folder, FolderEntry* entry, TagHeader* out) {
   const auto* group = static_cast<const TagGroup*>(folder->userData);
-  int fd = folder->dirFd >= 0 ? ::openat(folder->dirFd, entry->name.c_str(), O_RDONLY | O_CLOEXEC)
-                              : ::open((folder->path + "/" + entry->name).c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe dropped into the folder cannot stall
+  // the poll; only regular files are read.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = folder->dirFd >= 0 ? ::openat(folder->dirFd, entry->name.c_str(), kFlags)
+                              : ::open((folder->path + "/" + entry->name).c_str(), kFlags);
   if (fd < 0) return false;
   // The size comes from the entry; one that the watcher has not described
   // yet is described from the open file. A later change is reported again.
   struct stat st;
-  bool described = entry->described || (::fstat(fd, &st) == 0 && FolderWatcher::Describe(entry, st));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  bool described = entry->described || FolderWatcher::Describe(entry, st);
   uint8_t raw[kTagHeaderSize];
   bool read = described && ::pread(fd, raw, sizeof raw, 0) == ssize_t(sizeof raw);
   ::close(fd);
   return read && entry->info.size >= kTagHeaderSize && DecodeAnyTagHeader(out, raw) &&
          AcceptHeader(entry->name.c_str(), entry->info.size, group, out);
+}
+
+// fopen(path, "rb") for a regular file only, without ever blocking on a
+// named pipe or a device.
+FILE* OpenRegularFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
 }
 
 bool HasEnabledArchiveCopy(Tag* tag) {
@@ -276,7 +299,7 @@ bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName
   *stream = nullptr;
   if (State().folder.empty() || !folderGroup) return false;
   std::string path = State().groupPaths[RowIndex(folderGroup)] + "/" + fileName;
-  *stream = std::fopen(path.c_str(), "rb");
+  *stream = OpenRegularFile(path);
   if (!*stream) return false;
   if (ValidateTagFile(fileName.c_str(), *stream, folderGroup, out)) return true;
   std::fclose(*stream);
@@ -293,7 +316,7 @@ bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
   std::string path;
   LocalTagPath(header, fileName, &path);
   std::string name = fileName ? fileName : std::string(header->name, strnlen(header->name, sizeof header->name));
-  *stream = std::fopen(path.c_str(), "rb");
+  *stream = OpenRegularFile(path);
   if (!*stream) return false;
   TagHeader fresh;
   if (ValidateTagFile(name.c_str(), *stream, nullptr, &fresh)) {

@@ -3,6 +3,7 @@
 // measured against a baseline of plain calls doing the same reading in the
 // same run. Not a test: it prints figures.
 //   bench_codex [scale]   (scale 1 = the full sizes; 0.1 for a quick run)
+// BENCH_LOCAL_ONLY runs the local-folder part alone.
 // For profiling: BENCH_PHASES prints phase times, BENCH_SCAN_ONLY repeats the
 // local-folder scan, BENCH_LOAD_ONLY the game folder load, BENCH_ARCHIVES_ONLY
 // times reading and indexing the archives alone.
@@ -74,12 +75,6 @@ double BaselineScan(const std::string& local) {
   return Seconds(start);
 }
 
-double Best(int runs, double (*f)(const std::string&), const std::string& arg) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, f(arg));
-  return best;
-}
-
 double CodexScan(const std::string& local) {
   auto start = Clock::now();
   SetLocalFolder(local);
@@ -89,21 +84,26 @@ double CodexScan(const std::string& local) {
   return t;
 }
 
-// One poll after rewriting one file, with the local folder set.
-double PollAfterOneChange(const std::string& local, uint64_t* examined) {
+// Polls after one rewritten file each, with the local folder set once:
+// the mean time of one poll, and the examinations (listings plus single
+// entries looked at) of the last one.
+double PollAfterOneChange(const std::string& local, int polls, uint64_t* examined) {
   SetLocalFolder(local);
   std::string path = local + GroupFolder("text") + "/tag 000000";
   fixture::Bytes bytes = fixture::ReadFile(path);
-  bytes.push_back('x');
-  fixture::WriteFile(path, bytes);
-  uint64_t before = LocalWatcher().examinations();
-  auto start = Clock::now();
-  PollLocalFolder(1);
-  double t = Seconds(start);
-  *examined = LocalWatcher().examinations() - before;
+  double total = 0;
+  for (int i = 0; i < polls; ++i) {
+    bytes.push_back('x');
+    fixture::WriteFile(path, bytes);
+    uint64_t before = LocalWatcher().examinations();
+    auto start = Clock::now();
+    PollLocalFolder(1);
+    total += Seconds(start);
+    *examined = LocalWatcher().examinations() - before;
+  }
   DropLocalSources();
   ClearLocalWatcher();
-  return t;
+  return total / polls;
 }
 
 void LocalFolderBenchmark(const std::string& root, double scale) {
@@ -130,22 +130,35 @@ void LocalFolderBenchmark(const std::string& root, double scale) {
     for (int i = 0; i < 200; ++i) CodexScan(local);
     std::exit(0);
   }
-  double base = Best(3, BaselineScan, local);
-  double scan = Best(3, CodexScan, local);
+  // Interleaved and best of seven, so that load from other processes
+  // weighs on both sides alike.
+  double base = 1e9, scan = 1e9;
+  for (int i = 0; i < 7; ++i) {
+    base = std::min(base, BaselineScan(local));
+    scan = std::min(scan, CodexScan(local));
+  }
   std::printf("local folder, %d files in 10 groups: first scan %.1f ms, baseline %.1f ms, ratio %.2f\n", files,
               scan * 1e3, base * 1e3, scan / base);
 
-  std::string small = root + "small/";
-  MakeLocalTags(small, files / 10, 200);
-  uint64_t examinedBig = 0, examinedSmall = 0;
-  double pollBig = 1e9, pollSmall = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    pollBig = std::min(pollBig, PollAfterOneChange(local, &examinedBig));
-    pollSmall = std::min(pollSmall, PollAfterOneChange(small, &examinedSmall));
+  // One poll after one change, at three folder sizes: the cost must not
+  // follow the number of files.
+  struct Size {
+    std::string folder;
+    int files;
+  };
+  std::vector<Size> sizes = {{local, files}};
+  for (int divisor : {10, 100}) {
+    Size s{root + "small" + std::to_string(divisor) + "/", std::max(10, files / divisor)};
+    MakeLocalTags(s.folder, s.files, 200);
+    sizes.push_back(s);
   }
-  std::printf("one poll after one change: %.3f ms with %d files (%llu examinations), %.3f ms with %d files (%llu)\n",
-              pollBig * 1e3, files, (unsigned long long)examinedBig, pollSmall * 1e3, files / 10,
-              (unsigned long long)examinedSmall);
+  std::printf("one poll after one change (mean of 1000):");
+  for (const Size& s : sizes) {
+    uint64_t examined = 0;
+    double mean = PollAfterOneChange(s.folder, 1000, &examined);
+    std::printf(" %.3f ms with %d files (%llu examined);", mean * 1e3, s.files, (unsigned long long)examined);
+  }
+  std::printf("\n");
 }
 
 // Baseline: open each archive, read its header and tables, and each local header.
@@ -316,6 +329,6 @@ int main(int argc, char** argv) {
   SetLogSink([](int, const std::string&, const std::string&) {});
   TempFolder temp;
   if (!std::getenv("BENCH_LOAD_ONLY")) LocalFolderBenchmark(temp.path(), scale);
-  ArchiveBenchmark(temp.path(), scale);
+  if (!std::getenv("BENCH_LOCAL_ONLY")) ArchiveBenchmark(temp.path(), scale);
   return 0;
 }

@@ -364,8 +364,37 @@ TEST_F(CodexIndex, TagLosingItsLastSourceIsAnnouncedRemovedBeforeItIsFreed) {
   AddTagReference(kept, kRefEditor, &ref);
   DetachTagSource(AddLocal(kept, "k"));
   EXPECT_EQ(w.notices, 1);
+  // Freed when its last reference goes: announced first.
   ReleaseTagReference(kept, kRefEditor, &ref);
+  EXPECT_EQ(w.notices, 2);
+  EXPECT_TRUE(w.stillIndexed);
+  EXPECT_EQ(w.sourcesAtNotice, 0u);
+  EXPECT_EQ(FindTagAny(kSoun, FourCC("kept")), nullptr);
   SetCodexListener(WitnessRemoval, &w, false);
+}
+
+namespace {
+// Takes a reference on the tag it hears removed, as a listener may.
+struct Rescuer {
+  Tag* tag = nullptr;
+  int object = 0;
+};
+void RescueRemoved(void* user, Archive*, Tag* tag, int32_t event) {
+  auto* r = static_cast<Rescuer*>(user);
+  if (event == TagRemoved && tag == r->tag) AddTagReference(tag, kRefInfoWindow, &r->object);
+}
+}  // namespace
+
+TEST_F(CodexIndex, ListenerTakingAReferenceOnARemovedTagKeepsItAlive) {
+  Rescuer r;
+  SetCodexListener(RescueRemoved, &r, true);
+  Tag* tag = GetOrCreateTag(kSoun, FourCC("resc"));
+  r.tag = tag;
+  DetachTagSource(AddLocal(tag, "f"));
+  EXPECT_EQ(FindTagAny(kSoun, FourCC("resc")), tag) << "referenced during the notice: not freed";
+  SetCodexListener(RescueRemoved, &r, false);
+  EXPECT_EQ(ReleaseTagReference(tag, kRefInfoWindow, &r.object), 0);
+  EXPECT_EQ(FindTagAny(kSoun, FourCC("resc")), nullptr);
 }
 
 TEST_F(CodexIndex, AttachingSourcesInABatchMatchesAttachingThemOneByOne) {

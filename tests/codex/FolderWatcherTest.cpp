@@ -129,6 +129,20 @@ TEST_P(FolderWatcherTest, DeletedFolderReportsEveryEntryRemovedThenVanishedAndCo
   EXPECT_EQ(poll(), (Lines{"1 [watched]", "3 d"})) << "the new folder is watched again";
 }
 
+TEST_P(FolderWatcherTest, FolderRemadeBetweenTwoPollsIsComparedWithTheOldSnapshot) {
+  Write(dir + "/a", "1");
+  Write(dir + "/gone", "2");
+  watcher.add(dir, nullptr, true);
+  poll();
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  Write(dir + "/a", "1");
+  Write(dir + "/b", "3");
+  EXPECT_EQ(poll(), (Lines{"1 [watched]", "7 gone", "5 a", "3 b"})) << "a is another file now";
+  Write(dir + "/c", "4");
+  EXPECT_EQ(poll(), (Lines{"1 [watched]", "3 c"})) << "the new folder is watched";
+}
+
 TEST_P(FolderWatcherTest, RemovalsComeBeforeChangesBeforeAdditions) {
   Write(dir + "/b", "1");
   Write(dir + "/d", "2");
@@ -259,4 +273,35 @@ TEST(FolderWatcherOrder, SortKeysFollowTheNaturalOrderThenTheBytes) {
       bool expected = natural != 0 ? natural < 0 : a < b;
       EXPECT_EQ(FolderWatcher::CompareNames(a, b), expected);
     }
+}
+
+TEST(FolderWatcherCost, OverflowOfTheKernelQueueLeadsToOneFullListing) {
+  long queueLimit = 0;
+  if (FILE* f = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (std::fscanf(f, "%ld", &queueLimit) != 1) queueLimit = 0;
+    std::fclose(f);
+  }
+  if (queueLimit <= 0 || queueLimit > 60000) GTEST_SKIP() << "queue limit " << queueLimit;
+  TempFolder temp;
+  std::string dir = temp.path() + "flood";
+  fs::create_directory(dir);
+  FolderWatcher watcher;
+  Recorder rec;
+  watcher.add(dir, nullptr, true);
+  watcher.poll(Record, &rec);
+  ASSERT_EQ(rec.lines, (Lines{"0 [flood]"}));
+  // Each new file queues a creation, a modification and a close.
+  int files = int(queueLimit / 2) + 100;
+  for (int i = 0; i < files; ++i) Write(dir + "/f" + std::to_string(i), "x");
+  rec.lines.clear();
+  uint64_t before = watcher.examinations();
+  watcher.poll(Record, &rec);
+  EXPECT_EQ(watcher.examinations(), before + 1) << "one listing, not one look per name";
+  ASSERT_EQ(rec.lines.size(), size_t(files) + 1);
+  EXPECT_EQ(rec.lines[0], "1 [flood]");
+  EXPECT_EQ(rec.lines[1], "3 f0");
+  EXPECT_EQ(rec.lines.back(), "3 f" + std::to_string(files - 1));
+  rec.lines.clear();
+  watcher.poll(Record, &rec);
+  EXPECT_EQ(rec.lines, Lines{}) << "the queue is empty again";
 }

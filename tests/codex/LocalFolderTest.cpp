@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "TagFixture.h"
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -260,6 +263,21 @@ TEST_F(LocalFolderTest, GroupFolderInAnotherLetterCaseIsFoundAndUsed) {
   EXPECT_EQ(std::fread(body, 1, 4, stream), 4u);
   EXPECT_STREQ(body, "body");
   std::fclose(stream);
+
+  // A new tag is written into the same folder, and the next poll sees it.
+  TagHeader created;
+  Tag* fresh = CreateTag(k256, FourCC("new1"), "Written", &created, false);
+  ASSERT_NE(fresh, nullptr);
+  FILE* out = nullptr;
+  OpenTagForWriting(&out, fresh, &created, nullptr);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(std::fwrite("data", 1, 4, out), 4u);
+  ASSERT_TRUE(CommitTagWrite(fresh, &created, true));
+  EXPECT_TRUE(fs::is_regular_file(local + "Collections/Written"));
+  EXPECT_FALSE(fs::exists(local + "collections"));
+  EventRecorder events;
+  PollLocalFolder(0);
+  EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{TagAdded, nullptr, fresh}}));
 }
 
 TEST(SanitizeTagName, MakesNamesSafeForFiles) {
@@ -317,4 +335,84 @@ TEST_F(LocalFolderTest, DroppingLocalSourcesStopsAtAReferencedTag) {
   ReleaseTagReference(tag, kRefEditor, &ref);
   EXPECT_EQ(DropLocalSources(), 1);
   EXPECT_EQ(IndexedTagCount(), 0u);
+}
+
+TEST_F(LocalFolderTest, DuplicateIdsAreSettledByTheScanOrderWhetherScannedOrPolled) {
+  // Names equal in natural order (case, leading zeros) are ordered by their bytes.
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* winner;
+  } cases[] = {
+      {"B", "A", "A"},
+      {"dup", "Dup", "Dup"},
+      {"a1", "a01", "a01"},
+      {"x10", "x9", "x9"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (bool scanned : {true, false}) {
+      SCOPED_TRACE(std::string(c.a) + " " + c.b + (scanned ? " scanned" : " polled"));
+      local = temp.path() + "case" + std::to_string(n++) + "/";
+      fs::create_directories(local + "collections");
+      if (scanned) {
+        writeTag("collections", c.a, k256, "dupl");
+        writeTag("collections", c.b, k256, "dupl");
+        SetLocalFolder(local);
+      } else {
+        SetLocalFolder(local);
+        writeTag("collections", c.a, k256, "dupl");
+        writeTag("collections", c.b, k256, "dupl");
+        PollLocalFolder(1);
+      }
+      Tag* tag = FindTag(k256, FourCC("dupl"));
+      ASSERT_NE(tag, nullptr);
+      EXPECT_EQ(tag->localSource->fileName, c.winner);
+      std::string loser = std::string(c.winner) == c.a ? c.b : c.a;
+      EXPECT_EQ(log.take(), std::vector<std::string>{"1: duplicate tagids detected: in the 'Collections' folder, '" +
+                                                     loser + "' and '" + c.winner + "' have the same tagids.\n"});
+      DropLocalSources();
+    }
+  }
+}
+
+TEST_F(LocalFolderTest, NamedPipeInAGroupFolderIsSkippedWithoutBlocking) {
+  ASSERT_EQ(mkfifo((local + "collections/Pipe").c_str(), 0644), 0);
+  writeTag("collections", "Real", k256, "real");
+  SetLocalFolder(local);
+  EXPECT_NE(FindTag(k256, FourCC("real")), nullptr);
+  EXPECT_EQ(IndexedTagCount(), 1u);
+  // Reading a tag whose file was replaced by a pipe fails at once as well.
+  TagHeader h = FindTag(k256, FourCC("real"))->localSource->header;
+  FILE* stream = nullptr;
+  EXPECT_FALSE(OpenLocalTagFile(&h, "Pipe", &stream));
+  EXPECT_EQ(stream, nullptr);
+  FILE* watched = nullptr;
+  EXPECT_FALSE(OpenWatchedTagFile(FindTagGroup(k256), "Pipe", &watched, &h));
+  EXPECT_EQ(watched, nullptr);
+}
+
+TEST_F(LocalFolderTest, GroupFolderRemadeBetweenTwoPollsIsFollowed) {
+  writeTag("collections", "One", k256, "one1");
+  writeTag("collections", "Two", k256, "two2");
+  SetLocalFolder(local);
+  Tag* one = FindTag(k256, FourCC("one1"));
+  ASSERT_NE(one, nullptr);
+  EventRecorder events;
+  fs::remove_all(local + "collections");
+  writeTag("collections", "One", k256, "one1");
+  writeTag("collections", "Three", k256, "thr3");
+  PollLocalFolder(1);
+  Tag* three = FindTag(k256, FourCC("thr3"));
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(FindTag(k256, FourCC("two2")), nullptr);
+  auto seen = events.take();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].event, TagRemoved);
+  EXPECT_EQ(seen[1], (RecordedEvent{TagChanged, nullptr, one}));
+  EXPECT_EQ(seen[2], (RecordedEvent{TagAdded, nullptr, three}));
+  // Later changes in the new folder are seen too.
+  writeTag("collections", "Four", k256, "fou4");
+  PollLocalFolder(1);
+  EXPECT_NE(FindTag(k256, FourCC("fou4")), nullptr);
 }
