@@ -36,6 +36,9 @@ void MaximizeWindow();
 // ---- Desktop services (gtk or null) ----
 // Whether a display is there for native dialogs and message boxes.
 bool HasDisplay();
+// Lets the desktop toolkit answer what is pending (other programs asking
+// for the clipboard's contents); never starts it. Called by OsPollEvents.
+void PollDesktop();
 void Beep();
 bool ClipboardSetText(const std::string& utf8);
 bool ClipboardGetText(std::string* utf8);

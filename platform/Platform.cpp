@@ -144,6 +144,9 @@ void OsSetResizeHandler(OsResizeHandler handler) {
 
 void OsPollEvents() {
   if (g_inited) backend::PollEvents();
+  // The clipboard we own is served from here: a program pasting our text or
+  // picture waits until we answer.
+  backend::PollDesktop();
   // Only the events queued so far: a handler that queues more (or a nested
   // poll from a modal loop) leaves them for the next round.
   size_t n = g_queue.size();

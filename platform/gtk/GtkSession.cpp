@@ -37,6 +37,14 @@ bool GtkReady() {
   return g_state == State::kReady;
 }
 
+bool GtkStarted() { return g_state == State::kReady; }
+
+void GtkPump() {
+  if (!GtkStarted()) return;
+  for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
+}
+
 int GtkRunDialog(GtkWidget* dialog) {
   const int kPending = 1;  // GTK responses are negative or the dialog's own ids (>= 0 unused here)
   int response = kPending;

@@ -62,6 +62,7 @@ bool GetWorkArea(int* x, int* y, int* width, int* height) {
 void MaximizeWindow() {}
 
 bool HasDisplay() { return false; }
+void PollDesktop() {}
 void Beep() {}
 bool ClipboardSetText(const std::string&) { return false; }
 bool ClipboardGetText(std::string*) { return false; }
