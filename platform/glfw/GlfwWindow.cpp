@@ -42,21 +42,18 @@ int LayoutKey(int key, int scancode) {
 }
 
 void KeyCallback(GLFWwindow*, int key, int scancode, int action, int) {
-  int code = KeyCodeFromGlfw(LayoutKey(key, scancode));
-  if (code < 0) return;
-  Queue(PlatformEvent::kKey, code, action == GLFW_RELEASE ? kActionRelease : kActionPress);
+  PlatformEvent e;
+  if (KeyEventFromGlfw(LayoutKey(key, scancode), action, &e)) PlatformQueueEvent(e);
 }
 
 void CharModsCallback(GLFWwindow*, unsigned int codepoint, int mods) {
-  // Characters typed with Ctrl were control codes that the program never
-  // took; Alt is kept, it selects the option characters.
-  if (mods & GLFW_MOD_CONTROL) return;
-  Queue(PlatformEvent::kChar, static_cast<int>(codepoint), kActionPress);
+  PlatformEvent e;
+  if (CharEventFromGlfw(codepoint, mods, &e)) PlatformQueueEvent(e);
 }
 
 void MouseButtonCallback(GLFWwindow*, int button, int action, int) {
-  if (button < 0 || button > kMouseMiddle) return;
-  Queue(PlatformEvent::kMouseButton, button, action == GLFW_RELEASE ? kActionRelease : kActionPress);
+  PlatformEvent e;
+  if (ButtonEventFromGlfw(button, action, &e)) PlatformQueueEvent(e);
 }
 
 void CursorPosCallback(GLFWwindow*, double x, double y) {

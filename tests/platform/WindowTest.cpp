@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,19 +77,46 @@ TEST_F(RealWindow, OpensAtTheRequestedSizeAndReportsItAtOnce) {
 }
 
 TEST_F(RealWindow, VarnGLInitLeavesABlackFrameAndTheWindingConventions) {
+  // A white frame on screen, a white back buffer and a depth buffer at 0.5:
+  // only VarnGL_Init's own clear and swap can make them black and far.
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  OsSwapBuffers();
+  glClearDepth(0.5);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  glFinish();
   VarnGL_ResetForTest();
   int before = OsExtensionQueryCount();
   VarnGL_Init();
-  // The cleared frame was presented; the back buffer was cleared the same way.
-  glClear(0);
+  GLfloat clearColour[4] = {9, 9, 9, 9};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  EXPECT_EQ(clearColour[0], 0.f);
+  EXPECT_EQ(clearColour[1], 0.f);
+  EXPECT_EQ(clearColour[2], 0.f);
+  EXPECT_EQ(clearColour[3], 0.f);
   uint8_t px[4] = {9, 9, 9, 9};
   glReadBuffer(GL_FRONT);
   glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
   EXPECT_EQ(px[0], 0);
   EXPECT_EQ(px[1], 0);
   EXPECT_EQ(px[2], 0);
+  glReadBuffer(GL_BACK);
+  float depth = 0;
+  glReadPixels(100, 100, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  EXPECT_EQ(depth, 1.f);
+  // What the X server shows of the window, read back by another program:
+  // black all over, at the requested size.
+  if (HaveTool("import")) {
+    std::string file = ::testing::TempDir() + "varn_black_" + std::to_string(OsGetNativeWindow()) + ".rgb";
+    std::string cmd = "timeout 20 import -window " + std::to_string(OsGetNativeWindow()) + " -depth 8 'rgb:" + file + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string shot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    EXPECT_EQ(shot.size(), 1024u * 768u * 3u);
+    EXPECT_EQ(shot.find_first_not_of('\0'), std::string::npos);
+  }
   GLint front = 0, cull = 0;
   glGetIntegerv(GL_FRONT_FACE, &front);
   glGetIntegerv(GL_CULL_FACE_MODE, &cull);
@@ -135,7 +164,7 @@ TEST_F(RealWindow, SwapBuffersRunsNoHandler) {
   OsSetKeyHandler(OnKey);
   OsSetCharHandler(OnChar);
   if (HaveTool("xdotool")) {
-    std::string cmd = "xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) + " key b";
+    std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) + " key b";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   for (int i = 0; i < 5; ++i) {
@@ -154,7 +183,7 @@ TEST_F(RealWindow, KeysSentWithXdotoolArriveTranslatedWithTheirCharacters) {
   OsSetCharHandler(OnChar);
   OsPollEvents();
   g_events.clear();
-  std::string cmd = "xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) +
+  std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) +
                     " key F12 KP_7 a bracketleft alt+e ctrl+z";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   // xdotool lets go of the keys of a chord in the order it pressed them.
@@ -173,6 +202,23 @@ TEST_F(RealWindow, KeysSentWithXdotoolArriveTranslatedWithTheirCharacters) {
   EXPECT_EQ(g_events, expected);
   OsSetKeyHandler(nullptr);
   OsSetCharHandler(nullptr);
+}
+
+TEST_F(RealWindow, AKeyHeldDownRepeatsAsPressesWithoutReleases) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  OsSetKeyHandler(OnKey);
+  OsPollEvents();
+  g_events.clear();
+  // The server repeats a held key after its auto-repeat delay (660 ms by
+  // default), 25 times a second.
+  std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) +
+                    " keydown x sleep 1.2 keyup x";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  PollUntil([] { return !g_events.empty() && g_events.back() == "key 88 0"; });
+  OsSetKeyHandler(nullptr);
+  ASSERT_GE(g_events.size(), 4u) << "the server did not repeat the key";
+  for (size_t i = 0; i + 1 < g_events.size(); ++i) EXPECT_EQ(g_events[i], "key 88 1") << i;
+  EXPECT_EQ(g_events.back(), "key 88 0");
 }
 
 TEST_F(RealWindow, WorkAreaIsKnown) {
