@@ -32,6 +32,8 @@ void SetCursorVisible(bool visible);
 void SetCursor(CursorImage image);
 bool GetWorkArea(int* x, int* y, int* width, int* height);
 void MaximizeWindow();
+// Test hook: the close request the desktop sends for the window's close button.
+void SendCloseRequest();
 
 // ---- Desktop services (gtk or null) ----
 // Whether a display is there for native dialogs and message boxes.

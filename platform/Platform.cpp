@@ -227,4 +227,8 @@ void OsAdvanceClock(double seconds) { g_manualNow += seconds; }
 
 void OsInjectEvent(const PlatformEvent& event) { PlatformQueueEvent(event); }
 
+void OsSendCloseRequest() {
+  if (g_inited) backend::SendCloseRequest();
+}
+
 int OsExtensionQueryCount() { return g_extensionQueries; }

@@ -16,3 +16,6 @@ int OsBeepCount();
 void OsResetBeepCount();
 // Number of OsExtensionSupported calls since start.
 int OsExtensionQueryCount();
+// Sends the open window the close request that the desktop sends when the
+// user clicks its close button; it arrives through OsPollEvents.
+void OsSendCloseRequest();

@@ -7,3 +7,7 @@
 struct GLFWwindow;
 
 uintptr_t GlfwNativeWindow(GLFWwindow* window);
+
+// Sends the window the close request a window manager sends for its close
+// button (WM_DELETE_WINDOW).
+void GlfwSendCloseRequest(GLFWwindow* window);

@@ -220,4 +220,8 @@ void MaximizeWindow() {
   if (g_window) glfwMaximizeWindow(g_window);
 }
 
+void SendCloseRequest() {
+  if (g_window) GlfwSendCloseRequest(g_window);
+}
+
 }  // namespace backend

@@ -61,6 +61,13 @@ bool GetWorkArea(int* x, int* y, int* width, int* height) {
 
 void MaximizeWindow() {}
 
+void SendCloseRequest() {
+  if (!g_open) return;
+  PlatformEvent e;
+  e.type = PlatformEvent::kClose;
+  PlatformQueueEvent(e);
+}
+
 bool HasDisplay() { return false; }
 void PollDesktop() {}
 void Beep() {}

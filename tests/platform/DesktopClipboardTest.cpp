@@ -46,19 +46,34 @@ class DesktopClipboard : public ::testing::Test {
     dir_ = ::testing::TempDir() + "varn_clip_" + std::to_string(getpid()) + "_";
   }
   void TearDown() override {
+    for (pid_t p : peers_) EndPeer(p);
     for (const std::string& f : files_) std::remove(f.c_str());
   }
   std::string File(const std::string& name) {
     files_.push_back(dir_ + name);
     return dir_ + name;
   }
-  // Offers a file on the clipboard through xclip, which keeps serving it in
-  // the background until another program takes the clipboard.
+  // Offers a file on the clipboard through xclip, which serves it until the
+  // test ends. We hold the clipboard (with text) before, so the caller can
+  // wait until what it reads is no longer ours.
   void Offer(const std::string& type, const std::string& file) {
-    PeerResult r = RunPeer("xclip -selection clipboard -t " + type + " -i '" + file + "' >/dev/null 2>&1");
-    ASSERT_TRUE(r.finished);
-    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(OsSetClipboardText(kOurs), 1);
+    pid_t p = StartPeer("exec xclip -quiet -selection clipboard -t " + type + " -i '" + file + "' 2>/dev/null");
+    ASSERT_GT(p, 0);
+    peers_.push_back(p);
   }
+  // Tries the read until it succeeds, for at most three seconds.
+  template <class Read>
+  static bool Eventually(Read read) {
+    for (int i = 0; i < 30; ++i) {
+      if (read()) return true;
+      OsPollEvents();
+      usleep(100000);
+    }
+    return false;
+  }
+  static constexpr const char* kOurs = "held by the test";
+  std::vector<pid_t> peers_;
   std::string dir_;
   std::vector<std::string> files_;
 };
@@ -77,7 +92,7 @@ TEST_F(DesktopClipboard, TextCopiedElsewhereIsPastedHere) {
   std::ofstream(file, std::ios::binary) << "Caf\xC3\xA9 \xE2\x80\xA2 from xclip";
   Offer("UTF8_STRING", file);
   std::string got;
-  ASSERT_EQ(OsGetClipboardText(&got), 1);
+  ASSERT_TRUE(Eventually([&] { return OsGetClipboardText(&got) == 1 && got != kOurs; }));
   EXPECT_EQ(got, "Caf\x8E \xA5 from xclip");
   // The clipboard holds no picture meanwhile.
   uint8_t* rgb = nullptr;
@@ -124,11 +139,12 @@ TEST_F(DesktopClipboard, PictureCopiedElsewhereIsPastedHere) {
     Offer(c.type, image);
     uint8_t* rgb = nullptr;
     int gw = 0, gh = 0;
-    ASSERT_EQ(OsGetClipboardImage(&rgb, &gw, &gh), 1);
+    ASSERT_TRUE(Eventually([&] { return OsGetClipboardImage(&rgb, &gw, &gh) == 1; }));
+    std::vector<uint8_t> got(rgb, rgb + static_cast<size_t>(gw) * gh * 3);
+    std::free(rgb);
     EXPECT_EQ(gw, w);
     EXPECT_EQ(gh, h);
-    EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + px.size()), px);
-    std::free(rgb);
+    EXPECT_EQ(got, px);
   }
 }
 
@@ -140,29 +156,28 @@ TEST_F(DesktopClipboard, PictureWithAlphaLosesOnlyItsAlpha) {
   Offer("image/png", image);
   uint8_t* rgb = nullptr;
   int w = 0, h = 0;
-  ASSERT_EQ(OsGetClipboardImage(&rgb, &w, &h), 1);
-  ASSERT_EQ(w, 2);
-  ASSERT_EQ(h, 1);
-  EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 6), (std::vector<uint8_t>{200, 10, 20, 30, 40, 250}));
+  ASSERT_TRUE(Eventually([&] { return OsGetClipboardImage(&rgb, &w, &h) == 1; }));
+  std::vector<uint8_t> got(rgb, rgb + static_cast<size_t>(w) * h * 3);
   std::free(rgb);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(got, (std::vector<uint8_t>{200, 10, 20, 30, 40, 250}));
 }
 
 TEST_F(DesktopClipboard, AnOwnerThatNeverAnswersCostsSecondsNotAHang) {
   std::string file = File("stuck.txt");
   std::ofstream(file) << "stuck";
-  // xclip stays in the foreground (-quiet) so that it can be stopped.
-  pid_t peer = StartPeer("exec xclip -quiet -selection clipboard -i '" + file + "' 2>/dev/null");
-  ASSERT_GT(peer, 0);
+  Offer("UTF8_STRING", file);
   std::string got;
-  for (int i = 0; i < 50 && !(OsGetClipboardText(&got) == 1 && got == "stuck"); ++i) usleep(100000);
-  ASSERT_EQ(got, "stuck");
-  kill(-peer, SIGSTOP);
+  ASSERT_TRUE(Eventually([&] { return OsGetClipboardText(&got) == 1 && got == "stuck"; }));
+  kill(-peers_.back(), SIGSTOP);
   auto start = std::chrono::steady_clock::now();
   got = "kept";
   EXPECT_EQ(OsGetClipboardText(&got), 0);
   EXPECT_EQ(got, "kept");
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 6.0);
-  EndPeer(peer);
+  EndPeer(peers_.back());
+  peers_.pop_back();
   // The clipboard works again once someone else owns it.
   ASSERT_EQ(OsSetClipboardText("again"), 1);
   ASSERT_EQ(OsGetClipboardText(&got), 1);
