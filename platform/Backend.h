@@ -31,6 +31,8 @@ void SetMousePos(int x, int y);
 void SetCursorVisible(bool visible);
 void SetCursor(CursorImage image);
 bool GetWorkArea(int* x, int* y, int* width, int* height);
+// Position and size of the window's client area on the screen; false without a window.
+bool GetWindowRect(int* x, int* y, int* width, int* height);
 void MaximizeWindow();
 // Test hook: the close request the desktop sends for the window's close button.
 void SendCloseRequest();

@@ -209,6 +209,14 @@ void SetCursor(CursorImage image) {
   if (g_window) glfwSetCursor(g_window, CursorFor(image));
 }
 
+bool GetWindowRect(int* x, int* y, int* width, int* height) {
+  *x = *y = *width = *height = 0;
+  if (!g_window) return false;
+  glfwGetWindowPos(g_window, x, y);
+  glfwGetWindowSize(g_window, width, height);
+  return *width > 0 && *height > 0;
+}
+
 bool GetWorkArea(int* x, int* y, int* width, int* height) {
   GLFWmonitor* m = glfwGetPrimaryMonitor();
   if (!m) return false;

@@ -52,6 +52,13 @@ void SetMousePos(int x, int y) {
 void SetCursorVisible(bool) {}
 void SetCursor(CursorImage) {}
 
+bool GetWindowRect(int* x, int* y, int* width, int* height) {
+  *x = *y = 0;
+  *width = g_width;
+  *height = g_height;
+  return g_open;
+}
+
 bool GetWorkArea(int* x, int* y, int* width, int* height) {
   *x = *y = 0;
   *width = 1280;
