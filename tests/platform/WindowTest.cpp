@@ -26,6 +26,9 @@ int g_resizeW = -1, g_resizeH = -1;
 
 void OnKey(int code, int action) { g_events.push_back("key " + std::to_string(code) + " " + std::to_string(action)); }
 void OnChar(int cp, int action) { g_events.push_back("char " + std::to_string(cp) + " " + std::to_string(action)); }
+void OnButton(int b, int action) { g_events.push_back("button " + std::to_string(b) + " " + std::to_string(action)); }
+void OnMove(int x, int y) { g_events.push_back("move " + std::to_string(x) + " " + std::to_string(y)); }
+void OnWheel(int position) { g_events.push_back("wheel " + std::to_string(position)); }
 void OnResize(int w, int h) {
   g_resizeW = w;
   g_resizeH = h;
@@ -219,6 +222,40 @@ TEST_F(RealWindow, AKeyHeldDownRepeatsAsPressesWithoutReleases) {
   ASSERT_GE(g_events.size(), 4u) << "the server did not repeat the key";
   for (size_t i = 0; i + 1 < g_events.size(); ++i) EXPECT_EQ(g_events[i], "key 88 1") << i;
   EXPECT_EQ(g_events.back(), "key 88 0");
+}
+
+TEST_F(RealWindow, PointerButtonsAndWheelSentWithXdotoolArriveTranslated) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const std::string id = std::to_string(OsGetNativeWindow());
+  ASSERT_EQ(std::system(("timeout 10 xdotool mousemove --sync --window " + id + " 100 50").c_str()), 0);
+  OsPollEvents();
+  g_events.clear();
+  // Registering reports the pointer at once, and the wheel's sum so far.
+  OsSetMouseMoveHandler(OnMove);
+  OsSetMouseWheelHandler(OnWheel);
+  OsSetMouseButtonHandler(OnButton);
+  ASSERT_EQ(g_events.size(), 2u);
+  EXPECT_EQ(g_events[0], "move 100 50");
+  ASSERT_EQ(g_events[1].rfind("wheel ", 0), 0u);
+  const int wheelAtStart = std::atoi(g_events[1].c_str() + 6);
+  g_events.clear();
+  // X buttons: 1 left, 2 middle, 3 right, 4 and 5 the wheel, 8 "back".
+  ASSERT_EQ(std::system(("timeout 10 xdotool mousemove --sync --window " + id +
+                         " 120 60 click 1 click 3 click 2 click 8 click 4 click 4 click 4 click 5")
+                            .c_str()),
+            0);
+  auto wheel = [&](int d) { return "wheel " + std::to_string(wheelAtStart + d); };
+  const std::vector<std::string> expected = {
+      "move 120 60", "button 0 1", "button 0 0", "button 1 1", "button 1 0", "button 2 1", "button 2 0",
+      wheel(1),      wheel(2),     wheel(3),     wheel(2),
+  };
+  PollUntil([&] { return g_events.size() >= expected.size(); });
+  OsSleep(0.05);
+  OsPollEvents();
+  OsSetMouseMoveHandler(nullptr);
+  OsSetMouseWheelHandler(nullptr);
+  OsSetMouseButtonHandler(nullptr);
+  EXPECT_EQ(g_events, expected);
 }
 
 TEST_F(RealWindow, WorkAreaIsKnown) {
