@@ -36,6 +36,8 @@ bool GetWindowRect(int* x, int* y, int* width, int* height);
 void MaximizeWindow();
 // Test hook: the close request the desktop sends for the window's close button.
 void SendCloseRequest();
+// Test hook: the cursor the display shows now (RGBA, rows top-down).
+bool ShownCursor(int* width, int* height, int* hotX, int* hotY, std::vector<uint8_t>* rgba);
 
 // ---- Desktop services (gtk or null) ----
 // Whether a display is there for native dialogs and message boxes.

@@ -227,6 +227,10 @@ void OsAdvanceClock(double seconds) { g_manualNow += seconds; }
 
 void OsInjectEvent(const PlatformEvent& event) { PlatformQueueEvent(event); }
 
+bool OsReadShownCursor(int* width, int* height, int* hotX, int* hotY, std::vector<uint8_t>* rgba) {
+  return g_inited && backend::ShownCursor(width, height, hotX, hotY, rgba);
+}
+
 void OsSendCloseRequest() {
   if (g_inited) backend::SendCloseRequest();
 }

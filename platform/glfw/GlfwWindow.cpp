@@ -232,4 +232,8 @@ void SendCloseRequest() {
   if (g_window) GlfwSendCloseRequest(g_window);
 }
 
+bool ShownCursor(int* width, int* height, int* hotX, int* hotY, std::vector<uint8_t>* rgba) {
+  return g_window && GlfwShownCursor(width, height, hotX, hotY, rgba);
+}
+
 }  // namespace backend

@@ -68,6 +68,8 @@ bool GetWorkArea(int* x, int* y, int* width, int* height) {
 
 void MaximizeWindow() {}
 
+bool ShownCursor(int*, int*, int*, int*, std::vector<uint8_t>*) { return false; }
+
 void SendCloseRequest() {
   if (!g_open) return;
   PlatformEvent e;

@@ -14,6 +14,7 @@
 
 #include "platform/Alerts.h"
 #include "platform/Clipboard.h"
+#include "platform/CursorImages.h"
 #include "platform/CursorShape.h"
 #include "platform/Platform.h"
 #include "platform/PlatformTestHooks.h"
@@ -160,6 +161,52 @@ TEST_F(RealWindow, EveryCursorCodeCanBeSet) {
   OsSetCursor(99);
   EXPECT_EQ(OsShowCursor(0), -1);
   EXPECT_EQ(OsShowCursor(1), 0);
+}
+
+struct ShownCursor {
+  int w = 0, h = 0, hotX = -1, hotY = -1;
+  std::vector<uint8_t> rgba;
+  bool operator==(const ShownCursor& o) const {
+    return w == o.w && h == o.h && hotX == o.hotX && hotY == o.hotY && rgba == o.rgba;
+  }
+};
+
+TEST_F(RealWindow, TheDisplayShowsTheCursorOfEachCode) {
+  OsSetMousePos(200, 150);
+  OsPollEvents();
+  auto show = [](int code) {
+    OsSetCursor(code);
+    ShownCursor c;
+    EXPECT_TRUE(OsReadShownCursor(&c.w, &c.h, &c.hotX, &c.hotY, &c.rgba)) << code;
+    return c;
+  };
+  // Our own images appear as drawn, with their hot spots.
+  for (int code : {3, 4, 7, 8, 11, 12, 13}) {
+    SCOPED_TRACE(code);
+    ShownCursor c = show(code);
+    CursorBitmap drawn = DrawCursor(CursorImageForShape(code));
+    ASSERT_EQ(c.w, CursorBitmap::kSize);
+    ASSERT_EQ(c.h, CursorBitmap::kSize);
+    EXPECT_EQ(c.hotX, drawn.hotX);
+    EXPECT_EQ(c.hotY, drawn.hotY);
+    int differing = 0;
+    for (size_t i = 0; i < drawn.rgba.size(); i += 4) {
+      if (c.rgba[i + 3] != drawn.rgba[i + 3]) ++differing;
+      else if (drawn.rgba[i + 3] == 255 && std::memcmp(&c.rgba[i], &drawn.rgba[i], 3) != 0) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_EQ(show(9), show(8));
+  EXPECT_EQ(show(10), show(7));
+  // The library's own cursors: each its own image; unknown codes the arrow.
+  std::vector<ShownCursor> standard;
+  for (int code : {0, 1, 2, 5, 6}) standard.push_back(show(code));
+  for (size_t i = 0; i < standard.size(); ++i)
+    for (size_t j = i + 1; j < standard.size(); ++j) EXPECT_FALSE(standard[i] == standard[j]) << i << " " << j;
+  EXPECT_EQ(show(99), standard[0]);
+  EXPECT_EQ(show(-1), standard[0]);
+  EXPECT_FALSE(show(7) == standard[0]);
+  OsSetCursor(0);
 }
 
 TEST_F(RealWindow, SwapBuffersRunsNoHandler) {
