@@ -31,11 +31,20 @@ void SetMousePos(int x, int y);
 void SetCursorVisible(bool visible);
 void SetCursor(CursorImage image);
 bool GetWorkArea(int* x, int* y, int* width, int* height);
+// Position and size of the window's client area on the screen; false without a window.
+bool GetWindowRect(int* x, int* y, int* width, int* height);
 void MaximizeWindow();
+// Test hook: the close request the desktop sends for the window's close button.
+void SendCloseRequest();
+// Test hook: the cursor the display shows now (RGBA, rows top-down).
+bool ShownCursor(int* width, int* height, int* hotX, int* hotY, std::vector<uint8_t>* rgba);
 
 // ---- Desktop services (gtk or null) ----
 // Whether a display is there for native dialogs and message boxes.
 bool HasDisplay();
+// Lets the desktop toolkit answer what is pending (other programs asking
+// for the clipboard's contents); never starts it. Called by OsPollEvents.
+void PollDesktop();
 void Beep();
 bool ClipboardSetText(const std::string& utf8);
 bool ClipboardGetText(std::string* utf8);

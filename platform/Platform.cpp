@@ -144,6 +144,9 @@ void OsSetResizeHandler(OsResizeHandler handler) {
 
 void OsPollEvents() {
   if (g_inited) backend::PollEvents();
+  // The clipboard we own is served from here: a program pasting our text or
+  // picture waits until we answer.
+  backend::PollDesktop();
   // Only the events queued so far: a handler that queues more (or a nested
   // poll from a modal loop) leaves them for the next round.
   size_t n = g_queue.size();
@@ -223,5 +226,13 @@ void OsSetManualClock(bool on, double now) {
 void OsAdvanceClock(double seconds) { g_manualNow += seconds; }
 
 void OsInjectEvent(const PlatformEvent& event) { PlatformQueueEvent(event); }
+
+bool OsReadShownCursor(int* width, int* height, int* hotX, int* hotY, std::vector<uint8_t>* rgba) {
+  return g_inited && backend::ShownCursor(width, height, hotX, hotY, rgba);
+}
+
+void OsSendCloseRequest() {
+  if (g_inited) backend::SendCloseRequest();
+}
 
 int OsExtensionQueryCount() { return g_extensionQueries; }

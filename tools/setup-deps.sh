@@ -10,7 +10,7 @@ packages=(
   libglfw3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtk-3-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb xauth xdotool
+  xvfb xauth xdotool xclip
   clang libclang-rt-14-dev
   imagemagick
   assimp-utils assimp-testmodels

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include "platform/KeyCode.h"
+#include "platform/PlatformEvent.h"
 
 int KeyCodeFromGlfw(int key) {
   // Printable keys arrive as their ASCII character: GLFW's own codes (US
@@ -42,4 +43,31 @@ int KeyCodeFromGlfw(int key) {
     case GLFW_KEY_RIGHT_ALT: return kKeyRightAlt;
     default: return -1;
   }
+}
+
+bool KeyEventFromGlfw(int key, int glfwAction, PlatformEvent* out) {
+  const int code = KeyCodeFromGlfw(key);
+  if (code < 0) return false;
+  out->type = PlatformEvent::kKey;
+  out->a = code;
+  out->b = glfwAction == GLFW_RELEASE ? kActionRelease : kActionPress;
+  return true;
+}
+
+bool CharEventFromGlfw(unsigned int codepoint, int glfwMods, PlatformEvent* out) {
+  // Characters typed with Ctrl were control codes that the program never
+  // took; Alt is kept, it selects the option characters.
+  if (glfwMods & GLFW_MOD_CONTROL) return false;
+  out->type = PlatformEvent::kChar;
+  out->a = static_cast<int>(codepoint);
+  out->b = kActionPress;
+  return true;
+}
+
+bool ButtonEventFromGlfw(int button, int glfwAction, PlatformEvent* out) {
+  if (button < kMouseLeft || button > kMouseMiddle) return false;
+  out->type = PlatformEvent::kMouseButton;
+  out->a = button;
+  out->b = glfwAction == GLFW_RELEASE ? kActionRelease : kActionPress;
+  return true;
 }

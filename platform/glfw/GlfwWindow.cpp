@@ -42,21 +42,18 @@ int LayoutKey(int key, int scancode) {
 }
 
 void KeyCallback(GLFWwindow*, int key, int scancode, int action, int) {
-  int code = KeyCodeFromGlfw(LayoutKey(key, scancode));
-  if (code < 0) return;
-  Queue(PlatformEvent::kKey, code, action == GLFW_RELEASE ? kActionRelease : kActionPress);
+  PlatformEvent e;
+  if (KeyEventFromGlfw(LayoutKey(key, scancode), action, &e)) PlatformQueueEvent(e);
 }
 
 void CharModsCallback(GLFWwindow*, unsigned int codepoint, int mods) {
-  // Characters typed with Ctrl were control codes that the program never
-  // took; Alt is kept, it selects the option characters.
-  if (mods & GLFW_MOD_CONTROL) return;
-  Queue(PlatformEvent::kChar, static_cast<int>(codepoint), kActionPress);
+  PlatformEvent e;
+  if (CharEventFromGlfw(codepoint, mods, &e)) PlatformQueueEvent(e);
 }
 
 void MouseButtonCallback(GLFWwindow*, int button, int action, int) {
-  if (button < 0 || button > kMouseMiddle) return;
-  Queue(PlatformEvent::kMouseButton, button, action == GLFW_RELEASE ? kActionRelease : kActionPress);
+  PlatformEvent e;
+  if (ButtonEventFromGlfw(button, action, &e)) PlatformQueueEvent(e);
 }
 
 void CursorPosCallback(GLFWwindow*, double x, double y) {
@@ -212,6 +209,14 @@ void SetCursor(CursorImage image) {
   if (g_window) glfwSetCursor(g_window, CursorFor(image));
 }
 
+bool GetWindowRect(int* x, int* y, int* width, int* height) {
+  *x = *y = *width = *height = 0;
+  if (!g_window) return false;
+  glfwGetWindowPos(g_window, x, y);
+  glfwGetWindowSize(g_window, width, height);
+  return *width > 0 && *height > 0;
+}
+
 bool GetWorkArea(int* x, int* y, int* width, int* height) {
   GLFWmonitor* m = glfwGetPrimaryMonitor();
   if (!m) return false;
@@ -221,6 +226,14 @@ bool GetWorkArea(int* x, int* y, int* width, int* height) {
 
 void MaximizeWindow() {
   if (g_window) glfwMaximizeWindow(g_window);
+}
+
+void SendCloseRequest() {
+  if (g_window) GlfwSendCloseRequest(g_window);
+}
+
+bool ShownCursor(int* width, int* height, int* hotX, int* hotY, std::vector<uint8_t>* rgba) {
+  return g_window && GlfwShownCursor(width, height, hotX, hotY, rgba);
 }
 
 }  // namespace backend

@@ -1,7 +1,9 @@
 // Clipboard over GTK 3: text as UTF-8, images as GdkPixbuf converted from and
 // to the DIB blocks of the common code, so both go to and come from other
 // programs in their usual forms.
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/Backend.h"
 #include "platform/Dib.h"
@@ -15,6 +17,52 @@ GtkClipboard* Clipboard() {
 }
 
 void FreePixels(guchar* pixels, gpointer) { g_free(pixels); }
+
+// Another program owns the clipboard and answers our request when it likes,
+// or never. We wait at most this long; a request given up on frees its
+// answer whenever that arrives.
+constexpr double kReplyTimeout = 3.0;
+
+struct Request {
+  bool done = false;
+  bool abandoned = false;
+  gchar* text = nullptr;
+  GdkPixbuf* image = nullptr;
+};
+
+void FreeRequest(Request* r) {
+  g_free(r->text);
+  if (r->image) g_object_unref(r->image);
+  delete r;
+}
+
+void OnText(GtkClipboard*, const gchar* text, gpointer data) {
+  Request* r = static_cast<Request*>(data);
+  r->text = text ? g_strdup(text) : nullptr;
+  r->done = true;
+  if (r->abandoned) FreeRequest(r);
+}
+
+void OnImage(GtkClipboard*, GdkPixbuf* image, gpointer data) {
+  Request* r = static_cast<Request*>(data);
+  r->image = image ? static_cast<GdkPixbuf*>(g_object_ref(image)) : nullptr;
+  r->done = true;
+  if (r->abandoned) FreeRequest(r);
+}
+
+// Runs GTK until the request is answered or the time is up; true when answered.
+bool Await(Request* r) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!r->done) {
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (r->done) break;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kReplyTimeout) {
+      r->abandoned = true;
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -30,11 +78,13 @@ bool ClipboardSetText(const std::string& utf8) {
 bool ClipboardGetText(std::string* utf8) {
   GtkClipboard* cb = Clipboard();
   if (!cb) return false;
-  gchar* text = gtk_clipboard_wait_for_text(cb);
-  if (!text) return false;
-  utf8->assign(text);
-  g_free(text);
-  return true;
+  Request* r = new Request;
+  gtk_clipboard_request_text(cb, OnText, r);
+  if (!Await(r)) return false;
+  const bool ok = r->text != nullptr;
+  if (ok) utf8->assign(r->text);
+  FreeRequest(r);
+  return ok;
 }
 
 bool ClipboardSetDib(const std::vector<uint8_t>& dib) {
@@ -58,7 +108,12 @@ bool ClipboardSetDib(const std::vector<uint8_t>& dib) {
 bool ClipboardGetDib(std::vector<uint8_t>* dib) {
   GtkClipboard* cb = Clipboard();
   if (!cb) return false;
-  GdkPixbuf* pb = gtk_clipboard_wait_for_image(cb);
+  Request* r = new Request;
+  gtk_clipboard_request_image(cb, OnImage, r);
+  if (!Await(r)) return false;
+  GdkPixbuf* pb = r->image;
+  r->image = nullptr;
+  FreeRequest(r);
   if (!pb) return false;
   bool ok = false;
   const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);

@@ -6,6 +6,8 @@ namespace backend {
 
 bool HasDisplay() { return GtkReady(); }
 
+void PollDesktop() { GtkPump(); }
+
 void Beep() {
   if (!GtkReady()) return;
   if (GdkDisplay* d = gdk_display_get_default()) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/Backend.h"
 #include "platform/DialogRequest.h"
 #include "platform/gtk/GtkSession.h"
 
@@ -197,6 +198,13 @@ DialogResult RunColorDialog(uint8_t rgb[3]) {
   gtk_color_chooser_set_rgba(chooser, &start);
   // Open on the full editor, as the program's colour buttons expect.
   g_object_set(dialog, "show-editor", TRUE, nullptr);
+  // Centred over the program's window.
+  int x = 0, y = 0, w = 0, h = 0;
+  if (backend::GetWindowRect(&x, &y, &w, &h)) {
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(dialog, nullptr, &size);
+    gtk_window_move(GTK_WINDOW(dialog), x + (w - size.width) / 2, y + (h - size.height) / 2);
+  }
   int response = GtkRunDialog(dialog);
   DialogResult result = DialogResult::kCancelled;
   if (response == GTK_RESPONSE_OK || response == GTK_RESPONSE_ACCEPT) {

@@ -52,6 +52,13 @@ void SetMousePos(int x, int y) {
 void SetCursorVisible(bool) {}
 void SetCursor(CursorImage) {}
 
+bool GetWindowRect(int* x, int* y, int* width, int* height) {
+  *x = *y = 0;
+  *width = g_width;
+  *height = g_height;
+  return g_open;
+}
+
 bool GetWorkArea(int* x, int* y, int* width, int* height) {
   *x = *y = 0;
   *width = 1280;
@@ -61,7 +68,17 @@ bool GetWorkArea(int* x, int* y, int* width, int* height) {
 
 void MaximizeWindow() {}
 
+bool ShownCursor(int*, int*, int*, int*, std::vector<uint8_t>*) { return false; }
+
+void SendCloseRequest() {
+  if (!g_open) return;
+  PlatformEvent e;
+  e.type = PlatformEvent::kClose;
+  PlatformQueueEvent(e);
+}
+
 bool HasDisplay() { return false; }
+void PollDesktop() {}
 void Beep() {}
 bool ClipboardSetText(const std::string&) { return false; }
 bool ClipboardGetText(std::string*) { return false; }

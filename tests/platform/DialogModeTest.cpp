@@ -195,3 +195,33 @@ TEST_F(DialogEnv, PathsHoldingAnEqualsSignAreNotTakenForOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run by CTest with DISPLAY emptied (test_platform_nodisplay): neither CI nor
+// the switch is needed for the dialogs to give up at once.
+TEST(NoDisplay, EveryDialogIsCancelledWithinASecondWithoutCiOrTheSwitch) {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  if ((d && *d) || (w && *w)) GTEST_SKIP() << "a display is there";
+  unsetenv("CI");
+  unsetenv("VARN_DIALOGS");
+  auto start = std::chrono::steady_clock::now();
+  std::string path = "/tmp/keep.png";
+  StringArray paths;
+  int index = 1;
+  uint8_t rgb[3] = {1, 2, 3};
+  EXPECT_EQ(OsOpenFile("t", &kImageFilters, &index, &path, nullptr), DialogResult::kCancelled);
+  EXPECT_EQ(OsOpenFiles("t", "/tmp/", &kImageFilters, &index, &paths, nullptr), DialogResult::kCancelled);
+  EXPECT_EQ(OsSaveFile("t", &kImageFilters, &index, &path, nullptr), DialogResult::kCancelled);
+  EXPECT_EQ(OsChooseFolder("t", &path, nullptr), DialogResult::kCancelled);
+  EXPECT_EQ(OsChooseColor(rgb), DialogResult::kCancelled);
+  OsFatalMessage("Error", "printed only");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_EQ(path, "/tmp/keep.png");
+  EXPECT_EQ(index, 1);
+  setenv("CI", "1", 1);
+  setenv("VARN_DIALOGS", "cancel", 1);
+}
+
+}  // namespace

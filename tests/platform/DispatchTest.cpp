@@ -195,6 +195,33 @@ TEST(CloseVeto, WindowStaysOpenWhileTheHandlerRefusesAndClosesWhenItAgrees) {
   OsTerminate();
 }
 
+TEST(CloseVeto, TheDesktopsCloseRequestAsksTheHandlerFirst) {
+  if (!OsInit()) GTEST_SKIP() << "no display";
+  ASSERT_EQ(OsSetWindow(320, 240, "close request", 0, 0), 1);
+  g_calls.clear();
+  OsSetCloseHandler(RecordClose);
+  auto pollUntilAsked = [] {
+    for (int i = 0; i < 400 && g_calls.empty(); ++i) {
+      OsPollEvents();
+      OsSleep(0.005);
+    }
+  };
+  g_closeAnswer = 0;
+  OsSendCloseRequest();
+  pollUntilAsked();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"close"}));
+  // Refused: still open, and later polls neither close it nor ask again.
+  for (int i = 0; i < 10; ++i) OsPollEvents();
+  EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(OsWindowIsOpen(), 1);
+  g_closeAnswer = 1;
+  OsSendCloseRequest();
+  pollUntilAsked();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"close"}));
+  EXPECT_EQ(OsWindowIsOpen(), 0);
+  OsTerminate();
+}
+
 // ---- Clock ------------------------------------------------------------------
 
 TEST(Clock, ManualClockStandsStillAndSleepAdvancesIt) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/KeyCode.h"
+#include "platform/PlatformEvent.h"
 #include "platform/glfw/GlfwKeys.h"
 
 namespace {
@@ -92,6 +95,70 @@ TEST(KeyTable, NeverProducesTheCodesReservedForFoldedKeys) {
     int code = KeyCodeFromGlfw(key);
     SCOPED_TRACE(key);
     for (int reserved : {114, 117, 120, 121, 122, 123, 126, 139, 156}) EXPECT_NE(code, reserved);
+  }
+}
+
+// GLFW 3 actions and modifier bits, as the library defines them.
+constexpr int kGlfwRelease = 0, kGlfwPress = 1, kGlfwRepeat = 2;
+constexpr int kGlfwModShift = 1, kGlfwModControl = 2, kGlfwModAlt = 4;
+
+TEST(KeyEvents, AHeldKeyRepeatsAsPressesWithoutReleases) {
+  std::vector<int> actions;
+  for (int glfwAction : {kGlfwPress, kGlfwRepeat, kGlfwRepeat, kGlfwRelease}) {
+    PlatformEvent e;
+    ASSERT_TRUE(KeyEventFromGlfw(65, glfwAction, &e));
+    EXPECT_EQ(e.type, PlatformEvent::kKey);
+    EXPECT_EQ(e.a, 65);
+    actions.push_back(e.b);
+  }
+  EXPECT_EQ(actions, (std::vector<int>{kActionPress, kActionPress, kActionPress, kActionRelease}));
+}
+
+TEST(KeyEvents, DroppedKeysGiveNoEvent) {
+  for (int key : {305, 336, 343, 348, -1}) {
+    SCOPED_TRACE(key);
+    PlatformEvent e;
+    e.type = PlatformEvent::kRefresh;
+    EXPECT_FALSE(KeyEventFromGlfw(key, kGlfwPress, &e));
+    EXPECT_FALSE(KeyEventFromGlfw(key, kGlfwRepeat, &e));
+    EXPECT_EQ(e.type, PlatformEvent::kRefresh);
+  }
+}
+
+TEST(KeyEvents, CharactersTypedWithCtrlAreDroppedAndWithAltKept) {
+  struct Case {
+    unsigned int codepoint;
+    int mods;
+    bool kept;
+  } const cases[] = {
+      {'a', 0, true},
+      {'A', kGlfwModShift, true},
+      {0xE9, kGlfwModAlt, true},  // an option character
+      {'z', kGlfwModControl, false},
+      {'z', kGlfwModControl | kGlfwModAlt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codepoint);
+    PlatformEvent e;
+    ASSERT_EQ(CharEventFromGlfw(c.codepoint, c.mods, &e), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(e.type, PlatformEvent::kChar);
+      EXPECT_EQ(e.a, static_cast<int>(c.codepoint));
+      EXPECT_EQ(e.b, kActionPress);
+    }
+  }
+}
+
+TEST(KeyEvents, MouseButtonsThreeAndUpAreDropped) {
+  for (int button = -1; button <= 7; ++button) {
+    SCOPED_TRACE(button);
+    PlatformEvent e;
+    bool kept = ButtonEventFromGlfw(button, kGlfwRelease, &e);
+    EXPECT_EQ(kept, button >= 0 && button <= 2);
+    if (kept) {
+      EXPECT_EQ(e.a, button);
+      EXPECT_EQ(e.b, kActionRelease);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,14 @@ bool HaveTool(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs answer_dialog.sh steps (each a quoted argument list) one after the
-// other in the background, then creates doneFile; returns the process group.
+// Runs answer_dialog.sh steps (each a quoted argument list; one starting
+// with '!' is a shell command of its own) one after the other in the
+// background, then creates doneFile; returns the process group.
 pid_t AnswerLater(const std::vector<std::string>& steps, const std::string& doneFile) {
   std::string script = std::string(VARN_PLATFORM_TEST_DIR) + "/answer_dialog.sh";
   std::string chain;
-  for (const std::string& step : steps) chain += script + " " + step + "; ";
+  for (const std::string& step : steps)
+    chain += (!step.empty() && step[0] == '!' ? step.substr(1) : script + " " + step) + "; ";
   chain += "touch '" + doneFile + "'";
   std::string cmd = "setsid sh -c \"" + chain + "\" >/dev/null 2>&1 & echo $!";
   FILE* p = popen(cmd.c_str(), "r");
@@ -180,6 +183,54 @@ TEST_F(DesktopDialog, ColourChooserOpensOnTheGivenColourAndReturnsTheTypedOne) {
   EXPECT_EQ(rgb[0], 0x10);
   EXPECT_EQ(rgb[1], 0x20);
   EXPECT_EQ(rgb[2], 0x30);
+}
+
+// "X=.. Y=.. WIDTH=.. HEIGHT=.." of xdotool's getwindowgeometry --shell.
+bool ReadGeometry(const std::string& text, int* x, int* y, int* w, int* h) {
+  int found = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    found += std::sscanf(line.c_str(), "X=%d", x) + std::sscanf(line.c_str(), "Y=%d", y) +
+             std::sscanf(line.c_str(), "WIDTH=%d", w) + std::sscanf(line.c_str(), "HEIGHT=%d", h);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return found == 4;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(DesktopDialog, ColourChooserIsCentredOverTheProgramsWindow) {
+  ASSERT_EQ(OsInit(), 1);
+  ASSERT_EQ(OsSetWindow(1000, 800, "Varn centre test", 0, 0), 1);
+  for (int i = 0; i < 20; ++i) {
+    OsPollEvents();
+    OsSleep(0.01);
+  }
+  const std::string dialogGeometry = folder_ + "dialog.txt", mainGeometry = folder_ + "main.txt";
+  std::system(("timeout 10 xdotool getwindowgeometry --shell " + std::to_string(OsGetNativeWindow()) + " > '" +
+               mainGeometry + "'")
+                  .c_str());
+  Answer({"!timeout 15 xdotool search --sync --onlyvisible --name '^Color' getwindowgeometry --shell > '" +
+              dialogGeometry + "'",
+          "Color '' '' Escape"});
+  uint8_t rgb[3] = {1, 2, 3};
+  EXPECT_EQ(OsChooseColor(rgb), DialogResult::kCancelled);
+  EXPECT_EQ(rgb[0], 1);
+  EndAnswerer();
+  OsTerminate();
+  int mx = 0, my = 0, mw = 0, mh = 0, dx = 0, dy = 0, dw = 0, dh = 0;
+  ASSERT_TRUE(ReadGeometry(Slurp(mainGeometry), &mx, &my, &mw, &mh)) << Slurp(mainGeometry);
+  ASSERT_TRUE(ReadGeometry(Slurp(dialogGeometry), &dx, &dy, &dw, &dh)) << Slurp(dialogGeometry);
+  EXPECT_EQ(mw, 1000);
+  // The screen's centre is (640, 512), the window's (500, 400) or so.
+  EXPECT_NEAR(dx + dw / 2, mx + mw / 2, 30);
+  EXPECT_NEAR(dy + dh / 2, my + mh / 2, 30);
 }
 
 TEST_F(DesktopDialog, CancelledDialogLeavesThePathAloneButReadsTheOptionsBack) {

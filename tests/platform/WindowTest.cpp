@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/Alerts.h"
 #include "platform/Clipboard.h"
+#include "platform/CursorImages.h"
 #include "platform/CursorShape.h"
 #include "platform/Platform.h"
 #include "platform/PlatformTestHooks.h"
@@ -24,6 +27,9 @@ int g_resizeW = -1, g_resizeH = -1;
 
 void OnKey(int code, int action) { g_events.push_back("key " + std::to_string(code) + " " + std::to_string(action)); }
 void OnChar(int cp, int action) { g_events.push_back("char " + std::to_string(cp) + " " + std::to_string(action)); }
+void OnButton(int b, int action) { g_events.push_back("button " + std::to_string(b) + " " + std::to_string(action)); }
+void OnMove(int x, int y) { g_events.push_back("move " + std::to_string(x) + " " + std::to_string(y)); }
+void OnWheel(int position) { g_events.push_back("wheel " + std::to_string(position)); }
 void OnResize(int w, int h) {
   g_resizeW = w;
   g_resizeH = h;
@@ -75,19 +81,46 @@ TEST_F(RealWindow, OpensAtTheRequestedSizeAndReportsItAtOnce) {
 }
 
 TEST_F(RealWindow, VarnGLInitLeavesABlackFrameAndTheWindingConventions) {
+  // A white frame on screen, a white back buffer and a depth buffer at 0.5:
+  // only VarnGL_Init's own clear and swap can make them black and far.
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  OsSwapBuffers();
+  glClearDepth(0.5);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  glFinish();
   VarnGL_ResetForTest();
   int before = OsExtensionQueryCount();
   VarnGL_Init();
-  // The cleared frame was presented; the back buffer was cleared the same way.
-  glClear(0);
+  GLfloat clearColour[4] = {9, 9, 9, 9};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  EXPECT_EQ(clearColour[0], 0.f);
+  EXPECT_EQ(clearColour[1], 0.f);
+  EXPECT_EQ(clearColour[2], 0.f);
+  EXPECT_EQ(clearColour[3], 0.f);
   uint8_t px[4] = {9, 9, 9, 9};
   glReadBuffer(GL_FRONT);
   glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
   EXPECT_EQ(px[0], 0);
   EXPECT_EQ(px[1], 0);
   EXPECT_EQ(px[2], 0);
+  glReadBuffer(GL_BACK);
+  float depth = 0;
+  glReadPixels(100, 100, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  EXPECT_EQ(depth, 1.f);
+  // What the X server shows of the window, read back by another program:
+  // black all over, at the requested size.
+  if (HaveTool("import")) {
+    std::string file = ::testing::TempDir() + "varn_black_" + std::to_string(OsGetNativeWindow()) + ".rgb";
+    std::string cmd = "timeout 20 import -window " + std::to_string(OsGetNativeWindow()) + " -depth 8 'rgb:" + file + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string shot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    EXPECT_EQ(shot.size(), 1024u * 768u * 3u);
+    EXPECT_EQ(shot.find_first_not_of('\0'), std::string::npos);
+  }
   GLint front = 0, cull = 0;
   glGetIntegerv(GL_FRONT_FACE, &front);
   glGetIntegerv(GL_CULL_FACE_MODE, &cull);
@@ -130,12 +163,58 @@ TEST_F(RealWindow, EveryCursorCodeCanBeSet) {
   EXPECT_EQ(OsShowCursor(1), 0);
 }
 
+struct ShownCursor {
+  int w = 0, h = 0, hotX = -1, hotY = -1;
+  std::vector<uint8_t> rgba;
+  bool operator==(const ShownCursor& o) const {
+    return w == o.w && h == o.h && hotX == o.hotX && hotY == o.hotY && rgba == o.rgba;
+  }
+};
+
+TEST_F(RealWindow, TheDisplayShowsTheCursorOfEachCode) {
+  OsSetMousePos(200, 150);
+  OsPollEvents();
+  auto show = [](int code) {
+    OsSetCursor(code);
+    ShownCursor c;
+    EXPECT_TRUE(OsReadShownCursor(&c.w, &c.h, &c.hotX, &c.hotY, &c.rgba)) << code;
+    return c;
+  };
+  // Our own images appear as drawn, with their hot spots.
+  for (int code : {3, 4, 7, 8, 11, 12, 13}) {
+    SCOPED_TRACE(code);
+    ShownCursor c = show(code);
+    CursorBitmap drawn = DrawCursor(CursorImageForShape(code));
+    ASSERT_EQ(c.w, CursorBitmap::kSize);
+    ASSERT_EQ(c.h, CursorBitmap::kSize);
+    EXPECT_EQ(c.hotX, drawn.hotX);
+    EXPECT_EQ(c.hotY, drawn.hotY);
+    int differing = 0;
+    for (size_t i = 0; i < drawn.rgba.size(); i += 4) {
+      if (c.rgba[i + 3] != drawn.rgba[i + 3]) ++differing;
+      else if (drawn.rgba[i + 3] == 255 && std::memcmp(&c.rgba[i], &drawn.rgba[i], 3) != 0) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_EQ(show(9), show(8));
+  EXPECT_EQ(show(10), show(7));
+  // The library's own cursors: each its own image; unknown codes the arrow.
+  std::vector<ShownCursor> standard;
+  for (int code : {0, 1, 2, 5, 6}) standard.push_back(show(code));
+  for (size_t i = 0; i < standard.size(); ++i)
+    for (size_t j = i + 1; j < standard.size(); ++j) EXPECT_FALSE(standard[i] == standard[j]) << i << " " << j;
+  EXPECT_EQ(show(99), standard[0]);
+  EXPECT_EQ(show(-1), standard[0]);
+  EXPECT_FALSE(show(7) == standard[0]);
+  OsSetCursor(0);
+}
+
 TEST_F(RealWindow, SwapBuffersRunsNoHandler) {
   OsPollEvents();
   OsSetKeyHandler(OnKey);
   OsSetCharHandler(OnChar);
   if (HaveTool("xdotool")) {
-    std::string cmd = "xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) + " key b";
+    std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) + " key b";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   for (int i = 0; i < 5; ++i) {
@@ -154,7 +233,7 @@ TEST_F(RealWindow, KeysSentWithXdotoolArriveTranslatedWithTheirCharacters) {
   OsSetCharHandler(OnChar);
   OsPollEvents();
   g_events.clear();
-  std::string cmd = "xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) +
+  std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) +
                     " key F12 KP_7 a bracketleft alt+e ctrl+z";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   // xdotool lets go of the keys of a chord in the order it pressed them.
@@ -173,6 +252,57 @@ TEST_F(RealWindow, KeysSentWithXdotoolArriveTranslatedWithTheirCharacters) {
   EXPECT_EQ(g_events, expected);
   OsSetKeyHandler(nullptr);
   OsSetCharHandler(nullptr);
+}
+
+TEST_F(RealWindow, AKeyHeldDownRepeatsAsPressesWithoutReleases) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  OsSetKeyHandler(OnKey);
+  OsPollEvents();
+  g_events.clear();
+  // The server repeats a held key after its auto-repeat delay (660 ms by
+  // default), 25 times a second.
+  std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) +
+                    " keydown x sleep 1.2 keyup x";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  PollUntil([] { return !g_events.empty() && g_events.back() == "key 88 0"; });
+  OsSetKeyHandler(nullptr);
+  ASSERT_GE(g_events.size(), 4u) << "the server did not repeat the key";
+  for (size_t i = 0; i + 1 < g_events.size(); ++i) EXPECT_EQ(g_events[i], "key 88 1") << i;
+  EXPECT_EQ(g_events.back(), "key 88 0");
+}
+
+TEST_F(RealWindow, PointerButtonsAndWheelSentWithXdotoolArriveTranslated) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const std::string id = std::to_string(OsGetNativeWindow());
+  ASSERT_EQ(std::system(("timeout 10 xdotool mousemove --sync --window " + id + " 100 50").c_str()), 0);
+  OsPollEvents();
+  g_events.clear();
+  // Registering reports the pointer at once, and the wheel's sum so far.
+  OsSetMouseMoveHandler(OnMove);
+  OsSetMouseWheelHandler(OnWheel);
+  OsSetMouseButtonHandler(OnButton);
+  ASSERT_EQ(g_events.size(), 2u);
+  EXPECT_EQ(g_events[0], "move 100 50");
+  ASSERT_EQ(g_events[1].rfind("wheel ", 0), 0u);
+  const int wheelAtStart = std::atoi(g_events[1].c_str() + 6);
+  g_events.clear();
+  // X buttons: 1 left, 2 middle, 3 right, 4 and 5 the wheel, 8 "back".
+  ASSERT_EQ(std::system(("timeout 10 xdotool mousemove --sync --window " + id +
+                         " 120 60 click 1 click 3 click 2 click 8 click 4 click 4 click 4 click 5")
+                            .c_str()),
+            0);
+  auto wheel = [&](int d) { return "wheel " + std::to_string(wheelAtStart + d); };
+  const std::vector<std::string> expected = {
+      "move 120 60", "button 0 1", "button 0 0", "button 1 1", "button 1 0", "button 2 1", "button 2 0",
+      wheel(1),      wheel(2),     wheel(3),     wheel(2),
+  };
+  PollUntil([&] { return g_events.size() >= expected.size(); });
+  OsSleep(0.05);
+  OsPollEvents();
+  OsSetMouseMoveHandler(nullptr);
+  OsSetMouseWheelHandler(nullptr);
+  OsSetMouseButtonHandler(nullptr);
+  EXPECT_EQ(g_events, expected);
 }
 
 TEST_F(RealWindow, WorkAreaIsKnown) {
