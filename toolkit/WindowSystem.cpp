@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/NativeDialogs.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Overview.h"
@@ -40,6 +41,10 @@ int RunPump() { return g_ws.pump ? g_ws.pump() : 0; }
 
 // ---- start-up and shut-down ------------------------------------------------------------
 
+namespace {
+void SuspendForDialog(int suspend) { SuspendWindowSystem(suspend != 0); }
+}  // namespace
+
 int InitWindowSystem() {
   WindowSystem& s = g_ws;
   s.fieldOfView = 45.0f;
@@ -61,6 +66,8 @@ int InitWindowSystem() {
   s.focus = s.layer0;
   s.hover = s.layer0;
   s.intel = RenderIsIntelVendor();
+  // A native dialog runs its own loop: the toolkit stops drawing while it is up.
+  OsSetDialogSuspendHook(SuspendForDialog);
   ClearScreen();
   RequestFullRedraw();
   return 1;
@@ -68,6 +75,7 @@ int InitWindowSystem() {
 
 void ShutdownWindowSystem() {
   WindowSystem& s = g_ws;
+  OsSetDialogSuspendHook(nullptr);
   s.shuttingDown = true;
   EndCaptureOwnedBy(s.captureWindow);
   delete s.root;

@@ -2,6 +2,11 @@
 // windows, and the frame pump.
 #include "ToolkitTestSupport.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/NativeDialogs.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellLoop.h"
 
@@ -478,6 +483,30 @@ TEST_F(ModalLoop, AModalLoopWhileNotRunningEndsAtOnceAsCancelled) {
   EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
   EXPECT_TRUE(TheWindowSystem().handlers.empty());
   TheWindowSystem().running = true;
+}
+
+TEST_F(ModalLoop, ANativeDialogSuspendsTheWindowSystemWhileItIsUp) {
+  const std::string path = testing::TempDir() + "modal_loop_dialog_script.txt";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("#102030\n", f);
+  std::fclose(f);
+  const char* old = std::getenv("VARN_DIALOGS");
+  const std::string saved = old ? old : "";
+  setenv("VARN_DIALOGS", ("script:" + path).c_str(), 1);
+  OsResetDialogScript();
+  std::vector<bool> seen;  // the suspension state at each pump
+  idleAction = [&] { seen.push_back(IsWindowSystemSuspended()); };
+  uint8_t rgb[3] = {0, 0, 0};
+  EXPECT_EQ(OsChooseColor(rgb), DialogResult::kOk);
+  EXPECT_EQ(rgb[1], 0x20);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), true), seen.end());
+  EXPECT_FALSE(IsWindowSystemSuspended());
+  EXPECT_TRUE(IsWindowSystemRunning());
+  if (old) setenv("VARN_DIALOGS", saved.c_str(), 1);
+  else unsetenv("VARN_DIALOGS");
+  OsResetDialogScript();
+  std::remove(path.c_str());
 }
 
 }  // namespace
