@@ -153,10 +153,13 @@ TEST(DiskFile, ASuccessfulProbeIsRemembered) {
 
 TEST(DiskFile, GreyRampOrEmptyPalettesLoadAsGrey) {
   // 8-bit BMPs of 2 x 1 pixels: identity ramp of 256, identity of 3, another palette.
-  std::vector<uint8_t> ramp, shortRamp, other;
-  for (int i = 0; i < 256; ++i) ramp.insert(ramp.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
-  for (int i = 0; i < 3; ++i) shortRamp.insert(shortRamp.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
-  other = shortRamp;
+  auto greyRamp = [](int entries) {
+    std::vector<uint8_t> palette(size_t(entries) * 4, 0);
+    for (int i = 0; i < entries; ++i) palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = uint8_t(i);
+    return palette;
+  };
+  const std::vector<uint8_t> ramp = greyRamp(256), shortRamp = greyRamp(3);
+  std::vector<uint8_t> other = shortRamp;
   other[4] = 9;  // entry 1 blue
   std::vector<uint8_t> row = {2, 1, 0, 0};
   struct Case {
