@@ -48,6 +48,10 @@ size_t ConvertNestedLayout(const uint16_t* desc, Mode mode, Cursor& c) {
     const uint16_t code = desc[p + 1];
     p += 2;
     if (code == 32) {
+      if ((desc[p] & 0x7FFFu) == 0) {
+        p += 1;  // an empty record covers nothing, however often it repeats
+        continue;
+      }
       size_t used = 0;
       for (uint32_t k = 0; k < count; ++k) used = ConvertNestedLayout(desc + p, mode, c);
       p += used;

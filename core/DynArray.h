@@ -94,10 +94,12 @@ class DynArrayOf : public DynArray {
   }
   void removeRange(uint32_t index, uint32_t count) { DynArray::removeRange(sizeof(T), index, count); }
 
-  // Appends a copy of value; false when the array cannot grow.
+  // Appends a copy of value (which may be one of the array's own elements);
+  // false when the array cannot grow.
   bool append(const T& value) {
+    const T copy = value;  // growing may move the storage value lives in
     if (length == UINT32_MAX || !reserve(length + 1)) return false;
-    items()[length++] = value;
+    items()[length++] = copy;
     return true;
   }
 };

@@ -92,10 +92,18 @@ class OwningArray : public DynArray {
     return true;
   }
 
-  // Appends a copy of value; false when the array cannot grow.
+  // Appends a copy of value (which may be one of the array's own elements);
+  // false when the array cannot grow.
   bool append(const T& value) {
-    if (length == UINT32_MAX || !reserve(length + 1)) return false;
-    new (&items()[length]) T(value);
+    if (length == UINT32_MAX) return false;
+    if (length == capacity && &value >= begin() && &value < end()) {
+      T copy(value);  // growing moves the element value refers to
+      if (!reserve(length + 1)) return false;
+      new (&items()[length]) T(std::move(copy));
+    } else {
+      if (!reserve(length + 1)) return false;
+      new (&items()[length]) T(value);
+    }
     ++length;
     return true;
   }

@@ -103,14 +103,13 @@ bool ParseReal(const std::string& v, double* out) {
   return true;
 }
 
-// '"' text '"': bytes 0x20-0x7E other than '"', and 0x80-0xFF.
+// '"' text '"': the text is everything between the first and the last
+// double quote of the line, so quotes, tabs and other bytes that older files
+// hold unescaped read back too; only a NUL is refused.
 bool ParseString(const std::string& v, std::string* out) {
   if (v.size() < 2 || v.front() != '"' || v.back() != '"') return false;
   std::string body = v.substr(1, v.size() - 2);
-  for (char ch : body) {
-    uint8_t c = static_cast<uint8_t>(ch);
-    if (c < 0x20 || c == 0x7F || c == '"') return false;
-  }
+  if (body.find('\0') != std::string::npos) return false;
   *out = Unescape(body);
   return true;
 }

@@ -9,7 +9,9 @@
 // line end is ignored. In keys and string texts the writer escapes every byte
 // outside 0x20-0x7E, the backslash and (in texts) the double quote as "\xNN",
 // so everything it writes reads back; the reader decodes "\xNN" and takes any
-// other backslash literally, and accepts bytes 0x80-0xFF unescaped. A line
+// other backslash literally. A string's text is everything between the first
+// and the last double quote of its line, so values that older writers left
+// unescaped (quotes, tabs, bytes 0x80-0xFF) read as they were written. A line
 // that has none of the three forms is skipped; the lines after it still count.
 #pragma once
 

@@ -1,6 +1,8 @@
 #include "core/SignalListener.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "core/Signal.h"
 
@@ -32,3 +34,11 @@ void SignalListener::disconnectAll() {
 bool SignalListener::hasSignal(const SignalBase* signal) const {
   return std::find(signals_.begin(), signals_.end(), signal) != signals_.end();
 }
+
+void* AllocateZeroFilled(size_t size) {
+  void* p = ::operator new(size);
+  std::memset(p, 0, size);
+  return p;
+}
+
+void FreeZeroFilled(void* p) noexcept { ::operator delete(p); }

@@ -4,6 +4,7 @@
 // closed or destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -39,15 +40,17 @@ class SignalListener {
 template <class T = void>
 class has_slots : public SignalListener {};
 
+// Zero-filled heap block for CleanHeapObject, and its release. Kept out of
+// line: inlined next to a constructor, the pair confuses GCC's check for
+// mismatched new and delete.
+void* AllocateZeroFilled(size_t size);
+void FreeZeroFilled(void* p) noexcept;
+
 // Base for objects that are allocated zero-filled (windows and structure
 // member listeners): their plain fields start at 0 without initialisers.
 template <class Base>
 class CleanHeapObject : public Base {
  public:
-  static void* operator new(size_t size) {
-    void* p = ::operator new(size);
-    std::memset(p, 0, size);
-    return p;
-  }
-  static void operator delete(void* p) { ::operator delete(p); }
+  static void* operator new(size_t size) { return AllocateZeroFilled(size); }
+  static void operator delete(void* p) noexcept { FreeZeroFilled(p); }
 };

@@ -5,14 +5,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-deps.sh
 build=${VARN_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+jobs=${VARN_JOBS:-$(nproc)}
+# Every option given, so a build folder configured by hand before is reset.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_TESTS=OFF \
+  -DVARN_SANITIZE=OFF -DVARN_FUZZ=OFF -DVARN_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
 # With no game folder stored in the preferences, the editor opens a small demo
 # game folder made in the build folder.
 if ! grep -qs '^VyrmPath ' "$build/res/prefs.txt"; then
   [ -d "$build/demo-game" ] || tools/make-demo-game "$build/demo-game" "$build/tools/varn-codex/varn-codex" >/dev/null
   mkdir -p "$build/res"
-  printf 'VyrmPath "demo-game/"\n' >>"$build/res/prefs.txt"
+  printf 'VyrmPath "demo-game/"
+' >>"$build/res/prefs.txt"
 fi
 if [ ! -x "$build/app/Varn64" ]; then
   echo "Everything is built, but the program Varn64 does not exist yet: the application shell is still to come."

@@ -195,6 +195,28 @@ TEST(BigEndianLayout, NestedRunRepeatsAndTheOuterRunsContinue) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(values[i], expected[i]) << i;
 }
 
+// Empty nested records repeated the most a run allows, many runs of them:
+// the walk passes over them at once instead of repeating nothing 65535 times.
+TEST(BigEndianLayout, EmptyNestedRecordsCostNothing) {
+  std::vector<uint16_t> words = {2};
+  for (int i = 0; i < 80; ++i) words.insert(words.end(), {65535, 32, 0});
+  words.insert(words.end(), {1, 1});
+  const BigEndianLayout layout(words.data(), words.size());
+  ASSERT_TRUE(layout.valid());
+  EXPECT_EQ(layout.fileSize(), 2u);
+  const uint32_t count = 4096;
+  Bytes file(2 * count);
+  for (uint32_t i = 0; i < count; ++i) file[2 * i + 1] = static_cast<uint8_t>(i);
+  std::vector<uint16_t> values(count);
+  File in = StreamWith(file);
+  ASSERT_EQ(ReadBigEndianStructs(values.data(), count, layout, in.get()), 2u * count);
+  EXPECT_EQ(values[0], 0);
+  EXPECT_EQ(values[255], 255);
+  File out(std::tmpfile());
+  ASSERT_EQ(WriteBigEndianStructs(values.data(), count, layout, out.get()), 2u * count);
+  EXPECT_EQ(StreamContents(out.get()), file);
+}
+
 TEST(BigEndianLayout, NestedRecordsWithSlotsFollowStructAlignment) {
   const Bytes file = {0, 0, 0, 1, 0, 0, 0, 2, 9, 9, 9, 9, 0, 0, 0, 3, 9, 9, 9, 9};
   OuterWithSlots rec;

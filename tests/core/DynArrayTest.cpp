@@ -188,3 +188,22 @@ TEST(StringArray, UnionIntoOneOfItsInputsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appending one of the array's own elements while the array grows: the
+// element must be copied before its storage moves.
+TEST(DynArray, AppendingAnOwnElementAcrossGrowthCopiesItFirst) {
+  DynArrayOf<uint64_t> numbers;
+  ASSERT_TRUE(numbers.append(41));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(numbers.append(numbers[0]));
+  for (uint64_t n : numbers) EXPECT_EQ(n, 41u);
+
+  StringArray strings;
+  ASSERT_TRUE(strings.append(std::string(40, 's')));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(strings.append(strings[strings.length - 1]));
+  EXPECT_EQ(strings.length, 21u);
+  for (const std::string& s : strings) EXPECT_EQ(s, std::string(40, 's'));
+}
+
+}  // namespace

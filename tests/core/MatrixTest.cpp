@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,36 @@ TEST(Matrix4, QuarterTurnsAboutEachAxisMoveTheUnitVectors) {
     m.rotate(c.yaw, c.pitch, c.roll);
     ExpectNear(Apply(m, c.in), c.out.x, c.out.y, c.out.z);
   }
+}
+
+// Any angles: the product Ry x Rx x Rz written out from the rotation table,
+// computed here in double precision.
+TEST(Matrix4, RotationIsTheProductOfTheThreeAxisMatrices) {
+  const double yaw = 0.3, pitch = -1.1, roll = 2.4;
+  auto ry = [](double a) {
+    double s = std::sin(a), c = std::cos(a);
+    return std::array<double, 16>{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+  };
+  auto rx = [](double a) {
+    double s = std::sin(a), c = std::cos(a);
+    return std::array<double, 16>{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+  };
+  auto rz = [](double a) {
+    double s = std::sin(a), c = std::cos(a);
+    return std::array<double, 16>{c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  };
+  auto mul = [](const std::array<double, 16>& a, const std::array<double, 16>& b) {
+    std::array<double, 16> p{};
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) p[4 * r + c] += a[4 * r + k] * b[4 * k + c];
+    return p;
+  };
+  const std::array<double, 16> expected = mul(mul(ry(yaw), rx(pitch)), rz(roll));
+  Matrix4 m;
+  m.setIdentity();
+  m.rotate(static_cast<float>(yaw), static_cast<float>(pitch), static_cast<float>(roll));
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], expected[i], 1e-6) << i;
 }
 
 TEST(Matrix4, TranslationColumnMovesTheOrigin) {

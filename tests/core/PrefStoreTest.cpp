@@ -76,8 +76,11 @@ TEST(PrefStore, ReadsEachLineFormAsTheTableSays) {
       {"Name \"\"\n", "Name", "str:", 0},
       {"Name \"a b\"\n", "Name", "str:a b", 0},
       {"Name \"2\"\n", "Name", "str:2", 0},
-      {"Name \"a\"b\"\n", "Name", "absent", 1},
-      {"Name \"tab\there\"\n", "Name", "absent", 1},
+      {"Name \"a\"b\"\n", "Name", "str:a\"b", 0},  // text up to the last quote
+      {"Name \"say \"hi\"\"\n", "Name", "str:say \"hi\"", 0},
+      {"Name \"tab\there\"\n", "Name", "str:tab\there", 0},
+      {"Name \"\xFF\xFF\xFF\xFF\"\n", "Name", "str:\xFF\xFF\xFF\xFF", 0},
+      {"Name \"\n", "Name", "absent", 1},
       {"Name \"x\" \n", "Name", "absent", 1},
       {"Name \"open\n", "Name", "absent", 1},
       {"Name \"caf\xC3\xA9\"\n", "Name", "str:caf\xC3\xA9", 0},
@@ -184,6 +187,14 @@ TEST(PrefStore, WellFormedFileLoadsAndSavesBackByteIdentical) {
   PrefStore store;
   EXPECT_EQ(Parse(&store, file), 0u);
   EXPECT_EQ(store.serialize(), file);
+
+  // The same through the file: load, save over it, the bytes are unchanged.
+  std::string path = TempFolder("wellformed") + "/prefs.txt";
+  WriteFile(path, file);
+  PrefStore loaded;
+  EXPECT_TRUE(loaded.load(path));
+  EXPECT_TRUE(loaded.save(path));
+  EXPECT_EQ(ReadFile(path), file);
 }
 
 TEST(PrefStore, WriterEscapesWhatTheReaderCouldNotTakeAndEveryByteRoundTrips) {
@@ -215,21 +226,27 @@ TEST(PrefStore, AdversarialFileKeepsEveryKeyThroughLoadAndSave) {
   std::string path = dir + "/prefs.txt";
   WriteFile(path,
             "AutoUpResDialog.Name \"caf\xC3\xA9 \xFF\"\n"
+            "AutoUpResDialog.Title \"the \"best\" one\"\n"
+            "CodexGroupBox \"\xFF\xFF\xFF\xFF\"\n"
             "CodexWorkingSet \"a.arc;b.arc;\"\n"
             "Junk line without value\n"
             "LastOpenPath \"C:\\Games\\Vyrm\"\n"
+            "Notes \"tab\there\"\n"
             "UseVSync 1\n"
             "VyrmPath \"/home/jos\xC3\xA9/Vyrm\"\n"
             "Zoom 1.250000\n");
   PrefStore store;
   EXPECT_FALSE(store.load(path));  // the junk line is reported...
-  EXPECT_EQ(store.entries().size(), 6u);  // ...and skipped
+  EXPECT_EQ(store.entries().size(), 9u);  // ...and skipped
+  std::string title;
+  EXPECT_TRUE(store.getString("AutoUpResDialog.Title", &title));
+  EXPECT_EQ(title, "the \"best\" one");
   store.setString("TextBox", "a \"quoted\" \x01 value");
   ASSERT_TRUE(store.save(path));
 
   PrefStore back;
   EXPECT_TRUE(back.load(path));
-  ASSERT_EQ(back.entries().size(), 7u);
+  ASSERT_EQ(back.entries().size(), 10u);
   for (const auto& [key, value] : store.entries()) {
     SCOPED_TRACE(key);
     ASSERT_EQ(back.entries().count(key), 1u);

@@ -66,6 +66,54 @@ TEST(Sort, TiedKeysFollowThePartitionExactly) {
   EXPECT_EQ(seed, 1040536623u);
 }
 
+// Longer inputs partition several times, recursing into the first part and
+// looping on the rest; ties make the exact pivot sequence visible in the
+// result. The expected orders and final seeds were worked out independently
+// of this code, by stepping the scheme by hand in a short script.
+TEST(Sort, SeveralPartitionsFollowThePivotSequenceExactly) {
+  // Keys (7i) mod 5 for 40 indices, seed 40: three partitions, with the
+  // seed passing 1080485223, 3894322074 and 892771889.
+  std::vector<uint32_t> keys(40);
+  for (uint32_t i = 0; i < 40; ++i) keys[i] = (i * 7) % 5;
+  std::vector<uint32_t> order(40);
+  ComputeSortOrder(keys.data(), 40, order.data());
+  const std::vector<uint32_t> expected = {0,  35, 30, 5,  25, 20, 10, 15, 23, 33, 28, 18, 38, 13,
+                                          3,  8,  16, 1,  11, 31, 21, 6,  36, 26, 4,  29, 34, 24,
+                                          9,  19, 39, 14, 2,  37, 32, 27, 7,  22, 17, 12};
+  EXPECT_EQ(order, expected);
+  std::vector<uint32_t> idx(40);
+  std::iota(idx.begin(), idx.end(), 0u);
+  uint32_t seed = 40;
+  SortIndicesByUIntKey(&seed, idx.data(), 40, keys.data());
+  EXPECT_EQ(idx, expected);
+  EXPECT_EQ(seed, 892771889u);
+
+  // The same keys as signed values give the same order.
+  std::vector<int32_t> signedKeys(keys.begin(), keys.end());
+  std::iota(idx.begin(), idx.end(), 0u);
+  seed = 40;
+  SortIndicesByIntKey(&seed, idx.data(), 40, signedKeys.data());
+  EXPECT_EQ(idx, expected);
+
+  // 50 integers from seed 12345: five partitions.
+  std::vector<int32_t> v(50);
+  for (int i = 0; i < 50; ++i) v[i] = (i * 37) % 23 - 11;
+  seed = 12345;
+  SortInts(&seed, v.data(), 50);
+  EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+  EXPECT_EQ(seed, 3908547000u);
+
+  // 33 strings from seed 33: five partitions, the pivot copied each time.
+  std::vector<std::string> names(33);
+  for (int i = 0; i < 33; ++i) names[i] = "n" + std::to_string((i * 11) % 17);
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  seed = 33;
+  SortStrings(&seed, names.data(), 33);
+  EXPECT_EQ(names, sorted);
+  EXPECT_EQ(seed, 1621195008u);
+}
+
 TEST(Sort, ComputeSortOrderTakesTheFirstOfEqualKeysFirst) {
   const uint32_t keys[] = {30, 10, 20, 10};
   uint32_t order[4] = {};

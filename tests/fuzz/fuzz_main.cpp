@@ -37,5 +37,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("replayed %d inputs\n", files);
-  return failures ? 1 : 0;
+  if (files == 0) std::fprintf(stderr, "no inputs to replay\n");  // an empty corpus proves nothing
+  return failures || files == 0 ? 1 : 0;
 }
