@@ -15,8 +15,7 @@ cmake --build "$build" -j "$jobs"
 if ! grep -qs '^VyrmPath ' "$build/res/prefs.txt"; then
   [ -d "$build/demo-game" ] || tools/make-demo-game "$build/demo-game" "$build/tools/varn-codex/varn-codex" >/dev/null
   mkdir -p "$build/res"
-  printf 'VyrmPath "demo-game/"
-' >>"$build/res/prefs.txt"
+  printf 'VyrmPath "demo-game/"\n' >>"$build/res/prefs.txt"
 fi
 if [ ! -x "$build/app/Varn64" ]; then
   echo "Everything is built, but the program Varn64 does not exist yet: the application shell is still to come."
