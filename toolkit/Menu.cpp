@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr int kKeyEscape = 97, kKeyEnter = 128;
-constexpr int kKeyUp = 135, kKeyDown = 136, kKeyLeft = 137, kKeyRight = 138;
 constexpr int kEntryInset = 4;  // entries start 4 px from the box's top-left corner
 constexpr int kBarGap = 8;      // space after a bar entry, part of its hit area
 constexpr uint32_t kEntryStyle = kWinShadow;
