@@ -169,6 +169,17 @@ void TextBox::rewrapFrom(TextParagraph* p) {
   }
 }
 
+// After an edit from paragraph p on: rows rewrapped and renumbered, the
+// scroll range, caret and anchor brought up to date, the caret kept in view.
+void TextBox::relayoutFrom(TextParagraph* p) {
+  rewrapFrom(p);
+  renumber();
+  refreshScrollRange();
+  placePosition(&caret_);
+  placePosition(&anchor_);
+  scrollCaretIntoView();
+}
+
 void TextBox::rewrapAll() {
   for (TextParagraph* p = firstParagraph_; p; p = p->next) wrapParagraph(p);
   renumber();
@@ -558,12 +569,7 @@ int TextBox::insertText(const char* text) {
   TextParagraph* start = caret_.paragraph;
   insertUnchecked(text);
   inserting_ = 0;
-  rewrapFrom(start);
-  renumber();
-  refreshScrollRange();
-  placePosition(&caret_);
-  placePosition(&anchor_);
-  scrollCaretIntoView();
+  relayoutFrom(start);
   editCheck();
   return 1;
 }
@@ -595,6 +601,19 @@ int TextBox::insertUnchecked(const char* text) {
 
 // ==== [deletion] ================================================================================
 
+// The end of a one-character delete: where one was removed (removed >= 0),
+// the caret, with no selection, goes to the column of p. Returns removed.
+int TextBox::endCharacterDelete(TextParagraph* p, int column, int removed) {
+  if (removed >= 0) {
+    caret_ = TextPos{p, 0, column, 0};
+    anchor_ = caret_;
+    relayoutFrom(p);
+    invalidate(false);
+  }
+  if (!inserting_) editCheck();
+  return removed;
+}
+
 int TextBox::deleteSelection() {
   if (!hasSelection()) return 0;
   TextPos a = caret_, b = anchor_;
@@ -615,12 +634,7 @@ int TextBox::deleteSelection() {
   }
   caret_ = TextPos{first, 0, a.column, 0};
   anchor_ = caret_;
-  rewrapFrom(first);
-  renumber();
-  refreshScrollRange();
-  placePosition(&caret_);
-  placePosition(&anchor_);
-  scrollCaretIntoView();
+  relayoutFrom(first);
   if (!inserting_) editCheck();
   invalidate(false);
   if (!inserting_) emitChangedIfPending();
@@ -643,19 +657,7 @@ int TextBox::deleteBackward() {
     p = prev;
     removed = 10;
   }
-  if (removed >= 0) {
-    caret_ = TextPos{p, 0, column, 0};
-    anchor_ = caret_;
-    rewrapFrom(p);
-    renumber();
-    refreshScrollRange();
-    placePosition(&caret_);
-    placePosition(&anchor_);
-    scrollCaretIntoView();
-    invalidate(false);
-  }
-  if (!inserting_) editCheck();
-  return removed;
+  return endCharacterDelete(p, column, removed);
 }
 
 int TextBox::deleteForward() {
@@ -671,19 +673,7 @@ int TextBox::deleteForward() {
     freeParagraph(next);
     removed = 10;
   }
-  if (removed >= 0) {
-    caret_ = TextPos{p, 0, column, 0};
-    anchor_ = caret_;
-    rewrapFrom(p);
-    renumber();
-    refreshScrollRange();
-    placePosition(&caret_);
-    placePosition(&anchor_);
-    scrollCaretIntoView();
-    invalidate(false);
-  }
-  if (!inserting_) editCheck();
-  return removed;
+  return endCharacterDelete(p, column, removed);
 }
 
 // ==== [edit check] ================================================================================

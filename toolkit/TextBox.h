@@ -194,6 +194,8 @@ class TextBox : public ScrollableWindow {
   int columnAtX(const TextParagraph* p, int row, int x) const;
   TextParagraph* paragraphAt(int index) const;
   void scrollCaretIntoView();
+  void relayoutFrom(TextParagraph* p);
+  int endCharacterDelete(TextParagraph* p, int column, int removed);
   void editCheck();
   void emitChangedIfPending();
   void refreshFocusAndCursor();
