@@ -52,9 +52,18 @@ bool ReadMapping(LwoByteReader& r, LwoTextureMapping* m) {
   });
 }
 
+// The sub-chunks of a texture layer's kind: TMAP, which every kind has, read
+// here, the others handed to read.
+template <typename Read>
+bool ForEachTextureSubChunk(LwoByteReader& r, LwoTextureLayer* t, Read&& read) {
+  return ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& s) {
+    return id == Id("TMAP") ? ReadMapping(s, &t->mapping) : read(id, s);
+  });
+}
+
 bool ReadImageMap(LwoByteReader& r, LwoTextureLayer* t) {
   LwoImageMap& m = t->imageMap;
-  return ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& s) {
+  return ForEachTextureSubChunk(r, t, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("IMAG"): m.clipIndex = static_cast<int32_t>(s.vx()); break;
       case Id("PROJ"): m.projection = s.u2(); break;
@@ -73,9 +82,6 @@ bool ReadImageMap(LwoByteReader& r, LwoTextureLayer* t) {
       case Id("PIXB"): m.pixelBlending = s.u2(); break;
       case Id("STCK"): ReadEnvFloat(s, &m.sticky); break;
       case Id("TAMP"): ReadEnvFloat(s, &m.amplitude); break;
-      case Id("TMAP"):
-        if (!ReadMapping(s, &t->mapping)) return false;
-        break;
       default: break;
     }
     return true;
@@ -84,7 +90,7 @@ bool ReadImageMap(LwoByteReader& r, LwoTextureLayer* t) {
 
 bool ReadProcedural(LwoByteReader& r, LwoTextureLayer* t) {
   LwoProcedural& p = t->procedural;
-  return ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& s) {
+  return ForEachTextureSubChunk(r, t, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("AXIS"): p.axis = s.u2(); break;
       case Id("VALU"): {
@@ -98,9 +104,6 @@ bool ReadProcedural(LwoByteReader& r, LwoTextureLayer* t) {
         p.name = s.s0();
         p.data = s.rest();
         break;
-      case Id("TMAP"):
-        if (!ReadMapping(s, &t->mapping)) return false;
-        break;
       default: break;
     }
     return true;
@@ -109,7 +112,7 @@ bool ReadProcedural(LwoByteReader& r, LwoTextureLayer* t) {
 
 bool ReadGradient(LwoByteReader& r, LwoTextureLayer* t) {
   LwoGradient& g = t->gradient;
-  return ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& s) {
+  return ForEachTextureSubChunk(r, t, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("PNAM"): g.parameterName = s.s0(); break;
       case Id("INAM"): g.itemName = s.s0(); break;
@@ -126,9 +129,6 @@ bool ReadGradient(LwoByteReader& r, LwoTextureLayer* t) {
         for (size_t k = 0; k < n; ++k) g.interpolations.push_back(s.u2());
         break;
       }
-      case Id("TMAP"):
-        if (!ReadMapping(s, &t->mapping)) return false;
-        break;
       default: break;
     }
     return true;
