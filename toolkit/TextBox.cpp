@@ -195,17 +195,7 @@ void TextBox::renumber() {
   rowCount_ = row;
   paragraphCount_ = index;
   // The top follows the scroll position (paragraphs may have gone).
-  const int y = scrollY() < rowCount_ ? scrollY() : rowCount_ - 1;
-  topParagraph_ = nullptr;
-  topRow_ = 0;
-  for (TextParagraph* p = firstParagraph_; p; p = p->next) {
-    if (p->firstRow + static_cast<int>(p->rows.size()) > y) {
-      topParagraph_ = p;
-      topRow_ = y - p->firstRow;
-      break;
-    }
-  }
-  invalidate(false);
+  showFromRow(scrollY() < rowCount_ ? scrollY() : rowCount_ - 1);
 }
 
 void TextBox::refreshScrollRange() {
@@ -219,8 +209,11 @@ void TextBox::refreshScrollRange() {
   setScroll(kScrollContentHeight | kScrollViewHeight, content, 0, view, 0, 0, 0);
 }
 
-void TextBox::onScrollY(int y) {
-  // The paragraph holding display row y: its rows run firstRow .. firstRow + count - 1.
+void TextBox::onScrollY(int y) { showFromRow(y); }
+
+// The top of the view at display row y: the paragraph holding it (its rows
+// run firstRow .. firstRow + count - 1) and the row within it.
+void TextBox::showFromRow(int y) {
   topParagraph_ = nullptr;
   topRow_ = 0;
   for (TextParagraph* p = firstParagraph_; p; p = p->next) {

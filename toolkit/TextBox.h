@@ -188,6 +188,7 @@ class TextBox : public ScrollableWindow {
   void rewrapFrom(TextParagraph* p);
   void rewrapAll();
   void renumber();
+  void showFromRow(int y);
   void refreshScrollRange();
   void placePosition(TextPos* pos) const;
   int xOfColumn(const TextParagraph* p, int row, int column) const;
