@@ -13,24 +13,13 @@
 
 namespace {
 
-using pixeltest::FlatWindow;
-using pixeltest::PixelTest;
-
 // Grid cells filled red by the owner.
 void FillRed(Window*, Rect* inner, void*) {
   SetDrawColor(0xFF0000FFu);
   FillRect(*inner);
 }
 
-class ListPixels : public PixelTest {
- protected:
-  void SetUp() override {
-    PixelTest::SetUp();
-    if (!IsSkipped()) back = Backdrop();
-  }
-
-  FlatWindow* back = nullptr;
-};
+class ListPixels : public pixeltest::BackdropPixelTest {};
 
 TEST_F(ListPixels, RowsShowTextAndTheSelectedRowIsBlue) {
   ListWindow* list = new ListWindow(0, kWinVisible, back);

@@ -63,12 +63,6 @@ void PixelTest::TearDown() {
   ResetToolkitPlatform();
 }
 
-FlatWindow* PixelTest::Backdrop() {
-  FlatWindow* back = new FlatWindow(kWinVisible, 0xFF000000u);
-  back->setBounds(0, 0, 700, 500);
-  return back;
-}
-
 void PixelTest::full() {
   RequestFullRedraw();
   ASSERT_TRUE(RenderFrame());
@@ -83,6 +77,14 @@ int PixelTest::lit(int x0, int y0, int x1, int y1) {
     for (int x = x0; x < x1; ++x)
       n += rgb(x, y) != 0 ? 1 : 0;
   return n;
+}
+
+void BackdropPixelTest::SetUp() {
+  PixelTest::SetUp();
+  if (IsSkipped())
+    return;
+  back = new FlatWindow(kWinVisible, 0xFF000000u);
+  back->setBounds(0, 0, 700, 500);
 }
 
 }  // namespace pixeltest

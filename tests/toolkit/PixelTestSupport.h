@@ -36,8 +36,6 @@ class PixelTest : public ::testing::Test {
   // getTime already answers `now`.
   virtual void addHooks(ToolkitPlatform&) {}
 
-  // A flat black window of 700 x 500 at the top left, on layer 0.
-  static FlatWindow* Backdrop();
   // Redraws the whole screen and waits for GL to finish.
   static void full();
   // A pixel as 0xRRGGBB.
@@ -55,6 +53,15 @@ class PixelTest : public ::testing::Test {
   static double now;
   double startTime = 50.0;
   bool partialRedraw = true;
+};
+
+// A PixelTest whose widgets sit in `back`, a flat black window of 700 x 500
+// at the top left of layer 0.
+class BackdropPixelTest : public PixelTest {
+ protected:
+  void SetUp() override;
+
+  FlatWindow* back = nullptr;
 };
 
 }  // namespace pixeltest

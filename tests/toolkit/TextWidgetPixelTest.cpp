@@ -13,17 +13,8 @@
 namespace {
 
 using pixeltest::FlatWindow;
-using pixeltest::PixelTest;
 
-class WidgetPixels : public PixelTest {
- protected:
-  void SetUp() override {
-    PixelTest::SetUp();
-    if (!IsSkipped()) back = Backdrop();
-  }
-
-  FlatWindow* back = nullptr;
-};
+class WidgetPixels : public pixeltest::BackdropPixelTest {};
 
 TEST_F(WidgetPixels, AFocusedBoxShowsTextABlueSelectionAndAWhiteCaret) {
   TextBox* box = new TextBox(kTextEditable, back);
