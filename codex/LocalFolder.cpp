@@ -133,13 +133,23 @@ FILE* OpenRegularFile(const std::string& path) {
   return f;
 }
 
+}  // namespace
+
 bool HasEnabledArchiveCopy(Tag* tag) {
   for (TagSource* s : tag->sources)
     if (s != tag->localSource && s->archive && s->archive->enabled) return true;
   return false;
 }
 
-}  // namespace
+void DetachLocalSource(Tag* tag) {
+  if (HasEnabledArchiveCopy(tag)) {
+    DetachTagSourceQuietly(tag->localSource);
+    NotifyCodexListeners(TagChanged, tag, nullptr);
+  } else {
+    NotifyCodexListeners(TagRemoved, tag, nullptr);
+    if (tag->localSource) DetachTagSourceQuietly(tag->localSource);
+  }
+}
 
 const std::string& GetLocalFolderPath() { return State().folder; }
 FolderWatcher& LocalWatcher() { return State().watcher; }
@@ -263,13 +273,7 @@ void UnregisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
   if (!tag || !tag->localSource) return;
   // Only the source registered from this very file goes.
   if (tag->localSource->fileName != entry->name) return;
-  if (HasEnabledArchiveCopy(tag)) {
-    DetachTagSourceQuietly(tag->localSource);
-    NotifyCodexListeners(TagChanged, tag, nullptr);
-  } else {
-    NotifyCodexListeners(TagRemoved, tag, nullptr);
-    if (tag->localSource) DetachTagSourceQuietly(tag->localSource);
-  }
+  DetachLocalSource(tag);
 }
 
 TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName) {

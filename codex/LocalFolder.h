@@ -42,6 +42,11 @@ void UnregisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry);
 // Attaches a new local source to the tag of the header; null when the tag
 // already has a local file (a different one is logged as a duplicate id).
 TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName);
+// True when an enabled archive holds the tag besides its local file.
+bool HasEnabledArchiveCopy(Tag* tag);
+// Detaches the tag's local source: with an enabled archive copy the tag
+// stays and is announced as changed, else it is announced as removed first.
+void DetachLocalSource(Tag* tag);
 
 // Reads and checks the header of an open tag file; on success the stream
 // stands at the body. Refuses a missing signature, tag id -1 and, with

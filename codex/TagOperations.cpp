@@ -32,12 +32,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool HasEnabledArchiveCopy(Tag* tag) {
-  for (TagSource* s : tag->sources)
-    if (s != tag->localSource && s->archive && s->archive->enabled) return true;
-  return false;
-}
-
 // Drops a local source whose file is gone when no poll could see it go (the
 // file was written and removed between two polls).
 void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& fileName) {
@@ -46,13 +40,7 @@ void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& 
   std::string path;
   LocalTagPath(&tag->localSource->header, fileName.c_str(), &path);
   if (PathExists(path, 2)) return;
-  if (HasEnabledArchiveCopy(tag)) {
-    DetachTagSourceQuietly(tag->localSource);
-    NotifyCodexListeners(TagChanged, tag, nullptr);
-  } else {
-    NotifyCodexListeners(TagRemoved, tag, nullptr);
-    if (tag->localSource) DetachTagSourceQuietly(tag->localSource);
-  }
+  DetachLocalSource(tag);
   ClearSourcesChanged();
 }
 

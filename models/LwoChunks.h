@@ -12,4 +12,8 @@ bool ReadLwoEnvelope(LwoByteReader& r, LwoModel& model);
 // A sub-chunk header (u4 id, u2 size rounded up to even) and its bounded
 // reader; false when the header or the body does not fit.
 bool NextLwoSubChunk(LwoByteReader& r, uint32_t* id, LwoByteReader* body);
+
+// PNTS: appends the chunk's points (three f4 each) to the layer and sets its
+// point offset to where they start; a partial point at the end is skipped.
+bool ReadLwoPoints(LwoByteReader& r, LwoLayer& layer);
 }  // namespace lwo_detail

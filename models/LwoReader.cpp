@@ -41,20 +41,6 @@ struct Lwo2Reader {
     return r.ok();
   }
 
-  bool readPoints(LwoByteReader& r) {
-    LwoLayer& l = current();
-    l.pointOffset = static_cast<uint32_t>(l.points.size());
-    const size_t n = r.remaining() / 12;
-    l.points.reserve(l.points.size() + n);
-    for (size_t i = 0; i < n; ++i) {
-      LwoPoint p;
-      for (float& f : p.position) f = r.f4();
-      l.points.push_back(std::move(p));
-    }
-    r.skipRest();
-    return r.ok();
-  }
-
   bool readBBox(LwoByteReader& r) {
     for (float& f : current().bbox) f = r.f4();
     return r.ok();
@@ -134,7 +120,7 @@ struct Lwo2Reader {
   bool readChunk(uint32_t id, LwoByteReader& r) {
     switch (id) {
       case MakeLwoId("LAYR"): return readLayer(r);
-      case MakeLwoId("PNTS"): return readPoints(r);
+      case MakeLwoId("PNTS"): return lwo_detail::ReadLwoPoints(r, current());
       case MakeLwoId("BBOX"): return readBBox(r);
       case MakeLwoId("POLS"): return readPolygons(r);
       case MakeLwoId("PTAG"): return readPolygonTags(r);
@@ -167,6 +153,19 @@ bool NextLwoSubChunk(LwoByteReader& r, uint32_t* id, LwoByteReader* body) {
   if (size == r.remaining() + 1) --size;
   *body = r.sub(size);
   return body->ok();
+}
+
+bool ReadLwoPoints(LwoByteReader& r, LwoLayer& l) {
+  l.pointOffset = static_cast<uint32_t>(l.points.size());
+  const size_t n = r.remaining() / 12;
+  l.points.reserve(l.points.size() + n);
+  for (size_t i = 0; i < n; ++i) {
+    LwoPoint p;
+    for (float& f : p.position) f = r.f4();
+    l.points.push_back(std::move(p));
+  }
+  r.skipRest();
+  return r.ok();
 }
 
 }  // namespace lwo_detail
@@ -215,20 +214,27 @@ std::unique_ptr<LwoModel> ReadLwoBytes(const uint8_t* data, size_t size, uint32_
   return model;
 }
 
-std::unique_ptr<LwoModel> ReadLwoFile(const std::string& path, uint32_t* failId, uint32_t* failPosition) {
+namespace {
+
+using ReadLwoBytesFn = std::unique_ptr<LwoModel> (*)(const uint8_t*, size_t, uint32_t*, uint32_t*);
+
+std::unique_ptr<LwoModel> ReadFileWith(ReadLwoBytesFn read, const std::string& path, uint32_t* failId,
+                                       uint32_t* failPosition) {
   FileInfo info;
   if (GetFileInfo(&info, path) && info.size > kMaxLwoFileBytes) return nullptr;
   DynArrayOf<uint8_t> bytes;
   if (!ReadWholeFile(path, &bytes, false)) return nullptr;
-  return ReadLwoBytes(bytes.items(), bytes.length, failId, failPosition);
+  return read(bytes.items(), bytes.length, failId, failPosition);
+}
+
+}  // namespace
+
+std::unique_ptr<LwoModel> ReadLwoFile(const std::string& path, uint32_t* failId, uint32_t* failPosition) {
+  return ReadFileWith(ReadLwoBytes, path, failId, failPosition);
 }
 
 std::unique_ptr<LwoModel> ReadLwobFile(const std::string& path, uint32_t* failId, uint32_t* failPosition) {
-  FileInfo info;
-  if (GetFileInfo(&info, path) && info.size > kMaxLwoFileBytes) return nullptr;
-  DynArrayOf<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes, false)) return nullptr;
-  return ReadLwobBytes(bytes.items(), bytes.length, failId, failPosition);
+  return ReadFileWith(ReadLwobBytes, path, failId, failPosition);
 }
 
 const LwoClip* FindLwoClip(const std::vector<LwoClip>& clips, int32_t index) {

@@ -11,6 +11,19 @@ namespace {
 
 constexpr uint32_t Id(const char (&s)[5]) { return MakeLwoId(s); }
 
+// Hands each sub-chunk of r, id and bounded body, to read until r ends;
+// false when a header does not fit, read answers false or overruns the body.
+template <typename Read>
+bool ForEachSubChunk(LwoByteReader& r, Read&& read) {
+  uint32_t id;
+  LwoByteReader s(nullptr, 0);
+  while (r.ok() && r.remaining() >= 6) {
+    if (!NextLwoSubChunk(r, &id, &s)) return false;
+    if (!read(id, s) || !s.ok()) return false;
+  }
+  return r.ok();
+}
+
 void ReadEnvFloat(LwoByteReader& r, LwoEnvFloat* out) {
   out->value = r.f4();
   out->envelope = static_cast<int32_t>(r.vx());
@@ -22,10 +35,7 @@ void ReadEnvVector(LwoByteReader& r, LwoEnvVector* out) {
 }
 
 bool ReadMapping(LwoByteReader& r, LwoTextureMapping* m) {
-  uint32_t id;
-  LwoByteReader s(nullptr, 0);
-  while (r.ok() && r.remaining() >= 6) {
-    if (!NextLwoSubChunk(r, &id, &s)) return false;
+  return ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("CNTR"): ReadEnvVector(s, &m->centre); break;
       case Id("SIZE"): ReadEnvVector(s, &m->size); break;
@@ -38,17 +48,22 @@ bool ReadMapping(LwoByteReader& r, LwoTextureMapping* m) {
       case Id("CSYS"): m->coordinateSystem = s.u2(); break;
       default: break;
     }
-    if (!s.ok()) return false;
-  }
-  return r.ok();
+    return true;
+  });
+}
+
+// The sub-chunks of a texture layer's kind: TMAP, which every kind has, read
+// here, the others handed to read.
+template <typename Read>
+bool ForEachTextureSubChunk(LwoByteReader& r, LwoTextureLayer* t, Read&& read) {
+  return ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& s) {
+    return id == Id("TMAP") ? ReadMapping(s, &t->mapping) : read(id, s);
+  });
 }
 
 bool ReadImageMap(LwoByteReader& r, LwoTextureLayer* t) {
   LwoImageMap& m = t->imageMap;
-  uint32_t id;
-  LwoByteReader s(nullptr, 0);
-  while (r.ok() && r.remaining() >= 6) {
-    if (!NextLwoSubChunk(r, &id, &s)) return false;
+  return ForEachTextureSubChunk(r, t, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("IMAG"): m.clipIndex = static_cast<int32_t>(s.vx()); break;
       case Id("PROJ"): m.projection = s.u2(); break;
@@ -67,22 +82,15 @@ bool ReadImageMap(LwoByteReader& r, LwoTextureLayer* t) {
       case Id("PIXB"): m.pixelBlending = s.u2(); break;
       case Id("STCK"): ReadEnvFloat(s, &m.sticky); break;
       case Id("TAMP"): ReadEnvFloat(s, &m.amplitude); break;
-      case Id("TMAP"):
-        if (!ReadMapping(s, &t->mapping)) return false;
-        break;
       default: break;
     }
-    if (!s.ok()) return false;
-  }
-  return r.ok();
+    return true;
+  });
 }
 
 bool ReadProcedural(LwoByteReader& r, LwoTextureLayer* t) {
   LwoProcedural& p = t->procedural;
-  uint32_t id;
-  LwoByteReader s(nullptr, 0);
-  while (r.ok() && r.remaining() >= 6) {
-    if (!NextLwoSubChunk(r, &id, &s)) return false;
+  return ForEachTextureSubChunk(r, t, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("AXIS"): p.axis = s.u2(); break;
       case Id("VALU"): {
@@ -96,22 +104,15 @@ bool ReadProcedural(LwoByteReader& r, LwoTextureLayer* t) {
         p.name = s.s0();
         p.data = s.rest();
         break;
-      case Id("TMAP"):
-        if (!ReadMapping(s, &t->mapping)) return false;
-        break;
       default: break;
     }
-    if (!s.ok()) return false;
-  }
-  return r.ok();
+    return true;
+  });
 }
 
 bool ReadGradient(LwoByteReader& r, LwoTextureLayer* t) {
   LwoGradient& g = t->gradient;
-  uint32_t id;
-  LwoByteReader s(nullptr, 0);
-  while (r.ok() && r.remaining() >= 6) {
-    if (!NextLwoSubChunk(r, &id, &s)) return false;
+  return ForEachTextureSubChunk(r, t, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("PNAM"): g.parameterName = s.s0(); break;
       case Id("INAM"): g.itemName = s.s0(); break;
@@ -128,14 +129,10 @@ bool ReadGradient(LwoByteReader& r, LwoTextureLayer* t) {
         for (size_t k = 0; k < n; ++k) g.interpolations.push_back(s.u2());
         break;
       }
-      case Id("TMAP"):
-        if (!ReadMapping(s, &t->mapping)) return false;
-        break;
       default: break;
     }
-    if (!s.ok()) return false;
-  }
-  return r.ok();
+    return true;
+  });
 }
 
 // The layer list of a channel, or null for a channel no surface parameter has.
@@ -159,10 +156,7 @@ bool ReadTextureBlock(uint32_t type, LwoByteReader& header, LwoByteReader& rest,
   LwoTextureLayer t;
   t.type = type;
   t.ordinal = header.s0();
-  uint32_t id;
-  LwoByteReader s(nullptr, 0);
-  while (header.ok() && header.remaining() >= 6) {
-    if (!NextLwoSubChunk(header, &id, &s)) return false;
+  const bool readHeader = ForEachSubChunk(header, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("CHAN"): t.channel = s.u4(); break;
       case Id("OPAC"):
@@ -174,9 +168,9 @@ bool ReadTextureBlock(uint32_t type, LwoByteReader& header, LwoByteReader& rest,
       case Id("AXIS"): t.axis = s.u2(); break;
       default: break;
     }
-    if (!s.ok()) return false;
-  }
-  if (!header.ok()) return false;
+    return true;
+  });
+  if (!readHeader) return false;
   bool ok = type == Id("IMAP") ? ReadImageMap(rest, &t) : type == Id("PROC") ? ReadProcedural(rest, &t)
                                                                               : ReadGradient(rest, &t);
   if (!ok) return false;
@@ -187,26 +181,23 @@ bool ReadTextureBlock(uint32_t type, LwoByteReader& header, LwoByteReader& rest,
 bool ReadShaderBlock(LwoByteReader& header, LwoByteReader& rest, LwoSurface& surface) {
   LwoPluginRef shader;
   shader.ordinal = header.s0();
-  uint32_t id;
-  LwoByteReader s(nullptr, 0);
   bool sawEnable = false;
-  while (header.ok() && header.remaining() >= 6) {
-    if (!NextLwoSubChunk(header, &id, &s)) return false;
+  const bool readHeader = ForEachSubChunk(header, [&](uint32_t id, LwoByteReader& s) {
     if (id == Id("ENAB") && !sawEnable) {
       shader.flags = s.u2();
       sawEnable = true;
     }
-    if (!s.ok()) return false;
-  }
-  while (rest.ok() && rest.remaining() >= 6) {
-    if (!NextLwoSubChunk(rest, &id, &s)) return false;
+    return true;
+  });
+  if (!readHeader) return false;
+  const bool readRest = ForEachSubChunk(rest, [&](uint32_t id, LwoByteReader& s) {
     if (id == Id("FUNC")) {
       shader.name = s.s0();
       shader.data = s.rest();
     }
-    if (!s.ok()) return false;
-  }
-  if (!header.ok() || !rest.ok()) return false;
+    return true;
+  });
+  if (!readRest) return false;
   surface.shaders.push_back(std::move(shader));
   return true;
 }
@@ -249,10 +240,7 @@ bool ReadLwoSurface(LwoByteReader& r, LwoModel& model) {
   LwoSurface s = DefaultLwoSurface();
   s.name = r.s0();
   s.sourceName = r.s0();
-  uint32_t id;
-  LwoByteReader b(nullptr, 0);
-  while (r.ok() && r.remaining() >= 6) {
-    if (!NextLwoSubChunk(r, &id, &b)) return false;
+  const bool read = ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& b) {
     switch (id) {
       case Id("COLR"):
         for (float& f : s.color.rgb) f = b.f4();
@@ -297,9 +285,9 @@ bool ReadLwoSurface(LwoByteReader& r, LwoModel& model) {
         break;
       default: break;
     }
-    if (!b.ok()) return false;
-  }
-  if (!r.ok()) return false;
+    return true;
+  });
+  if (!read) return false;
   // Layers and shaders in ordinal order; equal ordinals keep file order.
   for (auto* list : {&s.color.layers, &s.luminosity.layers, &s.diffuse.layers, &s.specularity.layers,
                      &s.glossiness.layers, &s.reflection.layers, &s.transparency.layers, &s.refraction.layers,
@@ -314,11 +302,8 @@ bool ReadLwoSurface(LwoByteReader& r, LwoModel& model) {
 bool ReadLwoClip(LwoByteReader& r, LwoModel& model) {
   LwoClip c;
   c.index = static_cast<int32_t>(r.u4());
-  uint32_t id;
-  LwoByteReader s(nullptr, 0);
   bool first = true;
-  while (r.ok() && r.remaining() >= 6) {
-    if (!NextLwoSubChunk(r, &id, &s)) return false;
+  const bool read = ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& s) {
     if (first) {
       first = false;
       c.type = id;
@@ -374,9 +359,9 @@ bool ReadLwoClip(LwoByteReader& r, LwoModel& model) {
         default: break;
       }
     }
-    if (!s.ok()) return false;
-  }
-  if (!r.ok()) return false;
+    return true;
+  });
+  if (!read) return false;
   model.clips.push_back(std::move(c));
   return true;
 }
@@ -384,11 +369,8 @@ bool ReadLwoClip(LwoByteReader& r, LwoModel& model) {
 bool ReadLwoEnvelope(LwoByteReader& r, LwoModel& model) {
   LwoEnvelope e;
   e.index = static_cast<int32_t>(r.vx());
-  uint32_t id;
-  LwoByteReader s(nullptr, 0);
   size_t lastKey = SIZE_MAX;
-  while (r.ok() && r.remaining() >= 6) {
-    if (!NextLwoSubChunk(r, &id, &s)) return false;
+  const bool read = ForEachSubChunk(r, [&](uint32_t id, LwoByteReader& s) {
     switch (id) {
       case Id("TYPE"): e.type = s.u2(); break;
       case Id("PRE "): e.behavior[0] = s.u2(); break;
@@ -428,9 +410,9 @@ bool ReadLwoEnvelope(LwoByteReader& r, LwoModel& model) {
       case Id("NAME"): e.name = s.s0(); break;
       default: break;
     }
-    if (!s.ok()) return false;
-  }
-  if (!r.ok()) return false;
+    return true;
+  });
+  if (!read) return false;
   // Keys by time; keys of equal time stay in file order.
   std::stable_sort(e.keys.begin(), e.keys.end(),
                    [](const LwoEnvelopeKey& a, const LwoEnvelopeKey& b) { return a.time < b.time; });

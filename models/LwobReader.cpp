@@ -17,19 +17,6 @@ struct LwobReader {
 
   LwoLayer& layer() { return model.layers.front(); }
 
-  bool readPoints(LwoByteReader& r) {
-    LwoLayer& l = layer();
-    l.pointOffset = static_cast<uint32_t>(l.points.size());
-    const size_t n = r.remaining() / 12;
-    for (size_t i = 0; i < n; ++i) {
-      LwoPoint p;
-      for (float& f : p.position) f = r.f4();
-      l.points.push_back(std::move(p));
-    }
-    r.skipRest();
-    return r.ok();
-  }
-
   bool readPolygons(LwoByteReader& r) {
     LwoLayer& l = layer();
     l.polygonOffset = static_cast<uint32_t>(l.polygons.size());
@@ -267,7 +254,7 @@ struct LwobReader {
 
   bool readChunk(uint32_t id, LwoByteReader& r) {
     switch (id) {
-      case Id("PNTS"): return readPoints(r);
+      case Id("PNTS"): return lwo_detail::ReadLwoPoints(r, layer());
       case Id("POLS"): return readPolygons(r);
       case Id("SRFS"): return readSurfaceNames(r);
       case Id("SURF"): return readSurface(r);

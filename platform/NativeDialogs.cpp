@@ -83,36 +83,53 @@ void Prepare(PreparedDialog* d, FileDialogRequest::Kind kind, const char* title,
   r.options = options ? &d->options : nullptr;
 }
 
+// Runs the prepared dialog and reads its option choices back; kOk only with
+// at least one path in the answer.
+DialogResult RunPrepared(const DialogMode& mode, const PreparedDialog& d, FileDialogAnswer* answer,
+                         OptionGroupList* options) {
+  DialogResult result = RunFile(mode, d.request, answer);
+  ReadBackOptions(*answer, options);
+  if (result != DialogResult::kOk) return result;
+  return answer->paths.empty() ? DialogResult::kFailed : DialogResult::kOk;
+}
+
+// The open and save dialogs up to their paths: on kOk *chosen, and
+// *filterIndex where given, hold the filter entry the user ended on.
+DialogResult AskFile(PreparedDialog* d, FileDialogAnswer* answer, int* chosen, FileDialogRequest::Kind kind,
+                     const char* title, const FileFilterArray* filters, int* filterIndex, const std::string& path,
+                     OptionGroupList* options) {
+  DialogMode mode = CurrentDialogMode();
+  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
+  Prepare(d, kind, title, filters, filterIndex, path, options);
+  DialogResult result = RunPrepared(mode, *d, answer, options);
+  if (result != DialogResult::kOk) return result;
+  *chosen = ChosenEntry(d->request, *answer);
+  if (filterIndex) *filterIndex = *chosen;
+  return DialogResult::kOk;
+}
+
 }  // namespace
 
 DialogResult OsOpenFile(const char* title, const FileFilterArray* filters, int* filterIndex, std::string* path,
                         OptionGroupList* options) {
-  DialogMode mode = CurrentDialogMode();
-  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
   PreparedDialog d;
-  Prepare(&d, FileDialogRequest::kOpen, title, filters, filterIndex, path ? *path : "", options);
   FileDialogAnswer answer;
-  DialogResult result = RunFile(mode, d.request, &answer);
-  ReadBackOptions(answer, options);
+  int chosen = 0;
+  DialogResult result = AskFile(&d, &answer, &chosen, FileDialogRequest::kOpen, title, filters, filterIndex,
+                                path ? *path : "", options);
   if (result != DialogResult::kOk) return result;
-  if (answer.paths.empty()) return DialogResult::kFailed;
-  if (filterIndex) *filterIndex = ChosenEntry(d.request, answer);
   if (path) *path = SlashPath(answer.paths[0]);
   return DialogResult::kOk;
 }
 
 DialogResult OsOpenFiles(const char* title, const char* initialPath, const FileFilterArray* filters,
                          int* filterIndex, StringArray* paths, OptionGroupList* options) {
-  DialogMode mode = CurrentDialogMode();
-  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
   PreparedDialog d;
-  Prepare(&d, FileDialogRequest::kOpenMany, title, filters, filterIndex, initialPath ? initialPath : "", options);
   FileDialogAnswer answer;
-  DialogResult result = RunFile(mode, d.request, &answer);
-  ReadBackOptions(answer, options);
+  int chosen = 0;
+  DialogResult result = AskFile(&d, &answer, &chosen, FileDialogRequest::kOpenMany, title, filters, filterIndex,
+                                initialPath ? initialPath : "", options);
   if (result != DialogResult::kOk) return result;
-  if (answer.paths.empty()) return DialogResult::kFailed;
-  if (filterIndex) *filterIndex = ChosenEntry(d.request, answer);
   if (paths) {
     paths->truncate(0);
     for (const std::string& p : SortedResultPaths(answer.paths))
@@ -123,17 +140,12 @@ DialogResult OsOpenFiles(const char* title, const char* initialPath, const FileF
 
 DialogResult OsSaveFile(const char* title, const FileFilterArray* filters, int* filterIndex, std::string* path,
                         OptionGroupList* options) {
-  DialogMode mode = CurrentDialogMode();
-  if (mode.kind == DialogMode::kCancel) return DialogResult::kCancelled;
   PreparedDialog d;
-  Prepare(&d, FileDialogRequest::kSave, title, filters, filterIndex, path ? *path : "", options);
   FileDialogAnswer answer;
-  DialogResult result = RunFile(mode, d.request, &answer);
-  ReadBackOptions(answer, options);
+  int chosen = 0;
+  DialogResult result = AskFile(&d, &answer, &chosen, FileDialogRequest::kSave, title, filters, filterIndex,
+                                path ? *path : "", options);
   if (result != DialogResult::kOk) return result;
-  if (answer.paths.empty()) return DialogResult::kFailed;
-  int chosen = ChosenEntry(d.request, answer);
-  if (filterIndex) *filterIndex = chosen;
   if (path) *path = SaveResultPath(answer.paths[0], &d.filters, chosen);
   return DialogResult::kOk;
 }
@@ -148,10 +160,8 @@ DialogResult OsChooseFolder(const char* title, std::string* path, OptionGroupLis
   d.request.folder = path ? SlashPath(*path) : "";
   d.request.name.clear();
   FileDialogAnswer answer;
-  DialogResult result = RunFile(mode, d.request, &answer);
-  ReadBackOptions(answer, options);
+  DialogResult result = RunPrepared(mode, d, &answer, options);
   if (result != DialogResult::kOk) return result;
-  if (answer.paths.empty()) return DialogResult::kFailed;
   if (path) *path = FolderResultPath(answer.paths[0]);
   return DialogResult::kOk;
 }

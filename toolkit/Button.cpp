@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/KeyCode.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr int kKeySpace = 32;
-constexpr int kKeyEnter = 128;
 constexpr uint32_t kGrey = 0xFF808080u;
 
 Point ButtonMinimum() {

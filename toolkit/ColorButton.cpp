@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/KeyCode.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 
@@ -10,8 +11,6 @@
 #endif
 
 namespace {
-
-constexpr int kKeySpace = 32, kKeyEnter = 128;
 
 // The platform's chooser (native, scripted or cancelling by its dialog
 // switch); a failure reads as a cancel, never as a choice.

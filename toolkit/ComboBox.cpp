@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Render.h"
@@ -23,8 +24,6 @@
 #include "toolkit/WindowSystem.h"
 
 namespace {
-
-enum Keys : int { kKeyEscape = 97, kKeyTab = 113, kKeyEnter = 128, kKeyUp = 135, kKeyDown = 136 };
 
 constexpr int kArrowSide = 14;
 constexpr int32_t kComboFlags = kWinVisible | kWinEnabled | kWinDarkBackground | kWinFocusable;

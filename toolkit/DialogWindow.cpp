@@ -1,10 +1,9 @@
 #include "toolkit/DialogWindow.h"
 
+#include "platform/KeyCode.h"
 #include "toolkit/ToolkitPlatform.h"
 
 namespace {
-constexpr int kKeyEscape = 97;
-constexpr int kKeyEnter = 128;
 constexpr int kButtonWidth = 64;
 }  // namespace
 

@@ -19,23 +19,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Focus.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/ToolkitPlatform.h"
 
 namespace {
-
-enum Keys : int {
-  kKeyBackspace = 127,
-  kKeyEnter = 128,
-  kKeyDelete = 134,
-  kKeyUp = 135,
-  kKeyDown = 136,
-  kKeyLeft = 137,
-  kKeyRight = 138,
-  kKeyShift = 117,
-};
 
 constexpr double kAutoScrollInterval = 1.0 / 3.0;
 constexpr int kEdgeZone = 16;

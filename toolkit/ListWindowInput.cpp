@@ -16,28 +16,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/KeyCode.h"
 #include "toolkit/Focus.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
-
-enum Keys : int {
-  kKeyBackspace = 127,
-  kKeyEnter = 128,
-  kKeyHome = 130,
-  kKeyPageUp = 131,
-  kKeyPageDown = 132,
-  kKeyEnd = 133,
-  kKeyDelete = 134,
-  kKeyUp = 135,
-  kKeyDown = 136,
-  kKeyLeft = 137,
-  kKeyRight = 138,
-  kKeyPadMinus = 142,
-  kKeyPadPlus = 143,
-};
 
 constexpr double kTypeAheadReset = 0.5;
 constexpr double kAutoScrollInterval = 1.0 / 30.0;
@@ -88,11 +73,11 @@ int ListWindow::onKey(Event* e) {
     case kKeyUp: moveSelection(rows(-1), shift); return 1;
     case kKeyDown: moveSelection(rows(1), shift); return 1;
     case kKeyLeft:
-    case kKeyPadMinus:
+    case kKeyPadSubtract:
     case kKeyRight:
-    case kKeyPadPlus:
+    case kKeyPadAdd:
       if (!repeat && !selection_.empty()) {
-        const bool expand = e->w[0] == kKeyRight || e->w[0] == kKeyPadPlus;
+        const bool expand = e->w[0] == kKeyRight || e->w[0] == kKeyPadAdd;
         const std::vector<ListItem*> rows = selection_;
         for (ListItem* r : rows) {
           if (expand) tree_.expandItem(r);

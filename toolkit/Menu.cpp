@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr int kKeyEscape = 97, kKeyEnter = 128;
-constexpr int kKeyUp = 135, kKeyDown = 136, kKeyLeft = 137, kKeyRight = 138;
 constexpr int kEntryInset = 4;  // entries start 4 px from the box's top-left corner
 constexpr int kBarGap = 8;      // space after a bar entry, part of its hit area
 constexpr uint32_t kEntryStyle = kWinShadow;
@@ -34,6 +33,22 @@ int BestCandidate(const Rect* c, int n, const Rect& bounds) {
 }
 
 int Lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+// Where keys act: the deepest open box; its highlighted entry, or with none
+// the box itself; and the box the entry is listed in.
+struct KeyFocus {
+  MenuItem* deepest;
+  MenuItem* current;
+  MenuItem* box;
+};
+
+KeyFocus FindKeyFocus(MenuItem* root) {
+  MenuItem* deepest = root;
+  while (deepest->openItem) deepest = deepest->openItem;
+  if (deepest->highlighted) return {deepest, deepest->highlighted, deepest};
+  return {deepest, deepest, deepest->parentItem};
+}
+
 
 }  // namespace
 
@@ -286,14 +301,10 @@ int MenuItem::onKey(Event* e) {
   if (!root) return 0;
   if (e->w[1] != 1) return 1;
   const int key = e->w[0];
-  MenuItem* deepest = root;
-  while (deepest->openItem) deepest = deepest->openItem;
-  MenuItem* current = deepest->highlighted;
-  MenuItem* box = deepest;
-  if (!current) {
-    current = deepest;
-    box = deepest->parentItem;
-  }
+  const KeyFocus focus = FindKeyFocus(root);
+  MenuItem* deepest = focus.deepest;
+  MenuItem* current = focus.current;
+  MenuItem* box = focus.box;
   if (!root->isMenuBar && deepest == root && !root->highlighted) {
     for (MenuItem* f = root->firstEntry(); f; f = f->nextEntry()) {
       if (f->isSelectable()) {
@@ -388,15 +399,9 @@ int MenuItem::onKey(Event* e) {
 void MenuItem::onChar(Event* e) {
   if (e->w[1] != 1 || !menu) return;
   const int c = Lower(e->w[0] & 0xFF);
-  Menu* root = menu;
-  MenuItem* deepest = root;
-  while (deepest->openItem) deepest = deepest->openItem;
-  MenuItem* current = deepest->highlighted;
-  MenuItem* box = deepest;
-  if (!current) {
-    current = deepest;
-    box = deepest->parentItem;
-  }
+  const KeyFocus focus = FindKeyFocus(menu);
+  MenuItem* const current = focus.current;
+  MenuItem* const box = focus.box;
   if (c < 'a' || c > 'z' || !box) {
     ToolkitBeep();
     return;

@@ -169,6 +169,17 @@ void TextBox::rewrapFrom(TextParagraph* p) {
   }
 }
 
+// After an edit from paragraph p on: rows rewrapped and renumbered, the
+// scroll range, caret and anchor brought up to date, the caret kept in view.
+void TextBox::relayoutFrom(TextParagraph* p) {
+  rewrapFrom(p);
+  renumber();
+  refreshScrollRange();
+  placePosition(&caret_);
+  placePosition(&anchor_);
+  scrollCaretIntoView();
+}
+
 void TextBox::rewrapAll() {
   for (TextParagraph* p = firstParagraph_; p; p = p->next) wrapParagraph(p);
   renumber();
@@ -184,17 +195,7 @@ void TextBox::renumber() {
   rowCount_ = row;
   paragraphCount_ = index;
   // The top follows the scroll position (paragraphs may have gone).
-  const int y = scrollY() < rowCount_ ? scrollY() : rowCount_ - 1;
-  topParagraph_ = nullptr;
-  topRow_ = 0;
-  for (TextParagraph* p = firstParagraph_; p; p = p->next) {
-    if (p->firstRow + static_cast<int>(p->rows.size()) > y) {
-      topParagraph_ = p;
-      topRow_ = y - p->firstRow;
-      break;
-    }
-  }
-  invalidate(false);
+  showFromRow(scrollY() < rowCount_ ? scrollY() : rowCount_ - 1);
 }
 
 void TextBox::refreshScrollRange() {
@@ -208,8 +209,11 @@ void TextBox::refreshScrollRange() {
   setScroll(kScrollContentHeight | kScrollViewHeight, content, 0, view, 0, 0, 0);
 }
 
-void TextBox::onScrollY(int y) {
-  // The paragraph holding display row y: its rows run firstRow .. firstRow + count - 1.
+void TextBox::onScrollY(int y) { showFromRow(y); }
+
+// The top of the view at display row y: the paragraph holding it (its rows
+// run firstRow .. firstRow + count - 1) and the row within it.
+void TextBox::showFromRow(int y) {
   topParagraph_ = nullptr;
   topRow_ = 0;
   for (TextParagraph* p = firstParagraph_; p; p = p->next) {
@@ -558,12 +562,7 @@ int TextBox::insertText(const char* text) {
   TextParagraph* start = caret_.paragraph;
   insertUnchecked(text);
   inserting_ = 0;
-  rewrapFrom(start);
-  renumber();
-  refreshScrollRange();
-  placePosition(&caret_);
-  placePosition(&anchor_);
-  scrollCaretIntoView();
+  relayoutFrom(start);
   editCheck();
   return 1;
 }
@@ -595,6 +594,19 @@ int TextBox::insertUnchecked(const char* text) {
 
 // ==== [deletion] ================================================================================
 
+// The end of a one-character delete: where one was removed (removed >= 0),
+// the caret, with no selection, goes to the column of p. Returns removed.
+int TextBox::endCharacterDelete(TextParagraph* p, int column, int removed) {
+  if (removed >= 0) {
+    caret_ = TextPos{p, 0, column, 0};
+    anchor_ = caret_;
+    relayoutFrom(p);
+    invalidate(false);
+  }
+  if (!inserting_) editCheck();
+  return removed;
+}
+
 int TextBox::deleteSelection() {
   if (!hasSelection()) return 0;
   TextPos a = caret_, b = anchor_;
@@ -615,12 +627,7 @@ int TextBox::deleteSelection() {
   }
   caret_ = TextPos{first, 0, a.column, 0};
   anchor_ = caret_;
-  rewrapFrom(first);
-  renumber();
-  refreshScrollRange();
-  placePosition(&caret_);
-  placePosition(&anchor_);
-  scrollCaretIntoView();
+  relayoutFrom(first);
   if (!inserting_) editCheck();
   invalidate(false);
   if (!inserting_) emitChangedIfPending();
@@ -643,19 +650,7 @@ int TextBox::deleteBackward() {
     p = prev;
     removed = 10;
   }
-  if (removed >= 0) {
-    caret_ = TextPos{p, 0, column, 0};
-    anchor_ = caret_;
-    rewrapFrom(p);
-    renumber();
-    refreshScrollRange();
-    placePosition(&caret_);
-    placePosition(&anchor_);
-    scrollCaretIntoView();
-    invalidate(false);
-  }
-  if (!inserting_) editCheck();
-  return removed;
+  return endCharacterDelete(p, column, removed);
 }
 
 int TextBox::deleteForward() {
@@ -671,19 +666,7 @@ int TextBox::deleteForward() {
     freeParagraph(next);
     removed = 10;
   }
-  if (removed >= 0) {
-    caret_ = TextPos{p, 0, column, 0};
-    anchor_ = caret_;
-    rewrapFrom(p);
-    renumber();
-    refreshScrollRange();
-    placePosition(&caret_);
-    placePosition(&anchor_);
-    scrollCaretIntoView();
-    invalidate(false);
-  }
-  if (!inserting_) editCheck();
-  return removed;
+  return endCharacterDelete(p, column, removed);
 }
 
 // ==== [edit check] ================================================================================

@@ -188,12 +188,15 @@ class TextBox : public ScrollableWindow {
   void rewrapFrom(TextParagraph* p);
   void rewrapAll();
   void renumber();
+  void showFromRow(int y);
   void refreshScrollRange();
   void placePosition(TextPos* pos) const;
   int xOfColumn(const TextParagraph* p, int row, int column) const;
   int columnAtX(const TextParagraph* p, int row, int x) const;
   TextParagraph* paragraphAt(int index) const;
   void scrollCaretIntoView();
+  void relayoutFrom(TextParagraph* p);
+  int endCharacterDelete(TextParagraph* p, int column, int removed);
   void editCheck();
   void emitChangedIfPending();
   void refreshFocusAndCursor();

@@ -2,28 +2,13 @@
 // focus changes, caret blink and the clipboard.
 #include <cmath>
 
+#include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/TextBoxAction.h"
 #include "toolkit/ToolkitPlatform.h"
 
 namespace {
-
-// Key codes of the event queue.
-enum : int {
-  kKeyTab = 113,
-  kKeyBackspace = 127,
-  kKeyEnter = 128,
-  kKeyHome = 130,
-  kKeyPageUp = 131,
-  kKeyPageDown = 132,
-  kKeyEnd = 133,
-  kKeyDelete = 134,
-  kKeyUp = 135,
-  kKeyDown = 136,
-  kKeyLeft = 137,
-  kKeyRight = 138,
-};
 
 constexpr int kRowEnd = 0x1000000;  // column delta reaching the end of a row
 // Selection step interval while the mouse is outside (single-precision 1/30).

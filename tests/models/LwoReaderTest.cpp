@@ -223,6 +223,33 @@ TEST(LwoReader, TextureLayersAreSortedByOrdinal) {
   EXPECT_EQ(layers[2].imageMap.projection, 3);
 }
 
+TEST(LwoReader, EveryTextureKindReadsItsMapping) {
+  for (const char* kind : {"IMAP", "PROC", "GRAD"}) {
+    Bytes header, cntr, tmap;
+    header.str("\x80").append(Sub("CHAN", Bytes().id("DIFF")));
+    cntr.f32(1).f32(2).f32(3).u16(4);
+    tmap.append(Sub("CNTR", cntr)).append(Sub("CSYS", Bytes().u16(1))).append(Sub("OREF", Bytes().str("obj")));
+    Bytes s;
+    s.str("S").str("").append(Sub("BLOK", Bytes().append(Sub(kind, header)).append(Sub("TMAP", tmap))));
+    auto m = Read(Form("LWO2", {Chunk("SURF", s)}));
+    ASSERT_TRUE(m) << kind;
+    ASSERT_EQ(m->surfaces[0].diffuse.layers.size(), 1u) << kind;
+    const LwoTextureMapping& map = m->surfaces[0].diffuse.layers[0].mapping;
+    EXPECT_EQ(map.centre.value[2], 3) << kind;
+    EXPECT_EQ(map.centre.envelope, 4) << kind;
+    EXPECT_EQ(map.coordinateSystem, 1) << kind;
+    EXPECT_EQ(map.referenceObject, "obj") << kind;
+
+    // A mapping field that runs past its sub-chunk fails the surface.
+    Bytes shortTmap, bad;
+    shortTmap.append(Sub("CNTR", Bytes().f32(1)));
+    bad.str("S").str("").append(Sub("BLOK", Bytes().append(Sub(kind, header)).append(Sub("TMAP", shortTmap))));
+    uint32_t id = 0;
+    EXPECT_FALSE(Read(Form("LWO2", {Chunk("SURF", bad)}), &id)) << kind;
+    EXPECT_EQ(id, Four("SURF")) << kind;
+  }
+}
+
 TEST(LwoReader, DeeplyNestedBlocksAreSkippedNotFollowed) {
   Bytes inner = Sub("BLOK", Bytes().append(Sub("XXXX", Bytes().u16(1))));
   for (int i = 0; i < 200; ++i) inner = Sub("BLOK", inner);

@@ -2,85 +2,31 @@
 // colour swatch, disabled and pressed buttons, a highlighted menu entry.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
-#include "GLTestContext.h"
-#include "toolkit/BitmapFont.h"
+#include "PixelTestSupport.h"
 #include "toolkit/Button.h"
 #include "toolkit/ColorButton.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Render.h"
-#include "toolkit/SkinPainter.h"
-#include "toolkit/ToolkitPlatform.h"
 #include "toolkit/Window.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
 
-// A window whose client is one flat colour (0xAABBGGRR).
-class Flat : public Window {
- public:
-  Flat(uint32_t colour, Window* parent = nullptr) : Window(kWinVisible | kWinBackground, parent), colour(colour) {}
-  void draw() override {
-    beginDraw(1, false);
-    SetDrawColor(colour);
-    FillRect(localClientRect());
-    EndDraw();
-  }
-  uint32_t colour;
-};
+using pixeltest::FlatWindow;
 
-class BasicWidgetPixels : public ::testing::Test {
+// Flat windows on layer 0 painting their background.
+constexpr uint32_t kFlat = kWinVisible | kWinBackground;
+
+class BasicWidgetPixels : public pixeltest::PixelTest {
  protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
+  BasicWidgetPixels() {
+    startTime = 10.0;
+    partialRedraw = false;
   }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
-  void SetUp() override {
-    if (!skin || !font) GTEST_SKIP() << "no display for OpenGL";
-    ToolkitPlatform hooks = {};
-    hooks.getTime = [] { return 10.0; };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
-  }
-  void TearDown() override {
-    if (!skin || !font) return;
-    ShutdownWindowSystem();
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
-  }
-  static void full() {
-    RequestFullRedraw();
-    ASSERT_TRUE(RenderFrame());
-    glFinish();
-  }
-  static uint32_t rgb(int x, int y) { return gltest::PixelAt(x, y) >> 8; }
-  static int ch(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 };
-
-SkinPainter* BasicWidgetPixels::skin = nullptr;
-BitmapFont* BasicWidgetPixels::font = nullptr;
 
 TEST_F(BasicWidgetPixels, TheSwatchShowsItsColourAndBlendsItsAlpha) {
-  Flat* red = new Flat(0xFF0000F0u);  // (240, 0, 0)
+  FlatWindow* red = new FlatWindow(kFlat, 0xFF0000F0u);  // (240, 0, 0)
   red->setBounds(0, 0, 300, 200);
   ColorButton* solid = new ColorButton(red);
   solid->moveTo(20, 20);
@@ -94,12 +40,12 @@ TEST_F(BasicWidgetPixels, TheSwatchShowsItsColourAndBlendsItsAlpha) {
   const Rect a = solid->clientRect(), b = half->clientRect();
   EXPECT_EQ(rgb((a.left + a.right) / 2, (a.top + a.bottom) / 2), 0x0AC81Eu);
   const uint32_t mixed = rgb((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-  EXPECT_NEAR(ch(mixed, 16), 120, 3);
-  EXPECT_NEAR(ch(mixed, 0), 128, 3);
+  EXPECT_NEAR(channel(mixed, 16), 120, 3);
+  EXPECT_NEAR(channel(mixed, 0), 128, 3);
 }
 
 TEST_F(BasicWidgetPixels, ADisabledButtonIsDrawnGreyAndAHeldOnePressed) {
-  Flat* back = new Flat(0xFF000000u);
+  FlatWindow* back = new FlatWindow(kFlat, 0xFF000000u);
   back->setBounds(0, 0, 400, 200);
   Button* normal = new Button(back, 0);
   normal->setBounds(20, 20, 96, 30);
@@ -113,8 +59,8 @@ TEST_F(BasicWidgetPixels, ADisabledButtonIsDrawnGreyAndAHeldOnePressed) {
   // A point on the body's middle piece, away from the (empty) label.
   const int y = 20 + 4;
   const uint32_t n = rgb(20 + 48, y), g = rgb(140 + 48, y), h = rgb(260 + 48, y);
-  ASSERT_GT(ch(n, 8), 20);
-  for (int s : {0, 8, 16}) EXPECT_NEAR(ch(g, s), ch(n, s) * 128 / 255, 3) << s;
+  ASSERT_GT(channel(n, 8), 20);
+  for (int s : {0, 8, 16}) EXPECT_NEAR(channel(g, s), channel(n, s) * 128 / 255, 3) << s;
   EXPECT_NE(h, n);
 }
 
@@ -131,8 +77,8 @@ TEST_F(BasicWidgetPixels, TheHighlightedMenuEntryIsFilledWithTheActiveColour) {
   // Right end of each row, past the text.
   const uint32_t lit = rgb(100 + first.right - 4, 100 + (first.top + first.bottom) / 2);
   const uint32_t plain = rgb(100 + second.right - 4, 100 + (second.top + second.bottom) / 2);
-  EXPECT_GT(ch(lit, 0), ch(plain, 0) + 30);  // blue towards 192
-  EXPECT_GT(ch(lit, 0), ch(lit, 16) + 60);
+  EXPECT_GT(channel(lit, 0), channel(plain, 0) + 30);  // blue towards 192
+  EXPECT_GT(channel(lit, 0), channel(lit, 16) + 60);
 }
 
 }  // namespace

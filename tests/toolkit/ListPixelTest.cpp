@@ -3,31 +3,15 @@
 // owner-drawn grid cells and their highlight.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
-#include "GLTestContext.h"
-#include "toolkit/BitmapFont.h"
+#include "PixelTestSupport.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Render.h"
-#include "toolkit/SkinPainter.h"
 #include "toolkit/TextBox.h"
-#include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
-
-class BlackWindow : public Window {
- public:
-  BlackWindow(uint32_t flags, Window* parent) : Window(flags, parent) {}
-  void draw() override {
-    beginDraw(1, false);
-    SetDrawColor(0xFF000000u);
-    FillRect(localClientRect());
-    EndDraw();
-  }
-};
 
 // Grid cells filled red by the owner.
 void FillRed(Window*, Rect* inner, void*) {
@@ -35,66 +19,7 @@ void FillRed(Window*, Rect* inner, void*) {
   FillRect(*inner);
 }
 
-class ListPixels : public ::testing::Test {
- protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
-  void SetUp() override {
-    if (!skin || !font) GTEST_SKIP() << "no display for OpenGL";
-    ToolkitPlatform hooks = {};
-    hooks.getTime = [] { return 50.0; };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    SetPartialRedraw(true);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
-    back = new BlackWindow(kWinVisible, nullptr);
-    back->setBounds(0, 0, 700, 500);
-  }
-  void TearDown() override {
-    if (!skin || !font) return;
-    ShutdownWindowSystem();
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
-  }
-  static void full() {
-    RequestFullRedraw();
-    ASSERT_TRUE(RenderFrame());
-    glFinish();
-  }
-  static uint32_t rgb(int x, int y) { return gltest::PixelAt(x, y) >> 8; }
-  static int red(uint32_t c) { return (c >> 16) & 0xFF; }
-  static int blue(uint32_t c) { return c & 0xFF; }
-  static int lit(int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += rgb(x, y) != 0 ? 1 : 0;
-    return n;
-  }
-
-  BlackWindow* back = nullptr;
-};
-
-SkinPainter* ListPixels::skin = nullptr;
-BitmapFont* ListPixels::font = nullptr;
+class ListPixels : public pixeltest::BackdropPixelTest {};
 
 TEST_F(ListPixels, RowsShowTextAndTheSelectedRowIsBlue) {
   ListWindow* list = new ListWindow(0, kWinVisible, back);

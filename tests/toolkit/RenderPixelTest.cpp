@@ -8,55 +8,26 @@
 #include <cstdlib>
 #include <vector>
 
-#include "GLTestContext.h"
-#include "toolkit/BitmapFont.h"
+#include "PixelTestSupport.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Overview.h"
 #include "toolkit/Render.h"
-#include "toolkit/SkinPainter.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/Window.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
 
-// A window whose client is one flat colour (0xAABBGGRR).
-class FlatWindow : public Window {
- public:
-  FlatWindow(uint32_t flags, uint32_t colour, Window* parent = nullptr) : Window(flags, parent), colour(colour) {}
-  void draw() override {
-    beginDraw(1, false);
-    SetDrawColor(colour);
-    FillRect(localClientRect());
-    EndDraw();
-  }
-  uint32_t colour;
-};
+using pixeltest::FlatWindow;
 
 double g_clock = 10.0;
 std::vector<uint8_t> g_clipboard;
 int g_clipW = 0, g_clipH = 0;
 
-class RenderPixels : public ::testing::Test {
+// The clock runs on across the tests of the suite.
+class RenderPixels : public pixeltest::PixelTest {
  protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
-
-  void SetUp() override {
-    if (!skin || !font) GTEST_SKIP() << "no display for OpenGL";
-    ToolkitPlatform hooks = {};
+  void addHooks(ToolkitPlatform& hooks) override {
     hooks.getTime = [] { return g_clock; };
     hooks.setClipboardImage = [](const uint8_t* rgb, int w, int h) {
       g_clipboard.assign(rgb, rgb + static_cast<size_t>(w) * h * 3);
@@ -64,37 +35,8 @@ class RenderPixels : public ::testing::Test {
       g_clipH = h;
       return 1;
     };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    SetPartialRedraw(true);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
   }
-  void TearDown() override {
-    if (!skin || !font) return;
-    ShutdownWindowSystem();
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
-  }
-
-  static void full() {
-    RequestFullRedraw();
-    ASSERT_TRUE(RenderFrame());
-    glFinish();
-  }
-  // Components of a pixel as 0xRRGGBB.
-  static uint32_t rgb(int x, int y) { return gltest::PixelAt(x, y) >> 8; }
-  static int channel(uint32_t c, int shift) { return (c >> shift) & 0xFF; }
 };
-
-SkinPainter* RenderPixels::skin = nullptr;
-BitmapFont* RenderPixels::font = nullptr;
 
 constexpr uint32_t kRed = 0xFF0000F0u;   // (240, 0, 0)
 constexpr uint32_t kCyan = 0xFFF0F000u;  // (0, 240, 240)

@@ -3,96 +3,18 @@
 // text, thumbs.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
-#include "GLTestContext.h"
-#include "toolkit/BitmapFont.h"
+#include "PixelTestSupport.h"
 #include "toolkit/Render.h"
 #include "toolkit/ScrollableWindow.h"
-#include "toolkit/SkinPainter.h"
 #include "toolkit/SplitterWindow.h"
 #include "toolkit/TextBox.h"
-#include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
 
-// A window whose client is flat black.
-class BlackWindow : public Window {
- public:
-  BlackWindow(uint32_t flags, Window* parent) : Window(flags, parent) {}
-  void draw() override {
-    beginDraw(1, false);
-    SetDrawColor(0xFF000000u);
-    FillRect(localClientRect());
-    EndDraw();
-  }
-};
+using pixeltest::FlatWindow;
 
-double g_clock = 50.0;
-
-class WidgetPixels : public ::testing::Test {
- protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
-  void SetUp() override {
-    if (!skin || !font) GTEST_SKIP() << "no display for OpenGL";
-    ToolkitPlatform hooks = {};
-    hooks.getTime = [] { return g_clock; };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    SetPartialRedraw(true);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
-    back = new BlackWindow(kWinVisible, nullptr);
-    back->setBounds(0, 0, 700, 500);
-  }
-  void TearDown() override {
-    if (!skin || !font) return;
-    ShutdownWindowSystem();
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
-  }
-  static void full() {
-    RequestFullRedraw();
-    ASSERT_TRUE(RenderFrame());
-    glFinish();
-  }
-  static uint32_t rgb(int x, int y) { return gltest::PixelAt(x, y) >> 8; }
-  static int red(uint32_t c) { return (c >> 16) & 0xFF; }
-  static int green(uint32_t c) { return (c >> 8) & 0xFF; }
-  static int blue(uint32_t c) { return c & 0xFF; }
-  // Pixels of a rectangle that are not black.
-  static int lit(int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += rgb(x, y) != 0 ? 1 : 0;
-    return n;
-  }
-
-  BlackWindow* back = nullptr;
-};
-
-SkinPainter* WidgetPixels::skin = nullptr;
-BitmapFont* WidgetPixels::font = nullptr;
+class WidgetPixels : public pixeltest::BackdropPixelTest {};
 
 TEST_F(WidgetPixels, AFocusedBoxShowsTextABlueSelectionAndAWhiteCaret) {
   TextBox* box = new TextBox(kTextEditable, back);
@@ -111,7 +33,7 @@ TEST_F(WidgetPixels, AFocusedBoxShowsTextABlueSelectionAndAWhiteCaret) {
   EXPECT_GT(lit(o.x, o.y, o.x + 40, o.y + lh), 10);  // "ab" drawn
   EXPECT_EQ(rgb(o.x + 100, o.y + lh / 2), 0u);       // nothing past the text
   // Without the focus the caret goes.
-  BlackWindow* other = new BlackWindow(kWinVisible | kWinFocusable, back);
+  FlatWindow* other = new FlatWindow(kWinVisible | kWinFocusable, 0xFF000000u, back);
   other->setBounds(500, 0, 10, 10);
   other->setFocus(0);
   box->onFrame();
@@ -147,8 +69,8 @@ TEST_F(WidgetPixels, ScrollBarsShowTrackThumbAndArrows) {
 TEST_F(WidgetPixels, TheSplitterDrawsItsBarBetweenThePanes) {
   SplitterWindow* sp = new SplitterWindow(kWinVisible, back);
   sp->setBounds(100, 100, 300, 100);
-  BlackWindow* a = new BlackWindow(kWinVisible, nullptr);
-  BlackWindow* b = new BlackWindow(kWinVisible, nullptr);
+  FlatWindow* a = new FlatWindow(kWinVisible, 0xFF000000u, nullptr);
+  FlatWindow* b = new FlatWindow(kWinVisible, 0xFF000000u, nullptr);
   sp->setPane(0, a, 20);
   sp->setPane(1, b, 20);
   sp->setPosition(150);
