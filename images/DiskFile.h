@@ -14,6 +14,7 @@
 #include "codex/TagHeader.h"
 #include "core/FileSystem.h"
 #include "core/FileTypes.h"
+#include "core/OwningArray.h"
 #include "images/Image.h"
 #include "images/ImageError.h"
 
@@ -71,3 +72,6 @@ class DiskFile {
   void endOperation(bool opened);
   int probeOpen();
 };
+
+// The records that the multi-select chooser fills.
+class DiskFileArray : public OwningArray<DiskFile> {};

@@ -11,8 +11,10 @@ namespace {
 
 void (*g_suspendHook)(int) = nullptr;
 double g_nativeTimeout = 0.0;
+std::string g_lastTitle;
 
 DialogResult RunFile(const DialogMode& mode, const FileDialogRequest& request, FileDialogAnswer* answer) {
+  g_lastTitle = request.title;
   if (g_suspendHook) g_suspendHook(1);
   DialogResult result;
   // A folder the user browsed to must not stay the working folder.
@@ -183,6 +185,8 @@ DialogResult OsChooseColor(uint8_t rgb[3]) {
 }
 
 void OsSetDialogSuspendHook(void (*hook)(int)) { g_suspendHook = hook; }
+
+const std::string& OsLastFileDialogTitle() { return g_lastTitle; }
 
 void OsSetNativeDialogTimeout(double seconds) { g_nativeTimeout = seconds; }
 double OsNativeDialogTimeout() { return g_nativeTimeout; }

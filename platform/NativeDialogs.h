@@ -42,6 +42,8 @@ void OsSetDialogSuspendHook(void (*hook)(int suspend));
 // ---- Test hooks ----
 // Starts the script of VARN_DIALOGS=script:FILE again from its first line.
 void OsResetDialogScript();
+// The title of the last file or folder dialog shown by the desktop or the script.
+const std::string& OsLastFileDialogTitle();
 // A desktop dialog still open after this many seconds is cancelled (0: never).
 void OsSetNativeDialogTimeout(double seconds);
 double OsNativeDialogTimeout();
