@@ -6,6 +6,7 @@
 #include "codex/TagInfoWindow.h"
 #include "codex/TagTreeEntry.h"
 #include "codex/TagTreeGroup.h"
+#include "core/GameFolder.h"
 #include "core/StringArray.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Menu.h"
@@ -372,6 +373,39 @@ TEST_F(ArchiveBrowserTest, ANewArchiveIsListedInactiveAndJoinsThroughActivateSel
   b->runArchiveCommand(ArchiveBrowser::kDefaultWorkingSet, 1);
   EXPECT_EQ(workingSetPref(), "patch.arc;");
   EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"extra.arc", "plugin.arc"}));
+}
+
+TEST_F(ArchiveBrowserTest, DisassembleToLocalRescansSoTheExtractedTagsTurnOrange) {
+  standardContents();
+  SetGameFolder(game);
+  ArchiveBrowser* b = open();
+  EXPECT_EQ(entry(b, kText, "ptch")->row->textColor, kItemTextWhite);
+  b->activeList()->selectItem(rowOf(b->activeList(), "patch.arc"), 0);
+  b->runArchiveCommand(ArchiveBrowser::kDisassembleToLocal, 1);
+  EXPECT_TRUE(fs::exists(textFolder() + "Patch Note"));
+  EXPECT_EQ(entry(b, kText, "ptch")->row->textColor, ArchiveBrowser::kLocalTagColor)
+      << "the rescan registered the extracted file at once";
+  EXPECT_STREQ(entry(b, kText, "ptch")->location, "local folder");
+}
+
+TEST_F(ArchiveBrowserTest, DisassembleArchiveExtractsIntoTheChosenFolderOnlyWhenConfirmed) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  b->inactiveList()->selectItem(rowOf(b->inactiveList(), "plugin.arc"), 0);
+  const std::string out = game + "extracted/";
+  fs::create_directories(out);
+  const std::string script = game + "dialogs.txt";
+  ASSERT_TRUE(fixture::WriteFile(script, fixture::Text("cancel\n" + out + "\n")));
+  const char* previous = std::getenv("VARN_DIALOGS");
+  const std::string saved = previous ? previous : "";
+  setenv("VARN_DIALOGS", ("script:" + script).c_str(), 1);
+  b->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
+  EXPECT_FALSE(fs::exists(out + GroupFolderName(kText))) << "cancelled: nothing extracted";
+  b->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
+  EXPECT_TRUE(fs::exists(out + GroupFolderName(kText) + "/Plugin Note"));
+  if (previous) setenv("VARN_DIALOGS", saved.c_str(), 1);
+  else unsetenv("VARN_DIALOGS");
+  EXPECT_EQ(FindTag(kText, FourCC("plug")), nullptr) << "nothing registered outside the local folder";
 }
 
 TEST_F(ArchiveBrowserTest, AddArchivesLoadsAndEnablesTheGivenPaths) {
