@@ -432,6 +432,22 @@ void ArchiveBrowser::onCodexEvent(Archive* archive, Tag* tag, int32_t event) {
       fillArchiveLists(nullptr);
       connectTreeRefresh(true);
       return;
+    case ArchiveRemoving:
+      // The archive is about to be freed: its rows must not keep pointing
+      // at it. Its tags follow through their own events.
+      if (!archive) return;
+      connectTreeRefresh(false);
+      for (ListWindow* list : {activeList_, inactiveList_})
+        if (ListItem* row = list->findItemByUserData(archive, nullptr)) list->removeItemAndRefresh(row);
+      {
+        const bool reselect = activeList_->selection().empty();
+        if (reselect)
+          activeList_->selectItem(activeList_->findItemByUserData(reinterpret_cast<void*>(kCombinedRow), nullptr), 0);
+        connectTreeRefresh(true);
+        fitArchiveSplitter();
+        if (reselect) rebuildTagTree();
+      }
+      return;
     default:
       return;
   }

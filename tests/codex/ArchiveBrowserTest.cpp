@@ -408,6 +408,23 @@ TEST_F(ArchiveBrowserTest, DisassembleArchiveExtractsIntoTheChosenFolderOnlyWhen
   EXPECT_EQ(FindTag(kText, FourCC("plug")), nullptr) << "nothing registered outside the local folder";
 }
 
+TEST_F(ArchiveBrowserTest, AnUnloadedArchiveLeavesNoRowPointingAtIt) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  b->inactiveList()->selectItem(rowOf(b->inactiveList(), "plugin.arc"), 0);
+  b->activeList()->selectItem(rowOf(b->activeList(), "patch.arc"), 0);
+  ASSERT_TRUE(UnloadArchive(plugin));
+  ASSERT_TRUE(UnloadArchive(patch));
+  EXPECT_TRUE(rows(b->inactiveList()).empty());
+  EXPECT_EQ(rows(b->activeList()), (std::vector<std::string>{"combined", "foundation", "local"}));
+  ASSERT_EQ(b->activeList()->selection().size(), 1u);
+  EXPECT_STREQ(b->activeList()->selection()[0]->text, "combined");
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (2): Local Note Shared"}));
+  b->runArchiveCommand(ArchiveBrowser::kActivate, 0);  // nothing selected any more: nothing happens
+  b->runArchiveCommand(ArchiveBrowser::kDefaultWorkingSet, 1);
+  EXPECT_EQ(workingSetPref(), "");
+}
+
 TEST_F(ArchiveBrowserTest, AddArchivesLoadsAndEnablesTheGivenPaths) {
   standardContents();
   ArchiveBrowser* b = open();
