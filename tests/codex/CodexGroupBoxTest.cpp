@@ -3,6 +3,7 @@
 #include "codex/CodexGroupBox.h"
 
 #include "CodexWindowFixture.h"
+#include "core/StringUtil.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/TextBox.h"
 
@@ -96,6 +97,24 @@ TEST_F(CodexGroupBoxTest, RestoringAnIdWhoseTagIsGoneLeavesNoSelectionAndEmitsNo
   EXPECT_EQ(box->selectedTag(), nullptr);
   EXPECT_EQ(box->selectedTagId(), -1);
   EXPECT_EQ(probe.count, 0);
+}
+
+// The stored form of a choice: the id's four bytes as text, read back with
+// ParseFourCC; no choice is -1, which restores to no selection.
+TEST_F(CodexGroupBoxTest, TheStoredFourCharacterIdRestoresTheChoice) {
+  writeLocal(GroupFolderName(kText), "First", kText, FourCC("frst"), "1");
+  writeLocal(GroupFolderName(kText), "Second", kText, FourCC("scnd"), "2");
+  CodexGroupBox* saved = new CodexGroupBox(kText, host(), 0);
+  const std::string none = FourCCToText(static_cast<uint32_t>(saved->selectedTagId())).c_str();
+  saved->selectTagId(static_cast<int32_t>(FourCC("frst")));
+  const std::string stored = FourCCToText(static_cast<uint32_t>(saved->selectedTagId())).c_str();
+  EXPECT_EQ(stored, "frst");
+  CodexGroupBox* restored = new CodexGroupBox(kText, host(), 0);
+  restored->selectTagId(static_cast<int32_t>(ParseFourCC(stored)));
+  EXPECT_EQ(restored->selectedTag(), FindTag(kText, FourCC("frst")));
+  CodexGroupBox* empty = new CodexGroupBox(kText, host(), 0);
+  empty->selectTagId(static_cast<int32_t>(ParseFourCC(none)));
+  EXPECT_EQ(empty->selectedTagId(), -1);
 }
 
 TEST_F(CodexGroupBoxTest, TwoTagsOfTheSameNameBothAppearWithTheirOwnTag) {

@@ -79,6 +79,20 @@ TEST_F(TagInfoWindowTest, TitleStarFollowsTheFieldsAgainstTheCurrentHeader) {
   EXPECT_EQ(title(w), "Tag Info: ") << "clearing the name alone does not mark the window changed";
 }
 
+TEST_F(TagInfoWindowTest, TypingInTheFieldsRetitlesTheWindow) {
+  Tag* tag = localTag("Greeting", "gret");
+  TagInfoWindow* w = new TagInfoWindow(tag);
+  ASSERT_TRUE(w->nameField()->hasFocus());
+  PostCharEvent('s', 1);
+  step();
+  EXPECT_EQ(text(w->nameField()), "sGreeting");
+  EXPECT_EQ(title(w), "Tag Info: sGreeting*");
+  w->subgroupField()->setFocus(0);
+  PostCharEvent('x', 1);
+  step();
+  EXPECT_EQ(text(w->subgroupField()), "gret") << "at most 4 characters";
+}
+
 TEST_F(TagInfoWindowTest, ApplyRefusesBadFieldsWithTheirMessagesAndChangesNothing) {
   struct Case {
     const char* name;
