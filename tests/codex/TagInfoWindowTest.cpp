@@ -146,6 +146,7 @@ TEST_F(TagInfoWindowTest, RenameAndNewIdRewriteTheLocalFileAndFollowTheTag) {
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(w->tag(), moved);
   EXPECT_EQ(FindTagReference(moved, kRefInfoWindow), static_cast<void*>(w));
+  EXPECT_EQ(FindTag(kText, FourCC("gret")), nullptr) << "the old id keeps no source for the moved file";
   EXPECT_EQ(title(w), "Tag Info: Welcome");
 }
 
