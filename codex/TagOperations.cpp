@@ -424,7 +424,10 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
       }
       path = newPath;
     }
-    local->fileName = header.name;
+    // A renamed file that keeps its id stays this tag's source. One that
+    // gets a new id must leave this tag when the poll sees the old name go,
+    // which finds the source by its old file name.
+    if (newTagId == kNoTagId || newTagId == header.tagId) local->fileName = header.name;
   }
   if (newTagId != kNoTagId) header.tagId = newTagId;
   FILE* stream = std::fopen(path.c_str(), "rb+");

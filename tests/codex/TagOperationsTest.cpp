@@ -430,6 +430,21 @@ TEST_F(TagOperations, ChangeTagInfoWithANewIdMovesTheSourceToTheTagOfThatId) {
   ReleaseTagReference(tag, kRefInfoWindow, &info);
 }
 
+TEST_F(TagOperations, ChangeTagInfoWithANewIdAndANewNameLeavesNoStaleSource) {
+  writeLocal("text", "Before", kText, FourCC("idol"), "b");
+  PollLocalFolder(1);
+  Tag* tag = FindTag(kText, FourCC("idol"));
+  int info;
+  AddTagReference(tag, kRefInfoWindow, &info);
+  Tag* moved = ChangeTagInfo(tag, FourCC("idnw"), "After");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->localSource->fileName, "After");
+  EXPECT_EQ(tag->localSource, nullptr) << "the old id's object lost its local source";
+  EXPECT_EQ(FindTag(kText, FourCC("idol")), nullptr);
+  EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{"After"});
+  ReleaseTagReference(tag, kRefInfoWindow, &info);
+}
+
 TEST_F(TagOperations, ChangeTagInfoRefusesToRenameOntoAnExistingFile) {
   std::string a = writeLocal("text", "A", kText, FourCC("aaaa"), "first");
   std::string b = writeLocal("text", "B", kText, FourCC("bbbb"), "second");

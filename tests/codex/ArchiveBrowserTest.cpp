@@ -1,0 +1,458 @@
+// The archive browser: its lists, the tag tree's rows and marks, the
+// commands and the listener updates, on the headless window system.
+#include "codex/ArchiveBrowser.h"
+
+#include "CodexWindowFixture.h"
+#include "codex/TagInfoWindow.h"
+#include "codex/TagTreeEntry.h"
+#include "codex/TagTreeGroup.h"
+#include "core/GameFolder.h"
+#include "core/StringArray.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/Menu.h"
+#include "toolkit/SplitterWindow.h"
+
+using fixture::FourCC;
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint32_t kText = FourCC("text");
+const uint32_t kSound = FourCC("soun");
+const uint32_t kMesh = FourCC("mesh");
+const uint32_t kCollection = FourCC(".256");
+
+std::vector<Tag*> g_opened;
+void RecordOpen(Tag* tag) { g_opened.push_back(tag); }
+
+class ArchiveBrowserTest : public CodexWindowTest {
+ protected:
+  void SetUp() override {
+    CodexWindowTest::SetUp();
+    registerEditor(kText);
+    registerEditor(kMesh);
+    registerEditor(kCollection);
+    g_opened.clear();
+    SetTagEditorOpener(RecordOpen);
+    ConnectArchiveBrowser(1);
+  }
+  void TearDown() override {
+    CloseArchiveBrowser();
+    ConnectArchiveBrowser(0);
+    SetTagEditorOpener(nullptr);
+    CodexWindowTest::TearDown();
+  }
+  ArchiveBrowser* open() {
+    OpenArchiveBrowser();
+    return ArchiveBrowser::instance();
+  }
+  static std::vector<std::string> rows(ListWindow* list) {
+    std::vector<std::string> out;
+    for (ListItem* r = list->root()->firstChild; r; r = r->next) out.push_back(r->text ? r->text : "?");
+    return out;
+  }
+  // "Group (n): name name ..." per group row, in tree order.
+  static std::vector<std::string> tree(ArchiveBrowser* b) {
+    std::vector<std::string> out;
+    for (ListItem* g = b->tagTree()->root()->firstChild; g; g = g->next) {
+      std::string line = g->text ? g->text : "?";
+      line += ":";
+      b->tagTree()->expandItem(g);
+      for (ListItem* r = g->firstChild; r; r = r->next) line += " " + b->tagTree()->formatCell(r, 3);
+      out.push_back(line);
+    }
+    return out;
+  }
+  static ListItem* rowOf(ListWindow* list, const char* text) {
+    for (ListItem* r = list->root()->firstChild; r; r = r->next)
+      if (r->text && std::string(r->text) == text) return r;
+    return nullptr;
+  }
+  TagTreeEntry* entry(ArchiveBrowser* b, uint32_t group, const char* id) { return b->findEntry(group, FourCC(id)); }
+  void selectTags(ArchiveBrowser* b, std::initializer_list<TagTreeEntry*> entries) {
+    int extend = 0;
+    for (TagTreeEntry* e : entries) {
+      b->tagTree()->selectItem(e->row, extend);
+      extend = 1;
+    }
+  }
+  std::string textFolder() { return local + GroupFolderName(kText) + "/"; }
+  std::string workingSetPref() {
+    std::string s;
+    GetPrefString("CodexWorkingSet", &s);
+    return s;
+  }
+  // Two local text tags, one local sound tag, a patch archive with two text
+  // tags (one also local) and a plugin archive with one.
+  void standardContents() {
+    writeLocal(GroupFolderName(kText), "Local Note", kText, FourCC("lnot"), "local");
+    writeLocal(GroupFolderName(kText), "Shared", kText, FourCC("shar"), "local copy");
+    writeLocal(GroupFolderName(kSound), "Beep", kSound, FourCC("beep"), "snd");
+    patch = loadArchive("patch.arc", kArchivePatch,
+                        {Entry(kText, "shar", "Shared", "archived"), Entry(kText, "ptch", "Patch Note", "p")});
+    plugin = loadArchive("plugin.arc", kArchivePlugin, {Entry(kText, "plug", "Plugin Note", "q")});
+    ASSERT_NE(patch, nullptr);
+    ASSERT_NE(plugin, nullptr);
+  }
+  Archive* patch = nullptr;
+  Archive* plugin = nullptr;
+};
+
+TEST_F(ArchiveBrowserTest, WithoutAStoredWorkingSetTheDefaultIsAppliedAndCombinedShown) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(b->className(), "ArchiveBrowser");
+  EXPECT_STREQ(b->getText(), "Archive Browser");
+  EXPECT_EQ(b->flags() & 0xFFFF, 0x196Fu);
+  EXPECT_EQ(rows(b->activeList()), (std::vector<std::string>{"combined", "foundation", "local", "patch.arc"}));
+  EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"plugin.arc"}));
+  ASSERT_EQ(b->activeList()->selection().size(), 1u);
+  EXPECT_STREQ(b->activeList()->selection()[0]->text, "combined");
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Patch Note Shared"}))
+      << "the sound group has no editor: hidden";
+  EXPECT_EQ(workingSetPref(), "patch.arc;");
+  // Columns read the entry: name, tag, size, user, version, game and location.
+  TagTreeEntry* shared = entry(b, kText, "shar");
+  ASSERT_NE(shared, nullptr);
+  const char* expect[14] = {"65535", "0", "0", "Shared", "text", "shar", "64", "10", "0x0", "1", "255", "255",
+                            "vyr2", "local folder"};
+  for (int c = 0; c < 14; ++c) EXPECT_EQ(b->tagTree()->formatCell(shared->row, c), expect[c]) << "column " << c;
+  EXPECT_EQ(shared->row->textColor, ArchiveBrowser::kLocalTagColor) << "local tags are orange";
+  EXPECT_EQ(entry(b, kText, "ptch")->row->textColor, kItemTextWhite);
+  EXPECT_EQ(b->tagTree()->formatCell(entry(b, kText, "ptch")->row, 13), "patch.arc");
+  EXPECT_EQ(shared->row->userTag, ArchiveBrowser::kTagRowMark);
+  EXPECT_EQ(shared->group->row->userTag, ArchiveBrowser::kGroupRowMark);
+}
+
+TEST_F(ArchiveBrowserTest, AStoredWorkingSetMatchingNoArchiveShowsOnlyLocalTags) {
+  standardContents();
+  SetPrefString("CodexWorkingSet", "missing.arc;");
+  ArchiveBrowser* b = open();
+  EXPECT_EQ(rows(b->activeList()), (std::vector<std::string>{"combined", "foundation", "local"}));
+  EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"patch.arc", "plugin.arc"}));
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (2): Local Note Shared"}));
+  EXPECT_EQ(workingSetPref(), "");
+}
+
+TEST_F(ArchiveBrowserTest, AStoredWorkingSetEnablesTheNamedArchives) {
+  standardContents();
+  SetPrefString("CodexWorkingSet", "plugin.arc;gone.arc;");
+  ArchiveBrowser* b = open();
+  EXPECT_EQ(rows(b->activeList()), (std::vector<std::string>{"combined", "foundation", "local", "plugin.arc"}));
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Plugin Note Shared"}));
+}
+
+TEST_F(ArchiveBrowserTest, SelectingLocalAndAnArchiveShowsTheUnionOnce) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  b->activeList()->selectItem(rowOf(b->activeList(), "local"), 0);
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (2): Local Note Shared"}));
+  b->activeList()->selectItem(rowOf(b->activeList(), "patch.arc"), 1);
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Patch Note Shared"}));
+  b->activeList()->selectItem(rowOf(b->activeList(), "patch.arc"), 0);
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (2): Patch Note Shared"}));
+  b->activeList()->selectItem(rowOf(b->activeList(), "foundation"), 0);
+  EXPECT_TRUE(tree(b).empty()) << "no foundation archive is loaded";
+}
+
+TEST_F(ArchiveBrowserTest, CtrlTShowsHiddenGroupsGreyAndTheirTagsDoNotOpen) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  Event ctrlT = {{'T', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  EXPECT_EQ(b->onKey(&ctrlT), 1);
+  EXPECT_TRUE(b->showsHiddenGroups());
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Sounds (1): Beep", "Text (3): Local Note Patch Note Shared"}));
+  TagTreeEntry* beep = entry(b, kSound, "beep");
+  ASSERT_NE(beep, nullptr);
+  EXPECT_EQ(beep->group->row->textColor, 0xFF7F7F7Fu);
+  EXPECT_EQ(beep->notOpenable, 1);
+  EXPECT_EQ(beep->row->textColor, 0xFF00487Fu) << "orange halved";
+  selectTags(b, {beep, entry(b, kText, "ptch")});
+  Event ctrlO = {{'O', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  EXPECT_EQ(b->onKey(&ctrlO), 1);
+  EXPECT_EQ(g_opened, (std::vector<Tag*>{FindTag(kText, FourCC("ptch"))}));
+  Event plainT = {{'T', 1, 0, 0, 0, 0, kEventKey}};
+  EXPECT_EQ(b->onKey(&plainT), 0);
+  b->runTagCommand(ArchiveBrowser::kToggleHidden);
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Patch Note Shared"}));
+}
+
+TEST_F(ArchiveBrowserTest, ColourMapsAndOldMeshesAreDimmedAndDoNotOpen) {
+  writeLocal(GroupFolderName(kCollection), "Colour Map", kCollection, FourCC("cmap"), "xx", 0x100);
+  writeLocal(GroupFolderName(kCollection), "Sprites", kCollection, FourCC("sprt"), "xx", 0);
+  writeLocal(GroupFolderName(kMesh), "Old Mesh", kMesh, FourCC("oldm"), "m", 0, 10);
+  writeLocal(GroupFolderName(kMesh), "New Mesh", kMesh, FourCC("newm"), "m", 0, 11);
+  ArchiveBrowser* b = open();
+  struct Case {
+    uint32_t group;
+    const char* id;
+    int notOpenable;
+  };
+  const Case cases[] = {{kCollection, "cmap", 1}, {kCollection, "sprt", 0}, {kMesh, "oldm", 1}, {kMesh, "newm", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TagTreeEntry* e = entry(b, c.group, c.id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->notOpenable, c.notOpenable);
+    EXPECT_EQ(e->row->textColor, c.notOpenable ? 0xFF00487Fu : ArchiveBrowser::kLocalTagColor);
+    g_opened.clear();
+    b->tagTree()->activateItem(e->row);
+    EXPECT_EQ(g_opened.size(), c.notOpenable ? 0u : 1u);
+  }
+}
+
+TEST_F(ArchiveBrowserTest, ALargeCollectionReadsItsUserWordFromTheBody) {
+  // Body: 4 bytes, then the big-endian word with the colour-map bit.
+  std::string body(0x120000, '\0');
+  body[6] = 0x01;
+  writeLocal(GroupFolderName(kCollection), "Big Map", kCollection, FourCC("bigm"), body, 0);
+  body[6] = 0;
+  writeLocal(GroupFolderName(kCollection), "Big Sprites", kCollection, FourCC("bigs"), body, 0);
+  ArchiveBrowser* b = open();
+  EXPECT_EQ(entry(b, kCollection, "bigm")->header.user, 0x100u);
+  EXPECT_EQ(entry(b, kCollection, "bigm")->notOpenable, 1);
+  EXPECT_EQ(entry(b, kCollection, "bigs")->notOpenable, 0);
+}
+
+TEST_F(ArchiveBrowserTest, TagMenuEntriesNeedATagRowExceptToggle) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  auto enabled = [](Menu* m) {
+    std::vector<std::string> out;
+    for (MenuItem* e = m->firstEntry(); e; e = e->nextEntry())
+      out.push_back(std::string(e->isSeparator() ? "-" : e->getText()) + (e->isEnabled() ? "" : " (off)"));
+    m->close();
+    return out;
+  };
+  b->tagTree()->selectItem(b->findGroup(kText)->row, 0);
+  EXPECT_EQ(enabled(b->buildTagMenu()),
+            (std::vector<std::string>{"Open (enter) (off)", "Get Info (cmd-I) (off)", "Copy To Local (cmd-K) (off)",
+                                      "Duplicate (cmd-D) (off)", "Delete (del) (off)", "-",
+                                      "Toggle Hidden Groups (cmd-T)"}));
+  selectTags(b, {entry(b, kText, "ptch")});
+  EXPECT_EQ(enabled(b->buildTagMenu()),
+            (std::vector<std::string>{"Open (enter)", "Get Info (cmd-I)", "Copy To Local (cmd-K)", "Duplicate (cmd-D)",
+                                      "Delete (del)", "-", "Toggle Hidden Groups (cmd-T)"}));
+}
+
+TEST_F(ArchiveBrowserTest, CopyToLocalTurnsTheRowOrangeThroughTheListener) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  selectTags(b, {entry(b, kText, "ptch")});
+  Event ctrlK = {{'K', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  EXPECT_EQ(b->onKey(&ctrlK), 1);
+  PollLocalFolder(1);
+  EXPECT_TRUE(fs::exists(textFolder() + "Patch Note"));
+  EXPECT_EQ(entry(b, kText, "ptch")->row->textColor, ArchiveBrowser::kLocalTagColor);
+  EXPECT_STREQ(entry(b, kText, "ptch")->location, "local folder");
+}
+
+TEST_F(ArchiveBrowserTest, DuplicateAsksForTheNameOfASingleTag) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  selectTags(b, {entry(b, kText, "lnot")});
+  answer = 1;  // Cancel
+  b->runTagCommand(ArchiveBrowser::kDuplicate);
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Enter Name for Duplicate Tag|"}));
+  EXPECT_FALSE(fs::exists(textFolder() + "Local Note copy"));
+  answer = 0;
+  b->runTagCommand(ArchiveBrowser::kDuplicate);
+  PollLocalFolder(1);
+  EXPECT_TRUE(fs::exists(textFolder() + "Local Note copy")) << "the preset name";
+  promptAnswer = "Chosen Name";
+  selectTags(b, {entry(b, kText, "lnot")});
+  b->runTagCommand(ArchiveBrowser::kDuplicate);
+  PollLocalFolder(1);
+  EXPECT_TRUE(fs::exists(textFolder() + "Chosen Name"));
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (5): Chosen Name Local Note Local Note copy Patch Note Shared"}));
+}
+
+TEST_F(ArchiveBrowserTest, DeleteConfirmsRefusesReferencedTagsAndFollowsTheCodex) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  selectTags(b, {entry(b, kText, "ptch")});
+  b->runTagCommand(ArchiveBrowser::kDelete);
+  EXPECT_TRUE(takeBoxes().empty()) << "an archive-only tag has no local file to delete";
+
+  Tag* note = FindTag(kText, FourCC("lnot"));
+  int editor = 0;
+  AddTagReference(note, kRefEditor, &editor);
+  selectTags(b, {entry(b, kText, "lnot"), entry(b, kText, "shar")});
+  answer = 1;  // Don't Delete
+  b->runTagCommand(ArchiveBrowser::kDelete);
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Confirm Deletion|Are you sure you want to delete 2 tags?"}));
+  EXPECT_TRUE(fs::exists(textFolder() + "Shared"));
+  answer = 0;
+  b->tagTree()->deleteRequested.emit();
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Confirm Deletion|Are you sure you want to delete 2 tags?",
+                                                   "Can't delete tag.|'Local Note' is still being used by Varn."}));
+  EXPECT_TRUE(fs::exists(textFolder() + "Local Note"));
+  EXPECT_FALSE(fs::exists(textFolder() + "Shared"));
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Patch Note Shared"}));
+  EXPECT_STREQ(entry(b, kText, "shar")->location, "patch.arc") << "the archive copy is active again";
+  EXPECT_EQ(entry(b, kText, "shar")->row->textColor, kItemTextWhite);
+  ReleaseTagReference(note, kRefEditor, &editor);
+
+  selectTags(b, {entry(b, kText, "lnot")});
+  b->runTagCommand(ArchiveBrowser::kDelete);
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Confirm Deletion|Are you sure you want to delete 'Local Note'?"}));
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (2): Patch Note Shared"}));
+}
+
+TEST_F(ArchiveBrowserTest, GetInfoRaisesAnExistingWindowAndOpensNoneAfterIt) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  Tag* first = FindTag(kText, FourCC("lnot"));
+  Tag* second = FindTag(kText, FourCC("ptch"));
+  TagInfoWindow* existing = new TagInfoWindow(first);
+  selectTags(b, {entry(b, kText, "lnot"), entry(b, kText, "ptch")});
+  Event ctrlI = {{'I', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  EXPECT_EQ(b->onKey(&ctrlI), 1);
+  EXPECT_EQ(FindTagReference(second, kRefInfoWindow), nullptr);
+  EXPECT_EQ(GetLayer(0)->firstChild(), existing) << "raised to the front";
+  selectTags(b, {entry(b, kText, "ptch"), entry(b, kText, "lnot")});
+  b->runTagCommand(ArchiveBrowser::kGetInfo);
+  EXPECT_NE(FindTagReference(second, kRefInfoWindow), nullptr);
+  EXPECT_EQ(FindTagReference(first, kRefInfoWindow), static_cast<void*>(existing));
+}
+
+TEST_F(ArchiveBrowserTest, ListenerAddsAndRemovesRowsAsTagsComeAndGo) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  writeLocal(GroupFolderName(kText), "Arrived", kText, FourCC("arrv"), "new");
+  writeLocal(GroupFolderName(kSound), "Hidden Sound", kSound, FourCC("hsnd"), "new");
+  PollLocalFolder(1);
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (4): Arrived Local Note Patch Note Shared"}));
+  fs::remove(textFolder() + "Arrived");
+  fs::remove(textFolder() + "Local Note");
+  PollLocalFolder(1);
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (2): Patch Note Shared"}));
+  b->onCodexEvent(nullptr, nullptr, TagAdded);  // a missing tag does nothing
+  b->onCodexEvent(nullptr, nullptr, TagRemoved);
+  EXPECT_EQ(tree(b).size(), 1u);
+}
+
+TEST_F(ArchiveBrowserTest, ANewArchiveIsListedInactiveAndJoinsThroughActivateSelection) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  Archive* extra = loadArchive("extra.arc", kArchivePlugin, {Entry(kText, "xtra", "Extra Note", "e")});
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"extra.arc", "plugin.arc"}));
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Patch Note Shared"}));
+
+  b->inactiveList()->selectItem(rowOf(b->inactiveList(), "extra.arc"), 0);
+  auto look = [](Menu* m) {
+    std::vector<std::string> out;
+    for (MenuItem* e = m->firstEntry(); e; e = e->nextEntry())
+      out.push_back(std::string(e->getText()) + (e->isEnabled() ? "" : " (off)"));
+    m->close();
+    return out;
+  };
+  EXPECT_EQ(look(b->buildArchiveMenu(0)), (std::vector<std::string>{"Default Working Set", "Activate Selection",
+                                                                  "Disassemble Archive", "Disassemble To Local"}));
+  b->activeList()->selectItem(rowOf(b->activeList(), "combined"), 0);
+  EXPECT_EQ(look(b->buildArchiveMenu(1)),
+            (std::vector<std::string>{"Default Working Set", "Deactivate Selection (off)",
+                                      "Disassemble Archive (off)", "Disassemble To Local (off)"}));
+  b->runArchiveCommand(ArchiveBrowser::kActivate, 0);
+  EXPECT_TRUE(ArchiveIsEnabled(extra));
+  EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"plugin.arc"}));
+  EXPECT_EQ(workingSetPref(), "patch.arc;extra.arc;");
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (4): Extra Note Local Note Patch Note Shared"}));
+
+  b->activeList()->selectItem(rowOf(b->activeList(), "patch.arc"), 0);
+  b->runArchiveCommand(ArchiveBrowser::kDeactivate, 1);
+  EXPECT_FALSE(ArchiveIsEnabled(patch));
+  EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"patch.arc", "plugin.arc"}));
+  EXPECT_EQ(workingSetPref(), "extra.arc;");
+  ASSERT_EQ(b->activeList()->selection().size(), 1u);
+  EXPECT_STREQ(b->activeList()->selection()[0]->text, "combined");
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Extra Note Local Note Shared"}));
+
+  b->runArchiveCommand(ArchiveBrowser::kDefaultWorkingSet, 1);
+  EXPECT_EQ(workingSetPref(), "patch.arc;");
+  EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"extra.arc", "plugin.arc"}));
+}
+
+TEST_F(ArchiveBrowserTest, DisassembleToLocalRescansSoTheExtractedTagsTurnOrange) {
+  standardContents();
+  SetGameFolder(game);
+  ArchiveBrowser* b = open();
+  EXPECT_EQ(entry(b, kText, "ptch")->row->textColor, kItemTextWhite);
+  b->activeList()->selectItem(rowOf(b->activeList(), "patch.arc"), 0);
+  b->runArchiveCommand(ArchiveBrowser::kDisassembleToLocal, 1);
+  EXPECT_TRUE(fs::exists(textFolder() + "Patch Note"));
+  EXPECT_EQ(entry(b, kText, "ptch")->row->textColor, ArchiveBrowser::kLocalTagColor)
+      << "the rescan registered the extracted file at once";
+  EXPECT_STREQ(entry(b, kText, "ptch")->location, "local folder");
+}
+
+TEST_F(ArchiveBrowserTest, DisassembleArchiveExtractsIntoTheChosenFolderOnlyWhenConfirmed) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  b->inactiveList()->selectItem(rowOf(b->inactiveList(), "plugin.arc"), 0);
+  const std::string out = game + "extracted/";
+  fs::create_directories(out);
+  const std::string script = game + "dialogs.txt";
+  ASSERT_TRUE(fixture::WriteFile(script, fixture::Text("cancel\n" + out + "\n")));
+  const char* previous = std::getenv("VARN_DIALOGS");
+  const std::string saved = previous ? previous : "";
+  setenv("VARN_DIALOGS", ("script:" + script).c_str(), 1);
+  b->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
+  EXPECT_FALSE(fs::exists(out + GroupFolderName(kText))) << "cancelled: nothing extracted";
+  b->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
+  EXPECT_TRUE(fs::exists(out + GroupFolderName(kText) + "/Plugin Note"));
+  if (previous) setenv("VARN_DIALOGS", saved.c_str(), 1);
+  else unsetenv("VARN_DIALOGS");
+  EXPECT_EQ(FindTag(kText, FourCC("plug")), nullptr) << "nothing registered outside the local folder";
+}
+
+TEST_F(ArchiveBrowserTest, AnUnloadedArchiveLeavesNoRowPointingAtIt) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  b->inactiveList()->selectItem(rowOf(b->inactiveList(), "plugin.arc"), 0);
+  b->activeList()->selectItem(rowOf(b->activeList(), "patch.arc"), 0);
+  ASSERT_TRUE(UnloadArchive(plugin));
+  ASSERT_TRUE(UnloadArchive(patch));
+  EXPECT_TRUE(rows(b->inactiveList()).empty());
+  EXPECT_EQ(rows(b->activeList()), (std::vector<std::string>{"combined", "foundation", "local"}));
+  ASSERT_EQ(b->activeList()->selection().size(), 1u);
+  EXPECT_STREQ(b->activeList()->selection()[0]->text, "combined");
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (2): Local Note Shared"}));
+  b->runArchiveCommand(ArchiveBrowser::kActivate, 0);  // nothing selected any more: nothing happens
+  b->runArchiveCommand(ArchiveBrowser::kDefaultWorkingSet, 1);
+  EXPECT_EQ(workingSetPref(), "");
+}
+
+TEST_F(ArchiveBrowserTest, AddArchivesLoadsAndEnablesTheGivenPaths) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  fixture::ArchiveFields a;
+  a.type = kArchivePlugin;
+  a.name = "added.arc";
+  ASSERT_TRUE(fixture::WriteFile(game + "added.arc", fixture::CurrentArchive(a, {}, {Entry(kText, "addd", "Added", "a")})));
+  StringArray paths;
+  paths.append(game + "added.arc");
+  paths.append(game + "does-not-exist.arc");
+  AddArchives(paths);
+  EXPECT_EQ(rows(b->activeList()), (std::vector<std::string>{"combined", "foundation", "local", "patch.arc", "added.arc"}));
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (4): Added Local Note Patch Note Shared"}));
+}
+
+TEST_F(ArchiveBrowserTest, OpenArchiveBrowserKeepsOneWindowAndClosingForgetsIt) {
+  ArchiveBrowser* b = open();
+  EXPECT_EQ(open(), b);
+  b->collapse(1);
+  OpenArchiveBrowser();
+  EXPECT_EQ(b->state(), kStateNormal);
+  // The minimum frame is the base plus 448 x 256.
+  EXPECT_GE(b->clientWidth(), 448);
+  EXPECT_EQ(b->clientHeight(), 512);
+  EXPECT_EQ(b->titleBoxRect(0).right, 0) << "no close box";
+  CloseArchiveBrowser();
+  EXPECT_EQ(ArchiveBrowser::instance(), nullptr);
+  FlushDeferredDeletions();
+}
+
+}  // namespace
