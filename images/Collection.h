@@ -154,6 +154,12 @@ class Collection {
   // viewIndex and shadowIndex, cells' bitmapIndex and flag 0x4.
   void flattenFrames(std::vector<FrameCellRecord>* cells, std::vector<FrameShadowRecord>* shadows);
 
+  // ---- drawing (BitmapDrawing.cpp) ----
+  // Draws the bitmap scaled into the screen rectangle in the current GL
+  // state (bit 0 of mirrorFlags mirrors horizontally, bit 1 vertically);
+  // leaves GL_TEXTURE_2D disabled. Needs a GL context.
+  void drawBitmap(const Bitmap* bitmap, int mirrorFlags, int x, int y, int width, int height) const;
+
   // ---- canvas (BitmapCrop.cpp) ----
   // Cuts a format-2 bitmap down to its pixels with alpha above 0 and moves
   // the cells showing it; the pixels removed, 0 when there is nothing to
