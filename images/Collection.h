@@ -19,6 +19,8 @@
 #include "images/Sequence.h"
 
 struct TagHeader;
+class DiskFile;
+class PlateLayout;
 struct ShadowParameters;
 
 // Collection flags.
@@ -151,6 +153,29 @@ class Collection {
   // Fills the cell and shadow tables of the file and every frame's
   // viewIndex and shadowIndex, cells' bitmapIndex and flag 0x4.
   void flattenFrames(std::vector<FrameCellRecord>* cells, std::vector<FrameShadowRecord>* shadows);
+
+  // ---- drawing (BitmapDrawing.cpp) ----
+  // Draws the bitmap scaled into the screen rectangle in the current GL
+  // state (bit 0 of mirrorFlags mirrors horizontally, bit 1 vertically);
+  // leaves GL_TEXTURE_2D disabled. Needs a GL context.
+  void drawBitmap(const Bitmap* bitmap, int mirrorFlags, int x, int y, int width, int height) const;
+
+  // ---- canvas (BitmapCrop.cpp) ----
+  // Cuts a format-2 bitmap down to its pixels with alpha above 0 and moves
+  // the cells showing it; the pixels removed, 0 when there is nothing to
+  // remove (also for raw bitmaps of power-of-two sides), -1 when no pixel
+  // is visible.
+  int cropBitmap(Bitmap* bitmap);
+  // Centres a format-2 bitmap on a larger transparent canvas and moves the
+  // cells showing it so they show the same pixels at the same place.
+  void uncropBitmap(Bitmap* bitmap, int newWidth, int newHeight);
+
+  // ---- plates (PlateLayout.cpp) ----
+  // Replaces list[i] by cell i of the loaded plate, deleting it for an
+  // empty cell; the plate's indices are taken as colour-table indices. 1 on
+  // success; else an error box and 0 (nothing changed).
+  int replaceBitmapsFromPlate(DiskFile* file, const std::vector<Bitmap*>& list);
+  int replaceBitmapsFromPlateCells(DiskFile* file, const PlateLayout& plate, const std::vector<Bitmap*>& list);
 
   // ---- shadows (Shadow.cpp) ----
   // Computes the ground shadow of a frame and adds it as a grey bitmap

@@ -57,6 +57,11 @@ class DiskFile {
   // indexed image whose palette is empty or the identity grey ramp becomes
   // kFormatAlpha.
   int loadImage();
+  // Probe and load, answering 1 only for an image that loads as
+  // kFormatAlpha (8-bit grey) or kFormatColorIndex (8-bit paletted);
+  // otherwise an error box naming the file and 0. (DiskFileChecks.cpp)
+  int loadGreyscaleImage();
+  int loadPalettedImage();
   // Writes image to path as format (6 BMP, 7 PNG, 8 TIFF) through a
   // temporary file that replaces the old one only when the write succeeded;
   // nonzero on success.

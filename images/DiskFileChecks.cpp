@@ -1,0 +1,36 @@
+// The loading checks of the bitmap import commands: each failure is told to
+// the user in an error box naming the file.
+#include <string>
+
+#include "core/PathUtil.h"
+#include "images/DiskFile.h"
+#include "toolkit/MessageBoxWindow.h"
+
+namespace {
+
+int LoadAs(DiskFile* file, PixelFormat wanted, const char* wrongFormatText) {
+  const std::string name = GetFileName(file->path.c_str(), false);
+  if (!file->probe() || file->kind != kFileKindImage) {
+    ShowErrorBox("'%s': The file is not of the right format.", name.c_str());
+    return 0;
+  }
+  if (!file->loadImage()) {
+    ShowErrorBox("'%s': An error occurred while reading the image data.", name.c_str());
+    return 0;
+  }
+  if (file->image.format != wanted) {
+    ShowErrorBox(wrongFormatText, name.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int DiskFile::loadGreyscaleImage() {
+  return LoadAs(this, kFormatAlpha, "'%s': The image is not 8-bit greyscale.");
+}
+
+int DiskFile::loadPalettedImage() {
+  return LoadAs(this, kFormatColorIndex, "'%s': The image is not 8-bit paletted.");
+}

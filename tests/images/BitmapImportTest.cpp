@@ -1,0 +1,415 @@
+// Bitmaps from paletted images and alpha from grey ones, with files made by
+// ImageMagick; exports read back by ImageMagick.
+#include "images/BitmapImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BoxRecorder.h"
+#include "TestImages.h"
+#include "images/Collection.h"
+#include "images/DiskFile.h"
+
+namespace {
+
+bool HaveImageMagick() { return std::system("convert -version > /dev/null 2>&1") == 0; }
+
+// Entry i = (i, 255 - i, i / 2): 256 different colours.
+ColorTable DistinctTable() {
+  ColorTable t;
+  for (uint32_t i = 0; i < 256; ++i)
+    t.entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)};
+  return t;
+}
+
+bool Same(const RgbColor& a, const RgbColor& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+
+// An image file of the given paletted pixels, written by hand as an 8-bit
+// BMP (bottom-up rows padded to 4 bytes).
+void WritePalettedBmp(const std::string& path, int w, int h, const std::vector<uint8_t>& indices,
+                      const ColorTable& palette) {
+  const uint32_t stride = (w + 3) & ~3u, dataOffset = 14 + 40 + 1024;
+  std::vector<uint8_t> b;
+  auto u16 = [&](uint32_t v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  b.push_back('B'), b.push_back('M');
+  u32(dataOffset + stride * h), u32(0), u32(dataOffset);
+  u32(40), u32(w), u32(h), u16(1), u16(8), u32(0), u32(stride * h), u32(2835), u32(2835), u32(256), u32(0);
+  for (const RgbColor& c : palette.entries) b.push_back(c.blue), b.push_back(c.green), b.push_back(c.red), b.push_back(0);
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w; ++x) b.push_back(indices[y * w + x]);
+    for (uint32_t x = w; x < stride; ++x) b.push_back(0);
+  }
+  WriteBytes(path, b);
+}
+
+std::vector<uint8_t> Decode(const Bitmap* b) {
+  std::vector<uint8_t> pairs;
+  EXPECT_TRUE(b->decodePixels(&pairs));
+  return pairs;
+}
+
+// ImageMagick's 8-bit RGB (or grey) decoding of a file.
+std::vector<uint8_t> MagickRaw(const std::string& path, const char* kind) {
+  const std::string raw = path + ".raw";
+  std::remove(raw.c_str());
+  const std::string command = "convert '" + path + "' -depth 8 " + kind + ":'" + raw + "' 2> /dev/null";
+  (void)std::system(command.c_str());
+  return ReadBytes(raw);
+}
+
+TEST(MergePalette, APaletteWhoseColoursSitAtTheSameIndicesChangesNothing) {
+  ColorTable table = DistinctTable(), palette = DistinctTable();
+  EXPECT_EQ(MergePalette(3, &table, 256, &palette, 256), 1);
+  EXPECT_EQ(std::memcmp(table.bytes(), DistinctTable().bytes(), 768), 0);
+}
+
+TEST(MergePalette, MissingColoursFillTheDuplicatedSlotsLowestFirst) {
+  ColorTable table = DistinctTable();
+  table.entries[200] = table.entries[10];
+  table.entries[220] = table.entries[11];
+  table.entries[250] = table.entries[12];
+  ColorTable palette = table;
+  palette.entries[5] = {1, 2, 3};
+  palette.entries[7] = {4, 5, 6};
+  BoxRecorder boxes;
+  EXPECT_EQ(MergePalette(1, &table, 256, &palette, 256), 2);
+  EXPECT_TRUE(Same(table.entries[200], RgbColor{1, 2, 3}));
+  EXPECT_TRUE(Same(table.entries[220], RgbColor{4, 5, 6}));
+  EXPECT_TRUE(Same(table.entries[250], DistinctTable().entries[12]));
+  EXPECT_TRUE(Same(table.entries[5], DistinctTable().entries[5]));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Entries 0 and 1 are transparent: an opaque colour found only there must
+// get a slot of its own, and a free slot 1 is not handed out.
+TEST(MergePalette, OpaqueColoursNeverLandOnTheTransparentEntries) {
+  ColorTable table = DistinctTable();
+  table.entries[1] = table.entries[0];    // slot 1 duplicates slot 0
+  table.entries[90] = table.entries[89];  // the only other free slot
+  ColorTable palette = table;
+  palette.entries[5] = DistinctTable().entries[0];  // the colour of entry 0, opaque here
+  palette.entries[1] = {7, 8, 9};                   // transparent: anywhere will do, yet missing
+  BoxRecorder boxes(1);
+  ColorTable merged = table, p = palette;
+  EXPECT_EQ(MergePalette(1, &merged, 256, &p, 256), 0);  // two colours, one free slot from 2 on
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  palette.entries[1] = table.entries[1];
+  p = palette;
+  EXPECT_EQ(MergePalette(1, &merged, 256, &p, 256), 2);
+  EXPECT_TRUE(Same(merged.entries[90], DistinctTable().entries[0]));
+  EXPECT_TRUE(Same(merged.entries[1], DistinctTable().entries[0]));
+  uint8_t map[256];
+  BuildPaletteRemap(merged, p, map);
+  EXPECT_EQ(map[5], 90);
+  EXPECT_EQ(map[0], 0);
+  EXPECT_EQ(map[1], 1);
+}
+
+TEST(MergePalette, WithoutRoomTheUserReplacesOrCancels) {
+  ColorTable palette = DistinctTable();
+  palette.entries[9] = {7, 7, 7};  // not in the table, which has no free slot
+  for (int answer : {1, 0}) {
+    SCOPED_TRACE(answer);
+    BoxRecorder boxes(answer);
+    ColorTable table = DistinctTable(), p = palette;
+    EXPECT_EQ(MergePalette(1, &table, 256, &p, 256), answer == 0 ? 1 : 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Overwrite Palette?");
+    EXPECT_EQ(boxes.boxes[0].text,
+              "The color table in the image file is not compatible with the one in the collection.\n"
+              "Would you like to replace the collection's color table with the one from the image file?");
+    EXPECT_EQ(boxes.boxes[0].buttons, (std::vector<std::string>{"Replace", "Cancel"}));
+    const ColorTable& expected = answer == 0 ? palette : DistinctTable();
+    EXPECT_EQ(std::memcmp(table.bytes(), expected.bytes(), 768), 0);
+  }
+}
+
+TEST(MergePalette, AnUnsetTableOfAnEmptyCollectionTakesThePaletteAndShortListsArePadded) {
+  ColorTable table = {}, palette = DistinctTable();
+  EXPECT_EQ(MergePalette(0, &table, 256, &palette, 3), 1);
+  EXPECT_TRUE(Same(table.entries[2], DistinctTable().entries[2]));
+  EXPECT_TRUE(Same(table.entries[3], DistinctTable().entries[0]));  // padded with entry 0
+  EXPECT_TRUE(Same(table.entries[255], DistinctTable().entries[0]));
+  // With bitmaps the same unset table is merged into instead.
+  ColorTable black = {}, p2 = DistinctTable();
+  BoxRecorder boxes(1);
+  EXPECT_EQ(MergePalette(1, &black, 256, &p2, 256), 0);
+}
+
+class BitmapImport : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testing::TempDir() + "/bitmap-import";
+    (void)std::system(("mkdir -p '" + folder_ + "'").c_str());
+    ColorTable t = DistinctTable();
+    collection_.setColorTable(t.bytes(), 256);
+    std::vector<uint8_t> keep(2, 255);
+    collection_.addBitmap("first", 0, keep.data(), 1, 1, kIndexAlphaFormat, nullptr);
+  }
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  // Loads a file as paletted; the test fails when it does not load.
+  void LoadPaletted(DiskFile* file) { ASSERT_EQ(file->loadPalettedImage(), 1) << file->path; }
+
+  std::string folder_;
+  Collection collection_;
+};
+
+// Image indices 2..7 on a 4 x 2 grid with 0 and 1 at two places.
+const std::vector<uint8_t> kIndices = {2, 3, 0, 4, 5, 1, 6, 7};
+
+TEST_F(BitmapImport, AnImageInTheTablesOwnColoursBecomesABitmapWithoutChangingTheTable) {
+  WritePalettedBmp(path("same.bmp"), 4, 2, kIndices, DistinctTable());
+  DiskFile file(path("same.bmp"));
+  LoadPaletted(&file);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(b->name, "same");
+  EXPECT_EQ(b->width, 4);
+  EXPECT_EQ(b->height, 2);
+  EXPECT_EQ(b->flags & kBitmapRle, kBitmapRle);  // index 0 asks for RLE rows
+  const std::vector<uint8_t> expected = {255, 2, 255, 3, 0, 0, 255, 4, 255, 5, 0, 0, 255, 6, 255, 7};
+  EXPECT_EQ(Decode(b), expected);
+  EXPECT_EQ(std::memcmp(collection_.colorTable().bytes(), DistinctTable().bytes(), 768), 0);
+}
+
+TEST_F(BitmapImport, MissingColoursGoIntoFreeSlotsAndThePixelsAreRemapped) {
+  ColorTable table = DistinctTable();
+  table.entries[200] = table.entries[10];
+  table.entries[220] = table.entries[11];
+  table.entries[250] = table.entries[12];
+  collection_.setColorTable(table.bytes(), 256);
+  ColorTable palette = table;
+  palette.entries[3] = {1, 2, 3};
+  palette.entries[6] = {4, 5, 6};
+  WritePalettedBmp(path("two.bmp"), 4, 2, kIndices, palette);
+  DiskFile file(path("two.bmp"));
+  LoadPaletted(&file);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(Same(collection_.colorTable().entries[200], RgbColor{1, 2, 3}));
+  EXPECT_TRUE(Same(collection_.colorTable().entries[220], RgbColor{4, 5, 6}));
+  const std::vector<uint8_t> expected = {255, 2, 255, 200, 0, 0, 255, 4, 255, 5, 0, 0, 255, 220, 255, 7};
+  EXPECT_EQ(Decode(b), expected);
+}
+
+TEST_F(BitmapImport, CancelAddsNothingAndReplaceTakesThePaletteWithoutRemapping) {
+  ColorTable palette = DistinctTable();
+  palette.entries[4] = {9, 9, 9};
+  WritePalettedBmp(path("new.bmp"), 4, 2, kIndices, palette);
+  {
+    BoxRecorder boxes(1);
+    DiskFile file(path("new.bmp"));
+    LoadPaletted(&file);
+    EXPECT_EQ(AddBitmapFromImageFile(&collection_, &file, nullptr), nullptr);
+    EXPECT_EQ(collection_.bitmapCount(), 1u);
+    EXPECT_EQ(std::memcmp(collection_.colorTable().bytes(), DistinctTable().bytes(), 768), 0);
+  }
+  BoxRecorder boxes(0);
+  DiskFile file(path("new.bmp"));
+  LoadPaletted(&file);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(Same(collection_.colorTable().entries[4], RgbColor{9, 9, 9}));
+  EXPECT_EQ(Decode(b)[7], 4);  // pixel 3 keeps index 4
+}
+
+// The table's colours at other indices: nothing is added, yet every pixel
+// must be pointed at its colour's place in the table.
+TEST_F(BitmapImport, APermutedPaletteIsRemappedEvenWhenTheTableStaysTheSame) {
+  ColorTable palette = DistinctTable();
+  std::swap(palette.entries[3], palette.entries[40]);
+  WritePalettedBmp(path("perm.bmp"), 4, 2, kIndices, palette);
+  DiskFile file(path("perm.bmp"));
+  LoadPaletted(&file);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Decode(b)[3], 40);
+  EXPECT_EQ(std::memcmp(collection_.colorTable().bytes(), DistinctTable().bytes(), 768), 0);
+}
+
+TEST_F(BitmapImport, ReplacingABitmapKeepsItsPlaceAndItsCells) {
+  Sequence* s = collection_.addSequence("walk");
+  s->frameList[0].cells[0].bitmap = collection_.bitmap(0);
+  WritePalettedBmp(path("repl.bmp"), 4, 2, kIndices, DistinctTable());
+  DiskFile file(path("repl.bmp"));
+  LoadPaletted(&file);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, collection_.bitmap(0));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(collection_.bitmapCount(), 1u);
+  EXPECT_EQ(collection_.bitmap(0), b);
+  EXPECT_EQ(s->frameList[0].cells[0].bitmap, b);
+}
+
+// A file ImageMagick wrote: every opaque pixel shows its colour.
+TEST_F(BitmapImport, ImageMagickPalettedFilesImportWithTheirColours) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  Collection empty;
+  // 6 x 4 pixels of 24 different colours (more than 16, so every writer
+  // keeps 8 bits per pixel).
+  std::string source = "P3 6 4 255\n";
+  for (int i = 0; i < 24; ++i)
+    source += std::to_string(i * 10) + " " + std::to_string(255 - i * 7) + " " + std::to_string((i * 37) % 256) + "\n";
+  const std::string ppm = path("source.ppm");
+  WriteBytes(ppm, std::vector<uint8_t>(source.begin(), source.end()));
+  std::vector<uint8_t> rgb = MagickRaw(ppm, "rgb");
+  ASSERT_EQ(rgb.size(), 72u);
+  for (const char* target : {"BMP3:%s/im.bmp", "PNG8:%s/im.png", "TIFF:%s/im.tiff"}) {
+    SCOPED_TRACE(target);
+    char out[512];
+    std::snprintf(out, sizeof out, target, folder_.c_str());
+    const std::string command = "convert '" + ppm + "' -type Palette -depth 8 -compress None '" + out + "' 2> /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    DiskFile file(std::strchr(out, ':') + 1);
+    LoadPaletted(&file);
+    const uint32_t before = empty.bitmapCount();
+    Bitmap* b = AddBitmapFromImageFile(&empty, &file, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(empty.bitmapCount(), before + 1);
+    const std::vector<uint8_t> pairs = Decode(b);
+    bool sawZero = false;
+    for (int i = 0; i < 24; ++i) {
+      const uint8_t fileIndex = file.image.pixels[i];
+      if (fileIndex <= 1) {
+        sawZero |= fileIndex == 0;
+        EXPECT_EQ(pairs[i * 2], 0) << i;
+        EXPECT_EQ(pairs[i * 2 + 1], 0) << i;
+        continue;
+      }
+      EXPECT_EQ(pairs[i * 2], 255) << i;
+      const RgbColor& c = empty.colorTable().entries[pairs[i * 2 + 1]];
+      EXPECT_TRUE(Same(c, RgbColor{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]})) << i;
+    }
+    EXPECT_EQ((b->flags & kBitmapRle) != 0, sawZero);
+  }
+}
+
+TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_EQ(std::system(("convert -size 6x4 gradient:white-black -define png:bit-depth=8 -define png:color-type=0 PNG:'" +
+                         path("greyscale.png") + "' 2> /dev/null").c_str()),
+            0);
+  ASSERT_EQ(std::system(("convert -size 2x24 gradient:red-blue -type Palette -depth 8 -compress None BMP3:'" + path("magick.bmp") +
+                         "' 2> /dev/null").c_str()),
+            0);
+  WriteBytes(path("notes.txt"), {'h', 'e', 'l', 'l', 'o'});
+  std::vector<uint8_t> cut = ReadBytes(path("magick.bmp"));
+  cut.resize(cut.size() - 10);
+  WriteBytes(path("cut.bmp"), cut);
+
+  BoxRecorder boxes;
+  struct Case {
+    const char* name;
+    bool grey;
+    int result;
+    const char* text;
+  } cases[] = {
+      {"greyscale.png", true, 1, ""},
+      {"greyscale.png", false, 0, "'greyscale.png': The image is not 8-bit paletted."},
+      {"magick.bmp", false, 1, ""},
+      {"magick.bmp", true, 0, "'magick.bmp': The image is not 8-bit greyscale."},
+      {"notes.txt", true, 0, "'notes.txt': The file is not of the right format."},
+      {"missing.png", false, 0, "'missing.png': The file is not of the right format."},
+      {"cut.bmp", false, 0, "'cut.bmp': An error occurred while reading the image data."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.boxes.clear();
+    DiskFile file(path(c.name));
+    EXPECT_EQ(c.grey ? file.loadGreyscaleImage() : file.loadPalettedImage(), c.result);
+    EXPECT_EQ(boxes.lastText(), c.text);
+    if (c.result == 0) {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(boxes.boxes[0].title, "Error");
+    }
+  }
+}
+
+TEST_F(BitmapImport, AnAlphaMaskFromAGreyImageOfTheSameSize) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_EQ(std::system(("convert -size 4x2 gradient:white-black -define png:bit-depth=8 -define png:color-type=0 PNG:'" +
+                         path("mask.png") + "' 2> /dev/null").c_str()),
+            0);
+  const std::vector<uint8_t> grey = MagickRaw(path("mask.png"), "gray");
+  ASSERT_EQ(grey.size(), 8u);
+  std::vector<uint8_t> pairs = {255, 2, 255, 3, 255, 4, 255, 5, 255, 6, 255, 7, 255, 8, 255, 9};
+  Bitmap* b = collection_.addBitmap("masked", 0, pairs.data(), 4, 2, kIndexAlphaFormat, nullptr);
+  BoxRecorder boxes;
+  DiskFile file(path("mask.png"));
+  ASSERT_EQ(file.loadGreyscaleImage(), 1);
+  EXPECT_EQ(ApplyAlphaMask(&collection_, b, &file), 1);
+  const std::vector<uint8_t> out = Decode(b);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(out[i * 2], grey[i]);
+    if (grey[i] != 0) {  // a transparent pixel keeps no index
+      EXPECT_EQ(out[i * 2 + 1], i + 2);
+    }
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // Another size, then the right size with paletted pixels.
+  Bitmap* wide = collection_.addBitmap("wide", 0, std::vector<uint8_t>(10, 255).data(), 5, 1, kIndexAlphaFormat,
+                                       nullptr);
+  EXPECT_EQ(ApplyAlphaMask(&collection_, wide, &file), 0);
+  EXPECT_EQ(boxes.lastText(), "'mask.png': The alpha mask must have the same dimensions as the bitmap ('wide'). "
+                              "Found: 4 x 2. Expected: 5 x 1.");
+  WritePalettedBmp(path("pal.bmp"), 4, 2, kIndices, DistinctTable());
+  DiskFile paletted(path("pal.bmp"));
+  ASSERT_EQ(paletted.loadPalettedImage(), 1);
+  EXPECT_EQ(ApplyAlphaMask(&collection_, b, &paletted), 0);
+  EXPECT_EQ(boxes.lastText(), "'pal.bmp': The alpha mask could not be applied to the bitmap ('masked') because of "
+                              "a mismatched or unexpected format.");
+  EXPECT_EQ(Decode(b), out);
+}
+
+TEST_F(BitmapImport, ExportsReadBackByImageMagick) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  std::vector<uint8_t> pairs = {255, 2, 128, 30, 0, 0, 255, 200, 255, 77, 10, 255};
+  Bitmap* colour = collection_.addBitmap("colour", kBitmapRle, pairs.data(), 3, 2, kIndexAlphaFormat, nullptr);
+  Bitmap* grey = collection_.addBitmap("grey", kBitmapGrey, pairs.data(), 3, 2, kIndexAlphaFormat, nullptr);
+  const ColorTable table = DistinctTable();
+  const std::vector<uint8_t> d = Decode(colour), g = Decode(grey);
+  for (const char* ext : {"bmp", "png", "tiff"}) {
+    SCOPED_TRACE(ext);
+    const uint32_t format = std::string(ext) == "bmp" ? kFileFormatBmp
+                            : std::string(ext) == "png" ? kFileFormatPng : kFileFormatTiff;
+    DiskFile file(path(std::string("colour.") + ext));
+    file.format = format;
+    ASSERT_EQ(ExportBitmapImage(&collection_, colour, &file), 1);
+    std::vector<uint8_t> rgb = MagickRaw(file.path, "rgb");
+    ASSERT_EQ(rgb.size(), 18u);
+    for (int i = 0; i < 6; ++i) {
+      const RgbColor& c = table.entries[d[i * 2 + 1]];
+      EXPECT_EQ(rgb[i * 3], c.red) << i;
+      EXPECT_EQ(rgb[i * 3 + 1], c.green) << i;
+      EXPECT_EQ(rgb[i * 3 + 2], c.blue) << i;
+    }
+    DiskFile greyFile(path(std::string("grey.") + ext));
+    greyFile.format = format;
+    ASSERT_EQ(ExportBitmapImage(&collection_, grey, &greyFile), 1);
+    rgb = MagickRaw(greyFile.path, "rgb");
+    ASSERT_EQ(rgb.size(), 18u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rgb[i * 3 + 1], g[i * 2 + 1]) << i;
+
+    DiskFile alphaFile(path(std::string("alpha.") + ext));
+    alphaFile.format = format;
+    ASSERT_EQ(ExportBitmapAlpha(colour, &alphaFile), 1);
+    const std::vector<uint8_t> alpha = MagickRaw(alphaFile.path, "gray");
+    ASSERT_EQ(alpha.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(alpha[i], d[i * 2]) << i;
+  }
+  // Shaded bitmaps have no indices to export.
+  std::vector<uint8_t> shaded(8 * 2, 31);
+  Bitmap* s = collection_.addBitmap("shaded", 0, shaded.data(), 2, 1, kShadedFormat, nullptr);
+  DiskFile file(path("shaded.png"));
+  file.format = kFileFormatPng;
+  EXPECT_EQ(ExportBitmapImage(&collection_, s, &file), 0);
+  EXPECT_EQ(ExportBitmapAlpha(s, &file), 0);
+}
+
+}  // namespace
