@@ -9,6 +9,7 @@
 #include "codex/Tag.h"
 #include "codex/TagHeader.h"
 #include "tagedit/MemberType.h"
+#include "tagedit/SequenceNameCache.h"
 #include "tagedit/StructDefinition.h"
 #include "tagedit/StructEditLayout.h"
 #include "tagedit/StructEditor.h"
@@ -19,6 +20,9 @@
 #include "toolkit/TextBox.h"
 
 namespace {
+
+constexpr uint32_t kCollectionGroup = 0x2E323536;  // '.256'
+constexpr uint32_t kReferenceGroup = 0x636F7265;   // 'core'
 
 void* AsUserData(int32_t value) { return reinterpret_cast<void*>(intptr_t(value)); }
 int32_t FromUserData(void* data) { return int32_t(reinterpret_cast<intptr_t>(data)); }
@@ -139,6 +143,15 @@ void MemberChangeListener::onChoiceChanged(ListItem*, void* userData) {
 void MemberChangeListener::onTagChanged(ListItem*, void* userData) {
   editor->changed.emit();
   editor->writeMember(member, FromUserData(userData), index);
+  auto* tagMember = static_cast<const TagMember*>(member);
+  if (tagMember->group != kCollectionGroup && tagMember->group != kReferenceGroup) return;
+  CollectionSequences* collection = GetCachedCollection(editor, member, index);
+  // The sequences bound to this member belong to the old collection.
+  for (const auto& other : editor->listeners()) {
+    if (other->collectionMember != member) continue;
+    editor->writeMember(other->member, -1, other->index);
+    if (auto* combo = dynamic_cast<ComboBox*>(other->control)) FillSequenceChoices(combo, collection);
+  }
 }
 
 void MemberChangeListener::openSubStructure() {
@@ -211,8 +224,18 @@ Window* CreateMemberControl(StructEditor* editor, const LayoutElement& item) {
     FillEnumChoices(combo, editor, static_cast<const EnumMember*>(member), item.index);
     combo->selectionChanged.connect(listener, &MemberChangeListener::onChoiceChanged);
     control = combo;
+  } else if (type == kMemberSequenceIndex) {
+    auto* combo = new ComboBox(nullptr, 1);
+    // Without a reachable tag member only "<no sequence>" is offered.
+    listener->collectionMember = item.tag ? editor->findMember(item.tag->c_str()) : nullptr;
+    CollectionSequences* collection =
+        listener->collectionMember ? GetCachedCollection(editor, listener->collectionMember, 0) : nullptr;
+    FillSequenceChoices(combo, collection);
+    combo->selectByUserData(AsUserData(editor->readMember(member, item.index)));
+    combo->selectionChanged.connect(listener, &MemberChangeListener::onChoiceChanged);
+    control = combo;
   }
-  // padding, color, sequence_index and unknown types: no control.
+  // padding, color and unknown types: no control.
   listener->control = control;
   return control;
 }

@@ -5,6 +5,7 @@
 
 #include "tagedit/MemberChangeListener.h"
 #include "tagedit/MemberType.h"
+#include "tagedit/SequenceNameCache.h"
 #include "tagedit/StructDefinition.h"
 #include "tagedit/Table.h"
 #include "tagedit/XmlDefinitions.h"
@@ -85,6 +86,7 @@ StructEditor::StructEditor(const StructDefinition& definition, StructEditor* par
 StructEditor::~StructEditor() {
   // Listeners disconnect themselves from the controls' signals.
   listeners_.clear();
+  ReleaseSequenceCacheOf(this);
   pages_.clear();
 }
 

@@ -8,6 +8,7 @@
 #include "codex/TagHeader.h"
 #include "core/StringUtil.h"
 #include "tagedit/MemberType.h"
+#include "tagedit/SequenceNameCache.h"
 #include "tagedit/StructDefinition.h"
 #include "tagedit/StructEditor.h"
 #include "tagedit/StructInstance.h"
@@ -79,6 +80,18 @@ void SubStructArrayEdit::refresh() {
       TagHeader header;
       GetTagHeader(tag, &header);
       list_->addItem(nullptr, 0, 0, AsUserData(i), header.name);
+    }
+  } else if (MemberTypeOf(nameMember_) == kMemberSequenceIndex) {
+    const StructMember* collectionMember = editor_->findMember("collection");
+    CollectionSequences* collection = MemberTypeOf(collectionMember) == kMemberTag
+                                          ? GetCachedCollection(editor_, collectionMember, 0)
+                                          : nullptr;
+    for (int32_t i = 0; collection && i < n; ++i) {
+      std::unique_ptr<StructInstance> entry;
+      if (!editor_->elementView(&entry, arrayMember_, uint32_t(i))) continue;
+      const char* name = collection->sequenceName(entry->memberValue(*nameMember_));
+      if (name) list_->addItem(nullptr, 0, 0, AsUserData(i), name);
+      else list_->addItem(nullptr, 0, 0, AsUserData(i), FormatString("Sequence #%d", i + 1).c_str());
     }
   }
   add_->setVisible(countMember_ != nullptr);

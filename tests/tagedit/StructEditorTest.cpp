@@ -43,7 +43,7 @@ TEST_F(StructEditorTest, EveryMemberTypeGetsItsControl) {
       {"fixed", 0, "TextBox"},         {"short", 0, "TextBox"},
       {"word", 0, "TextBox"},          {"short_time", 0, "TextBox"},
       {"short_world", 0, "TextBox"},   {"short_enum", 0, "ComboBox"},
-      {"sequence", 0, "none"},         {"fixed_fraction", 0, "TextBox"},
+      {"sequence", 0, "ComboBox"},         {"fixed_fraction", 0, "TextBox"},
       {"short_fixed", 0, "TextBox"},   {"angular_velocity", 0, "TextBox"},
       {"angle", 0, "TextBox"},         {"char", 0, "TextBox"},
       {"byte", 0, "TextBox"},          {"byte_enum", 0, "ComboBox"},
@@ -52,7 +52,9 @@ TEST_F(StructEditorTest, EveryMemberTypeGetsItsControl) {
       {"flags", 0, "CheckBox"},        {"entries", 0, "SubStructArrayEdit"},
       {"main", 0, "Button"},           {"fixed_list", 0, "SubStructArrayEdit"},
       {"triple", 2, "TextBox"},        {"triple", 3, "none"},
-      {"loose", 0, "TextBox"},
+      {"loose", 0, "TextBox"},         {"collection", 0, "ComboBox"},
+      {"reference", 0, "ComboBox"},    {"ref_sequence", 0, "ComboBox"},
+      {"seqs", 0, "SubStructArrayEdit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);
@@ -65,7 +67,7 @@ TEST_F(StructEditorTest, EveryMemberTypeGetsItsControl) {
   }
   // One listener per item, the page's included; the unknown target has one
   // without a member or control.
-  EXPECT_EQ(e->listeners().size(), 34u);
+  EXPECT_EQ(e->listeners().size(), 38u);
   int withoutMember = 0;
   for (const auto& l : e->listeners()) withoutMember += l->member == nullptr;
   EXPECT_EQ(withoutMember, 1);
