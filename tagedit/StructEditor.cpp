@@ -1,5 +1,6 @@
 #include "tagedit/StructEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,9 @@ namespace {
 // Deepest chain of lower_bound members followed; a longer (or circular)
 // chain counts its last base as 0.
 constexpr int kMaxLowerBoundDepth = 8;
+
+// OK and Cancel, 96 wide, 8 apart and 8 from either edge.
+constexpr int kMinimumEditorWidth = 216;
 
 bool IsUnsignedType(uint32_t type) {
   const MemberTypeInfo* info = MemberTypeInfoOf(type);
@@ -197,7 +201,8 @@ bool StructEditor::buildLayout() {
   if (!layout) return false;
   Table* table = BuildStructEditTable(*layout, this);
   table_ = table;
-  table->setClientSize(table->clientWidth(), table->clientHeight() + 32);
+  // Room for the buttons: a narrower layout would put OK left of the window.
+  table->setClientSize(std::max(table->clientWidth(), kMinimumEditorWidth), table->clientHeight() + 32);
   const int w = table->clientWidth(), h = table->clientHeight();
   ok_ = new Button(table, 2);
   ok_->setText("OK");

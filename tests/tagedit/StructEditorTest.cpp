@@ -132,6 +132,8 @@ TEST_F(StructEditorTest, TypedValuesAreStoredScaledRoundedAndClamped) {
       {"byte", "300", 44},              {"char", "-5", -5},
       {"word", "65537", 1},             {"short", "40000", -25536},
       {"long", "-123456", -123456},     {"ulong", "7", 7},
+      {"angular_velocity", "16.5", 100}, {"short_time", "-0.5", -15},
+      {"long_time", "-0.5", -15},       {"fixed_fraction", "2", 65535},
   };
   int expectedChanges = 0;
   for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/TextBox.h"
+#include "toolkit/Button.h"
 
 namespace {
 
@@ -331,6 +332,10 @@ TEST_F(ShippedEditorTest, CoreOffersTheCollectionsAndStoresTheChosenId) {
   EXPECT_STREQ(e->table()->getText(), "Collection Reference");
   EXPECT_EQ(e->table()->hasFrame, 0);
   EXPECT_EQ(combo->parent(), e->table());
+  // The layout is narrower than the two buttons: the editor widens to hold them.
+  EXPECT_EQ(e->table()->clientWidth(), 216);
+  EXPECT_EQ(e->okButton()->position().x, 8);
+  EXPECT_EQ(e->cancelButton()->position().x, 112);
 }
 
 // The group frame and its caption drawn with the generated skin and font.
@@ -414,6 +419,43 @@ TEST_F(TablePixels, AFramedTableDrawsItsGroupFrameAndCaptionAndABareOneNothing) 
   if (const char* dir = getenv("VARN_TEST_SHOTS")) {
     gltest::WritePng(std::string(dir) + "/table_frame.png", gltest::kWidth, 120, gltest::ReadPixels(0, 0, gltest::kWidth, 120));
   }
+}
+
+TEST_F(TablePixels, TheShippedMediEditorDrawsItsFieldsFrameAndButtons) {
+  LoadXmlDefinitions(VARN_RES_DIR);
+  StructRegistry registry;
+  registry.build();
+  const StructDefinition* medi = registry.find("medi");
+  ASSERT_NE(medi, nullptr);
+  auto* editor = new StructEditor(*medi, nullptr, nullptr);
+  ASSERT_TRUE(editor->buildLayout());
+  editor->setVisible(true);
+  editor->moveTo(10, 10);
+  RequestFullRedraw();
+  ASSERT_TRUE(RenderFrame());
+  glFinish();
+  if (const char* dir = getenv("VARN_TEST_SHOTS")) {
+    gltest::WritePng(std::string(dir) + "/medi_editor.png", gltest::kWidth, 300,
+                     gltest::ReadPixels(0, 0, gltest::kWidth, 300));
+  }
+  const uint32_t background = gltest::PixelAt(gltest::kWidth - 5, gltest::kHeight - 5);
+  // Each button and each number field shows more than the background.
+  std::vector<Window*> drawn = {editor->okButton(), editor->cancelButton()};
+  for (const auto& l : editor->listeners())
+    if (l->control) drawn.push_back(l->control);
+  ASSERT_EQ(drawn.size(), 8u);
+  for (Window* w : drawn) {
+    const Rect r = w->frameRect();
+    int differing = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) differing += Differing(r.left + 1, y, 1, 0, r.right - r.left - 2, background);
+    EXPECT_GT(differing, 10) << w->className() << " at " << r.left << "," << r.top;
+  }
+  // The OK and Cancel buttons are inside the editor.
+  EXPECT_GE(editor->okButton()->frameRect().left, editor->clientRect().left);
+  EXPECT_LE(editor->cancelButton()->frameRect().right, editor->clientRect().right);
+  editor->close();
+  FlushDeferredDeletions();
+  UnloadXmlDefinitions();
 }
 
 }  // namespace
