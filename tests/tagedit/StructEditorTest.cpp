@@ -246,6 +246,9 @@ TEST_F(StructEditorTest, OkAndCancelSitBelowTheTable) {
   StructEditor* e = open("every");
   Table* t = e->table();
   ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(e->className(), "StructEditor");
+  EXPECT_STREQ(t->className(), "Table");
+  EXPECT_EQ(t->userTag(), int32_t(0x7461626C)) << "'tabl'";
   EXPECT_EQ(t->parent(), e);
   EXPECT_EQ(e->clientSize(), t->clientSize());
   const int w = t->clientWidth(), h = t->clientHeight();
