@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "StructEditorSupport.h"
 #include "codex/Archive.h"
 #include "tagedit/SequenceNameCache.h"
@@ -51,7 +53,7 @@ class SequenceChoicesTest : public StructEditorTest {
     g_decoded = 0;
     previous_ = SetCollectionDecoder(DecodeLines);
     // One archive file holding every body.
-    path_ = testing::TempDir() + "sequence_bodies.bin";
+    path_ = testing::TempDir() + "sequence_bodies_" + std::to_string(getpid()) + ".bin";
     std::string file;
     auto body = [&](uint32_t group, uint32_t id, const char* name, const std::string& bytes) {
       archive_->entries.emplace_back();
