@@ -200,6 +200,40 @@ TEST_F(TagEditTest, ClosingADirtyEditorAsksAndFollowsTheAnswer) {
   }
 }
 
+TEST_F(TagEditTest, QuittingAsksOncePerDirtyEditorAndARefusalStopsIt) {
+  Tag* first = writeNote("1");
+  std::string firstPath = path;
+  TagEdit* a = OpenTagEditor(first);
+  ASSERT_NE(a, nullptr);
+  type("a");
+  path = writeLocal("text", "Other", kText, MakeFourCC("othr"), fixture::Text("2"));
+  PollLocalFolder(1);
+  TagEdit* b = OpenTagEditor(FindTag(kText, MakeFourCC("othr")));
+  ASSERT_NE(b, nullptr);
+  type("b");  // the focus is in the editor opened last
+  ASSERT_TRUE(a->isDirty() && b->isDirty());
+  // Front to back: "Other" first (saved), then "Note" (cancelled).
+  answers.push_back({0});
+  answers.push_back({2});
+  EXPECT_FALSE(CloseAllWindows());
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Save?|Do you wish to save your changes to 'Other'?|Save,Discard,Cancel",
+                       "Save?|Do you wish to save your changes to 'Note'?|Save,Discard,Cancel"}));
+  EXPECT_EQ(body(path), "b2");
+  EXPECT_EQ(body(firstPath), "1");
+  EXPECT_EQ(b->state(), kStateClosing);
+  EXPECT_NE(a->state(), kStateClosing) << "the refusing editor stays open";
+  flush();
+  EXPECT_EQ(GetLayer(0)->firstChild(), a);
+  EXPECT_TRUE(a->isDirty());
+  answers.push_back({1});
+  EXPECT_TRUE(CloseAllWindows());
+  EXPECT_EQ(GetLayer(0)->firstChild(), nullptr);
+  EXPECT_EQ(body(firstPath), "1");
+  std::filesystem::remove(path);
+  PollLocalFolder(1);
+}
+
 TEST_F(TagEditTest, AClosingCleanEditorAsksNothing) {
   Tag* tag = writeNote("x");
   TagEdit* editor = OpenTagEditor(tag);
