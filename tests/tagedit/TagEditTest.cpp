@@ -329,6 +329,17 @@ TEST_F(TagEditTest, TheBaseEditorReadsAndWritesNothing) {
   EXPECT_TRUE(base->discardChanges());
   EXPECT_EQ(readFile(path), before);
   EXPECT_EQ(listFolder(local + "text"), std::vector<std::string>{"Note"});
+  // Creating a new tag moves the editor's reference over to it.
+  ASSERT_TRUE(base->create(kText, "Brand New"));
+  EXPECT_EQ(TagReferenceCount(tag), 0u);
+  ASSERT_NE(base->tag(), nullptr);
+  EXPECT_NE(base->tag(), tag);
+  EXPECT_EQ(FindTagReference(base->tag(), kRefEditor), base);
+  EXPECT_STREQ(base->header().name, "Brand New");
+  EXPECT_EQ(base->header().tagId, MakeFourCC("BrNe"));
+  EXPECT_FALSE(base->create(kText, "Note")) << "the name is taken";
+  EXPECT_EQ(base->tag(), nullptr);
+  EXPECT_EQ(CountTagReferences(), 0u);
   base->close();
   flush();
   EXPECT_EQ(TagReferenceCount(tag), 0u);
