@@ -12,7 +12,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   xvfb xauth xdotool xclip
   clang libclang-rt-14-dev
-  imagemagick
+  imagemagick sox
   assimp-utils assimp-testmodels
 )
 

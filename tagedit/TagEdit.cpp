@@ -1,0 +1,122 @@
+#include "tagedit/TagEdit.h"
+
+#include <cstdio>
+
+#include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
+#include "toolkit/MessageBoxWindow.h"
+#include "toolkit/WindowSystem.h"
+
+namespace {
+
+constexpr int kKeyS = 83;
+
+}  // namespace
+
+TagEdit::TagEdit(Tag* tag) : Window(kTagEditFlags, nullptr) {
+  tag_ = tag;
+  if (tag_) AddTagReference(tag_, kRefEditor, this);
+}
+
+// A window deleted without being closed (the whole tree at shut-down) still
+// lets go of its tag.
+TagEdit::~TagEdit() {
+  if (tag_) ReleaseTagReference(tag_, kRefEditor, this);
+  tag_ = nullptr;
+}
+
+void TagEdit::setDirty(int dirty) {
+  dirty_ = dirty;
+  if (dirty_)
+    setTextF("%.31s*", header_.name);
+  else
+    setTextF("%.31s", header_.name);
+}
+
+void TagEdit::markDirty() { setDirty(1); }
+
+bool TagEdit::saveChanges() {
+  if (!save()) {
+    ShowMessageBox("Error", "The save operation could not be completed.", "OK", nullptr);
+    return false;
+  }
+  setDirty(0);
+  return true;
+}
+
+int TagEdit::handleEvent(Window* target, int type, Event* event) { return Window::handleEvent(target, type, event); }
+
+int TagEdit::requestClose(int reason) {
+  if (dirty_) {
+    char text[256];
+    std::snprintf(text, sizeof text, "Do you wish to save your changes to '%.31s'?", header_.name);
+    int answer = ShowMessageBox("Save?", text, "Save", "Discard", "Cancel", nullptr);
+    switch (answer) {
+      case 0:
+        if (!saveChanges()) return 0;
+        break;
+      case 1:
+        discardChanges();
+        break;
+      default:  // Cancel, or a box that ended without an answer: nothing is lost
+        return 0;
+    }
+  }
+  return Window::requestClose(reason);
+}
+
+void TagEdit::onClose() {
+  if (tag_) ReleaseTagReference(tag_, kRefEditor, this);
+  tag_ = nullptr;
+}
+
+int TagEdit::onKey(Event* event) {
+  if (event->w[1] != 0 && (event->w[2] & kModCtrl) && event->w[0] == kKeyS) {
+    saveChanges();
+    return 1;
+  }
+  return 0;
+}
+
+bool TagEdit::writeBody(FILE*, TagHeader*) { return false; }
+
+bool TagEdit::save() {
+  if (!tag_) return false;
+  FILE* stream = nullptr;
+  OpenTagForWriting(&stream, tag_, &header_, nullptr);
+  if (!stream) return false;
+  bool ok = writeBody(stream, &header_);
+  // The commit refuses a failed or unfinished write, and then the tag's
+  // previous file stays untouched.
+  return CommitTagWrite(tag_, &header_, ok);
+}
+
+bool TagEdit::readBody(FILE*, TagHeader*) { return false; }
+
+bool TagEdit::load() {
+  if (!tag_) return false;
+  FILE* stream = nullptr;
+  OpenTag(&stream, tag_, &header_);
+  if (!stream) return false;
+  bool ok = readBody(stream, &header_);
+  CloseTag(tag_);
+  return ok;
+}
+
+bool TagEdit::create(uint32_t group, const char* name) {
+  Tag* created = CreateTag(group, kNoTagId, name, &header_, false);
+  if (tag_) ReleaseTagReference(tag_, kRefEditor, this);
+  tag_ = created;
+  if (tag_) AddTagReference(tag_, kRefEditor, this);
+  return tag_ != nullptr;
+}
+
+bool TagEdit::discardChanges() { return true; }
+
+void TagEdit::show() {
+  moveToPoint(NextCascadePosition());
+  clampToDesktop();
+  setVisible(true);
+  bringToFront();
+  setFocus(0);
+}

@@ -1,0 +1,75 @@
+// TagEdit: the base window of every tag editor and viewer. It holds the
+// edited tag (with one 'edit' reference on it), a copy of the tag's header
+// and the unsaved-changes mark, and runs the parts of the editing cycle that
+// every group shares: loading the body through OpenTag / CloseTag, saving it
+// through OpenTagForWriting / CommitTagWrite (the Codex's safe save: a failed
+// save leaves the previous file as it was), the title with its dirty star,
+// the question on closing and Ctrl+S. Subclasses decode and encode their
+// group's body (readBody, writeBody) and build their own child windows.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "codex/Tag.h"
+#include "codex/TagHeader.h"
+#include "toolkit/Window.h"
+
+class TagEdit : public Window {
+ public:
+  // Style 0x1D6E (hidden), no parent; attaches itself to tag under 'edit'
+  // when tag is not null (null: an editor for a tag that create() makes).
+  explicit TagEdit(Tag* tag);
+  // Releases the 'edit' reference when the window was never closed.
+  ~TagEdit() override;
+
+  // ---- queries and setters ---------------------------------------------------------
+  Tag* tag() const { return tag_; }
+  TagHeader& header() { return header_; }
+  const TagHeader& header() const { return header_; }
+  bool isDirty() const { return dirty_ != 0; }
+  // Sets the mark; the title becomes the header's name, with "*" when dirty.
+  void setDirty(int dirty);
+  // Saves through save(); a failure shows "The save operation could not be
+  // completed." and keeps the mark. True when saved.
+  bool saveChanges();
+  // Slot for the change signals of child windows: setDirty(1).
+  void markDirty();
+
+  // ---- overridden operations ---------------------------------------------------------
+  const char* className() const override { return "TagEdit"; }
+  int handleEvent(Window* target, int type, Event* event) override;
+  // Dirty: asks "Save?" with Save / Discard / Cancel; Cancel, an unanswered
+  // box or a failed save refuse the close.
+  int requestClose(int reason) override;
+  // Releases the 'edit' reference and forgets the tag.
+  void onClose() override;
+  // Ctrl+S (a press with modifier bit 4 and key 83) saves and is consumed.
+  int onKey(Event* event) override;
+
+  // ---- operations of editors -----------------------------------------------------------
+  // Writes the body after the fresh header; the base writes nothing and fails.
+  virtual bool writeBody(FILE* stream, TagHeader* header);
+  // Writes the tag's local file: OpenTagForWriting, writeBody, CommitTagWrite.
+  // The previous file stays unless the whole write succeeded.
+  virtual bool save();
+  // Reads the body from a stream standing at its start; the base fails.
+  virtual bool readBody(FILE* stream, TagHeader* header);
+  // OpenTag, readBody, CloseTag.
+  virtual bool load();
+  // Makes a new local tag of that group and name (CreateTag) and attaches to it.
+  virtual bool create(uint32_t group, const char* name);
+  // Called when the user discards the changes; the base does nothing.
+  virtual bool discardChanges();
+  // Places the window at the next cascade position, shows, raises and focuses it.
+  virtual void show();
+
+ protected:
+  int32_t dirty_ = 0;
+  Tag* tag_ = nullptr;
+  TagHeader header_ = {};
+};
+
+// Window flags of the editor frame: enabled, title bar, drop shadow, thick
+// border, resizable, dark background, close, zoom and collapse boxes.
+constexpr uint32_t kTagEditFlags = 0x1D6E;

@@ -1,0 +1,65 @@
+#include "tagedit/TagEditorRegistry.h"
+
+#include <cstdio>
+#include <string>
+
+#include "codex/CodexIndex.h"
+#include "codex/TagGroup.h"
+#include "tagedit/TagEdit.h"
+#include "toolkit/MessageBoxWindow.h"
+
+TagEdit* OpenTagEditor(Tag* tag) {
+  if (!tag) return nullptr;
+  uint32_t key = 0;
+  void* object = nullptr;
+  for (int32_t i = 0; GetTagReference(tag, i, &key, &object); ++i) {
+    if (key == kRefEditor) {
+      TagEdit* open = static_cast<TagEdit*>(object);
+      open->bringToFront();
+      return open;
+    }
+  }
+  TagEdit* editor = CreateTagEditor(tag);
+  if (!editor) return nullptr;
+  if (editor->load()) {
+    editor->setDirty(0);
+    editor->show();
+    return editor;
+  }
+  ShowMessageBox("Error", "The tag could not be loaded.", "OK", nullptr);
+  // The closed editor is only waiting for deletion: nobody may use it.
+  editor->close();
+  return nullptr;
+}
+
+TagEdit* PromptNewTag(uint32_t group, const char* defaultName) {
+  TagGroup* row = FindTagGroup(group);
+  if (!row) return nullptr;
+  std::string name = defaultName ? defaultName : "";
+  char title[256], create[256];
+  std::snprintf(title, sizeof title, "Enter Name for %s", row->singularName);
+  std::snprintf(create, sizeof create, "Create %s", row->singularName);
+  if (ShowPromptBox(title, &name, create, "Cancel", nullptr) != 0) return nullptr;
+  if (name.empty()) {
+    ShowMessageBox("Not Created", "You must specify a name.", "OK", nullptr);
+    return nullptr;
+  }
+  return CreateNewTagEditor(group, name.c_str());
+}
+
+TagEdit* CreateNewTagEditor(uint32_t group, const char* name) {
+  TagGroup* row = FindTagGroup(group);
+  if (!row || !row->factory) return nullptr;
+  TagEdit* editor = row->factory(nullptr);
+  if (!editor) return nullptr;
+  if (!editor->create(group, name)) {
+    char text[256];
+    std::snprintf(text, sizeof text, "The tag file '%s' could not be created; It may already exist.", name);
+    ShowMessageBox("Error", text, "OK", nullptr);
+    editor->close();
+    return nullptr;
+  }
+  editor->show();
+  editor->setDirty(1);
+  return editor;
+}

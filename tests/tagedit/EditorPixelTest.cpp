@@ -1,0 +1,166 @@
+// The text editor and the sound viewer drawn with real pixels (Mesa under
+// Xvfb) from the generated skin and font. VARN_EDITOR_SHOT=<folder> also
+// saves the frames as PNG files there.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "../codex/TagFixture.h"
+#include "GLTestContext.h"
+#include "SoundFixture.h"
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "tagedit/BuiltInEditors.h"
+#include "tagedit/SoundEdit.h"
+#include "tagedit/TagEditorRegistry.h"
+#include "tagedit/TextEdit.h"
+#include "toolkit/BitmapFont.h"
+#include "toolkit/Button.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/Render.h"
+#include "toolkit/SkinPainter.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/ToolkitPlatform.h"
+#include "toolkit/WindowSystem.h"
+
+namespace {
+
+double g_clock = 50.0;
+
+class EditorPixels : public ::testing::Test {
+ protected:
+  static SkinPainter* skin;
+  static BitmapFont* font;
+
+  static void SetUpTestSuite() {
+    if (!gltest::Open()) return;
+    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
+    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
+  }
+  static void TearDownTestSuite() {
+    delete skin;
+    skin = nullptr;
+    BitmapFont::destroy(font);
+    font = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(skin && font) << "the suite runs under an X server with OpenGL";
+    for (int i = 0; i < kTagGroupCount; ++i) saved[i] = TagGroupTable[i].factory;
+    ToolkitPlatform hooks = {};
+    hooks.getTime = [] { return g_clock; };
+    SetToolkitPlatform(hooks);
+    SetHeadlessRendering(false);
+    gltest::BeginFrame();
+    SetDefaultFont(font);
+    SetSkinPainter(skin);
+    SetPartialRedraw(true);
+    InitWindowSystem();
+    ResizeScreen(gltest::kWidth, gltest::kHeight);
+    TheWindowSystem().running = true;
+    std::string pattern = (std::filesystem::temp_directory_path() / "varn-editorpixels-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    std::filesystem::create_directories(root + "/local");
+    SetLocalFolder(root + "/local/");
+    RegisterTagEditors();
+  }
+  void TearDown() override {
+    ShutdownWindowSystem();
+    DropLocalSources();
+    ClearLocalWatcher();
+    ClearSourcesChanged();
+    EXPECT_EQ(IndexedTagCount(), 0u);
+    SetSkinPainter(nullptr);
+    SetDefaultFont(nullptr);
+    SetHeadlessRendering(true);
+    ResetToolkitPlatform();
+    for (int i = 0; i < kTagGroupCount; ++i) TagGroupTable[i].factory = saved[i];
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  Tag* writeTag(const std::string& folder, const std::string& name, uint32_t group, const fixture::Bytes& body) {
+    fixture::TagFields f;
+    f.name = name;
+    f.group = group;
+    f.tagId = MakeFourCC("pix1");
+    std::filesystem::create_directories(root + "/local/" + folder);
+    EXPECT_TRUE(fixture::WriteFile(root + "/local/" + folder + "/" + name, fixture::CurrentTagFile(f, body)));
+    PollLocalFolder(1);
+    return FindTag(group, f.tagId);
+  }
+  static void full() {
+    RequestFullRedraw();
+    ASSERT_TRUE(RenderFrame());
+    glFinish();
+  }
+  static void shot(const char* name) {
+    const char* folder = std::getenv("VARN_EDITOR_SHOT");
+    if (!folder) return;
+    gltest::WritePng(std::string(folder) + "/" + name, gltest::kWidth, gltest::kHeight,
+                     gltest::ReadPixels(0, 0, gltest::kWidth, gltest::kHeight));
+  }
+  // Pixels of a screen rectangle brighter than the dark background.
+  static int bright(const Rect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        uint32_t c = gltest::PixelAt(x, y) >> 8;
+        n += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 160 ? 1 : 0;
+      }
+    return n;
+  }
+
+  TagEditorFactory saved[kTagGroupCount] = {};
+  std::string root;
+};
+
+SkinPainter* EditorPixels::skin = nullptr;
+BitmapFont* EditorPixels::font = nullptr;
+
+TEST_F(EditorPixels, TheTextEditorShowsItsLinesInsideTheWindow) {
+  Tag* tag = writeTag("text", "Pixel Note", MakeFourCC("text"), fixture::Text("First line\rSecond line"));
+  ASSERT_NE(tag, nullptr);
+  TagEdit* editor = OpenTagEditor(tag);
+  ASSERT_NE(editor, nullptr);
+  full();
+  shot("text-edit.png");
+  TextBox* box = static_cast<TextEdit*>(editor)->textBox();
+  Rect client = box->clientRect();
+  const int line = box->lineHeight();
+  // Two lines of light text at the top of the box, nothing below them.
+  EXPECT_GT(bright(Rect{client.left, client.top, client.left + 120, client.top + line}), 20);
+  EXPECT_GT(bright(Rect{client.left, client.top + line, client.left + 120, client.top + 2 * line}), 20);
+  EXPECT_EQ(bright(Rect{client.left, client.top + 3 * line, client.left + 300, client.top + 6 * line}), 0);
+  // The title carries the tag's name.
+  Rect frame = editor->frameRect();
+  EXPECT_GT(bright(Rect{frame.left + 4, frame.top + 2, frame.left + 200, frame.top + 20}), 20);
+}
+
+TEST_F(EditorPixels, TheSoundViewerShowsItsRowsAndButtons) {
+  soundfixture::Sound s;
+  s.name = "Roar";
+  s.packets = soundfixture::Flat(3, 0);
+  Tag* tag = writeTag("sounds", "Pixel Sound", MakeFourCC("soun"), soundfixture::Body({s, s}));
+  ASSERT_NE(tag, nullptr);
+  SoundEdit* editor = static_cast<SoundEdit*>(OpenTagEditor(tag));
+  ASSERT_NE(editor, nullptr);
+  full();
+  shot("sound-edit.png");
+  for (Button* b : {editor->exportSelectedButton(), editor->exportAllButton()}) {
+    const Rect r = b->frameRect();
+    EXPECT_GT(bright(r), 10) << b->getText();
+    EXPECT_LE(r.bottom, editor->clientRect().bottom);
+    EXPECT_GE(r.top, editor->list()->frameRect().bottom);
+  }
+  // Header and two rows of text in the list's first column.
+  const Rect list = editor->list()->clientRect();
+  const int row = editor->list()->rowHeight();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_GT(bright(Rect{list.left, list.top + i * row, list.left + 120, list.top + (i + 1) * row}), 10) << i;
+  EXPECT_EQ(bright(Rect{list.left, list.top + 4 * row, list.left + 120, list.top + 5 * row}), 0);
+}
+
+}  // namespace
