@@ -26,6 +26,11 @@ void StoreBE32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
+DtexManager& DtexResources() {
+  static DtexManager manager;
+  return manager;
+}
+
 DtexTag::~DtexTag() {
   textureValid = 0;
   pixels.clear();

@@ -57,3 +57,6 @@ class DtexTag : public TagResource {
 };
 
 using DtexManager = TagResourceManager<DtexTag>;
+
+// The one cache of detail textures that every editor shares.
+DtexManager& DtexResources();

@@ -146,7 +146,8 @@ TEST_F(DtexCodex, ANewTextureIsABoardOfSixteenPixelSquares) {
 }
 
 TEST_F(DtexCodex, ASavedTextureIsSharedAndReadsBack) {
-  DtexManager manager;
+  DtexManager& manager = DtexResources();
+  EXPECT_EQ(&manager, &DtexResources());
   auto* dtex = static_cast<DtexTag*>(manager.createTag(kDtexGroup, "Grass", kNoTagId));
   ASSERT_NE(dtex, nullptr);
   Bytes rgb(37 * 21 * 3);
