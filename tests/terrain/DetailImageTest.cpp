@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "terrain/DetailImage.h"
+#include "terrain/RiceParameterTable.h"
 
 namespace {
 
@@ -253,6 +254,73 @@ TEST(DetailImage, StreamsNoWriterMakesAreRefused) {
     std::rewind(f);
     EXPECT_EQ(ReadDetailImage(&rgb, &w, &h, f), 0);
     std::fclose(f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DetailImage, ParameterTiesGoToTheLargerParameter) {
+  struct Case {
+    std::vector<std::pair<int, uint32_t>> counts;  // value, count
+    uint32_t n;
+    uint8_t expected;
+    uint64_t bits;
+  };
+  const Case cases[] = {
+      {{{0, 64}}, 64, 7, 0},            // all zero: nothing coded
+      {{{1, 1}}, 1, 1, 2},              // costs 2, 2, 3: the tie goes to 1
+      {{{2, 1}}, 1, 2, 3},              // costs 3, 3, 3, 4
+      {{{255, 1}}, 1, 6, 10},           // falls all the way to 6
+      {{{0, 63}, {9, 1}}, 64, 0, 73},   // mostly zero: k = 0
+      {{{0, 1}, {200, 3}}, 4, 6, 37},   // 7 + 10 x 3 with k = 6
+  };
+  for (const Case& c : cases) {
+    uint32_t histogram[256] = {};
+    for (const auto& vc : c.counts) histogram[vc.first] += vc.second;
+    uint64_t bits = 0;
+    EXPECT_EQ(ChooseRiceParameters(histogram, c.n, &bits), c.expected);
+    EXPECT_EQ(bits, c.bits);
+  }
+}
+
+TEST(DetailImage, PartialEdgeBlocksCountOnlyTheirRealPixels) {
+  // 9 x 1: block 1 holds only pixel 8. Residual 2 alone chooses k = 2; had the
+  // 63 missing pixels been counted as zeros, k would be 0.
+  Bytes residuals(9 * 3, 0);
+  residuals[8 * 3] = 2;
+  RiceParameterTable table(9, 1);
+  table.measure(residuals.data());
+  EXPECT_EQ(table.blockColumns, 2);
+  EXPECT_EQ(table.blockRows, 1);
+  EXPECT_EQ(table.parameter(0, 0, 0), 7);
+  EXPECT_EQ(table.parameter(1, 0, 0), 2);
+  EXPECT_EQ(table.parameter(1, 0, 1), 7);
+  EXPECT_EQ(table.totalBits, 3u);
+}
+
+TEST(DetailImage, TheEncoderKeepsTheFirstCheapestPredictor) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const int w = 5 + static_cast<int>(seed), h = 3 + static_cast<int>(seed % 5);
+    const Bytes rgb = MakeImage(seed % 2 ? Pattern::kNoise : Pattern::kChannels, w, h, seed);
+    uint64_t best = 0;
+    int chosen = -1;
+    for (int predictor = 0; predictor < 3; ++predictor) {
+      Bytes residuals(rgb.size());
+      ComputeResiduals(rgb.data(), residuals.data(), w, h, predictor);
+      RiceParameterTable table(w, h);
+      table.measure(residuals.data());
+      const uint64_t bits = table.totalBits + 9ull * table.blockColumns * table.blockRows;
+      if (chosen < 0 || bits < best) {
+        best = bits;
+        chosen = predictor;
+      }
+    }
+    const Bytes c = Container(rgb, w, h);
+    ASSERT_GE(c.size(), 8u);
+    EXPECT_EQ(c[4] >> 6, chosen) << seed;  // bits 7 and 6 of the first word
+    EXPECT_EQ(c[0] | c[1] << 8, static_cast<int>(4 * ((best + 89) / 32))) << seed;
   }
 }
 
