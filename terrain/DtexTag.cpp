@@ -1,0 +1,121 @@
+#include "terrain/DtexTag.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "codex/CodexIndex.h"
+#include "terrain/DetailImage.h"
+
+namespace {
+
+constexpr size_t kReadChunk = 1u << 20;
+
+uint32_t LoadBE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         static_cast<uint32_t>(p[3]);
+}
+
+void StoreBE32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
+}  // namespace
+
+DtexManager& DtexResources() {
+  static DtexManager manager;
+  return manager;
+}
+
+DtexTag::~DtexTag() {
+  textureValid = 0;
+  pixels.clear();
+  width = height = 0;
+  gl.release();
+}
+
+void DtexTag::initNew() {
+  using namespace DtexLayout;
+  std::vector<uint8_t> board(static_cast<size_t>(kNewSide) * kNewSide * 3);
+  for (int y = 0; y < kNewSide; ++y)
+    for (int x = 0; x < kNewSide; ++x) {
+      const uint8_t v = (((x / kNewSquare) ^ (y / kNewSquare)) & 1) ? 255 : 0;
+      std::memset(&board[(static_cast<size_t>(y) * kNewSide + x) * 3], v, 3);
+    }
+  setImage(board.data(), kNewSide, kNewSide);
+}
+
+void DtexTag::image(const uint8_t** rgb, int* w, int* h) const {
+  *rgb = pixels.empty() ? nullptr : pixels.data();
+  *w = width;
+  *h = height;
+}
+
+void DtexTag::setImage(const uint8_t* rgb, int w, int h) {
+  textureValid = 0;
+  pixels.clear();
+  width = std::max(w, 0);
+  height = std::max(h, 0);
+  if (rgb) pixels.assign(rgb, rgb + static_cast<size_t>(width) * height * 3);
+  if (tag) NotifyCodexListeners(TagDataChanged, tag, nullptr);
+}
+
+bool DtexTag::readBody(FILE* stream, TagHeader* header) {
+  textureValid = 0;
+  pixels.clear();
+  width = height = 0;
+  if (!stream || std::fseek(stream, static_cast<long>(header->dataOffset), SEEK_SET) != 0) return false;
+  std::vector<uint8_t> body;
+  while (body.size() < header->size) {
+    const size_t chunk = std::min<size_t>(kReadChunk, header->size - body.size());
+    const size_t at = body.size();
+    body.resize(at + chunk);
+    if (std::fread(&body[at], 1, chunk, stream) != chunk) return false;
+  }
+  return parseBody(body.data(), body.size());
+}
+
+bool DtexTag::parseBody(const uint8_t* data, size_t size) {
+  using namespace DtexLayout;
+  textureValid = 0;
+  pixels.clear();
+  width = height = 0;
+  if (size < kHeaderSize) return false;
+  const uint32_t storedReserved = LoadBE32(data + kReserved);
+  std::vector<uint8_t> rgb;
+  int w = 0, h = 0;
+  if (ParseDetailImage(&rgb, &w, &h, data + kHeaderSize, size - kHeaderSize) == 0) return false;
+  reserved = storedReserved;
+  pixels = std::move(rgb);
+  width = w;
+  height = h;
+  return true;
+}
+
+bool DtexTag::writeBody(FILE* stream, TagHeader* header) {
+  using namespace DtexLayout;
+  if (!stream || pixels.empty()) return false;
+  if (std::fseek(stream, static_cast<long>(header->dataOffset), SEEK_SET) != 0) return false;
+  uint8_t head[kHeaderSize] = {};
+  StoreBE32(head + kWidth, static_cast<uint32_t>(width));
+  StoreBE32(head + kHeight, static_cast<uint32_t>(height));
+  StoreBE32(head + kReserved, reserved);
+  if (std::fwrite(head, 1, sizeof head, stream) != sizeof head) return false;
+  return WriteDetailImage(pixels.data(), width, height, stream) != 0;
+}
+
+GLTexture* DtexTag::texture() {
+  rebuildTexture();
+  return &gl;
+}
+
+void DtexTag::rebuildTexture() {
+  if (textureValid || pixels.empty()) return;
+  textureValid = 1;
+  gl.create(pixels.data(), GL_RGB, width, height, 1, 1);
+  ++uploads;
+}

@@ -1,0 +1,39 @@
+// The Rice parameters of a residual image: three per 8 x 8 block (one per
+// residual slot), block row after block row, and the bits the residual codes
+// need with them. A parameter of 7 marks a slot that is all zero in its block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr int kDetailBlockSize = 8;
+constexpr uint8_t kDetailAllZero = 7;
+
+class RiceParameterTable {
+ public:
+  RiceParameterTable(int width, int height);
+
+  // Chooses every block's parameters for residuals (width x height x 3 bytes)
+  // and totals the code bits.
+  void measure(const uint8_t* residuals);
+  // The parameter of a block and slot.
+  uint8_t parameter(int blockColumn, int blockRow, int slot) const {
+    return parameters[(static_cast<size_t>(blockRow) * blockColumns + blockColumn) * 3 + slot];
+  }
+
+  int width;
+  int height;
+  int blockColumns;
+  int blockRows;
+  uint64_t totalBits = 0;           // bits of the residual codes
+  std::vector<uint8_t> parameters;  // blockColumns x blockRows x 3
+
+ private:
+  // Measures the blocks of one block row (the last may be partial).
+  void measureRow(const uint8_t* residuals, int blockRow);
+};
+
+// The parameter for one slot of one block from the histogram of its n
+// residuals; adds the cost in bits to *bits.
+uint8_t ChooseRiceParameters(const uint32_t histogram[256], uint32_t n, uint64_t* bits);

@@ -1,0 +1,107 @@
+#include "terrain/TerrainMesh.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kReadChunk = 1u << 20;
+
+uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t BE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         static_cast<uint32_t>(p[3]);
+}
+
+void DeriveFlags(TerrainMesh& mesh) {
+  using namespace TerrainFlags;
+  const uint16_t allLiquid = kFirstLiquid | kSecondLiquid;
+  auto at = [&](int c, int r) -> TerrainVertex& {
+    return mesh.vertices[static_cast<size_t>(r) * mesh.vertexColumns + c];
+  };
+  for (int r = 1; r < mesh.vertexRows; ++r)
+    for (int c = 1; c < mesh.vertexColumns; ++c) {
+      TerrainVertex& v = at(c, r);
+      v.flags = static_cast<uint16_t>(v.flags & ~(kCleared | kCleared2));
+      if ((v.flags & allLiquid) == allLiquid && (at(c - 1, r).flags & allLiquid) == allLiquid &&
+          (at(c, r - 1).flags & allLiquid) == allLiquid && (at(c - 1, r - 1).flags & allLiquid) == allLiquid)
+        v.flags |= kLiquidVertex;
+    }
+}
+
+}  // namespace
+
+bool ParseTerrainMesh(TerrainMesh& mesh, const uint8_t* data, size_t size, uint16_t version) {
+  using namespace TerrainMeshLayout;
+  if (version != kTerrainMeshVersion || size < kHeaderSize) return false;
+  TerrainMeshHeader h{};
+  h.colorMapId = BE32(data + kColorMapId);
+  h.mediaId = BE32(data + kMediaId);
+  h.chunkColumns = static_cast<int16_t>(BE16(data + kChunkColumns));
+  h.chunkRows = static_cast<int16_t>(BE16(data + kChunkRows));
+  h.baseOffset = BE32(data + kBaseOffset);
+  h.gridOffset = BE32(data + kGridOffset);
+  h.tintLow = static_cast<int16_t>(BE16(data + kTintLow));
+  h.tintHigh = static_cast<int16_t>(BE16(data + kTintHigh));
+  for (int i = 0; i < 3; ++i) h.tintColor[i] = BE16(data + kTintColor + 2 * i);
+  h.neutralShade = static_cast<int32_t>(BE32(data + kNeutralShade));
+  if (h.chunkColumns < 0 || h.chunkRows < 0) return false;
+
+  const uint64_t gridAt = static_cast<uint64_t>(h.baseOffset) + h.gridOffset;
+  const uint64_t columns = static_cast<uint64_t>(h.chunkColumns) * kChunkSide;
+  const uint64_t rows = static_cast<uint64_t>(h.chunkRows) * kChunkSide;
+  const uint64_t count = columns * rows;
+  if (count > 0 && (gridAt > size || count > (size - gridAt) / kVertexSize)) return false;
+
+  std::vector<TerrainVertex> vertices(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint8_t* p = data + gridAt + i * kVertexSize;
+    TerrainVertex& v = vertices[i];
+    v.height = static_cast<int16_t>(BE16(p));
+    v.unused = BE16(p + 2);
+    v.flags = BE16(p + 4);
+    v.pad1 = 0;
+    v.liquidHeight = static_cast<int16_t>(BE16(p + 8));
+    v.pad2 = 0;
+  }
+  mesh.header = h;
+  mesh.vertices = std::move(vertices);
+  mesh.vertexColumns = static_cast<int32_t>(columns);
+  mesh.vertexRows = static_cast<int32_t>(rows);
+  DeriveFlags(mesh);
+  return true;
+}
+
+bool ReadTerrainMesh(TerrainMesh& mesh, FILE* stream, const TagHeader& header) {
+  if (header.version != kTerrainMeshVersion) return false;
+  if (!stream || std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) != 0) return false;
+  std::vector<uint8_t> body;
+  while (body.size() < header.size) {
+    const size_t chunk = std::min<size_t>(kReadChunk, header.size - body.size());
+    const size_t at = body.size();
+    body.resize(at + chunk);
+    if (std::fread(&body[at], 1, chunk, stream) != chunk) return false;
+  }
+  return ParseTerrainMesh(mesh, body.data(), body.size(), header.version);
+}
+
+float TerrainMesh::heightAt(float x, float y) const {
+  // Far outside (or not a number): every corner is missing.
+  if (!(x > -1e9f && x < 1e9f && y > -1e9f && y < 1e9f)) return 0.0f;
+  const int c = static_cast<int>(x);
+  const int r = static_cast<int>(y);
+  const float fx = x - static_cast<float>(c);
+  const float fy = y - static_cast<float>(r);
+  auto h = [&](int cc, int rr) -> float {
+    if (static_cast<uint32_t>(cc) >= static_cast<uint32_t>(vertexColumns) ||
+        static_cast<uint32_t>(rr) >= static_cast<uint32_t>(vertexRows))
+      return 0.0f;
+    return vertex(cc, rr).drawnHeight();
+  };
+  const float h00 = h(c, r), h10 = h(c + 1, r), h11 = h(c + 1, r + 1), h01 = h(c, r + 1);
+  if (((c + r) & 1) == 0) {
+    if (fx >= fy) return h10 + (h00 - h10) * (1 - fx) + (h11 - h10) * fy;
+    return h01 + (h00 - h01) * (1 - fy) + (h11 - h01) * fx;
+  }
+  if (fx + fy >= 1) return h11 + (h01 - h11) * (1 - fx) + (h10 - h11) * (1 - fy);
+  return h00 + (h10 - h00) * fx + (h01 - h00) * fy;
+}

@@ -1,0 +1,327 @@
+// The detail-texture codec: containers worked out by hand from the format,
+// round trips over varied images, and refusal of streams no writer makes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "terrain/DetailImage.h"
+#include "terrain/RiceParameterTable.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Container(const Bytes& rgb, int w, int h) {
+  FILE* f = std::tmpfile();
+  EXPECT_NE(f, nullptr);
+  const int n = WriteDetailImage(rgb.data(), w, h, f);
+  Bytes out(n > 0 ? static_cast<size_t>(n) : 0);
+  std::rewind(f);
+  if (!out.empty()) {
+    EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
+  }
+  std::fclose(f);
+  return out;
+}
+
+struct Golden {
+  const char* name;
+  int w, h;
+  Bytes rgb;
+  Bytes container;
+};
+
+TEST(DetailImage, HandWorkedContainersAreWrittenAndReadByteForByte) {
+  const Golden goldens[] = {
+      {"black 8x8", 8, 8, Bytes(8 * 8 * 3, 0),
+       {0x0C, 0, 0, 0, 0x3F, 0x08, 0x80, 0x00, 0, 0, 0, 0xE0, 0, 0, 0, 0}},
+      {"1x1 (1,2,3)", 1, 1, {1, 2, 3}, {0x0C, 0, 0, 0, 0x0A, 0x01, 0x10, 0x00, 0, 0, 0x60, 0x4A, 0, 0, 0, 0}},
+      {"2x1", 2, 1, {10, 20, 30, 12, 20, 31},
+       {0x0C, 0, 0, 0, 0x13, 0x01, 0x20, 0x00, 0x23, 0xE6, 0xD2, 0x9A, 0, 0, 0, 0}},
+  };
+  for (const Golden& g : goldens) {
+    SCOPED_TRACE(g.name);
+    EXPECT_EQ(Container(g.rgb, g.w, g.h), g.container);
+    Bytes rgb;
+    int w = 0, h = 0;
+    EXPECT_EQ(ParseDetailImage(&rgb, &w, &h, g.container.data(), g.container.size()), 16);
+    EXPECT_EQ(w, g.w);
+    EXPECT_EQ(h, g.h);
+    EXPECT_EQ(rgb, g.rgb);
+  }
+}
+
+TEST(DetailImage, TheFirstPixelsResidualsAreItsBytesAndTheEdgesUseOneNeighbour) {
+  const Bytes rgb = {10, 20, 30, 12, 20, 31};
+  Bytes residuals(6);
+  ComputeResiduals(rgb.data(), residuals.data(), 2, 1, 0);
+  EXPECT_EQ(residuals, (Bytes{10, 20, 30, 3, 1, 3}));
+  Bytes back(6);
+  RestorePixels(residuals.data(), back.data(), 2, 1, 0);
+  EXPECT_EQ(back, rgb);
+}
+
+TEST(DetailImage, ABlackPixelCodesAsThreeAllZeroParameters) {
+  const Bytes c = Container(Bytes(3, 0), 1, 1);
+  // 26 + 9 bits: start value, 7 7 in word 0, the third 7 at the top of word 1.
+  EXPECT_EQ(c, (Bytes{0x0C, 0, 0, 0, 0x3F, 0x01, 0x10, 0x00, 0, 0, 0, 0xE0, 0, 0, 0, 0}));
+}
+
+TEST(DetailImage, CodesEndingOnAWordBoundaryStillGetTheZeroWord) {
+  // (255, 255, 128): parameters 6 6 6, codes 10 + 10 + 9 bits: 26 + 9 + 29 = 64.
+  const Bytes c = Container({255, 255, 128}, 1, 1);
+  ASSERT_EQ(c.size(), 16u);
+  EXPECT_EQ(c[0], 12);
+  EXPECT_EQ((Bytes{c[12], c[13], c[14], c[15]}), (Bytes{0, 0, 0, 0}));
+  EXPECT_NE(c[8] | c[9] | c[10] | c[11], 0);
+  Bytes rgb;
+  int w = 0, h = 0;
+  ASSERT_EQ(ParseDetailImage(&rgb, &w, &h, c.data(), c.size()), 16);
+  EXPECT_EQ(rgb, (Bytes{255, 255, 128}));
+}
+
+enum class Pattern { kNoise, kFlat, kHorizontal, kVertical, kDiagonal, kChannels, kChecker, kSparse };
+
+Bytes MakeImage(Pattern p, int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* px = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      for (int c = 0; c < 3; ++c) {
+        int v = 0;
+        switch (p) {
+          case Pattern::kNoise: v = static_cast<int>(rng() & 255); break;
+          case Pattern::kFlat: v = 37 + 50 * c; break;
+          case Pattern::kHorizontal: v = x * 255 / std::max(1, w - 1); break;
+          case Pattern::kVertical: v = 255 - y * 7 + c; break;
+          case Pattern::kDiagonal: v = (x + y) * (c + 1); break;
+          case Pattern::kChannels: v = c == 0 ? x * 3 : c == 1 ? y * 5 : (x ^ y); break;
+          case Pattern::kChecker: v = (((x >> 2) ^ (y >> 2)) & 1) ? 255 : 0; break;
+          case Pattern::kSparse: v = (rng() % 97 == 0) ? static_cast<int>(rng() & 255) : 128; break;
+        }
+        px[c] = static_cast<uint8_t>(v);
+      }
+    }
+  return rgb;
+}
+
+TEST(DetailImage, VariedImagesRoundTripAtEdgeSizes) {
+  const Pattern patterns[] = {Pattern::kNoise,    Pattern::kFlat,     Pattern::kHorizontal, Pattern::kVertical,
+                              Pattern::kDiagonal, Pattern::kChannels, Pattern::kChecker,    Pattern::kSparse};
+  const int sizes[][2] = {{1, 1}, {1, 13}, {13, 1}, {2, 2}, {7, 9}, {8, 8}, {9, 17}, {33, 5}, {64, 64}, {100, 37}};
+  uint32_t seed = 1;
+  for (Pattern p : patterns)
+    for (const auto& s : sizes) {
+      SCOPED_TRACE("pattern " + std::to_string(static_cast<int>(p)) + " size " + std::to_string(s[0]) + "x" +
+                   std::to_string(s[1]));
+      const Bytes rgb = MakeImage(p, s[0], s[1], seed++);
+      const Bytes c = Container(rgb, s[0], s[1]);
+      ASSERT_FALSE(c.empty());
+      // L is a multiple of 4, never more than the worst case for the size.
+      const uint32_t L = c[0] | c[1] << 8 | c[2] << 16 | static_cast<uint32_t>(c[3]) << 24;
+      EXPECT_EQ(L % 4, 0u);
+      EXPECT_LE(L, MaxDetailImageLength(s[0], s[1]));
+      Bytes back;
+      int w = 0, h = 0;
+      ASSERT_EQ(ParseDetailImage(&back, &w, &h, c.data(), c.size()), static_cast<int>(c.size()));
+      EXPECT_EQ(w, s[0]);
+      EXPECT_EQ(h, s[1]);
+      EXPECT_EQ(back, rgb);
+    }
+}
+
+TEST(DetailImage, EveryPredictorInvertsExactly) {
+  for (int predictor = 0; predictor < 3; ++predictor) {
+    const Bytes rgb = MakeImage(Pattern::kNoise, 19, 11, 99 + predictor);
+    Bytes residuals(rgb.size()), back(rgb.size());
+    ComputeResiduals(rgb.data(), residuals.data(), 19, 11, predictor);
+    RestorePixels(residuals.data(), back.data(), 19, 11, predictor);
+    EXPECT_EQ(back, rgb) << predictor;
+  }
+}
+
+TEST(DetailImage, TheLargestSidesRoundTrip) {
+  for (const auto& s : {std::pair<int, int>{4095, 1}, {1, 4095}, {4095, 3}}) {
+    const Bytes rgb = MakeImage(Pattern::kNoise, s.first, s.second, 5);
+    const Bytes c = Container(rgb, s.first, s.second);
+    Bytes back;
+    int w = 0, h = 0;
+    ASSERT_GT(ParseDetailImage(&back, &w, &h, c.data(), c.size()), 0);
+    EXPECT_EQ(back, rgb);
+  }
+}
+
+TEST(DetailImage, SizesTheTwelveBitFieldsCannotHoldAreNotWritten) {
+  const Bytes rgb(4096 * 3, 0);
+  FILE* f = std::tmpfile();
+  EXPECT_EQ(WriteDetailImage(rgb.data(), 4096, 1, f), 0);
+  EXPECT_EQ(WriteDetailImage(rgb.data(), 1, 4096, f), 0);
+  EXPECT_EQ(WriteDetailImage(rgb.data(), 0, 1, f), 0);
+  EXPECT_EQ(std::ftell(f), 0);
+  std::fclose(f);
+}
+
+TEST(DetailImage, TheStreamReaderReadsAtTheCurrentPositionAndStopsAfterIt) {
+  const Bytes rgb = MakeImage(Pattern::kDiagonal, 20, 20, 3);
+  FILE* f = std::tmpfile();
+  std::fputs("xyz", f);
+  const int n = WriteDetailImage(rgb.data(), 20, 20, f);
+  std::fputs("tail", f);
+  std::fseek(f, 3, SEEK_SET);
+  Bytes back;
+  int w = 0, h = 0;
+  EXPECT_EQ(ReadDetailImage(&back, &w, &h, f), n);
+  EXPECT_EQ(std::ftell(f), 3 + n);
+  EXPECT_EQ(back, rgb);
+  std::fclose(f);
+}
+
+void PutLE32(Bytes* b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+TEST(DetailImage, StreamsNoWriterMakesAreRefused) {
+  const Bytes good = {0x0C, 0, 0, 0, 0x0A, 0x01, 0x10, 0x00, 0, 0, 0x60, 0x4A, 0, 0, 0, 0};  // 1x1 (1,2,3)
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  {
+    Bytes b = good;
+    b[4] |= 0xC0;  // predictor 3
+    cases.push_back({"predictor 3", b});
+  }
+  {
+    Bytes b = good;
+    PutLE32(&b, 4, 0x00001000u);  // width 0, height 1
+    cases.push_back({"width 0", b});
+  }
+  {
+    Bytes b = good;
+    PutLE32(&b, 4, 0x00100000u);  // width 1, height 0
+    cases.push_back({"height 0", b});
+  }
+  {
+    Bytes b = good;
+    b[0] = 10;
+    cases.push_back({"length not a multiple of 4", b});
+  }
+  {
+    Bytes b = good;
+    b[0] = 16;
+    cases.push_back({"length beyond the bytes", b});
+  }
+  {
+    Bytes b = good;
+    b[0] = 16;
+    b.insert(b.end(), 4, 0);
+    cases.push_back({"length longer than the codes need", b});
+  }
+  {
+    Bytes b = good;
+    b[0] = 8;
+    b.resize(12);
+    cases.push_back({"codes cut short", b});
+  }
+  {
+    // 64x1, parameters 0 for the first block, then a code of 256 and more one-bits.
+    Bytes b(4 + 256, 0);
+    PutLE32(&b, 0, 256);
+    PutLE32(&b, 4, 0x04000100u);
+    for (size_t i = 4 + 12; i < b.size(); ++i) b[i] = 0xFF;
+    cases.push_back({"a residual code over 255", b});
+  }
+  cases.push_back({"empty", Bytes{}});
+  cases.push_back({"length only", Bytes{0, 0, 0, 0}});
+  {
+    Bytes b(4 + 64, 0);
+    PutLE32(&b, 0, 0xFFFFFFF0u);
+    cases.push_back({"huge length", b});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes rgb;
+    int w = -1, h = -1;
+    EXPECT_EQ(ParseDetailImage(&rgb, &w, &h, c.bytes.data(), c.bytes.size()), 0);
+    EXPECT_TRUE(rgb.empty());
+    FILE* f = std::tmpfile();
+    if (!c.bytes.empty()) std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::rewind(f);
+    EXPECT_EQ(ReadDetailImage(&rgb, &w, &h, f), 0);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DetailImage, ParameterTiesGoToTheLargerParameter) {
+  struct Case {
+    std::vector<std::pair<int, uint32_t>> counts;  // value, count
+    uint32_t n;
+    uint8_t expected;
+    uint64_t bits;
+  };
+  const Case cases[] = {
+      {{{0, 64}}, 64, 7, 0},            // all zero: nothing coded
+      {{{1, 1}}, 1, 1, 2},              // costs 2, 2, 3: the tie goes to 1
+      {{{2, 1}}, 1, 2, 3},              // costs 3, 3, 3, 4
+      {{{255, 1}}, 1, 6, 10},           // falls all the way to 6
+      {{{0, 63}, {9, 1}}, 64, 0, 73},   // mostly zero: k = 0
+      {{{0, 1}, {200, 3}}, 4, 6, 37},   // 7 + 10 x 3 with k = 6
+  };
+  for (const Case& c : cases) {
+    uint32_t histogram[256] = {};
+    for (const auto& vc : c.counts) histogram[vc.first] += vc.second;
+    uint64_t bits = 0;
+    EXPECT_EQ(ChooseRiceParameters(histogram, c.n, &bits), c.expected);
+    EXPECT_EQ(bits, c.bits);
+  }
+}
+
+TEST(DetailImage, PartialEdgeBlocksCountOnlyTheirRealPixels) {
+  // 9 x 1: block 1 holds only pixel 8. Residual 2 alone chooses k = 2; had the
+  // 63 missing pixels been counted as zeros, k would be 0.
+  Bytes residuals(9 * 3, 0);
+  residuals[8 * 3] = 2;
+  RiceParameterTable table(9, 1);
+  table.measure(residuals.data());
+  EXPECT_EQ(table.blockColumns, 2);
+  EXPECT_EQ(table.blockRows, 1);
+  EXPECT_EQ(table.parameter(0, 0, 0), 7);
+  EXPECT_EQ(table.parameter(1, 0, 0), 2);
+  EXPECT_EQ(table.parameter(1, 0, 1), 7);
+  EXPECT_EQ(table.totalBits, 3u);
+}
+
+TEST(DetailImage, TheEncoderKeepsTheFirstCheapestPredictor) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const int w = 5 + static_cast<int>(seed), h = 3 + static_cast<int>(seed % 5);
+    const Bytes rgb = MakeImage(seed % 2 ? Pattern::kNoise : Pattern::kChannels, w, h, seed);
+    uint64_t best = 0;
+    int chosen = -1;
+    for (int predictor = 0; predictor < 3; ++predictor) {
+      Bytes residuals(rgb.size());
+      ComputeResiduals(rgb.data(), residuals.data(), w, h, predictor);
+      RiceParameterTable table(w, h);
+      table.measure(residuals.data());
+      const uint64_t bits = table.totalBits + 9ull * table.blockColumns * table.blockRows;
+      if (chosen < 0 || bits < best) {
+        best = bits;
+        chosen = predictor;
+      }
+    }
+    const Bytes c = Container(rgb, w, h);
+    ASSERT_GE(c.size(), 8u);
+    EXPECT_EQ(c[4] >> 6, chosen) << seed;  // bits 7 and 6 of the first word
+    EXPECT_EQ(c[0] | c[1] << 8, static_cast<int>(4 * ((best + 89) / 32))) << seed;
+  }
+}
+
+}  // namespace
