@@ -233,7 +233,8 @@ void MenuItem::activate(MenuItem* entry) {
     // keeps its one loop instead of nesting a second.
     if (isBar() && !root->isModal(false)) {
       int cancelled = 0;
-      const intptr_t chosen = root->runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, &cancelled);
+      intptr_t chosen = 0;
+      if (!root->runLoop(&chosen, &cancelled)) return;  // the bar went away
       root->closeSubmenus();
       if (chosen && !cancelled) root->itemActivated.emit(reinterpret_cast<MenuItem*>(chosen));
     }
@@ -494,6 +495,23 @@ Menu::Menu(bool bar) : MenuItem(kWinFloating, nullptr) {
   layout();
 }
 
+Menu::~Menu() {
+  if (alive_) *alive_ = false;
+}
+
+bool Menu::runLoop(intptr_t* chosen, int* cancelled) {
+  bool alive = true;
+  bool* const outer = alive_;
+  alive_ = &alive;
+  *chosen = runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, cancelled);
+  if (!alive) {
+    if (outer) *outer = false;
+    return false;
+  }
+  alive_ = outer;
+  return true;
+}
+
 MenuItem* Menu::addItem(const char* text, MenuItem* parentItem, int id, bool enabled) {
   MenuItem* e = new MenuItem(parentItem ? parentItem : this);
   e->setText(text);
@@ -522,7 +540,8 @@ int Menu::popup(Point p) {
   moveTo(at.x, at.y);
   setVisible(true);
   int cancelled = 0;
-  const intptr_t chosen = runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, &cancelled);
+  intptr_t chosen = 0;
+  if (!runLoop(&chosen, &cancelled)) return -1;  // closed by someone else meanwhile
   closeSubmenus();
   setVisible(false);
   if (!chosen || cancelled) return -1;

@@ -87,6 +87,7 @@ class Menu : public MenuItem {
   // Floating, no parent; a bar is "Menu Bar", a pop-up "Popup Menu" with
   // focus and shadow styles.
   explicit Menu(bool isMenuBar);
+  ~Menu() override;
 
   // Adds an entry under parentItem (null: a top-level entry).
   MenuItem* addItem(const char* text, MenuItem* parentItem, int id, bool enabled);
@@ -99,4 +100,10 @@ class Menu : public MenuItem {
   // An entry was activated or its submenu opened or closed.
   Signal<MenuItem*> itemHighlighted;
   int32_t isMenuBar;
+
+ private:
+  friend class MenuItem;
+  // Runs the menu modally (flags 11); false when it was deleted inside the loop.
+  bool runLoop(intptr_t* chosen, int* cancelled);
+  bool* alive_;  // set while runLoop waits, cleared by the destructor
 };

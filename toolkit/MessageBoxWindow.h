@@ -43,6 +43,7 @@ class MessageBoxWindow : public Window {
  public:
   // Style 0x402AF, no parent.
   MessageBoxWindow();
+  ~MessageBoxWindow() override;
   const char* className() const override { return "MessageBoxWindow"; }
 
   // Lays the box out around textField (may be null) and the buttons, runs
@@ -64,4 +65,5 @@ class MessageBoxWindow : public Window {
 
  private:
   int* answer_;  // the running call's answer, on its stack
+  bool* alive_;  // cleared when the box is deleted while run() still uses it
 };

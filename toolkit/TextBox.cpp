@@ -537,11 +537,7 @@ void TextBox::dropSelection() {
 int TextBox::insertText(const char* text) {
   if (!text || !editable_ || !caret_.paragraph) return 0;
   inserting_ = 1;
-  if ((mode_ == kTextModeInteger || mode_ == kTextModeReal) && !restoring_) {
-    getContents(&savedText_);
-    savedCaret_ = caret_;
-    savedAnchor_ = anchor_;
-  }
+  rememberForEditCheck();
   deleteSelection();
   if (mode_ != kTextModeMultiLine) {
     const int n = textLength();
@@ -609,6 +605,7 @@ int TextBox::endCharacterDelete(TextParagraph* p, int column, int removed) {
 
 int TextBox::deleteSelection() {
   if (!hasSelection()) return 0;
+  if (!inserting_) rememberForEditCheck();
   TextPos a = caret_, b = anchor_;
   if (ComparePositions(a, b) > 0) std::swap(a, b);
   TextParagraph* first = a.paragraph;
@@ -635,6 +632,7 @@ int TextBox::deleteSelection() {
 }
 
 int TextBox::deleteBackward() {
+  if (!inserting_) rememberForEditCheck();
   TextParagraph* p = caret_.paragraph;
   int column = caret_.column;
   int removed = -1;
@@ -654,6 +652,7 @@ int TextBox::deleteBackward() {
 }
 
 int TextBox::deleteForward() {
+  if (!inserting_) rememberForEditCheck();
   TextParagraph* p = caret_.paragraph;
   const int column = caret_.column;
   int removed = -1;
@@ -670,6 +669,15 @@ int TextBox::deleteForward() {
 }
 
 // ==== [edit check] ================================================================================
+
+// A deletion is checked against the text just before it, like an insertion:
+// what an earlier insertion remembered would take back more than the edit.
+void TextBox::rememberForEditCheck() {
+  if ((mode_ != kTextModeInteger && mode_ != kTextModeReal) || restoring_) return;
+  getContents(&savedText_);
+  savedCaret_ = caret_;
+  savedAnchor_ = anchor_;
+}
 
 // A number field takes back any edit after which the text no longer reads.
 void TextBox::editCheck() {

@@ -198,6 +198,8 @@ class TextBox : public ScrollableWindow {
   void relayoutFrom(TextParagraph* p);
   int endCharacterDelete(TextParagraph* p, int column, int removed);
   void editCheck();
+  // Number fields: remembers the text and positions the edit check restores.
+  void rememberForEditCheck();
   void emitChangedIfPending();
   void refreshFocusAndCursor();
   void resetPositionsToStart();

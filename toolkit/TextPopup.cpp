@@ -8,9 +8,11 @@ TextPopup::TextPopup(Window* parent, TextBox* box) : Window(kWinVisible | kWinEn
 TextPopup::~TextPopup() {
   if (aliveFlag) *aliveFlag = false;
   // Deleted with an ancestor, not closed: the box still belongs to the caller.
-  if (box_ && box_->parent() == this) {
-    box_->enterKey.disconnect(this);
-    box_->setParent(nullptr);
+  TextBox* box = box_;
+  box_ = nullptr;
+  if (box && box->parent() == this) {
+    box->enterKey.disconnect(this);
+    box->setParent(nullptr);
   }
 }
 
@@ -37,6 +39,12 @@ void TextPopup::onMouseButton(Event* e) {
   if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) return;
   PostEvent(kEventMouseButton, e);
   if (isModal(false)) endModal(1);
+}
+
+void TextPopup::onChildRemoved(Window* child) {
+  if (child != box_) return;
+  box_ = nullptr;
+  if (isModal(false)) endModal(0);
 }
 
 void RunTextPopup(Window* parent, const Rect* screenRect, TextBox* box) {

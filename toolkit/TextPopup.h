@@ -26,6 +26,9 @@ class TextPopup : public Window {
   void onClose() override;
   // A press outside the client area is posted again and commits.
   void onMouseButton(Event* event) override;
+  // The box closed by someone else while the popup runs: nothing is left
+  // to edit, so the loop ends.
+  void onChildRemoved(Window* child) override;
 
  private:
   TextBox* box_ = nullptr;

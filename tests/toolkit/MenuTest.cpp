@@ -175,6 +175,15 @@ TEST_F(MenuTest, APopupWithoutAnyChoosableEntryStillEndsOnEscape) {
   EXPECT_LE(pumpCalls, 2);
 }
 
+TEST_F(MenuTest, APopupClosedBySomeoneElseWhileItRunsReturnsMinusOne) {
+  Menu* m = makePopup({"Open", "Save"});
+  script.push_back([&] { m->close(); });  // deleted after this step, inside the loop
+  script.push_back([] { g_log.push_back("still running"); });
+  EXPECT_EQ(m->popup(Point{100, 100}), -1);
+  step();
+  EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
+}
+
 TEST_F(MenuTest, TypingALetterTwiceCyclesAndAMissBeeps) {
   Menu* m = makePopup({"Copy", "Paste", "Cut"});
   std::vector<std::string> seen;
@@ -303,6 +312,20 @@ TEST_F(MenuBarTest, ChoosingALeafInAnOpenSubmenuEmitsItemActivated) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "activated Open");
   EXPECT_EQ(bar->openItem, nullptr);
+}
+
+TEST_F(MenuBarTest, TheBarClosedWhileASubmenuRunsEndsItsLoopWithoutActivating) {
+  script.push_back([&] {
+    EXPECT_TRUE(bar->isModal(true));
+    bar->close();
+    bar = nullptr;
+  });
+  script.push_back([] { g_log.push_back("still running"); });
+  clickAt(10, 10);
+  step();
+  EXPECT_EQ(TheWindowSystem().menuBar, nullptr);
+  EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
+  for (const std::string& l : signalLog()) EXPECT_EQ(l.rfind("activated", 0), std::string::npos) << l;
 }
 
 TEST_F(MenuBarTest, KeyboardTraversalWrapsAlongTheBar) {

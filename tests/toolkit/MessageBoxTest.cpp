@@ -181,6 +181,19 @@ TEST_F(MessageBoxTest, ABoxWhoseLoopEndsWithoutAnAnswerReturnsMinusOneAndIsClose
   EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
 }
 
+TEST_F(MessageBoxTest, ABoxClosedFromOutsideWhileItRunsEndsWithMinusOne) {
+  script.push_back([&] {
+    MessageBoxWindow* box = openBox();
+    ASSERT_NE(box, nullptr);
+    box->close();  // deleted after this step, inside the box's own loop
+  });
+  script.push_back([] { g_log.push_back("still running"); });
+  EXPECT_EQ(ShowMessageBox("Message", "Closed by someone else", "OK", kEnd), -1);
+  FlushDeferredDeletions();
+  EXPECT_EQ(openBox(), nullptr);
+  EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
+}
+
 TEST_F(MessageBoxTest, TheAnswerHookAnswersWithoutShowingAnything) {
   std::vector<MessageBoxRequest> asked;
   SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {

@@ -113,6 +113,43 @@ TEST_F(TextBoxModel, ARefusedEditRestoresTextAndPositionsWithoutEmittingChanged)
   EXPECT_TRUE(TakeLog().empty());
 }
 
+// A deletion that leaves an unreadable number is taken back to the text just
+// before that deletion, not to the text before some earlier insertion.
+TEST_F(TextBoxModel, ARefusedDeletionRestoresTheTextBeforeTheDeletion) {
+  struct Case {
+    const char* what;
+    bool viaSetter;     // contents from setContents, else typed
+    const char* start;
+    int32_t positions[4];
+    int key;
+  };
+  const Case cases[] = {
+      {"backspace after typing", false, "-1.", {0, 2, 0, 2}, kKeyBackspaceCode},
+      {"delete after typing", false, "-1.", {0, 1, 0, 1}, kKeyDeleteCode},
+      {"selection after typing", false, "-1.", {0, 1, 0, 2}, kKeyBackspaceCode},
+      {"backspace after a setter", true, "-1.", {0, 2, 0, 2}, kKeyBackspaceCode},
+      {"delete after a setter", true, "-1.", {0, 1, 0, 1}, kKeyDeleteCode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextBox* box = make(kTextRealField);
+    if (c.viaSetter) box->setContents(c.start);
+    else typeText(c.start);
+    ASSERT_EQ(text(box), c.start);
+    box->setPositions(c.positions);
+    ResetToolkitCounters();
+    TakeLog();
+    pressKey(c.key);  // "-." does not read
+    EXPECT_EQ(text(box), c.start);
+    EXPECT_EQ(GetBeepCount(), 1);
+    EXPECT_EQ(box->caret().column, c.positions[1]);
+    EXPECT_EQ(box->anchor().column, c.positions[3]);
+    EXPECT_TRUE(TakeLog().empty());
+    box->close();
+    step();
+  }
+}
+
 TEST_F(TextBoxModel, PastingCrLfMakesTwoParagraphsReadBackWithOneLineFeed) {
   TextBox* box = make(kTextEditable, 200, 100);
   box->insertText("a\r\nb");

@@ -115,4 +115,20 @@ TEST_F(TextPopupRun, ThePopupDeletedWithItsParentLeavesTheBoxToTheCaller) {
   EXPECT_EQ(TopModalEntry().window, nullptr);
 }
 
+TEST_F(TextPopupRun, TheBoxClosedBySomeoneElseEndsThePopupSafely) {
+  script.push_back([&] {
+    box->close();
+    box = nullptr;  // deleted after this event; the caller has nothing left to read
+  });
+  script.push_back([&] { g_log.push_back("still running"); });
+  script.push_back([&] { g_log.push_back("still running"); });
+  run();
+  step();
+  EXPECT_EQ(TopModalEntry().window, nullptr);
+  const std::vector<std::string> log = TakeLog();
+  EXPECT_LE(std::count(log.begin(), log.end(), "still running"), 1);
+  // The list is usable afterwards.
+  EXPECT_EQ(list->firstChild(), nullptr);
+}
+
 }  // namespace
