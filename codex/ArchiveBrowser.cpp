@@ -23,6 +23,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/SplitterWindow.h"
+#include "toolkit/WindowPersistence.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr uint32_t kBrowserStyle = 0x196F;
 constexpr int kMinPane = 128;
 constexpr int kCellTextFlags = 0x106;
 constexpr const char* kWorkingSetPref = "CodexWorkingSet";
+constexpr const char* kPlacementPref = "ArchiveBrowserPlacement";
 constexpr uint32_t kCollectionGroup = MakeFourCC(".256");
 constexpr uint32_t kMeshGroup = MakeFourCC("mesh");
 constexpr uint32_t kColorMapBit = 0x100;
@@ -161,8 +163,10 @@ ArchiveBrowser::ArchiveBrowser() : Window(kBrowserStyle, nullptr) {
   applyActiveList();
   connectTreeRefresh(true);
 
-  setClientSize(0, 512);
-  centerInParent();
+  if (!RestoreWindowPlacement(this, kPlacementPref, true)) {
+    setClientSize(0, 512);
+    centerInParent();
+  }
   setVisible(true);
 }
 
@@ -186,9 +190,7 @@ void ArchiveBrowser::frameSizeForClient(Point* out, Point clientSize) {
   out->y += 256;
 }
 
-// The placement is not stored: window placements in the preferences are not
-// part of this program yet.
-void ArchiveBrowser::onClose() {}
+void ArchiveBrowser::onClose() { SaveWindowPlacement(this, kPlacementPref); }
 
 void ArchiveBrowser::onResized() {
   if (!outerSplitter_) return;

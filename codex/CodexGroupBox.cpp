@@ -1,11 +1,33 @@
 #include "codex/CodexGroupBox.h"
 
+#include <string>
 #include <vector>
 
 #include "codex/CodexIndex.h"
 #include "codex/Tag.h"
+#include "core/Prefs.h"
+#include "core/StringUtil.h"
+#include "toolkit/WindowPersistence.h"
+
+namespace {
+
+// A dialog field holding a group box keeps the chosen tag's id as its four
+// bytes of text; no choice is -1, four 0xFF bytes, which restores to nothing.
+void PersistGroupBox(const char* key, Window* widget, bool save) {
+  CodexGroupBox* box = static_cast<CodexGroupBox*>(widget);
+  std::string text;
+  if (save) {
+    SetPrefString(key, TagIdPrefText(static_cast<uint32_t>(box->selectedTagId())).c_str());
+  } else if (GetPrefString(key, &text)) {
+    box->selectTagId(static_cast<int32_t>(ParseFourCC(text)));
+  }
+}
+
+}  // namespace
 
 CodexGroupBox::CodexGroupBox(uint32_t group, Window* parent, int32_t comboStyle) : ComboBox(parent, comboStyle) {
+  // Any dialog that can hold a box can keep its value.
+  SetWidgetPersister("CodexGroupBox", PersistGroupBox);
   clear();
   if (group == kNoTagId) return;
   group_ = group;

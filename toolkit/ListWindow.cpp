@@ -190,7 +190,13 @@ void ListWindow::updateScrollRange() {
   const int rh = rowHeight_ > 0 ? rowHeight_ : 1;
   int view = clientHeight() / rh;
   if (style_ & kListHeader) --view;
-  setScroll(kScrollContentHeight | kScrollViewHeight, tree_.visibleCount(), 0, view, 0, 0, 0);
+  // Rows added, removed, expanded or collapsed above the top row change its
+  // index: the position follows it, so the view stays put and scrolling still
+  // reaches the first and the last rows.
+  const int top = tree_.topRow() ? ListItemTree::rowIndex(tree_.topRow()) : 0;
+  lastScrollY_ = top;
+  setScroll(kScrollContentHeight | kScrollViewHeight | kScrollPosY, tree_.visibleCount(), top, view, 0, 0, 0);
+  if (scrollY() != lastScrollY_) onScrollY(scrollY());  // clamped to the same position as before
 }
 
 void ListWindow::onScrollY(int y) {

@@ -455,4 +455,39 @@ TEST_F(ArchiveBrowserTest, OpenArchiveBrowserKeepsOneWindowAndClosingForgetsIt) 
   FlushDeferredDeletions();
 }
 
+// Closing stores the placement; the next browser comes back there, moved
+// onto the screen when it would stick out, and a bad placement leaves the
+// built-in size and centring.
+TEST_F(ArchiveBrowserTest, ThePlacementIsSavedOnCloseAndRestoredWhenBuilt) {
+  ResizeScreen(1024, 768);
+  ArchiveBrowser* b = open();
+  b->setBounds(100, 80, 640, 600);
+  CloseArchiveBrowser();
+  FlushDeferredDeletions();
+  std::string stored;
+  ASSERT_TRUE(GetPrefString("ArchiveBrowserPlacement", &stored));
+  EXPECT_EQ(stored, "0 100 80 740 680");
+
+  b = open();
+  EXPECT_EQ(b->rect(), (Rect{100, 80, 740, 680}));
+  b->collapse(1);
+  CloseArchiveBrowser();
+  FlushDeferredDeletions();
+  b = open();
+  EXPECT_EQ(b->rect(), (Rect{100, 80, 740, 680})) << "opening uncollapses; the normal frame is kept";
+  CloseArchiveBrowser();
+  FlushDeferredDeletions();
+
+  SetPrefString("ArchiveBrowserPlacement", "0 900 700 1540 1300");
+  b = open();
+  EXPECT_EQ(b->rect(), (Rect{384, 168, 1024, 768}));
+  CloseArchiveBrowser();
+  FlushDeferredDeletions();
+
+  SetPrefString("ArchiveBrowserPlacement", "0 1 2");
+  b = open();
+  EXPECT_EQ(b->clientHeight(), 512);
+  EXPECT_EQ(b->rect().left, (1024 - (b->rect().right - b->rect().left)) / 2) << "centred";
+}
+
 }  // namespace

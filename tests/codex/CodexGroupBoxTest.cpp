@@ -3,9 +3,11 @@
 #include "codex/CodexGroupBox.h"
 
 #include "CodexWindowFixture.h"
+#include "core/Prefs.h"
 #include "core/StringUtil.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/TextBox.h"
+#include "toolkit/WindowPersistence.h"
 
 using fixture::FourCC;
 
@@ -138,6 +140,51 @@ TEST_F(CodexGroupBoxTest, TagsAddedLaterDoNotChangeAnOpenBox) {
   PollLocalFolder(1);
   ASSERT_NE(FindTag(kText, FourCC("late")), nullptr);
   EXPECT_EQ(entries(box), (std::vector<std::string>{"Early"}));
+}
+
+// A dialog field holding a box keeps the chosen tag's id under its key as
+// four characters, through the preferences file, and brings the choice back
+// silently; no choice is kept too and restores to none.
+TEST_F(CodexGroupBoxTest, PersistWidgetsKeepsTheChoiceThroughThePreferencesFile) {
+  writeLocal(GroupFolderName(kText), "First", kText, FourCC("frst"), "1");
+  writeLocal(GroupFolderName(kText), "Second", kText, FourCC("scnd"), "2");
+  CodexGroupBox* chosen = new CodexGroupBox(kText, host(), 0);
+  chosen->selectTagId(static_cast<int32_t>(FourCC("scnd")));
+  CodexGroupBox* unchosen = new CodexGroupBox(kText, host(), 0);
+  PersistWidgets("PickDialog", true, "Tag", chosen, "Other", unchosen, nullptr);
+  std::string stored;
+  ASSERT_TRUE(GetPrefString("PickDialog.Tag", &stored));
+  EXPECT_EQ(stored, "scnd");
+  ASSERT_TRUE(GetPrefString("PickDialog.Other", &stored));
+  EXPECT_EQ(stored, std::string(4, '\xFF'));
+
+  SetPrefString("PickDialog.Zz", "after");
+  const std::string file = game + "prefs.txt";
+  ASSERT_TRUE(GlobalPrefStore().save(file.c_str()));
+  GlobalPrefStore().clear();
+  ASSERT_TRUE(GlobalPrefStore().load(file.c_str()));
+
+  CodexGroupBox* again = new CodexGroupBox(kText, host(), 0);
+  CodexGroupBox* otherAgain = new CodexGroupBox(kText, host(), 0);
+  otherAgain->selectTagId(static_cast<int32_t>(FourCC("frst")));
+  SelectionProbe probe;
+  again->selectionChanged.connect(&probe, &SelectionProbe::changed);
+  PersistWidgets("PickDialog", false, "Tag", again, "Other", otherAgain, nullptr);
+  EXPECT_EQ(again->selectedTag(), FindTag(kText, FourCC("scnd")));
+  EXPECT_EQ(field(again), "Second");
+  EXPECT_EQ(probe.count, 0);
+  EXPECT_EQ(otherAgain->selectedTag(), FindTag(kText, FourCC("frst"))) << "no stored tag: the choice stays";
+  ASSERT_TRUE(GetPrefString("PickDialog.Zz", &stored));
+  EXPECT_EQ(stored, "after");
+
+  // A key never stored changes nothing; a stored id of a tag that is gone
+  // selects nothing.
+  CodexGroupBox* fresh = new CodexGroupBox(kText, host(), 0);
+  PersistWidget("PickDialog.Never", fresh, false);
+  EXPECT_EQ(fresh->selectedTagId(), -1);
+  SetPrefString("PickDialog.Gone", "gone");
+  PersistWidget("PickDialog.Gone", fresh, false);
+  EXPECT_EQ(fresh->selectedTagId(), -1);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Widgets drawn with the generated skin and font (Mesa under Xvfb): the
-// colour swatch, disabled and pressed buttons, a highlighted menu entry.
+// colour swatch, disabled and pressed buttons, check boxes, tabs, the
+// list/grid switcher's header, a highlighted menu entry.
 #include <gtest/gtest.h>
 
 #include "PixelTestSupport.h"
 #include "toolkit/Button.h"
 #include "toolkit/ColorButton.h"
+#include "toolkit/ListGridWindow.h"
+#include "toolkit/ListWindow.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Render.h"
+#include "toolkit/TabWindow.h"
 #include "toolkit/Window.h"
 #include "toolkit/WindowSystem.h"
 
@@ -79,6 +83,90 @@ TEST_F(BasicWidgetPixels, TheHighlightedMenuEntryIsFilledWithTheActiveColour) {
   const uint32_t plain = rgb(100 + second.right - 4, 100 + (second.top + second.bottom) / 2);
   EXPECT_GT(channel(lit, 0), channel(plain, 0) + 30);  // blue towards 192
   EXPECT_GT(channel(lit, 0), channel(lit, 16) + 60);
+}
+
+TEST_F(BasicWidgetPixels, CheckBoxesShowTheirStateAndTheFocusBarUnderTheLabel) {
+  FlatWindow* back = new FlatWindow(kFlat, 0xFF000000u);
+  back->setBounds(0, 0, 400, 200);
+  CheckBox* off = new CheckBox(back, 0);
+  off->setText("Shadows");
+  off->sizeToFit();
+  off->moveTo(20, 20);
+  CheckBox* on = new CheckBox(back, 1);
+  on->setText("Shadows");
+  on->sizeToFit();
+  on->moveTo(20, 60);
+  on->setState(1, 1);
+  on->setFocus(0);
+  full();
+  const CheckBoxLook a = off->look(), b = on->look();
+  const Point oa = off->clientOrigin(), ob = on->clientOrigin();
+  ASSERT_GT(a.box.right, a.box.left);
+  int differing = 0;
+  for (int y = a.box.top; y < a.box.bottom; ++y)
+    for (int x = a.box.left; x < a.box.right; ++x)
+      if (rgb(oa.x + x, oa.y + y) != rgb(ob.x + x, ob.y + y)) ++differing;
+  EXPECT_GT(differing, 4) << "the checked image differs from the unchecked one";
+  EXPECT_GT(lit(oa.x + a.box.left, oa.y + a.box.top, oa.x + a.box.right, oa.y + a.box.bottom), 4);
+  EXPECT_GT(lit(oa.x + a.label.left, oa.y + a.label.top, oa.x + a.label.right, oa.y + a.label.bottom), 10);
+  // The focus bar: the last 2 rows of the focused box's label, blue.
+  const uint32_t bar = rgb(ob.x + b.label.right - 2, ob.y + b.label.bottom - 1);
+  EXPECT_GT(blue(bar), 100);
+  EXPECT_GT(blue(bar), red(bar) + 60);
+  EXPECT_EQ(rgb(oa.x + a.label.right - 2, oa.y + a.label.bottom - 1), 0u) << "no bar without the focus";
+}
+
+TEST_F(BasicWidgetPixels, TabsShowTheSelectedPageAndALineAlongItsTop) {
+  FlatWindow* back = new FlatWindow(kFlat, 0xFF000000u);
+  back->setBounds(0, 0, 500, 300);
+  TabWindow* tabs = new TabWindow(kWinVisible, back);
+  tabs->setBounds(20, 20, 400, 200);
+  FlatWindow* green = new FlatWindow(kFlat, 0xFF00FF00u);
+  green->setText("Alpha");
+  green->setParent(tabs);
+  FlatWindow* bluePage = new FlatWindow(kFlat, 0xFFFF0000u);
+  bluePage->setText("Beta");
+  bluePage->setParent(tabs);
+  const Point o = tabs->clientOrigin();
+  const Rect page = tabs->pageRect();
+  const Point mid = {o.x + (page.left + page.right) / 2, o.y + (page.top + page.bottom) / 2};
+  full();
+  EXPECT_EQ(rgb(mid.x, mid.y), 0x00FF00u);
+  tabs->selectTab(1);
+  full();
+  EXPECT_EQ(rgb(mid.x, mid.y), 0x0000FFu);
+  Rect line;
+  const std::vector<TabLook> look = tabs->look(&line);
+  ASSERT_EQ(look.size(), 2u);
+  for (const TabLook& t : look) {
+    SCOPED_TRACE(t.title);
+    EXPECT_GT(lit(o.x + t.label.left, o.y + t.label.top, o.x + t.label.right, o.y + t.label.bottom), 10);
+  }
+  // Right of the tabs: black above the selected tab's bottom, the border line
+  // between it and the page.
+  const int x0 = o.x + look.back().tab.right + 20, x1 = o.x + 390;
+  EXPECT_EQ(lit(x0, o.y, x1, o.y + line.top), 0);
+  EXPECT_GT(lit(x0, o.y + line.top, x1, o.y + page.top), (x1 - x0) / 2);
+}
+
+TEST_F(BasicWidgetPixels, TheSwitcherHeaderIsAStripAboveTheViewShown) {
+  FlatWindow* back = new FlatWindow(kFlat, 0xFF000000u);
+  back->setBounds(0, 0, 500, 300);
+  ListGridWindow* switcher = new ListGridWindow(kWinVisible, back);
+  switcher->setBounds(20, 20, 300, 200);
+  ListWindow* list = new ListWindow(0, kWinVisible, switcher);
+  list->addItem(nullptr, 0, kItemTextRow, nullptr, "row");
+  list->updateScrollRange();
+  switcher->setListView(list);
+  full();
+  const Point o = switcher->clientOrigin();
+  // The strip left of the button is the skin's background; the list below it
+  // shows its row on black.
+  EXPECT_GT(lit(o.x + 4, o.y + 4, o.x + 100, o.y + 28), 96 * 24 / 2);
+  const Point l = list->clientOrigin();
+  EXPECT_EQ(l.y, o.y + 32);
+  EXPECT_GT(lit(l.x, l.y, l.x + 60, l.y + list->rowHeight()), 10);
+  EXPECT_EQ(rgb(l.x + 200, l.y + 3 * list->rowHeight()), 0u);
 }
 
 }  // namespace

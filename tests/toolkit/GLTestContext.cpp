@@ -41,6 +41,8 @@ void BeginFrame(uint8_t r, uint8_t g, uint8_t b) {
   glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
+  // The toolkit's renderer leaves its last clip behind; a frame starts whole.
+  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1);

@@ -312,6 +312,46 @@ TEST_F(ListWindowTest, ScrollToItemExpandsTheAncestorsFirst) {
   EXPECT_EQ(list->contentHeight(), 3);
 }
 
+// Rows that come or go above the top row keep it in its place on screen, and
+// the scroll position follows its index: the first and the last rows stay
+// reachable by scrolling.
+TEST_F(ListWindowTest, RowsAddedOrCollapsedAboveTheTopRowKeepEveryRowReachable) {
+  make(0, {}, 4);
+  ListItem* group = list->addItem(nullptr, 0, kItemTextRow | kItemExpandable | kItemExpanded, nullptr, "g");
+  for (int i = 0; i < 6; ++i) list->addItem(group, 0, kItemTextRow, nullptr, ("g" + std::to_string(i)).c_str());
+  for (int i = 0; i < 10; ++i) rows["r" + std::to_string(i)] = list->addItem(nullptr, 0, kItemTextRow, nullptr,
+                                                                             ("r" + std::to_string(i)).c_str());
+  list->updateScrollRange();
+  list->scrollToY(8);
+  ASSERT_EQ(Name(list->topRow()), "r1");
+
+  list->addItem(group, 0, kItemTextRow, nullptr, "g6");  // above the top row
+  list->updateScrollRange();
+  EXPECT_EQ(Name(list->topRow()), "r1") << "the view does not jump";
+  EXPECT_EQ(list->scrollY(), 9);
+  list->scrollToY(0);
+  EXPECT_EQ(Name(list->topRow()), "g");
+
+  list->scrollToY(9);
+  ASSERT_EQ(Name(list->topRow()), "r1");
+  list->collapseItem(group);
+  list->updateScrollRange();
+  EXPECT_EQ(Name(list->topRow()), "r1");
+  EXPECT_EQ(list->scrollY(), 2);
+  list->scrollToY(list->contentHeight() - list->viewHeight());
+  EXPECT_EQ(Name(list->topRow()), "r6") << "the last row is reachable";
+
+  // Collapsing the parent of the top row near the end clamps the position.
+  list->expandItem(group);
+  list->updateScrollRange();
+  list->scrollToY(5);
+  ASSERT_EQ(Name(list->topRow()), "g4");
+  list->collapseItem(group);
+  list->updateScrollRange();
+  EXPECT_EQ(list->scrollY(), 0);
+  EXPECT_EQ(Name(list->topRow()), "g");
+}
+
 struct Row {
   uint32_t code;
   uint32_t size;
