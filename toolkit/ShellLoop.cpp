@@ -15,6 +15,7 @@ namespace {
 
 int g_swapChainLength = 1;
 int (*g_quitQuestion)() = nullptr;
+void (*g_idleHook)() = nullptr;
 // Pacing: the millisecond time the current window started, passes in it.
 uint32_t g_paceStart = 0;
 uint32_t g_paceCount = 0;
@@ -38,6 +39,7 @@ int RunIdleStep() {
     p.sleep(0.001);
   }
   p.pollEvents();
+  if (g_idleHook) g_idleHook();
   if (StepWindowSystem()) PresentFrame();
   return 1;
 }
@@ -76,6 +78,7 @@ void RefreshScreen() {
 }
 
 void SetQuitQuestion(int (*ask)()) { g_quitQuestion = ask; }
+void SetIdleHook(void (*hook)()) { g_idleHook = hook; }
 
 int AskQuit() {
   // 0 is "Quit"; anything else (including a box closed without an answer)
