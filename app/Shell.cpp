@@ -180,13 +180,15 @@ int RunVarn() {
   LogLine("Archive Browser Opened");
   LogLine("Entering main loop...");
 
-  if (const char* quitAfter = std::getenv("VARN_TEST_QUIT_AFTER")) g_quitAfterPasses = std::atoi(quitAfter);
   SuspendWindowSystem(false);
   int storeAfter = -1;
   if (SplashWanted(&storeAfter)) {
     ShowStartupSplash();
     if (storeAfter >= 0) SetPrefInt("ShowSplash", storeAfter);
   }
+  // Counted in the main loop only: a quit asked for while the modal splash
+  // is up is refused by the toolkit (with a beep).
+  if (const char* quitAfter = std::getenv("VARN_TEST_QUIT_AFTER")) g_quitAfterPasses = std::atoi(quitAfter);
   RunEventLoop();
 
   LogLine("Shutting down...");
