@@ -2,7 +2,8 @@
 // from its installation folder, and checks the log file, the exit code and
 // the preferences written at the end. The program needs an X server: under
 // one (the suite's) it uses it, without one it is started through xvfb-run.
-// Every run has a deadline, so a hanging program fails the test.
+// Fatal messages are cancelled at once (CI), and every run has a deadline,
+// so a hanging program fails the test instead of waiting for a person.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -81,7 +82,7 @@ class Startup : public ::testing::Test {
     const std::string wrap = display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ";
     // The GL driver unloaded at exit leaves allocations no library name
     // can be given to; leak checking is off for the program itself.
-    const std::string cmd = "cd '" + dir + "' && ASAN_OPTIONS=detect_leaks=0 VARN_TEST_QUIT_AFTER=" +
+    const std::string cmd = "cd '" + dir + "' && CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 VARN_TEST_QUIT_AFTER=" +
                             std::to_string(quitAfterPasses) + " timeout 120 " + wrap + "'" VARN_PROGRAM "' >'" +
                             dir + "/stdout.txt' 2>'" + dir + "/stderr.txt'";
     const int status = std::system(cmd.c_str());
