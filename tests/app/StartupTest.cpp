@@ -77,9 +77,11 @@ class Startup : public ::testing::Test {
   // Starts the program in dir, quitting itself after a number of passes
   // through the quit question; returns its exit code (-2 when it did not end
   // within the deadline or died of a signal).
-  int StartVarn(int quitAfterPasses = 10) {
+  // With badDisplay the program is pointed at an X server that does not exist.
+  int StartVarn(int quitAfterPasses = 10, bool badDisplay = false) {
     const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
-    const std::string wrap = display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+    std::string wrap = display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+    if (badDisplay) wrap = "env DISPLAY=:9753 ";
     // The GL driver unloaded at exit leaves allocations no library name
     // can be given to; leak checking is off for the program itself.
     const std::string cmd = "cd '" + dir + "' && CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 VARN_TEST_QUIT_AFTER=" +
@@ -153,6 +155,18 @@ TEST_F(Startup, AMissingTexturePackEndsTheStartWithANonZeroCode) {
   EXPECT_NE(code, -2);
   EXPECT_EQ(Log(), Prefix(9)) << "the font loaded, the skin did not";
   EXPECT_NE(Stderr().find("could not be loaded"), std::string::npos) << Stderr();
+}
+
+TEST_F(Startup, AWindowThatCannotBeOpenedEndsTheStartWithANonZeroCode) {
+  WritePrefs("ShowSplash 0\n");
+  const int code = StartVarn(10, true);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(code, -2);
+  std::vector<std::string> expected = Prefix(4);
+  expected.push_back("FATAL: OsSetWindow failed; quitting.");
+  EXPECT_EQ(Log(), expected);
+  // Nothing is saved on this path.
+  EXPECT_EQ(ReadAll(dir + "/res/prefs.txt"), "ShowSplash 0\n");
 }
 
 TEST_F(Startup, AnUnwritableLogEndsTheProgramWithTheFatalMessage) {
