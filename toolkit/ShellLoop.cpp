@@ -48,6 +48,15 @@ void PresentFrame() {
   GetToolkitPlatform().swapBuffers();
   if (g_swapChainLength < 2 || IsHeadlessRendering()) return;
   const Point size = GetScreenSize();
+  // The copy must reproduce the pixels exactly: fragments of glCopyPixels
+  // go through blending, the depth and alpha tests and texturing like any
+  // other, and the program draws with blending and the depth test on.
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glPixelZoom(1.0f, 1.0f);
   glDisable(GL_SCISSOR_TEST);
   glReadBuffer(GL_FRONT);
   glDrawBuffer(GL_BACK);
@@ -65,6 +74,7 @@ void PresentFrame() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
   glReadBuffer(GL_BACK);
   glEnable(GL_SCISSOR_TEST);
 }
