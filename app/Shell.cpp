@@ -33,20 +33,20 @@ FILE* g_log = nullptr;
 // main loop a quit is requested and the quit question answered "Quit".
 int g_quitAfterPasses = -1;
 
-void ShellIdle() {
-  PollLocalFolder(0);
-  if (g_quitAfterPasses > 0 && --g_quitAfterPasses == 0) {
-    SetMessageBoxAnswerHook([](const MessageBoxRequest& r) { return r.title == "Really Quit Varn?" ? 0 : -1; });
-    PostQuitEvent();
-  }
-}
-
 [[noreturn]] void FatalExit(const char* title, const char* text, int code) {
   OsFatalMessage(title, text);
   std::exit(code);
 }
 
 }  // namespace
+
+void ShellIdleStep() {
+  PollLocalFolder(0);
+  if (g_quitAfterPasses > 0 && --g_quitAfterPasses == 0) {
+    SetMessageBoxAnswerHook([](const MessageBoxRequest& r) { return r.title == "Really Quit Varn?" ? 0 : -1; });
+    PostQuitEvent();
+  }
+}
 
 void LogLine(const char* format, ...) {
   if (!g_log) {
@@ -159,7 +159,7 @@ int RunVarn() {
   SetSkinPainter(skin);
   SetPartialRedraw(true);
   SetPumpFunction(RunIdleStep);
-  SetIdleHook(ShellIdle);
+  SetIdleHook(ShellIdleStep);
   SetQuitConfirmation(AskQuit);
   InitWindowSystem();
   ResizeScreen(size.width, size.height);

@@ -40,6 +40,10 @@ void LoadGameFolderArchives();
 // Folder-walk callback: loads folder + name as an archive; always 1.
 int RegisterArchiveFile(const FileInfo* info, const std::string& folder, const std::string& name, void* user);
 
+// The shell's work in every main-loop pass (installed as the toolkit's idle
+// hook): the tag database takes in changes of the local folder.
+void ShellIdleStep();
+
 // The whole run of the program: start-up, splash, main loop, shut-down.
 // Returns the exit code (0 after a normal quit); fatal start-up failures
 // report themselves and end with a non-zero code.

@@ -5,6 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -186,6 +190,30 @@ TEST_F(GameFolderLoad, InitCodexLoadsArchivesAndLocalTagsAndCanRunAgain) {
   ListTags(&visible, false);
   EXPECT_TRUE(visible.empty());
   EXPECT_EQ(GetArchive(0), nullptr);
+}
+
+TEST_F(GameFolderLoad, EveryPassPollsTheLocalFolderWhenTheDatabaseMarkedItChanged) {
+  InitCodex();
+  std::vector<Tag*> local;
+  ListLocalTags(&local);
+  ASSERT_EQ(local.size(), 4u);
+  ASSERT_EQ(std::remove((game + "local/text/Welcome").c_str()), 0);
+  // Not marked changed: the pass leaves the folder alone (no forced scan).
+  ClearSourcesChanged();
+  ShellIdleStep();
+  local.clear();
+  ListLocalTags(&local);
+  EXPECT_EQ(local.size(), 4u);
+  // Marked changed: the pass takes the deletion in (the notification may
+  // take a moment to arrive; passes go on).
+  for (int i = 0; i < 200 && local.size() == 4u; ++i) {
+    SetSourcesChanged();
+    ShellIdleStep();
+    local.clear();
+    ListLocalTags(&local);
+    if (local.size() == 4u) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(local.size(), 3u) << "the deleted tag file left the index";
 }
 
 }  // namespace
