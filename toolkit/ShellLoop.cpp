@@ -15,6 +15,7 @@ namespace {
 
 int g_swapChainLength = 1;
 int (*g_quitQuestion)() = nullptr;
+void (*g_idleHook)() = nullptr;
 // Pacing: the millisecond time the current window started, passes in it.
 uint32_t g_paceStart = 0;
 uint32_t g_paceCount = 0;
@@ -38,6 +39,7 @@ int RunIdleStep() {
     p.sleep(0.001);
   }
   p.pollEvents();
+  if (g_idleHook) g_idleHook();
   if (StepWindowSystem()) PresentFrame();
   return 1;
 }
@@ -46,6 +48,15 @@ void PresentFrame() {
   GetToolkitPlatform().swapBuffers();
   if (g_swapChainLength < 2 || IsHeadlessRendering()) return;
   const Point size = GetScreenSize();
+  // The copy must reproduce the pixels exactly: fragments of glCopyPixels
+  // go through blending, the depth and alpha tests and texturing like any
+  // other, and the program draws with blending and the depth test on.
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glPixelZoom(1.0f, 1.0f);
   glDisable(GL_SCISSOR_TEST);
   glReadBuffer(GL_FRONT);
   glDrawBuffer(GL_BACK);
@@ -63,6 +74,7 @@ void PresentFrame() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
   glReadBuffer(GL_BACK);
   glEnable(GL_SCISSOR_TEST);
 }
@@ -76,6 +88,7 @@ void RefreshScreen() {
 }
 
 void SetQuitQuestion(int (*ask)()) { g_quitQuestion = ask; }
+void SetIdleHook(void (*hook)()) { g_idleHook = hook; }
 
 int AskQuit() {
   // 0 is "Quit"; anything else (including a box closed without an answer)

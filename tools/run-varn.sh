@@ -17,9 +17,5 @@ if ! grep -qs '^VyrmPath ' "$build/res/prefs.txt"; then
   mkdir -p "$build/res"
   printf 'VyrmPath "demo-game/"\n' >>"$build/res/prefs.txt"
 fi
-if [ ! -x "$build/app/Varn64" ]; then
-  echo "Everything is built, but the program Varn64 does not exist yet: the application shell is still to come."
-  exit 0
-fi
 cd "$build"
 exec ./app/Varn64

@@ -1,0 +1,207 @@
+#include "app/Shell.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/VarnSplashScreen.h"
+#include "codex/Archive.h"
+#include "codex/LocalFolder.h"
+#include "core/CharMap.h"
+#include "core/GameFolder.h"
+#include "core/Prefs.h"
+#include "platform/Alerts.h"
+#include "platform/Platform.h"
+#include "platform/VarnGL.h"
+#include "tagedit/XmlDefinitions.h"
+#include "toolkit/BitmapFont.h"
+#include "toolkit/EventQueue.h"
+#include "toolkit/MessageBoxWindow.h"
+#include "toolkit/Render.h"
+#include "toolkit/ShellLoop.h"
+#include "toolkit/SkinPainter.h"
+#include "toolkit/WindowSystem.h"
+
+namespace {
+
+FILE* g_log = nullptr;
+
+// Unattended runs (tests) set VARN_TEST_QUIT_AFTER=N: after N passes of the
+// main loop a quit is requested and the quit question answered "Quit".
+int g_quitAfterPasses = -1;
+
+[[noreturn]] void FatalExit(const char* title, const char* text, int code) {
+  OsFatalMessage(title, text);
+  std::exit(code);
+}
+
+}  // namespace
+
+void ShellIdleStep() {
+  PollLocalFolder(0);
+  if (g_quitAfterPasses > 0 && --g_quitAfterPasses == 0) {
+    SetMessageBoxAnswerHook([](const MessageBoxRequest& r) { return r.title == "Really Quit Varn?" ? 0 : -1; });
+    PostQuitEvent();
+  }
+}
+
+void LogLine(const char* format, ...) {
+  if (!g_log) {
+    g_log = std::fopen(kShellLogFile, "w");
+    if (!g_log) FatalExit("FATAL ERROR", "Couldn't open varn_log.txt for writing. Press OK to quit.", -1);
+  }
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(g_log, format, ap);
+  va_end(ap);
+  std::fputc('\n', g_log);
+  std::fflush(g_log);
+}
+
+void SetPreferenceDefaults() {
+  SetPrefString("VyrmPath", ".");
+  SetPrefInt("ShowSplash", 1);
+  // Vertical sync is on unless the preferences turn it off.
+  SetPrefInt("UseVSync", 1);
+  SetPrefInt("UseFullscreen", 0);
+}
+
+StartWindowSize ResolveStartWindowSize() {
+  int32_t w = 0, h = 0;
+  if (GetPrefInt("OsWindowSizeX", &w) && GetPrefInt("OsWindowSizeY", &h)) {
+    return StartWindowSize{std::clamp(w, 640, 16384), std::clamp(h, 480, 16384)};
+  }
+  return StartWindowSize{1024, 768};
+}
+
+bool SplashWanted(int* storeAfter) {
+  int32_t value = 0;
+  *storeAfter = -1;
+  if (!GetPrefInt("ShowSplash", &value) || value < 1) return false;
+  if (value == 1) *storeAfter = 0;
+  return true;
+}
+
+int RegisterArchiveFile(const FileInfo*, const std::string& folder, const std::string& name, void*) {
+  LoadArchive((folder + name).c_str());
+  return 1;
+}
+
+void LoadGameFolderArchives() {
+  WalkFolder(GetTagsFolder(), false, RegisterArchiveFile, nullptr, nullptr);
+  WalkFolder(GetPluginsFolder(), false, RegisterArchiveFile, nullptr, nullptr);
+}
+
+void InitCodex() {
+  UnloadCodex();
+  LoadGameFolderArchives();
+  SetLocalFolder(GetLocalFolder());
+  ApplyDefaultWorkingSet();
+}
+
+int RunVarn() {
+  LogLine("In main");
+  // No process set-up is needed here (heap, OLE and console are Windows');
+  // the stage is still reported.
+  LogLine("OsSpecificInit Passed");
+
+  SetPreferenceDefaults();
+  LoadPrefs();
+  int32_t vsync = 1, fullscreen = 0;
+  GetPrefInt("UseVSync", &vsync);
+  GetPrefInt("UseFullscreen", &fullscreen);
+  const StartWindowSize size = ResolveStartWindowSize();
+  LogLine("ReadPrefs Passed");
+
+  OsInit();
+  LogLine("OsInit Passed");
+  if (!OsSetWindow(size.width, size.height, "Varn", fullscreen, vsync)) {
+    LogLine("FATAL: OsSetWindow failed; quitting.");
+    OsFatalMessage("Error", "The window could not be opened; quitting.");
+    OsTerminate();
+    return 1;
+  }
+  LogLine("OsSetWindow Passed");
+  VarnGL_Init();
+  LogLine("VarnGL_Init Passed");
+
+  // The window icon is set when the window opens; a window that does not fit
+  // the work area opens maximised.
+  int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+  if (OsGetWorkArea(&areaX, &areaY, &areaW, &areaH) && (areaW <= size.width || areaH <= size.height)) {
+    OsMaximizeWindow();
+  }
+  LogLine("Window Adjustment OK");
+
+  DetermineSwapChainLength();
+  LogLine("DetermineSwapChainLength Passed");
+
+  glEnable(GL_DEPTH_TEST);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  BitmapFont* font = BitmapFont::load("res/tessel.varnfont");
+  if (!font) {
+    OsTerminate();
+    FatalExit("Error", "The 'res' folder could not be found (improper installation?); quitting.", 1);
+  }
+  LogLine("Font loaded");
+  // Without the file the built-in character table stays in force.
+  LoadCharMap("charmap");
+
+  SetDefaultFont(font);
+  // Ends the process with -1 when the texture pack cannot be loaded.
+  SkinPainter* skin = new SkinPainter("res/texturepack");
+  SetSkinPainter(skin);
+  SetPartialRedraw(true);
+  SetPumpFunction(RunIdleStep);
+  SetIdleHook(ShellIdleStep);
+  SetQuitConfirmation(AskQuit);
+  InitWindowSystem();
+  ResizeScreen(size.width, size.height);
+  OsSetRefreshHandler(RefreshScreen);
+  OsSetCloseHandler(PostQuitEvent);
+  OsSetCharHandler(PostCharEvent);
+  OsSetKeyHandler(PostKeyEvent);
+  OsSetMouseMoveHandler(PostMouseMoveEvent);
+  OsSetMouseWheelHandler(PostWheelEvent);
+  OsSetMouseButtonHandler(PostMouseButtonEvent);
+  OsSetResizeHandler(ResizeScreen);
+  LogLine("Window System Initialized");
+
+  LoadXmlDefinitions("res");
+  LogLine("XML Editors Initialized");
+  InitCodex();
+  LogLine("Codex Initialized");
+  LogLine("Archive Browser Opened");
+  LogLine("Entering main loop...");
+
+  SuspendWindowSystem(false);
+  int storeAfter = -1;
+  if (SplashWanted(&storeAfter)) {
+    ShowStartupSplash();
+    if (storeAfter >= 0) SetPrefInt("ShowSplash", storeAfter);
+  }
+  // Counted in the main loop only: a quit asked for while the modal splash
+  // is up is refused by the toolkit (with a beep).
+  if (const char* quitAfter = std::getenv("VARN_TEST_QUIT_AFTER")) g_quitAfterPasses = std::atoi(quitAfter);
+  RunEventLoop();
+
+  LogLine("Shutting down...");
+  ShutdownWindowSystem();
+  SetIdleHook(nullptr);
+  BitmapFont::destroy(font);
+  SetDefaultFont(nullptr);
+  SetSkinPainter(nullptr);
+  delete skin;
+  UnloadCodex();
+  UnloadXmlDefinitions();
+  OsTerminate();
+  SavePrefs();
+  LogLine("Graceful shutdown complete");
+  return 0;
+}

@@ -1,0 +1,131 @@
+#include "app/VarnSplashScreen.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "images/DiskFile.h"
+#include "toolkit/BitmapFont.h"
+#include "toolkit/Event.h"
+#include "toolkit/Render.h"
+#include "toolkit/ToolkitPlatform.h"
+
+namespace {
+
+VarnSplashScreen* g_splash = nullptr;
+
+const char kAboutText[] =
+    "\n"
+    "|bVarn|p \"Lantern\" build 1\n"
+    "\n"
+    "The tag editor of |iVyrm|p\n"
+    "\n"
+    "Window toolkit, tag database and editors:\n"
+    "the Varn developers\n"
+    "\n"
+    "Interface font: DejaVu Sans\n"
+    "(the DejaVu fonts team)\n";
+
+float Now() { return static_cast<float>(ToolkitTime()); }
+
+}  // namespace
+
+int SplashFadeAlpha(float x) {
+  x = std::clamp(x, 0.0f, 1.0f);
+  return static_cast<int>((1.0f - (3.0f - 2.0f * x) * x * x) * 255.0f);
+}
+
+VarnSplashScreen::VarnSplashScreen() : Window(kWinFloating, nullptr) {
+  DiskFile file(kPicturePath);
+  Image rgb;
+  if (file.probe() && file.textureImage(&rgb)) {
+    picture.create(rgb.pixels, static_cast<int>(rgb.format), static_cast<int>(rgb.width),
+                   static_cast<int>(rgb.height), 0, 0);
+    pictureWidth = static_cast<int>(rgb.width);
+    pictureHeight = static_cast<int>(rgb.height);
+  }
+}
+
+VarnSplashScreen::~VarnSplashScreen() {
+  picture.release();
+  if (g_splash == this) g_splash = nullptr;
+}
+
+void VarnSplashScreen::begin(int newMode, float hold) {
+  mode = newMode;
+  holdDuration = hold;
+  fadeDuration = 1.0f;
+  fading = 0;
+  phaseStart = Now();
+}
+
+void VarnSplashScreen::onFrame() {
+  if (!isModal(false)) return;
+  const float t = Now();
+  if (!fading) {
+    if (t - phaseStart >= holdDuration) {
+      phaseStart = t;
+      fading = 1;
+    }
+    return;
+  }
+  invalidate(false);
+  if (t - phaseStart >= fadeDuration) {
+    setVisible(false);
+    endModal(0);
+  }
+}
+
+void VarnSplashScreen::draw() {
+  beginDraw(1, false);
+  int alpha = 255;
+  if (fading) alpha = SplashFadeAlpha((Now() - phaseStart) / fadeDuration);
+  if (picture.id && pictureWidth > 0 && pictureHeight > 0) {
+    glEnable(GL_TEXTURE_2D);
+    picture.bind();
+    glColor4ub(255, 255, 255, static_cast<GLubyte>(alpha));
+    picture.draw(0, 0, 0, pictureWidth, pictureHeight, 0, 0, 0, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+  }
+  if (mode == 1) {
+    Rect r = localClientRect();
+    r.left = std::max(r.left, r.right - kAboutTextWidth);
+    SetDrawColor(0xFFFFFFFFu);
+    // Centred, several lines, drop shadow.
+    drawText(&r, 0, kAboutText, kTextMultiLine | kTextCenter | kTextShadow);
+  }
+  EndDraw();
+}
+
+void VarnSplashScreen::onMouseButton(Event* event) {
+  if (mode != 1 || !event || event->w[5] == 0) return;
+  setVisible(false);
+  endModal(0);
+}
+
+VarnSplashScreen* GetSplashScreen() {
+  if (!g_splash) g_splash = new VarnSplashScreen;
+  return g_splash;
+}
+
+void ShowStartupSplash() {
+  VarnSplashScreen* s = GetSplashScreen();
+  s->begin(0, 1.5f);
+  s->setFlags(kWinRecentre);
+  s->setClientSize(s->pictureWidth, s->pictureHeight);
+  s->centerInParent();
+  s->setVisible(true);
+  s->runModal(kModalKeysToWindow | kModalDim, nullptr);
+}
+
+void ShowAboutWindow() {
+  VarnSplashScreen* s = GetSplashScreen();
+  s->begin(1, 120.0f);
+  s->setFlags(kWinTitleBar | kWinShadow | kWinThickBorder | kWinDarkBackground);
+  s->setText("About Varn");
+  s->setClientSize(s->pictureWidth + VarnSplashScreen::kAboutTextWidth, s->pictureHeight);
+  s->centerInParent();
+  s->setVisible(true);
+  s->runModal(kModalKeysToWindow | kModalDim, nullptr);
+}

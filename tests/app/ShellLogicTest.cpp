@@ -1,0 +1,219 @@
+// The shell's decisions that need no window: the start window size, the
+// splash preference, the fade curve, and loading the tag database from a
+// game folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Shell.h"
+#include "app/VarnSplashScreen.h"
+#include "codex/Archive.h"
+#include "codex/CodexIndex.h"
+#include "core/FileSystem.h"
+#include "core/GameFolder.h"
+#include "core/Prefs.h"
+
+namespace {
+
+struct SizeCase {
+  const char* name;
+  int x, y;         // -1: not stored
+  bool yAsString;   // OsWindowSizeY stored as a String
+  int width, height;
+};
+
+TEST(StartWindowSize, StoredSizesAreUsedOnlyWhenBothAreIntegersAndAreClamped) {
+  const SizeCase cases[] = {
+      {"nothing stored", -1, -1, false, 1024, 768},
+      {"only X", 1600, -1, false, 1024, 768},
+      {"only Y", -1, 900, false, 1024, 768},
+      {"Y not an integer", 1600, 900, true, 1024, 768},
+      {"in range", 1600, 900, false, 1600, 900},
+      {"too small", 100, 100, false, 640, 480},
+      {"too large", 20000, 20000, false, 16384, 16384},
+      {"edges", 640, 480, false, 640, 480},
+  };
+  for (const SizeCase& c : cases) {
+    GlobalPrefStore().clear();
+    if (c.x >= 0) SetPrefInt("OsWindowSizeX", c.x);
+    if (c.y >= 0) {
+      if (c.yAsString) SetPrefString("OsWindowSizeY", "900");
+      else SetPrefInt("OsWindowSizeY", c.y);
+    }
+    const StartWindowSize s = ResolveStartWindowSize();
+    EXPECT_EQ(s.width, c.width) << c.name;
+    EXPECT_EQ(s.height, c.height) << c.name;
+  }
+  GlobalPrefStore().clear();
+}
+
+TEST(StartWindowSize, DefaultsAreStoredBeforeTheFileIsRead) {
+  GlobalPrefStore().clear();
+  SetPreferenceDefaults();
+  std::string path;
+  int32_t splash = 0, vsync = 0, fullscreen = -1;
+  EXPECT_TRUE(GetPrefString("VyrmPath", &path));
+  EXPECT_EQ(path, ".");
+  EXPECT_TRUE(GetPrefInt("ShowSplash", &splash));
+  EXPECT_EQ(splash, 1);
+  EXPECT_TRUE(GetPrefInt("UseVSync", &vsync));
+  EXPECT_EQ(vsync, 1);
+  EXPECT_TRUE(GetPrefInt("UseFullscreen", &fullscreen));
+  EXPECT_EQ(fullscreen, 0);
+  // No window size is stored by default.
+  int32_t w = 0;
+  EXPECT_FALSE(GetPrefInt("OsWindowSizeX", &w));
+  GlobalPrefStore().clear();
+}
+
+TEST(SplashPreference, OneShowsOnceTwoAlwaysZeroNever) {
+  struct Case {
+    const char* name;
+    int value;  // -100: a String is stored instead
+    bool shown;
+    int storeAfter;
+  };
+  const Case cases[] = {
+      {"once", 1, true, 0}, {"always", 2, true, -1}, {"always (5)", 5, true, -1},
+      {"never", 0, false, -1}, {"negative", -3, false, -1}, {"not an integer", -100, false, -1},
+  };
+  for (const Case& c : cases) {
+    GlobalPrefStore().clear();
+    if (c.value == -100) SetPrefString("ShowSplash", "1");
+    else SetPrefInt("ShowSplash", c.value);
+    int storeAfter = 99;
+    EXPECT_EQ(SplashWanted(&storeAfter), c.shown) << c.name;
+    EXPECT_EQ(storeAfter, c.storeAfter) << c.name;
+  }
+  GlobalPrefStore().clear();
+  int storeAfter = 99;
+  EXPECT_FALSE(SplashWanted(&storeAfter)) << "missing key";
+}
+
+TEST(SplashFade, EasesOutFrom255To0) {
+  EXPECT_EQ(SplashFadeAlpha(0.0f), 255);
+  EXPECT_EQ(SplashFadeAlpha(0.5f), 127);
+  EXPECT_EQ(SplashFadeAlpha(1.0f), 0);
+  // (1 - (3 - 0.5) * 0.0625) * 255 = 215.15...
+  EXPECT_EQ(SplashFadeAlpha(0.25f), 215);
+  EXPECT_EQ(SplashFadeAlpha(-2.0f), 255) << "clamped below";
+  EXPECT_EQ(SplashFadeAlpha(7.0f), 0) << "clamped above";
+  int previous = 256;
+  for (int i = 0; i <= 100; ++i) {
+    const int a = SplashFadeAlpha(i / 100.0f);
+    EXPECT_LE(a, previous) << i;
+    previous = a;
+  }
+}
+
+// ---- the tag database from a game folder ------------------------------------------------
+
+class GameFolderLoad : public ::testing::Test {
+ protected:
+  std::string game;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/varn-shell-game-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    game = std::string(pattern) + "/";
+    const std::string cmd = std::string(VARN_CODEX_TOOL) + " make-demo '" + game + "' >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    GlobalPrefStore().clear();
+    SetGameFolder(game);
+  }
+  void TearDown() override {
+    UnloadCodex();
+    GlobalPrefStore().clear();
+    std::system(("rm -rf '" + game + "'").c_str());
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+};
+
+TEST_F(GameFolderLoad, LoadsEveryArchiveOfTagsAndPluginsSkipsOtherFilesAndSubFolders) {
+  // A file that is no archive sorts first and must not stop the walk.
+  Write(game + "tags/aaa-not-an-archive.txt", "hello");
+  // Archives in a sub-folder are not loaded: the walk does not descend.
+  ASSERT_EQ(std::system(("mkdir -p '" + game + "tags/old' && cp '" + game + "tags/patch.vdat' '" + game +
+                         "tags/old/patch-copy.vdat'")
+                            .c_str()),
+            0);
+  LoadGameFolderArchives();
+  for (const char* f : {"tags/patch.vdat", "tags/foundation.vdat", "plugins/addon.vdat", "plugins/plugin.vdat"}) {
+    EXPECT_NE(FindLoadedArchive((game + f).c_str()), nullptr) << f;
+  }
+  EXPECT_EQ(FindLoadedArchive((game + "tags/aaa-not-an-archive.txt").c_str()), nullptr);
+  EXPECT_EQ(FindLoadedArchive((game + "tags/old/patch-copy.vdat").c_str()), nullptr);
+  EXPECT_EQ(GetArchive(4), nullptr) << "exactly four archives";
+}
+
+TEST_F(GameFolderLoad, InitCodexLoadsArchivesAndLocalTagsAndCanRunAgain) {
+  InitCodex();
+  std::vector<Tag*> local;
+  ListLocalTags(&local);
+  EXPECT_EQ(local.size(), 4u) << "the four local tag files";
+  std::vector<Archive*> enabled;
+  ListEnabledArchives(&enabled);
+  // The default working set: Patch, Foundation and AddOn archives.
+  std::vector<std::string> names;
+  for (Archive* a : enabled) names.push_back(ArchiveFileName(a));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"addon.vdat", "foundation.vdat", "patch.vdat"}));
+  std::vector<Tag*> visible;
+  ListTags(&visible, false);
+  const size_t count = visible.size();
+  EXPECT_GT(count, local.size());
+
+  // A second run (as after choosing the game folder again) gives the same index.
+  InitCodex();
+  visible.clear();
+  ListTags(&visible, false);
+  EXPECT_EQ(visible.size(), count);
+
+  // Another game folder replaces the first one entirely.
+  const std::string empty = game + "empty/";
+  ASSERT_EQ(std::system(("mkdir -p '" + empty + "tags' '" + empty + "local'").c_str()), 0);
+  SetGameFolder(empty);
+  InitCodex();
+  visible.clear();
+  ListTags(&visible, false);
+  EXPECT_TRUE(visible.empty());
+  EXPECT_EQ(GetArchive(0), nullptr);
+}
+
+TEST_F(GameFolderLoad, EveryPassPollsTheLocalFolderWhenTheDatabaseMarkedItChanged) {
+  InitCodex();
+  std::vector<Tag*> local;
+  ListLocalTags(&local);
+  ASSERT_EQ(local.size(), 4u);
+  ASSERT_EQ(std::remove((game + "local/text/Welcome").c_str()), 0);
+  // Not marked changed: the pass leaves the folder alone (no forced scan).
+  ClearSourcesChanged();
+  ShellIdleStep();
+  local.clear();
+  ListLocalTags(&local);
+  EXPECT_EQ(local.size(), 4u);
+  // Marked changed: the pass takes the deletion in (the notification may
+  // take a moment to arrive; passes go on).
+  for (int i = 0; i < 200 && local.size() == 4u; ++i) {
+    SetSourcesChanged();
+    ShellIdleStep();
+    local.clear();
+    ListLocalTags(&local);
+    if (local.size() == 4u) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(local.size(), 3u) << "the deleted tag file left the index";
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Runs the program Varn64 in a scratch folder, as a person would start it
+// from its installation folder, and checks the log file, the exit code and
+// the preferences written at the end. The program needs an X server: under
+// one (the suite's) it uses it, without one it is started through xvfb-run.
+// Fatal messages are cancelled at once (CI), and every run has a deadline,
+// so a hanging program fails the test instead of waiting for a person.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kStartLines = {
+    "In main",
+    "OsSpecificInit Passed",
+    "ReadPrefs Passed",
+    "OsInit Passed",
+    "OsSetWindow Passed",
+    "VarnGL_Init Passed",
+    "Window Adjustment OK",
+    "DetermineSwapChainLength Passed",
+    "Font loaded",
+    "Window System Initialized",
+    "XML Editors Initialized",
+    "Codex Initialized",
+    "Archive Browser Opened",
+    "Entering main loop...",
+    "Shutting down...",
+    "Graceful shutdown complete",
+};
+
+std::vector<std::string> Prefix(size_t n) { return std::vector<std::string>(kStartLines.begin(), kStartLines.begin() + n); }
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  std::string dir;   // the installation folder: res/ and the log
+  std::string game;  // the game folder
+
+  void SetUp() override {
+    char pattern[] = "/tmp/varn-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    game = dir + "/game/";
+    ASSERT_EQ(Run("mkdir -p '" + dir + "/res' && cp '" VARN_RES_DIR "/tessel.varnfont' '" VARN_RES_DIR
+                  "/texturepack' '" VARN_RES_DIR "/varn.bmp' '" VARN_RES_DIR "/structures.xml' '" +
+                  dir + "/res/'"),
+              0);
+    ASSERT_EQ(Run(std::string("'") + VARN_CODEX_TOOL + "' make-demo '" + game + "' >/dev/null"), 0);
+  }
+  void TearDown() override { Run("rm -rf '" + dir + "'"); }
+
+  static int Run(const std::string& command) { return std::system(command.c_str()); }
+
+  void WritePrefs(const std::string& text) { std::ofstream(dir + "/res/prefs.txt") << text; }
+
+  // Starts the program in dir, quitting itself after a number of passes
+  // through the quit question; returns its exit code (-2 when it did not end
+  // within the deadline or died of a signal).
+  // With badDisplay the program is pointed at an X server that does not exist.
+  int StartVarn(int quitAfterPasses = 10, bool badDisplay = false) {
+    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    std::string wrap = display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+    if (badDisplay) wrap = "env DISPLAY=:9753 ";
+    // The GL driver unloaded at exit leaves allocations no library name
+    // can be given to; leak checking is off for the program itself.
+    const std::string cmd = "cd '" + dir + "' && CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 VARN_TEST_QUIT_AFTER=" +
+                            std::to_string(quitAfterPasses) + " timeout 120 " + wrap + "'" VARN_PROGRAM "' >'" +
+                            dir + "/stdout.txt' 2>'" + dir + "/stderr.txt'";
+    const int status = std::system(cmd.c_str());
+    if (!WIFEXITED(status)) return -2;
+    const int code = WEXITSTATUS(status);
+    return code == 124 ? -2 : code;
+  }
+  std::vector<std::string> Log() { return ReadLines(dir + "/varn_log.txt"); }
+  std::string Stderr() { return ReadAll(dir + "/stderr.txt"); }
+};
+
+TEST_F(Startup, WritesEveryStageInOrderRunsTheLoopAndSavesThePreferences) {
+  WritePrefs("VyrmPath \"" + game + "\"\nShowSplash 0\nOsWindowSizeX 800\nOsWindowSizeY 600\n");
+  ASSERT_EQ(StartVarn(), 0) << Stderr();
+  EXPECT_EQ(Log(), kStartLines);
+  const std::string prefs = ReadAll(dir + "/res/prefs.txt");
+  // The file's values replace the defaults; defaults the file lacked are added.
+  EXPECT_NE(prefs.find("VyrmPath \"" + game + "\""), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("ShowSplash 0"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("UseFullscreen 0"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("UseVSync 1"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("OsWindowSizeX 800"), std::string::npos) << prefs;
+}
+
+TEST_F(Startup, ASplashShownOnceIsTurnedOffAndTheLogIsTruncatedEachRun) {
+  // An old log must not survive the next start.
+  std::ofstream(dir + "/varn_log.txt") << "old line\nanother\n";
+  WritePrefs("VyrmPath \"" + game + "\"\nShowSplash 1\n");
+  ASSERT_EQ(StartVarn(), 0) << Stderr();
+  EXPECT_EQ(Log(), kStartLines);
+  EXPECT_NE(ReadAll(dir + "/res/prefs.txt").find("ShowSplash 0"), std::string::npos);
+}
+
+TEST_F(Startup, WithoutPreferencesTheDefaultsAreWritten) {
+  ASSERT_EQ(StartVarn(), 0) << Stderr();
+  EXPECT_EQ(Log(), kStartLines);
+  const std::string prefs = ReadAll(dir + "/res/prefs.txt");
+  EXPECT_NE(prefs.find("VyrmPath \".\""), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("ShowSplash 0"), std::string::npos) << "the first start showed the splash" << prefs;
+}
+
+TEST_F(Startup, AMissingFontEndsTheStartWithANonZeroCodeAndTheMessage) {
+  WritePrefs("VyrmPath \"" + game + "\"\nShowSplash 0\n");
+  ASSERT_EQ(Run("rm '" + dir + "/res/tessel.varnfont'"), 0);
+  const int code = StartVarn();
+  EXPECT_NE(code, 0);
+  EXPECT_NE(code, -2) << "it must end by itself";
+  EXPECT_EQ(Log(), Prefix(8)) << "nothing after the swap-chain stage";
+  EXPECT_NE(Stderr().find("The 'res' folder could not be found (improper installation?); quitting."),
+            std::string::npos)
+      << Stderr();
+}
+
+TEST_F(Startup, AnUnreadableFontIsReportedLikeAMissingOne) {
+  WritePrefs("ShowSplash 0\n");
+  std::ofstream(dir + "/res/tessel.varnfont") << "not a font";
+  const int code = StartVarn();
+  EXPECT_NE(code, 0);
+  EXPECT_NE(code, -2);
+  EXPECT_EQ(Log(), Prefix(8));
+}
+
+TEST_F(Startup, AMissingTexturePackEndsTheStartWithANonZeroCode) {
+  WritePrefs("VyrmPath \"" + game + "\"\nShowSplash 0\n");
+  ASSERT_EQ(Run("rm '" + dir + "/res/texturepack'"), 0);
+  const int code = StartVarn();
+  EXPECT_NE(code, 0);
+  EXPECT_NE(code, -2);
+  EXPECT_EQ(Log(), Prefix(9)) << "the font loaded, the skin did not";
+  EXPECT_NE(Stderr().find("could not be loaded"), std::string::npos) << Stderr();
+}
+
+TEST_F(Startup, AWindowThatCannotBeOpenedEndsTheStartWithANonZeroCode) {
+  WritePrefs("ShowSplash 0\n");
+  const int code = StartVarn(10, true);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(code, -2);
+  std::vector<std::string> expected = Prefix(4);
+  expected.push_back("FATAL: OsSetWindow failed; quitting.");
+  EXPECT_EQ(Log(), expected);
+  // Nothing is saved on this path.
+  EXPECT_EQ(ReadAll(dir + "/res/prefs.txt"), "ShowSplash 0\n");
+}
+
+TEST_F(Startup, AnUnwritableLogEndsTheProgramWithTheFatalMessage) {
+  WritePrefs("ShowSplash 0\n");
+  // A folder where the log file should be cannot be opened for writing.
+  ASSERT_EQ(Run("mkdir '" + dir + "/varn_log.txt'"), 0);
+  const int code = StartVarn();
+  EXPECT_EQ(code, 255) << "exit code -1";
+  EXPECT_NE(Stderr().find("Couldn't open varn_log.txt for writing. Press OK to quit."), std::string::npos)
+      << Stderr();
+}
+
+}  // namespace

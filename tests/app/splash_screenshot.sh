@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Starts Varn64 on the demo game under an X server, screenshots its splash
+# and compares the picture with res/varn.bmp, waits for the splash to end,
+# then quits the way a person does: the window's close button, then "Quit"
+# in the quit box (Return on its focused first button). Every wait has a
+# deadline; the program is killed if it outlives the test.
+#   splash_screenshot.sh VARN64 VARN_CODEX CLOSE_WINDOW RES_DIR
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+varn=$1 codex=$2 close_window=$3 res=$4
+work=$(mktemp -d /tmp/varn-splash-XXXXXX)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p "$work/res"
+cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$work/res/"
+"$codex" make-demo "$work/demo-game" >/dev/null
+printf 'VyrmPath "demo-game/"\nShowSplash 2\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
+
+cd "$work"
+CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
+pid=$!
+id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+[ -n "$id" ] || fail "no window id"
+
+# Colour of one pixel as "r g b".
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
+close_to() {  # close_to "r g b" "r g b": every channel within 3
+  local a=($1) b=($2)
+  for i in 0 1 2; do
+    local d=$((a[i] - b[i]))
+    [ ${d#-} -le 3 ] || return 1
+  done
+}
+
+read -r pw ph < <(identify -format '%w %h\n' res/varn.bmp)
+[ "$pw" -gt 0 ] && [ "$ph" -gt 0 ] || fail "res/varn.bmp has no size"
+# The splash is centred in the 1024 x 768 client area.
+ox=$(((1024 - pw) / 2)) oy=$(((768 - ph) / 2))
+# Points of the picture: its frame, its sky, the middle of its "V" and a corner.
+points=("1 1" "$((pw / 2)) 10" "$((pw / 2)) $((ph / 2))" "$((pw - 10)) $((ph - 10))" "20 $((ph / 2))")
+matches() {
+  local shot=$1
+  for p in "${points[@]}"; do
+    set -- $p
+    close_to "$(pixel res/varn.bmp "$1" "$2")" "$(pixel "$shot" $((ox + $1)) $((oy + $2)))" || return 1
+  done
+}
+
+shown=0
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || fail "Varn64 ended during start-up: $(cat stderr.txt)"
+  if import -silent -window "$id" shot.png 2>/dev/null && matches shot.png; then shown=1; break; fi
+  sleep 0.1
+done
+[ "$shown" = 1 ] || fail "the splash picture never appeared"
+cp shot.png "${VARN_SPLASH_SHOT:-/dev/null}" 2>/dev/null || true
+echo "splash shown: picture ${pw}x${ph} at ($ox, $oy)"
+
+# It fades and ends by itself 2.5 s after it appeared: then its centre shows
+# the desktop, as a point beside it does. (A quit asked for while it is up
+# is refused, so the close request waits for this.)
+ended=0
+start=$(date +%s.%N)
+for _ in $(seq 1 100); do
+  import -silent -window "$id" shot.png 2>/dev/null || true
+  centre=$(pixel shot.png $((ox + pw / 2)) $((oy + ph / 2)))
+  if close_to "$centre" "$(pixel shot.png $((ox - 20)) $((oy + ph / 2)))"; then ended=1; break; fi
+  sleep 0.1
+done
+[ "$ended" = 1 ] || fail "the splash did not end"
+took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+echo "splash ended ${took} s after it was first seen"
+awk -v t="$took" 'BEGIN { exit !(t <= 4.5) }' || fail "the splash lasted too long"
+sleep 0.3
+
+# Close button, then "Quit" in the quit box.
+timeout 10 "$close_window" "$id" || fail "could not send the close request"
+for _ in $(seq 1 40); do
+  kill -0 "$pid" 2>/dev/null || break
+  timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+  sleep 0.5
+done
+if kill -0 "$pid" 2>/dev/null; then fail "Varn64 did not quit"; fi
+set +e
+wait "$pid"
+code=$?
+set -e
+pid=
+[ "$code" = 0 ] || fail "exit code $code: $(cat stderr.txt)"
+last=$(tail -n 1 varn_log.txt)
+[ "$last" = "Graceful shutdown complete" ] || fail "last log line: $last"
+grep -q '^ShowSplash 2$' res/prefs.txt || fail "ShowSplash 2 was not kept: $(cat res/prefs.txt)"
+echo "quit through the quit box; log and preferences complete"
