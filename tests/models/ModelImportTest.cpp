@@ -16,6 +16,8 @@
 #include "codex/TagOperations.h"
 #include "core/Log.h"
 #include "core/WorkingFolder.h"
+#include "platform/NativeDialogs.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "images/Collection.h"
 #include "images/CollectionReference.h"
 #include "models/Geometry.h"
@@ -551,6 +553,56 @@ TEST_F(ModelImport, IndependentObjectsOfQuadrilateralsAreRefused) {
     ASSERT_TRUE(model) << name;
     EXPECT_FALSE(ConvertLwoToMesh(*model)) << name;
   }
+}
+
+Tag* g_opened = nullptr;
+void RecordOpened(Tag* tag) { g_opened = tag; }
+
+TEST_F(ModelImport, NewModelFromFileImportsTheChosenFileWithItsOptions) {
+  const std::string model = file("crate.3dmf", kCrate);
+  const std::string junk = file("notes.3dmf", "not a model");
+  const fs::path script = root / "files" / "script.txt";
+  std::ofstream(script) << "cancel\n" << model << "\toption0=0\toption1=1\n" << junk << "\n";
+  const char* before = std::getenv("VARN_DIALOGS");
+  const std::string previous = before ? before : "";
+  setenv("VARN_DIALOGS", ("script:" + script.string()).c_str(), 1);
+  OsResetDialogScript();
+  std::vector<std::string> boxes;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.title + ": " + r.text);
+    return 0;
+  });
+  SetImportedModelOpener(&RecordOpened);
+  g_opened = nullptr;
+  ImportLog log;
+
+  NewModelFromFile();  // cancelled: nothing happens
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(OsLastFileDialogTitle(), "Import Model");
+
+  NewModelFromFile();  // crate.3dmf with "Auto Passability" off
+  ASSERT_TRUE(g_opened);
+  EXPECT_EQ(g_opened, FindNamed(kGeom, "crate"));
+  std::vector<Cell> cells;
+  std::vector<uint32_t> flags;
+  uint32_t geometryId = 0;
+  ReadModel(FindNamed(kMode, "crate"), &cells, &flags, &geometryId);
+  EXPECT_EQ(cells, (std::vector<Cell>{{-1, 0, 0}}));
+  EXPECT_EQ(flags, (std::vector<uint32_t>{1, 1, 0, 1, 1, 0}));
+
+  g_opened = nullptr;
+  log.lines.clear();
+  NewModelFromFile();  // not a model: the chooser reports it, no import
+  EXPECT_FALSE(g_opened);
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(boxes.size(), 1u);
+
+  SetImportedModelOpener(nullptr);
+  SetMessageBoxAnswerHook(nullptr);
+  if (before)
+    setenv("VARN_DIALOGS", previous.c_str(), 1);
+  else
+    unsetenv("VARN_DIALOGS");
 }
 
 }  // namespace
