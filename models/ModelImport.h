@@ -41,9 +41,10 @@ std::unique_ptr<TexturedMesh> ConvertLwoToMesh(const LwoModel& model);
 const char* ModelImportRefusal(const TexturedMesh& mesh);
 
 // Creates and writes the four tags named tagName; the new geometry tag, or
-// null when the mesh is refused (logged) or a tag cannot be created (the
-// ones created are deleted again). The textures' images become palette
-// indices in place.
+// null when the mesh is refused (logged), a tag cannot be created (the
+// ones created are deleted again) or a body cannot be made or written
+// (logged; the other bodies are still written). The textures' images become
+// palette indices in place.
 Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName);
 
 // Opens the new geometry tag in its editor; installed by the tag-editing layer.

@@ -28,15 +28,14 @@ bool FitsGeometryUnits(float modelUnits) {
   return std::fabs(std::trunc(static_cast<double>(modelUnits) * 512.0)) <= kMaxGeometryUnits;
 }
 
-// Opens the tag's write stream, runs write on it and commits with its result.
+// Opens the tag's write stream, runs write on it and commits with its
+// result. A tag whose stream cannot be opened, or whose write fails, may be
+// gone afterwards (the Codex forgets a tag that has no file and no holder).
 template <class Write>
 bool WriteTagBody(Tag* tag, TagHeader* header, uint16_t version, Write write) {
   FILE* stream = nullptr;
   OpenTagForWriting(&stream, tag, header, nullptr);
-  if (!stream) {
-    CommitTagWrite(tag, header, false);
-    return false;
-  }
+  if (!stream) return false;
   bool ok = write(stream);
   header->version = version;
   return CommitTagWrite(tag, header, ok) && ok;
@@ -102,7 +101,7 @@ const char* ModelImportRefusal(const TexturedMesh& mesh) {
   if (mesh.triangles.length == 0) return "The model has no triangles.";
   if (mesh.vertices.length > kMaxGeometryCount) return "The model has more than 32767 vertices.";
   if (mesh.triangles.length > kMaxGeometryCount) return "The model has more than 32767 triangles.";
-  if (mesh.textures.size() > 254) return "The model has more than 254 textures.";
+  if (mesh.textures.size() > kMaxGeometryCount) return "The model has more than 32767 textures.";
   for (const MeshVertex& v : mesh.vertices)
     for (float c : v.position)
       if (!FitsGeometryUnits(c)) return "A vertex lies more than 64 units from the origin.";
@@ -138,33 +137,41 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
       return nullptr;
     }
   }
-  Tag* geometryTag = tags[0];
-  Tag* collectionTag = tags[1];
-  Tag* referenceTag = tags[2];
-  Tag* modelTag = tags[3];
+  // The ids are taken now: a tag whose body fails may be forgotten.
+  Tag* const geometryTag = tags[0];
+  const uint32_t geometryId = geometryTag->tagId, collectionId = tags[1]->tagId, referenceId = tags[2]->tagId;
+
+  // Each body is written on its own; a body that fails is logged and makes
+  // the import fail once all four were tried.
+  bool allWritten = true;
+  auto failed = [&](const char* line) {
+    LogToChannel(kLogError, kModelImportChannel, "%s", line);
+    allWritten = false;
+  };
 
   // 2. The textures.
   {
     Collection collection;
-    if (!FillCollection(mesh, &collection))
-      LogToChannel(kLogError, kModelImportChannel, "The textures could not be converted.\n");
-    else if (!WriteTagBody(collectionTag, &headers[1], 4,
-                           [&](FILE* stream) { return collection.write(stream, &headers[1]); }))
-      LogToChannel(kLogError, kModelImportChannel, "The collection could not be written.\n");
+    const bool made = FillCollection(mesh, &collection);
+    if (!made) failed("The textures could not be converted.\n");
+    if (!WriteTagBody(tags[1], &headers[1], 4,
+                      [&](FILE* stream) { return made && collection.write(stream, &headers[1]); }) &&
+        made)
+      failed("The collection could not be written.\n");
   }
 
   // 3. The collection reference.
   CollectionReference reference;
-  MakeCollectionReference(&reference, collectionTag->tagId);
-  if (!WriteTagBody(referenceTag, &headers[2], 1, [&](FILE* stream) {
+  MakeCollectionReference(&reference, collectionId);
+  if (!WriteTagBody(tags[2], &headers[2], 1, [&](FILE* stream) {
         return std::fseek(stream, static_cast<long>(headers[2].dataOffset), SEEK_SET) == 0 &&
                WriteCollectionReference(reference, stream) == kCollectionReferenceSize;
       }))
-    LogToChannel(kLogError, kModelImportChannel, "The collection reference could not be written.\n");
+    failed("The collection reference could not be written.\n");
 
   // 4. The geometry.
   Geometry geometry;
-  geometry.setHeader(0, referenceTag->tagId, mesh.boundsMin, mesh.boundsMax, mesh.pivot);
+  geometry.setHeader(0, referenceId, mesh.boundsMin, mesh.boundsMax, mesh.pivot);
   bool built = geometry.setMaterialCount(static_cast<uint32_t>(mesh.textures.size()));
   for (uint32_t i = 0; built && i < mesh.textures.size(); ++i)
     geometry.setMaterial(i, mesh.textures[i]->name.c_str(), static_cast<uint16_t>(i));
@@ -182,13 +189,12 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
     }
     geometry.finishTriangle(t, 0, static_cast<uint16_t>(triangle.textureIndex), triangle.rgba[3] / 255.0f);
   }
-  if (!built || !WriteTagBody(geometryTag, &headers[0], 1,
-                              [&](FILE* stream) { return geometry.write(stream, headers[0]); }))
-    LogToChannel(kLogError, kModelImportChannel, "The geometry could not be written.\n");
+  if (!WriteTagBody(tags[0], &headers[0], 1, [&](FILE* stream) { return built && geometry.write(stream, headers[0]); }))
+    failed("The geometry could not be written.\n");
 
   // 5. The model.
   ModelBody body;
-  body.setGeometry(geometryTag->tagId, 0);
+  body.setGeometry(geometryId, 0);
   bool filled = FillCells(options, geometry, &body) && body.setVertexCount(geometry.vertices.length) &&
                 body.setEntryCount(1);
   if (filled) {
@@ -196,9 +202,9 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
     for (uint32_t j = 0; j < geometry.vertices.length; ++j)
       body.setVertexFlag(j, options.autoMeshWeld && geometry.vertices[j].z == 0 ? 1 : 0);
   }
-  if (!filled || !WriteTagBody(modelTag, &headers[3], 4,
-                               [&](FILE* stream) { return WriteModelBody(body, stream, headers[3]); }))
-    LogToChannel(kLogError, kModelImportChannel, "The model could not be written.\n");
+  if (!WriteTagBody(tags[3], &headers[3], 4,
+                    [&](FILE* stream) { return filled && WriteModelBody(body, stream, headers[3]); }))
+    failed("The model could not be written.\n");
 
-  return geometryTag;
+  return allWritten ? geometryTag : nullptr;
 }

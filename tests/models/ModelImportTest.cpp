@@ -13,6 +13,7 @@
 
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
+#include "codex/TagGroup.h"
 #include "codex/TagOperations.h"
 #include "core/Log.h"
 #include "core/WorkingFolder.h"
@@ -303,6 +304,39 @@ TEST_F(ModelImport, RefusedMeshesCreateNoTags) {
   // Just inside the range is accepted.
   auto mesh = Mesh({0, 0, 0, 63.99f, 0, 0, 0, 0, 1}, min, max);
   EXPECT_TRUE(WriteModelTags(ModelImportOptions{}, *mesh, "inside"));
+}
+
+TEST_F(ModelImport, BodyThatCannotBeMadeFailsTheImportAfterTheOthers) {
+  // A texture wider than a collection bitmap can be.
+  const float min[3] = {0, 0, 0}, max[3] = {1, 1, 1};
+  auto mesh = Mesh({0, 0, 0, 1, 0, 0, 0, 0, 1}, min, max);
+  ASSERT_TRUE(mesh->textures[0]->image.allocate(40000, 1, kFormatRGB, nullptr));
+  ImportLog log;
+  EXPECT_FALSE(WriteModelTags(ModelImportOptions{}, *mesh, "wide"));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"2: The textures could not be converted.\n"});
+  // The geometry and the model were still written.
+  TagHeader h;
+  EXPECT_FALSE(Body(FindNamed(kGeom, "wide"), &h).empty());
+  EXPECT_FALSE(Body(FindNamed(kMode, "wide"), &h).empty());
+}
+
+TEST_F(ModelImport, BodyWithoutWriteStreamFailsTheImportAndLeavesNoTag) {
+  // The reference's group folder is taken by a plain file: nothing can be
+  // saved into it.
+  const std::string groupFolder = GroupFolderIn((root / "local").string() + "/", kCore);
+  fs::remove_all(groupFolder);
+  std::ofstream(groupFolder) << "in the way";
+  ImportLog log;
+  EXPECT_FALSE(Import3DMFModel(ModelImportOptions{}, file("crate.3dmf", kCrate), "crate"));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "0: Beginning import of 'crate' ...\n", "2: The collection reference could not be written.\n",
+                "2: 3DMF -> Model conversion failed. If the target model is already open in Varn or another app, "
+                "please close it first.\n",
+                "0: Import Failed.\n\n"}));
+  EXPECT_FALSE(FindNamed(kCore, "crate"));
+  EXPECT_TRUE(FindNamed(kGeom, "crate"));
+  fs::remove(groupFolder);
 }
 
 TEST_F(ModelImport, TagThatCannotBeReplacedUndoesTheOthers) {
