@@ -543,6 +543,32 @@ TEST_F(ModelImport, LightWaveImportWritesOneUnnamedSequencePerSurface) {
   EXPECT_EQ(g.vertices[1].x, 512);  // -512 x (-1)
 }
 
+TEST_F(ModelImport, LightWaveGreyTextureKeepsItsGreys) {
+  const fs::path png = root / "files" / "grey.png";
+  const std::string command =
+      "convert -size 2x1 xc:'gray(40)' -fill 'gray(200)' -draw 'point 1,0' -type Grayscale PNG8:'" + png.string() +
+      "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0 || !fs::exists(png)) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string path = file("grey.lwo", TwoSurfaceObject("grey.png", false));
+  ASSERT_TRUE(ImportLWOModel(ModelImportOptions{}, path, (root / "files").string() + "/", "grey"));
+  TagHeader h;
+  FILE* in = nullptr;
+  OpenTag(&in, FindNamed(kColl, "grey"), &h);
+  ASSERT_TRUE(in);
+  Collection collection;
+  ASSERT_TRUE(collection.read(in, &h, true));
+  CloseTag(FindNamed(kColl, "grey"));
+  std::vector<uint8_t> pairs;
+  ASSERT_TRUE(collection.bitmap(0)->decodePixels(&pairs));
+  ASSERT_EQ(pairs.size(), 4u);
+  const RgbColor dark = collection.colorTable().entries[pairs[1]];
+  const RgbColor light = collection.colorTable().entries[pairs[3]];
+  EXPECT_NEAR(dark.red, 40, 2);
+  EXPECT_NEAR(dark.blue, 40, 2);
+  EXPECT_NEAR(light.green, 200, 2);
+  EXPECT_EQ(pairs[2], 255);
+}
+
 TEST_F(ModelImport, LightWaveTextureThatDoesNotLoadIsLoggedAndImportGoesOn) {
   const std::string path = file("bare.lwo", TwoSurfaceObject("nowhere/absent.png", false));
   ImportLog log;
