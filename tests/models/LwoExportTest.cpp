@@ -13,6 +13,7 @@
 #include "images/DiskFile.h"
 #include "models/3dmfmodel/Load3DMF.h"
 #include "models/LwoReader.h"
+#include "models/ModelImport.h"
 #include "models/TexturedMesh.h"
 #include "tests/models/TestBytes.h"
 
@@ -182,6 +183,26 @@ TEST(LwoExport, RoundTripThroughTheReaderKeepsPositionsAndUVs) {
   }
   // The layer pivot is negated in x like the points.
   EXPECT_EQ(model->layers[0].pivot[0], -mesh->pivot[0]);
+
+  // The import's own conversion gives the mesh back.
+  auto back = ConvertLwoToMesh(*model);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->vertices.length, mesh->vertices.length);
+  for (uint32_t i = 0; i < mesh->vertices.length; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(back->vertices[i].position[k], mesh->vertices[i].position[k]);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(back->pivot[k], mesh->pivot[k]);
+  ASSERT_EQ(back->triangles.length, mesh->triangles.length);
+  ASSERT_EQ(back->textures.size(), mesh->textures.size());
+  for (uint32_t t = 0; t < mesh->triangles.length; ++t) {
+    const MeshTriangle& a = mesh->triangles[t];
+    const MeshTriangle& b = back->triangles[t];
+    EXPECT_EQ(b.textureIndex, a.textureIndex);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(b.corners[k].vertexIndex, a.corners[k].vertexIndex);
+      EXPECT_FLOAT_EQ(b.corners[k].u, a.corners[k].u);
+      EXPECT_FLOAT_EQ(b.corners[k].v, a.corners[k].v);
+    }
+  }
 }
 
 TEST(LwoExport, IndicesFromFF00UseTheFourByteForm) {

@@ -1,0 +1,100 @@
+// Importing a 3DMF or LightWave model file into model tags, and the menu
+// command that asks for the file.
+#include "models/ModelImport.h"
+
+#include "core/FileTypes.h"
+#include "core/Log.h"
+#include "core/PathUtil.h"
+#include "core/WorkingFolder.h"
+#include "images/DiskFile.h"
+#include "images/FileChooser.h"
+#include "models/3dmfmodel/Load3DMF.h"
+#include "models/LwoReader.h"
+#include "platform/OptionGroupList.h"
+#include "toolkit/MessageBoxWindow.h"
+
+namespace {
+
+ImportedModelOpener g_opener = nullptr;
+
+Tag* EndImport(Tag* geometryTag) {
+  LogToChannel(kLogInfo, kModelImportChannel, geometryTag ? "Import Successful.\n\n" : "Import Failed.\n\n");
+  return geometryTag;
+}
+
+}  // namespace
+
+Tag* Import3DMFModel(const ModelImportOptions& options, const std::string& path, const std::string& tagName) {
+  LogToChannel(kLogInfo, kModelImportChannel, "Beginning import of '%s' ...\n", tagName.c_str());
+  std::string error;
+  std::unique_ptr<TexturedMesh> mesh = Load3DMF(path, error);
+  if (!mesh) {
+    LogToChannel(kLogInfo, kModelImportChannel, "3dmf parsing failed: %s\n", error.c_str());
+    return EndImport(nullptr);
+  }
+  if (const char* refusal = ModelImportRefusal(*mesh)) {
+    LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
+    return EndImport(nullptr);
+  }
+  Tag* geometryTag = WriteModelTags(options, *mesh, tagName);
+  if (!geometryTag)
+    LogToChannel(kLogError, kModelImportChannel,
+                 "3DMF -> Model conversion failed. If the target model is already open in Varn or another app, "
+                 "please close it first.\n");
+  return EndImport(geometryTag);
+}
+
+Tag* ImportLWOModel(const ModelImportOptions& options, const std::string& path, const std::string& folder,
+                    const std::string& tagName) {
+  LogToChannel(kLogInfo, kModelImportChannel, "Beginning import of '%s' ...\n", tagName.c_str());
+  std::unique_ptr<LwoModel> model = ReadLwoFile(path);
+  if (!model) return EndImport(nullptr);
+
+  // Clip names are relative to the object's folder.
+  const bool pushed = !folder.empty() && PushAndChangeFolder(folder) == 0;
+  if (!folder.empty() && !pushed) PopFolder();
+  std::unique_ptr<TexturedMesh> mesh = ConvertLwoToMesh(*model);
+  if (pushed) PopFolder();
+  model.reset();
+  if (!mesh) return EndImport(nullptr);
+
+  for (const auto& texture : mesh->textures)
+    if (texture->image.format == 0)
+      LogToChannel(kLogError, kModelImportChannel, "Texture '%s' could not be loaded.\n", texture->imageName.c_str());
+
+  if (const char* refusal = ModelImportRefusal(*mesh)) {
+    LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
+    return EndImport(nullptr);
+  }
+  Tag* geometryTag = WriteModelTags(options, *mesh, tagName);
+  if (!geometryTag)
+    LogToChannel(kLogError, kModelImportChannel,
+                 "LWO -> Model conversion failed. If the target model is already open in Varn or another app, "
+                 "please close it first.\n");
+  return EndImport(geometryTag);
+}
+
+void SetImportedModelOpener(ImportedModelOpener opener) { g_opener = opener; }
+
+void NewModelFromFile() {
+  OptionGroupList options;
+  options.add("Auto Passability", 1, "False", 0, "True", 1, static_cast<const char*>(nullptr));
+  options.add("Auto Mesh Weld", 1, "False", 0, "True", 1, static_cast<const char*>(nullptr));
+  DiskFile file;
+  if (!ChooseFileToOpen("Import Model", &file, kFileKindModel, &options)) return;
+  ModelImportOptions importOptions;
+  importOptions.autoPassability = options.selectedValue(0) != 0;
+  importOptions.autoMeshWeld = options.selectedValue(1) != 0;
+  std::string folder, name, extension;
+  SplitPathBuffers(file.path, &folder, &name, &extension);
+  Tag* geometryTag = nullptr;
+  if (file.format == kFileFormatLightWave) {
+    geometryTag = ImportLWOModel(importOptions, file.path, folder, name);
+  } else if (file.format == kFileFormat3dmf) {
+    geometryTag = Import3DMFModel(importOptions, file.path, name);
+  } else {
+    ShowMessageBox("Error", "Unsupported model format", "OK", nullptr);
+    return;
+  }
+  if (geometryTag && g_opener) g_opener(geometryTag);
+}

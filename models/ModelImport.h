@@ -1,0 +1,56 @@
+// Model import: a 3DMF text file or a LightWave object becomes four local
+// tags of the file's base name: a geometry ('geom'), a collection of its
+// textures ('.256'), a collection reference ('core') and a model ('mode').
+// Progress and problems go to the log channel "Model Import".
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "models/TexturedMesh.h"
+
+struct LwoModel;
+struct Tag;
+
+// The two choices of the import dialog.
+struct ModelImportOptions {
+  bool autoPassability = true;  // mark the map cells the geometry touches
+  bool autoMeshWeld = true;     // flag the vertices that lie at height 0
+};
+
+// The log channel of every import message.
+constexpr const char* kModelImportChannel = "Model Import";
+
+// The new geometry tag of a 3DMF file, or null (the reason is logged).
+Tag* Import3DMFModel(const ModelImportOptions& options, const std::string& path, const std::string& tagName);
+
+// The new geometry tag of a LightWave object, or null. Clip images are
+// looked up in folder, the object's own folder.
+Tag* ImportLWOModel(const ModelImportOptions& options, const std::string& path, const std::string& folder,
+                    const std::string& tagName);
+
+// The first layer of the object as a mesh (x mirrored, one texture per
+// surface in order of first use, clip images loaded from the working
+// folder), or null when a polygon of that layer is not a triangle.
+std::unique_ptr<TexturedMesh> ConvertLwoToMesh(const LwoModel& model);
+
+// Why a mesh cannot become model tags, or null when it can: no triangles,
+// more vertices or triangles than the geometry counts hold, more textures
+// than a palette serves, a corner naming a missing vertex or texture, or a
+// coordinate beyond the geometry's 16-bit range (64 units from the origin).
+const char* ModelImportRefusal(const TexturedMesh& mesh);
+
+// Creates and writes the four tags named tagName; the new geometry tag, or
+// null when the mesh is refused (logged), a tag cannot be created (the
+// ones created are deleted again) or a body cannot be made or written
+// (logged; the other bodies are still written). The textures' images become
+// palette indices in place.
+Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName);
+
+// Opens the new geometry tag in its editor; installed by the tag-editing layer.
+using ImportedModelOpener = void (*)(Tag* tag);
+void SetImportedModelOpener(ImportedModelOpener opener);
+
+// "New Model From File": the file dialog with the two options, the import
+// of the chosen file by its format, and its geometry tag opened.
+void NewModelFromFile();

@@ -1,0 +1,668 @@
+// Model import: hand-written 3DMF files, LightWave objects assembled from the
+// IFF layout with a clip image made by ImageMagick, and the tags written
+// through the Codex read back from their files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "codex/TagGroup.h"
+#include "codex/TagOperations.h"
+#include "core/Log.h"
+#include "core/WorkingFolder.h"
+#include "platform/NativeDialogs.h"
+#include "toolkit/MessageBoxWindow.h"
+#include "images/Collection.h"
+#include "images/CollectionReference.h"
+#include "models/Geometry.h"
+#include "models/LwoReader.h"
+#include "models/ModelImport.h"
+#include "tests/models/TestBytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kGeom = MakeFourCC("geom"), kColl = MakeFourCC(".256"), kCore = MakeFourCC("core"),
+                   kMode = MakeFourCC("mode");
+
+// The "Model Import" lines, as "level: text".
+class ImportLog {
+ public:
+  ImportLog() {
+    previous_ = SetLogSink([this](int level, const std::string& channel, const std::string& text) {
+      if (channel == kModelImportChannel) lines.push_back(std::to_string(level) + ": " + text);
+    });
+  }
+  ~ImportLog() { SetLogSink(std::move(previous_)); }
+  std::vector<std::string> lines;
+
+ private:
+  LogSink previous_;
+};
+
+// The tag of that group whose header carries the name, or null.
+Tag* FindNamed(uint32_t group, const char* name) {
+  Tag* tag = FindTag(group, TagIdFromName(name));
+  if (!tag) return nullptr;
+  TagHeader h;
+  GetTagHeader(tag, &h);
+  if (std::string(h.name) != name) return nullptr;
+  return tag;
+}
+
+// The body bytes and header of a tag's file.
+std::vector<uint8_t> Body(Tag* tag, TagHeader* header) {
+  FILE* in = nullptr;
+  OpenTag(&in, tag, header);
+  if (!in) return {};
+  std::vector<uint8_t> body(header->size);
+  std::fseek(in, static_cast<long>(header->dataOffset), SEEK_SET);
+  size_t got = std::fread(body.data(), 1, body.size(), in);
+  CloseTag(tag);
+  body.resize(got);
+  return body;
+}
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(U16(b, at)) << 16 | U16(b, at + 2);
+}
+
+struct Cell {
+  int16_t x, y;
+  uint16_t flags;
+  bool operator==(const Cell& o) const { return x == o.x && y == o.y && flags == o.flags; }
+};
+
+// Cells and vertex flags of a 'mode' body.
+void ReadModel(Tag* tag, std::vector<Cell>* cells, std::vector<uint32_t>* vertexFlags, uint32_t* geometryId) {
+  TagHeader h;
+  std::vector<uint8_t> b = Body(tag, &h);
+  ASSERT_GE(b.size(), 72u);
+  EXPECT_EQ(h.version, 4);
+  *geometryId = U32(b, 4);
+  const uint32_t flagCount = U16(b, 10), cellCount = U16(b, 14);
+  const uint32_t flagsAt = 72 + U32(b, 16), cellsAt = 72 + U32(b, 40);
+  ASSERT_LE(flagsAt + flagCount * 4, b.size());
+  ASSERT_LE(cellsAt + cellCount * 8, b.size());
+  for (uint32_t i = 0; i < flagCount; ++i) vertexFlags->push_back(U32(b, flagsAt + i * 4));
+  for (uint32_t i = 0; i < cellCount; ++i) {
+    const size_t at = cellsAt + i * 8;
+    cells->push_back(Cell{static_cast<int16_t>(U16(b, at)), static_cast<int16_t>(U16(b, at + 2)), U16(b, at + 4)});
+  }
+}
+
+class ModelImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(::testing::TempDir()) / "model_import";
+    fs::remove_all(root);
+    fs::create_directories(root / "local");
+    fs::create_directories(root / "files" / "images");
+    SetLocalFolder((root / "local").string() + "/");
+  }
+  void TearDown() override {
+    DropLocalSources();
+    ClearLocalWatcher();
+    fs::remove_all(root);
+  }
+  std::string file(const std::string& name, const std::string& text) {
+    fs::path p = root / "files" / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  std::string file(const std::string& name, const Bytes& bytes) {
+    return file(name, std::string(bytes.b.begin(), bytes.b.end()));
+  }
+  fs::path root;
+};
+
+// Two TriMeshes with 4 x 1 ARGB32 pixmaps whose alphas are not 255.
+const char* kCrate =
+    "3DMetafile ( 1 6 Normal tableofcontents0> )\n"
+    "TriMesh ( 1 0 0 0 3 0  0 1 2  0 0 0  1 0 0  0 1 0  0 0 0 1 1 0 False )\n"
+    "AttributeArray ( 2 0 2 0 0  0 0  1 0  0 1 )\n"
+    "PixmapTexture ( 4 1 16 32 ARGB32 BigEndian BigEndian 0x10FF000080FFFFFF20FF0000FF0000FF )\n"
+    "TriMesh ( 1 0 0 0 3 0  0 1 2  0 0 0.5  1 0 0.5  0 1 0.5  0 0 0.5 1 1 0.5 False )\n"
+    "PixmapTexture ( 4 1 16 32 ARGB32 BigEndian BigEndian 0x000000FF7F00FF00FF00FF00FF00FF00 )\n";
+
+TEST_F(ModelImport, CrateFrom3DMFWritesFourTagsReferringToEachOther) {
+  ImportLog log;
+  Tag* geometryTag = Import3DMFModel(ModelImportOptions{}, file("crate.3dmf", kCrate), "crate");
+  ASSERT_TRUE(geometryTag);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'crate' ...\n", "0: Import Successful.\n\n"}));
+
+  Tag* collectionTag = FindNamed(kColl, "crate");
+  Tag* referenceTag = FindNamed(kCore, "crate");
+  Tag* modelTag = FindNamed(kMode, "crate");
+  ASSERT_TRUE(collectionTag && referenceTag && modelTag);
+  EXPECT_EQ(FindNamed(kGeom, "crate"), geometryTag);
+
+  // The collection: one bitmap and one single-cell sequence per pixmap,
+  // every alpha 255, the reserved entries first in the colour table.
+  TagHeader h;
+  FILE* in = nullptr;
+  OpenTag(&in, collectionTag, &h);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(h.version, 4);
+  Collection collection;
+  ASSERT_TRUE(collection.read(in, &h, true)) << CollectionErrorName(collection.lastError());
+  CloseTag(collectionTag);
+  ASSERT_EQ(collection.bitmapCount(), 2u);
+  ASSERT_EQ(collection.sequenceCount(), 2u);
+  const uint8_t reserved[6] = {0, 0, 255, 255, 0, 255};
+  EXPECT_EQ(0, std::memcmp(collection.colorTable().bytes(), reserved, 6));
+  for (uint32_t i = 0; i < 2; ++i) {
+    const std::string name = "Pixmap" + std::to_string(i);
+    EXPECT_EQ(std::string(collection.bitmap(i)->name), name);
+    Sequence* s = collection.sequence(i);
+    EXPECT_EQ(std::string(s->name), name);
+    EXPECT_EQ(s->header.views, 1u);
+    EXPECT_EQ(s->header.frames, 1u);
+    EXPECT_EQ(s->cellBitmap(0, 0), collection.bitmap(i));
+    std::vector<uint8_t> pairs;
+    ASSERT_TRUE(collection.bitmap(i)->decodePixels(&pairs));
+    ASSERT_EQ(pairs.size(), 8u);
+    for (size_t p = 0; p < 8; p += 2) {
+      EXPECT_EQ(pairs[p], 255);
+      EXPECT_GE(pairs[p + 1], 2);  // produced colours follow the reserved two
+    }
+  }
+  // Pixel (255, 0, 0) of the first pixmap maps to red.
+  std::vector<uint8_t> pairs;
+  collection.bitmap(0)->decodePixels(&pairs);
+  const RgbColor red = collection.colorTable().entries[pairs[1]];
+  EXPECT_EQ(red.red, 255);
+  EXPECT_EQ(red.green, 0);
+
+  // The reference names the collection: 1, 0, 163 x 0xFFFF, 0.
+  std::vector<uint8_t> core = Body(referenceTag, &h);
+  EXPECT_EQ(h.version, 1);
+  ASSERT_EQ(core.size(), kCollectionReferenceSize);
+  EXPECT_EQ(U32(core, 0), collectionTag->tagId);
+  EXPECT_EQ(U16(core, 4), 1);
+  EXPECT_EQ(U16(core, 6), 0);
+  for (int i = 2; i < 165; ++i) EXPECT_EQ(U16(core, 4 + 2 * i), 0xFFFF) << i;
+  EXPECT_EQ(U16(core, 4 + 2 * 165), 0);
+
+  // The geometry names the reference and the two materials.
+  in = nullptr;
+  OpenTag(&in, geometryTag, &h);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(h.version, 1);
+  Geometry g;
+  ASSERT_TRUE(g.read(in, h));
+  CloseTag(geometryTag);
+  EXPECT_EQ(g.header.coreTagId, referenceTag->tagId);
+  ASSERT_EQ(g.materials.length, 2u);
+  EXPECT_STREQ(g.materials[1].name, "Pixmap1");
+  EXPECT_EQ(g.materials[1].sequenceIndex, 1);
+  ASSERT_EQ(g.vertices.length, 6u);
+  EXPECT_EQ(g.vertices[1].x, -512);  // x mirrored
+  EXPECT_EQ(g.vertices[2].z, 512);   // the mesh's y is the height
+  EXPECT_EQ(g.vertices[3].y, 256);   // its z is the map's y
+  ASSERT_EQ(g.triangles.length, 2u);
+  EXPECT_EQ(g.triangles[1].material, 1);
+  EXPECT_EQ(g.triangles[0].transparency, 0);
+
+  // The model names the geometry; the vertices at height 0 are welded.
+  std::vector<Cell> cells;
+  std::vector<uint32_t> flags;
+  uint32_t geometryId = 0;
+  ReadModel(modelTag, &cells, &flags, &geometryId);
+  EXPECT_EQ(geometryId, geometryTag->tagId);
+  EXPECT_EQ(flags, (std::vector<uint32_t>{1, 1, 0, 1, 1, 0}));
+  // X from -512 to 0, Y from 0 to 256: one cell, which the second
+  // (upright) triangle crosses.
+  EXPECT_EQ(cells, (std::vector<Cell>{{-1, 0, 2}}));
+}
+
+// A mesh with the given vertices (x, y, z), one triangle per three vertices.
+std::unique_ptr<TexturedMesh> Mesh(std::vector<float> xyz, const float min[3], const float max[3]) {
+  auto mesh = std::make_unique<TexturedMesh>();
+  const uint32_t n = static_cast<uint32_t>(xyz.size() / 3);
+  mesh->vertices.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    mesh->vertices[i] = MeshVertex{};
+    for (int k = 0; k < 3; ++k) mesh->vertices[i].position[k] = xyz[i * 3 + k];
+  }
+  mesh->triangles.resize(n / 3);
+  for (uint32_t t = 0; t < n / 3; ++t) {
+    MeshTriangle& tri = mesh->triangles[t];
+    tri = MeshTriangle{};
+    tri.owner = mesh.get();
+    std::memset(tri.rgba, 255, 4);
+    for (int k = 0; k < 3; ++k) tri.corners[k].vertexIndex = static_cast<int32_t>(t * 3 + k);
+  }
+  for (int k = 0; k < 3; ++k) mesh->boundsMin[k] = min[k], mesh->boundsMax[k] = max[k], mesh->pivot[k] = 0;
+  mesh->textures.push_back(std::make_unique<MeshTexture>());
+  mesh->textures[0]->name = "skin";
+  return mesh;
+}
+
+TEST_F(ModelImport, CellsCoverTheBoxRowByRowAndFollowTheOptions) {
+  // X = -512 x from -614 to 358, Y = 512 z from 0 to 1024; one triangle
+  // lies in cell (-1, 0) only. Vertex heights 0, 0.001 and 0.002.
+  const float min[3] = {-358 / 512.0f, 0, 0}, max[3] = {614 / 512.0f, 0.002f, 2};
+  struct Case {
+    bool passability, weld;
+    std::vector<uint16_t> cellFlags;
+    std::vector<uint32_t> vertexFlags;
+  } cases[] = {
+      {true, true, {0, 2, 0, 0, 0, 0}, {1, 1, 0}},
+      {false, true, {0, 0, 0, 0, 0, 0}, {1, 1, 0}},
+      {true, false, {0, 2, 0, 0, 0, 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto mesh = Mesh({0.25f, 0, 0.25f, 0.75f, 0.001f, 0.25f, 0.5f, 0.002f, 0.75f}, min, max);
+    ModelImportOptions options;
+    options.autoPassability = c.passability;
+    options.autoMeshWeld = c.weld;
+    Tag* geometryTag = WriteModelTags(options, *mesh, "cells");
+    ASSERT_TRUE(geometryTag);
+    std::vector<Cell> cells;
+    std::vector<uint32_t> flags;
+    uint32_t geometryId = 0;
+    ReadModel(FindNamed(kMode, "cells"), &cells, &flags, &geometryId);
+    const int16_t xs[3] = {-2, -1, 0};
+    std::vector<Cell> expected;
+    for (int16_t y = 0; y < 2; ++y)
+      for (int16_t x : xs) expected.push_back(Cell{x, y, c.cellFlags[expected.size()]});
+    EXPECT_EQ(cells, expected) << c.passability;
+    EXPECT_EQ(flags, c.vertexFlags) << c.weld;
+  }
+}
+
+TEST_F(ModelImport, RefusedMeshesCreateNoTags) {
+  const float min[3] = {0, 0, 0}, max[3] = {1, 1, 1};
+  struct Case {
+    const char* what;
+    std::vector<float> xyz;
+    int badCorner;  // -1 none
+    const char* line;
+  } cases[] = {
+      {"empty", {}, -1, "2: The model has no triangles.\n"},
+      {"far vertex", {0, 0, 0, 64, 0, 0, 0, 0, 1}, -1, "2: A vertex lies more than 64 units from the origin.\n"},
+      {"bad index", {0, 0, 0, 1, 0, 0, 0, 0, 1}, 7, "2: A triangle names a vertex that does not exist.\n"},
+  };
+  for (const Case& c : cases) {
+    auto mesh = Mesh(c.xyz, min, max);
+    if (c.badCorner >= 0) mesh->triangles[0].corners[1].vertexIndex = c.badCorner;
+    ImportLog log;
+    EXPECT_FALSE(WriteModelTags(ModelImportOptions{}, *mesh, "refused")) << c.what;
+    EXPECT_EQ(log.lines, std::vector<std::string>{c.line}) << c.what;
+    for (uint32_t group : {kGeom, kColl, kCore, kMode}) EXPECT_FALSE(FindNamed(group, "refused")) << c.what;
+  }
+  // Just inside the range is accepted.
+  auto mesh = Mesh({0, 0, 0, 63.99f, 0, 0, 0, 0, 1}, min, max);
+  EXPECT_TRUE(WriteModelTags(ModelImportOptions{}, *mesh, "inside"));
+}
+
+TEST_F(ModelImport, BodyThatCannotBeMadeFailsTheImportAfterTheOthers) {
+  // A texture wider than a collection bitmap can be.
+  const float min[3] = {0, 0, 0}, max[3] = {1, 1, 1};
+  auto mesh = Mesh({0, 0, 0, 1, 0, 0, 0, 0, 1}, min, max);
+  ASSERT_TRUE(mesh->textures[0]->image.allocate(40000, 1, kFormatRGB, nullptr));
+  ImportLog log;
+  EXPECT_FALSE(WriteModelTags(ModelImportOptions{}, *mesh, "wide"));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"2: The textures could not be converted.\n"});
+  // The geometry and the model were still written.
+  TagHeader h;
+  EXPECT_FALSE(Body(FindNamed(kGeom, "wide"), &h).empty());
+  EXPECT_FALSE(Body(FindNamed(kMode, "wide"), &h).empty());
+}
+
+TEST_F(ModelImport, BodyWithoutWriteStreamFailsTheImportAndLeavesNoTag) {
+  // The reference's group folder is taken by a plain file: nothing can be
+  // saved into it.
+  const std::string groupFolder = GroupFolderIn((root / "local").string() + "/", kCore);
+  fs::remove_all(groupFolder);
+  std::ofstream(groupFolder) << "in the way";
+  ImportLog log;
+  EXPECT_FALSE(Import3DMFModel(ModelImportOptions{}, file("crate.3dmf", kCrate), "crate"));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "0: Beginning import of 'crate' ...\n", "2: The collection reference could not be written.\n",
+                "2: 3DMF -> Model conversion failed. If the target model is already open in Varn or another app, "
+                "please close it first.\n",
+                "0: Import Failed.\n\n"}));
+  EXPECT_FALSE(FindNamed(kCore, "crate"));
+  EXPECT_TRUE(FindNamed(kGeom, "crate"));
+  fs::remove(groupFolder);
+}
+
+TEST_F(ModelImport, TagThatCannotBeReplacedUndoesTheOthers) {
+  // An earlier model tag of that name that is held open cannot be replaced.
+  TagHeader header;
+  Tag* held = CreateTag(kMode, kNoTagId, "crate", &header, true);
+  ASSERT_TRUE(held);
+  FILE* out = nullptr;
+  OpenTagForWriting(&out, held, &header, nullptr);
+  ASSERT_TRUE(out);
+  std::fputs("body", out);
+  ASSERT_TRUE(CommitTagWrite(held, &header, true));
+  int holder = 0;
+  AddTagReference(held, MakeFourCC("edit"), &holder);
+
+  ImportLog log;
+  EXPECT_FALSE(Import3DMFModel(ModelImportOptions{}, file("crate.3dmf", kCrate), "crate"));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "0: Beginning import of 'crate' ...\n",
+                "2: 3DMF -> Model conversion failed. If the target model is already open in Varn or another app, "
+                "please close it first.\n",
+                "0: Import Failed.\n\n"}));
+  for (uint32_t group : {kGeom, kColl, kCore}) EXPECT_FALSE(FindNamed(group, "crate"));
+  EXPECT_EQ(FindNamed(kMode, "crate"), held);
+  ReleaseTagReference(held, MakeFourCC("edit"), &holder);
+}
+
+TEST_F(ModelImport, Unreadable3DMFLogsTheReadersError) {
+  ImportLog log;
+  EXPECT_FALSE(Import3DMFModel(ModelImportOptions{}, (root / "files" / "missing.3dmf").string(), "missing"));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'missing' ...\n",
+                                                  "0: 3dmf parsing failed: Input file failed to open.\n",
+                                                  "0: Import Failed.\n\n"}));
+}
+
+// ---- LightWave ----
+
+Bytes Points(std::initializer_list<float> xyz) {
+  Bytes b;
+  for (float f : xyz) b.f32(f);
+  return Chunk("PNTS", b);
+}
+
+Bytes Faces(std::initializer_list<std::initializer_list<uint32_t>> polys) {
+  Bytes b;
+  b.id("FACE");
+  for (auto& p : polys) {
+    b.u16(static_cast<uint32_t>(p.size()));
+    for (uint32_t i : p) b.u16(i);
+  }
+  return Chunk("POLS", b);
+}
+
+Bytes Tags(std::initializer_list<const char*> names) {
+  Bytes b;
+  for (const char* n : names) b.str(n);
+  return Chunk("TAGS", b);
+}
+
+Bytes SurfTags(std::initializer_list<std::pair<uint32_t, uint32_t>> pairs) {
+  Bytes b;
+  b.id("SURF");
+  for (auto& p : pairs) b.u16(p.first).u16(p.second);
+  return Chunk("PTAG", b);
+}
+
+Bytes Layer(uint16_t number, float pivotX) {
+  Bytes b;
+  b.u16(number).u16(0).f32(pivotX).f32(2).f32(3).str("layer");
+  return Chunk("LAYR", b);
+}
+
+// A surface whose colour layer is an image map of clip 1 with the projection.
+Bytes ImageSurface(const char* name, uint16_t projection) {
+  Bytes imap, blok;
+  imap.str("\x80");
+  imap.append(Sub("CHAN", Bytes().id("COLR"))).append(Sub("ENAB", Bytes().u16(1)));
+  blok.append(Sub("IMAP", imap))
+      .append(Sub("PROJ", Bytes().u16(projection)))
+      .append(Sub("IMAG", Bytes().u16(1)))
+      .append(Sub("VMAP", Bytes().str("uv")));
+  Bytes s;
+  s.str(name).str("");
+  s.append(Sub("COLR", Bytes().f32(0.5f).f32(0.5f).f32(0.5f).u16(0))).append(Sub("BLOK", blok));
+  return Chunk("SURF", s);
+}
+
+Bytes Clip(uint32_t index, const char* image) {
+  Bytes b;
+  b.u32(index).append(Sub("STIL", Bytes().str(image)));
+  return Chunk("CLIP", b);
+}
+
+// Two triangles on two surfaces that share clip 1; point 2 has a per-polygon
+// UV in polygon 1. A second layer holds a quadrilateral.
+Bytes TwoSurfaceObject(const char* clipName, bool quadInFirstLayer) {
+  Bytes vmap;
+  vmap.id("TXUV").u16(2).str("uv");
+  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0.25f}};
+  for (uint32_t i = 0; i < 4; ++i) vmap.u16(i).f32(uv[i][0]).f32(uv[i][1]);
+  Bytes vmad;
+  vmad.id("TXUV").u16(2).str("uv");
+  vmad.u16(2).u16(1).f32(0.75f).f32(0.5f);
+  Bytes first = quadInFirstLayer ? Faces({{0, 1, 2}, {0, 1, 2, 3}}) : Faces({{0, 1, 2}, {0, 2, 3}});
+  return Form("LWO2", {Tags({"Front", "Back"}), Layer(0, 0.5f), Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0.5f}),
+                       first, SurfTags({{0, 0}, {1, 1}}), Chunk("VMAP", vmap), Chunk("VMAD", vmad),
+                       Layer(1, 0), Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}), Faces({{0, 1, 2, 3}}),
+                       Clip(1, clipName), ImageSurface("Front", 5), ImageSurface("Back", 5)});
+}
+
+// A 4 x 2 PNG written by ImageMagick; false when the tool is missing.
+bool MakeSkinPng(const fs::path& path) {
+  const std::string command = "convert -size 4x2 xc:'#00ff00' -fill '#ff0000' -draw 'point 0,0' PNG24:'" +
+                              path.string() + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0 && fs::exists(path);
+}
+
+TEST_F(ModelImport, LightWaveTrianglesConvertMirroredWithOneTexturePerSurface) {
+  if (!MakeSkinPng(root / "files" / "skin.png")) GTEST_SKIP() << "ImageMagick is not installed";
+  auto model = ReadLwoBytes(TwoSurfaceObject("Q:images/skin.png", false).b.data(),
+                            TwoSurfaceObject("Q:images/skin.png", false).size());
+  ASSERT_TRUE(model);
+  ASSERT_EQ(PushAndChangeFolder((root / "files").string()), 0);
+  auto mesh = ConvertLwoToMesh(*model);
+  PopFolder();
+  ASSERT_TRUE(mesh);
+  ASSERT_EQ(mesh->vertices.length, 4u);
+  EXPECT_FLOAT_EQ(mesh->vertices[1].position[0], -1.0f);
+  EXPECT_FLOAT_EQ(mesh->vertices[3].position[2], 0.5f);
+  EXPECT_FLOAT_EQ(mesh->boundsMin[0], -1.0f);
+  EXPECT_FLOAT_EQ(mesh->boundsMax[0], 0.0f);
+  EXPECT_FLOAT_EQ(mesh->boundsMax[2], 0.5f);
+  EXPECT_FLOAT_EQ(mesh->pivot[0], -0.5f);
+  EXPECT_FLOAT_EQ(mesh->pivot[1], 2.0f);
+  ASSERT_EQ(mesh->textures.size(), 2u);
+  for (const auto& t : mesh->textures) {
+    EXPECT_EQ(t->imageName, "skin.png");
+    EXPECT_EQ(t->name, "");
+    EXPECT_EQ(t->image.width, 4u);
+    EXPECT_EQ(t->image.height, 2u);
+  }
+  ASSERT_EQ(mesh->triangles.length, 2u);
+  const MeshTriangle& t1 = mesh->triangles[1];
+  EXPECT_EQ(mesh->triangles[0].textureIndex, 0);
+  EXPECT_EQ(t1.textureIndex, 1);
+  EXPECT_EQ(t1.owner, mesh.get());
+  EXPECT_EQ(t1.rgba[3], 255);
+  EXPECT_EQ(t1.corners[1].vertexIndex, 2);
+  EXPECT_FLOAT_EQ(t1.corners[1].u, 0.75f);  // the polygon's own map
+  EXPECT_FLOAT_EQ(t1.corners[1].v, 0.5f);
+  EXPECT_FLOAT_EQ(t1.corners[2].u, 0.0f);  // the point's map: (0, 1 - 0.25)
+  EXPECT_FLOAT_EQ(t1.corners[2].v, 0.75f);
+  EXPECT_FLOAT_EQ(mesh->triangles[0].corners[1].u, 1.0f);
+  EXPECT_FLOAT_EQ(mesh->triangles[0].corners[1].v, 1.0f);
+  // The normal of a triangle in z = 0 points along z; x is negated.
+  EXPECT_FLOAT_EQ(std::fabs(mesh->triangles[0].normal[2]), 1.0f);
+}
+
+TEST_F(ModelImport, LightWaveImportWritesOneUnnamedSequencePerSurface) {
+  if (!MakeSkinPng(root / "files" / "skin.png")) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string path = file("pair.lwo", TwoSurfaceObject("C:/textures/skin.png", false));
+  const size_t depth = WorkingFolderDepth();
+  const fs::path before = fs::current_path();
+  ImportLog log;
+  Tag* geometryTag = ImportLWOModel(ModelImportOptions{}, path, (root / "files").string() + "/", "pair");
+  ASSERT_TRUE(geometryTag);
+  EXPECT_EQ(fs::current_path(), before);
+  EXPECT_LE(WorkingFolderDepth(), depth + 1);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'pair' ...\n", "0: Import Successful.\n\n"}));
+
+  TagHeader h;
+  FILE* in = nullptr;
+  OpenTag(&in, FindNamed(kColl, "pair"), &h);
+  ASSERT_TRUE(in);
+  Collection collection;
+  ASSERT_TRUE(collection.read(in, &h, true));
+  CloseTag(FindNamed(kColl, "pair"));
+  ASSERT_EQ(collection.bitmapCount(), 2u);
+  ASSERT_EQ(collection.sequenceCount(), 2u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_STREQ(collection.bitmap(i)->name, "skin.png");
+    EXPECT_STREQ(collection.sequence(i)->name, "");
+    std::vector<uint8_t> pairs;
+    ASSERT_TRUE(collection.bitmap(i)->decodePixels(&pairs));
+    ASSERT_EQ(pairs.size(), 16u);
+    const RgbColor first = collection.colorTable().entries[pairs[1]];
+    const RgbColor second = collection.colorTable().entries[pairs[3]];
+    EXPECT_EQ(pairs[0], 255);
+    EXPECT_EQ(first.red, 255);
+    EXPECT_EQ(second.green, 255);
+  }
+
+  in = nullptr;
+  OpenTag(&in, geometryTag, &h);
+  ASSERT_TRUE(in);
+  Geometry g;
+  ASSERT_TRUE(g.read(in, h));
+  CloseTag(geometryTag);
+  ASSERT_EQ(g.triangles.length, 2u);
+  EXPECT_EQ(g.triangles[1].material, 1);
+  EXPECT_EQ(g.triangles[1].corners[1].u, 49151);  // 0.75 x 65535
+  EXPECT_EQ(g.triangles[1].corners[1].v, 32767);
+  EXPECT_EQ(g.vertices[1].x, 512);  // -512 x (-1)
+}
+
+TEST_F(ModelImport, LightWaveGreyTextureKeepsItsGreys) {
+  const fs::path png = root / "files" / "grey.png";
+  const std::string command =
+      "convert -size 2x1 xc:'gray(40)' -fill 'gray(200)' -draw 'point 1,0' -type Grayscale PNG8:'" + png.string() +
+      "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0 || !fs::exists(png)) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string path = file("grey.lwo", TwoSurfaceObject("grey.png", false));
+  ASSERT_TRUE(ImportLWOModel(ModelImportOptions{}, path, (root / "files").string() + "/", "grey"));
+  TagHeader h;
+  FILE* in = nullptr;
+  OpenTag(&in, FindNamed(kColl, "grey"), &h);
+  ASSERT_TRUE(in);
+  Collection collection;
+  ASSERT_TRUE(collection.read(in, &h, true));
+  CloseTag(FindNamed(kColl, "grey"));
+  std::vector<uint8_t> pairs;
+  ASSERT_TRUE(collection.bitmap(0)->decodePixels(&pairs));
+  ASSERT_EQ(pairs.size(), 4u);
+  const RgbColor dark = collection.colorTable().entries[pairs[1]];
+  const RgbColor light = collection.colorTable().entries[pairs[3]];
+  EXPECT_NEAR(dark.red, 40, 2);
+  EXPECT_NEAR(dark.blue, 40, 2);
+  EXPECT_NEAR(light.green, 200, 2);
+  EXPECT_EQ(pairs[2], 255);
+}
+
+TEST_F(ModelImport, LightWaveTextureThatDoesNotLoadIsLoggedAndImportGoesOn) {
+  const std::string path = file("bare.lwo", TwoSurfaceObject("nowhere/absent.png", false));
+  ImportLog log;
+  Tag* geometryTag = ImportLWOModel(ModelImportOptions{}, path, (root / "files").string() + "/", "bare");
+  ASSERT_TRUE(geometryTag);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'bare' ...\n",
+                                                  "2: Texture '' could not be loaded.\n",
+                                                  "2: Texture '' could not be loaded.\n",
+                                                  "0: Import Successful.\n\n"}));
+  TagHeader h;
+  FILE* in = nullptr;
+  OpenTag(&in, FindNamed(kColl, "bare"), &h);
+  ASSERT_TRUE(in);
+  Collection collection;
+  ASSERT_TRUE(collection.read(in, &h, true));
+  CloseTag(FindNamed(kColl, "bare"));
+  // Each sequence still shows its own (single-pixel) bitmap.
+  ASSERT_EQ(collection.bitmapCount(), 2u);
+  EXPECT_EQ(collection.sequence(1)->cellBitmap(0, 0), collection.bitmap(1));
+  EXPECT_EQ(collection.bitmap(1)->width, 1);
+}
+
+TEST_F(ModelImport, LightWaveQuadFailsOnlyInTheFirstLayer) {
+  ImportLog log;
+  EXPECT_FALSE(ImportLWOModel(ModelImportOptions{}, file("quad.lwo", TwoSurfaceObject("x.png", true)), "", "quad"));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'quad' ...\n", "0: Import Failed.\n\n"}));
+  for (uint32_t group : {kGeom, kColl, kCore, kMode}) EXPECT_FALSE(FindNamed(group, "quad"));
+  // The quadrilateral of the second layer does not matter.
+  EXPECT_TRUE(ImportLWOModel(ModelImportOptions{}, file("ok.lwo", TwoSurfaceObject("x.png", false)), "", "ok"));
+  // An unreadable file fails the same way.
+  log.lines.clear();
+  EXPECT_FALSE(ImportLWOModel(ModelImportOptions{}, file("junk.lwo", "FORM junk"), "", "junk"));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'junk' ...\n", "0: Import Failed.\n\n"}));
+}
+
+TEST_F(ModelImport, IndependentObjectsOfQuadrilateralsAreRefused) {
+  // Objects from the Open Asset Import Library's test set: boxes of quads.
+  for (const char* name : {"LWO2/boxuv.lwo", "LWOB/MappingModes/bluewithcylindrictexz.lwo"}) {
+    const fs::path path = fs::path("/usr/share/assimp/models/LWO") / name;
+    if (!fs::exists(path)) GTEST_SKIP() << "assimp test models are not installed";
+    auto model = ReadLwoFile(path.string());
+    ASSERT_TRUE(model) << name;
+    EXPECT_FALSE(ConvertLwoToMesh(*model)) << name;
+  }
+}
+
+Tag* g_opened = nullptr;
+void RecordOpened(Tag* tag) { g_opened = tag; }
+
+TEST_F(ModelImport, NewModelFromFileImportsTheChosenFileWithItsOptions) {
+  const std::string model = file("crate.3dmf", kCrate);
+  const std::string junk = file("notes.3dmf", "not a model");
+  const fs::path script = root / "files" / "script.txt";
+  std::ofstream(script) << "cancel\n" << model << "\toption0=0\toption1=1\n" << junk << "\n";
+  const char* before = std::getenv("VARN_DIALOGS");
+  const std::string previous = before ? before : "";
+  setenv("VARN_DIALOGS", ("script:" + script.string()).c_str(), 1);
+  OsResetDialogScript();
+  std::vector<std::string> boxes;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.title + ": " + r.text);
+    return 0;
+  });
+  SetImportedModelOpener(&RecordOpened);
+  g_opened = nullptr;
+  ImportLog log;
+
+  NewModelFromFile();  // cancelled: nothing happens
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(OsLastFileDialogTitle(), "Import Model");
+
+  NewModelFromFile();  // crate.3dmf with "Auto Passability" off
+  ASSERT_TRUE(g_opened);
+  EXPECT_EQ(g_opened, FindNamed(kGeom, "crate"));
+  std::vector<Cell> cells;
+  std::vector<uint32_t> flags;
+  uint32_t geometryId = 0;
+  ReadModel(FindNamed(kMode, "crate"), &cells, &flags, &geometryId);
+  EXPECT_EQ(cells, (std::vector<Cell>{{-1, 0, 0}}));
+  EXPECT_EQ(flags, (std::vector<uint32_t>{1, 1, 0, 1, 1, 0}));
+
+  g_opened = nullptr;
+  log.lines.clear();
+  NewModelFromFile();  // not a model: the chooser reports it, no import
+  EXPECT_FALSE(g_opened);
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(boxes.size(), 1u);
+
+  SetImportedModelOpener(nullptr);
+  SetMessageBoxAnswerHook(nullptr);
+  if (before)
+    setenv("VARN_DIALOGS", previous.c_str(), 1);
+  else
+    unsetenv("VARN_DIALOGS");
+}
+
+}  // namespace
