@@ -86,13 +86,13 @@ void PersistWidget(const char* key, Window* widget, bool save) {
   }
 }
 
-void PersistWidgets(const char* group, bool save, ...) {
+void PersistWidgets(const char* group, int save, ...) {
   va_list args;
   va_start(args, save);
   while (const char* field = va_arg(args, const char*)) {
     Window* widget = va_arg(args, Window*);
     std::string key = FormatString("%s.%s", group ? group : "", field);
-    PersistWidget(key.c_str(), widget, save);
+    PersistWidget(key.c_str(), widget, save != 0);
   }
   va_end(args);
 }

@@ -24,8 +24,9 @@ void SaveWindowPlacement(Window* window, const char* key);
 // its function; any other class nothing.
 void PersistWidget(const char* key, Window* widget, bool save);
 // PersistWidget for each (const char* field, Window* widget) pair up to a
-// null field, with the key "<group>.<field>".
-void PersistWidgets(const char* group, bool save, ...) __attribute__((sentinel));
+// null field, with the key "<group>.<field>". save is an int: a bool before
+// "..." would be promoted, which va_start does not allow.
+void PersistWidgets(const char* group, int save, ...) __attribute__((sentinel));
 
 // How widgets of a class above the toolkit keep their value (the Codex's
 // group box). A null function removes the class.
