@@ -320,6 +320,27 @@ TEST_F(TagStructEditTest, RegistrationsGiveEachGroupItsEditor) {
   EXPECT_EQ(OpenTagEditor(FindTag(kMons, kId)), nullptr);
   flush();
   EXPECT_TRUE(boxes.empty());
+  // 'core' here is four bytes with no editor layout: the tag does not open.
+  writeLocal("collection references", "Core", kCore, kId, fixture::Bytes(4, 7));
+  PollLocalFolder(1);
+  answers.push_back({0});
+  EXPECT_EQ(OpenTagEditor(FindTag(kCore, kId)), nullptr);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error|The tag could not be loaded.|OK"}));
+  flush();
+  EXPECT_EQ(CountTagReferences(), 0u);
+  // A group without a definition is refused by the editor itself.
+  auto* stray = static_cast<TagStructEdit*>(CreateTagStructEdit(nullptr));
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  TagHeader h = {};
+  h.group = MakeFourCC("qqqq");
+  h.size = 4;
+  EXPECT_FALSE(stray->readBody(f, &h));
+  EXPECT_EQ(stray->editor(), nullptr);
+  std::fclose(f);
+  stray->close();
+  flush();
+  std::filesystem::remove(local + "collection references/Core");
   std::filesystem::remove(local + "text/Note");
   std::filesystem::remove(local + "monsters/Mon");
   PollLocalFolder(1);
