@@ -196,6 +196,10 @@ TEST_F(TagStructEditTest, OkOfACleanEditorStillSavesAndCancelClosesWithoutAsking
   PollLocalFolder(1);
   TagEdit* editor = OpenTagEditor(FindTag(kCore, kId));
   ASSERT_NE(editor, nullptr);
+  // The structure editor fills the client area whatever its size.
+  editor->setClientSize(editor->clientWidth() + 30, editor->clientHeight() + 20);
+  EXPECT_EQ(EditorOf(editor)->frameSize(), (Point{editor->clientWidth(), editor->clientHeight()}));
+  EXPECT_EQ(EditorOf(editor)->position(), (Point{0, 0}));
   EditorOf(editor)->okButton()->clicked.emit();
   flush();
   EXPECT_EQ(BodyOf(readFile(path)), CoreBody(kCollection, 0)) << "saved: the reserved bytes are zero";
