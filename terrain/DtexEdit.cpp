@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <GL/gl.h>
+
 #include "codex/CodexIndex.h"
 #include "core/FileSystem.h"
 #include "images/DiskFile.h"
@@ -146,10 +148,16 @@ void DtexEdit::frameSizeForClient(Point* out, Point clientSize) {
 void DtexEdit::draw() {
   if (!dtex_) return;
   beginDraw(1, false);
-  if (GLTexture* t = dtex_->texture()) {
-    t->bind();
-    t->draw(0, 0, 0, dtex_->width, dtex_->height, 0, 0, 0, 0);
-  }
+  GLTexture* t = dtex_->texture();
+  if (!t) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glColor4f(1.f, 1.f, 1.f, 1.f);
+  t->bind();
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  t->draw(0, 0, 0, dtex_->width, dtex_->height, 0, 0, 0, 0);
+  glPopAttrib();
 }
 
 int DtexEdit::onKey(Event* event) {

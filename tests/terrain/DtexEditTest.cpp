@@ -147,6 +147,21 @@ TEST_F(DtexEditTest, ImportTakesOnlyTwentyFourBitImagesWithPowerOfTwoSides) {
   }
 }
 
+TEST_F(DtexEditTest, ABmpFileFromImageMagickImportsWithItsColours) {
+  DtexEdit* editor = open(terrainfixture::Ramp(2, 2), 2, 2);
+  ASSERT_NE(editor, nullptr);
+  script({kFixtures + "/small.bmp"});  // 4 x 4 of (200, 100, 50)
+  key(kKeyLeftCtrl, 1);
+  tap('I');
+  key(kKeyLeftCtrl, 0);
+  step();
+  EXPECT_EQ(OsLastFileDialogTitle(), "Import Detail Texture");
+  std::vector<uint8_t> expect;
+  for (int i = 0; i < 16; ++i) expect.insert(expect.end(), {200, 100, 50});
+  EXPECT_EQ(pixelsOf(editor), expect);
+  EXPECT_TRUE(editor->isDirty());
+}
+
 TEST_F(DtexEditTest, ExportWritesTheTextureAsAnImageFile) {
   DtexEdit* editor = open(terrainfixture::Ramp(8, 4), 8, 4);
   ASSERT_NE(editor, nullptr);
