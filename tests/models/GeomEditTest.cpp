@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../tagedit/EditorTestSupport.h"
+#include "GeomFixture.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "models/GeomEdit.h"
@@ -23,31 +24,6 @@ namespace {
 constexpr uint32_t kGeom = MakeFourCC("geom");
 constexpr uint32_t kId = MakeFourCC("rock");
 constexpr float kPi = 3.14159265358979f;
-
-// The body bytes of a one-triangle geometry spanning (0, 0, 0) to (3, 4, 0).
-fixture::Bytes TriangleBody() {
-  Geometry g;
-  const float lo[3] = {0, 0, 0}, hi[3] = {3, 4, 0}, pivot[3] = {0, 0, 0};
-  g.setHeader(0, 0, lo, hi, pivot);
-  EXPECT_TRUE(g.setMaterialCount(1));
-  g.setMaterial(0, "stone", 0);
-  EXPECT_TRUE(g.setVertexCount(3));
-  g.setVertex(0, 0, 0, 0);
-  g.setVertex(1, 3, 0, 0);
-  g.setVertex(2, 0, 4, 0);
-  EXPECT_TRUE(g.setTriangleCount(1));
-  for (int c = 0; c < 3; ++c) g.setCorner(0, c, static_cast<uint16_t>(c), 0, 0);
-  g.finishTriangle(0, 0, 0, 1);
-  FILE* f = std::tmpfile();
-  EXPECT_NE(f, nullptr);
-  EXPECT_TRUE(g.write(f, 0));
-  std::fseek(f, 0, SEEK_END);
-  fixture::Bytes bytes(static_cast<size_t>(std::ftell(f)));
-  std::rewind(f);
-  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
-  std::fclose(f);
-  return bytes;
-}
 
 class GeomEditTest : public EditorTest {
  protected:
@@ -75,7 +51,7 @@ class GeomEditTest : public EditorTest {
 };
 
 TEST_F(GeomEditTest, OpensOnTheModelWithTheCameraOnItsBox) {
-  GeomEdit* editor = open(TriangleBody());
+  GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->frameWidth(), 400);
   EXPECT_EQ(editor->frameHeight(), 400);
@@ -103,7 +79,7 @@ TEST_F(GeomEditTest, OpensOnTheModelWithTheCameraOnItsBox) {
 }
 
 TEST_F(GeomEditTest, ButtonsSitAlongTheTopRight) {
-  GeomEdit* editor = open(TriangleBody());
+  GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
   struct Case {
     ViewTransformButton* button;
@@ -138,7 +114,7 @@ TEST_F(GeomEditTest, ButtonsSitAlongTheTopRight) {
 }
 
 TEST_F(GeomEditTest, ADragAccumulatesOffsetsInRelativeMode) {
-  GeomEdit* editor = open(TriangleBody());
+  GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
   ViewTransformButton* rotate = editor->rotateButton();
   tk::SignalProbe probe("rotate");
@@ -168,7 +144,7 @@ TEST_F(GeomEditTest, ADragAccumulatesOffsetsInRelativeMode) {
 }
 
 TEST_F(GeomEditTest, ResetViewAfterAZoomKeepsTheFarPlane) {
-  GeomEdit* editor = open(TriangleBody());
+  GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
   ModelView* view = editor->view();
   view->setDistance(50000);
@@ -186,7 +162,7 @@ TEST_F(GeomEditTest, ResetViewAfterAZoomKeepsTheFarPlane) {
 }
 
 TEST_F(GeomEditTest, ClosingDuringADragGivesThePointerBack) {
-  GeomEdit* editor = open(TriangleBody());
+  GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
   editor->panButton()->onMouseDrag(Point{}, Point{}, 0);
   EXPECT_TRUE(TheWindowSystem().relativeMouse);
@@ -196,7 +172,7 @@ TEST_F(GeomEditTest, ClosingDuringADragGivesThePointerBack) {
 }
 
 TEST_F(GeomEditTest, ExportWritesTheObjectIntoTheChosenFolder) {
-  GeomEdit* editor = open(TriangleBody());
+  GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
   const std::string out = game + "out/";
   std::filesystem::create_directories(out);
@@ -212,7 +188,7 @@ TEST_F(GeomEditTest, ExportWritesTheObjectIntoTheChosenFolder) {
 }
 
 TEST_F(GeomEditTest, NeverWritesTheTag) {
-  GeomEdit* editor = open(TriangleBody());
+  GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
   const fixture::Bytes before = readFile(path);
   pressCtrlS();
@@ -223,7 +199,7 @@ TEST_F(GeomEditTest, NeverWritesTheTag) {
 }
 
 TEST_F(GeomEditTest, AnUnreadableBodyFailsTheLoad) {
-  fixture::Bytes body = TriangleBody();
+  fixture::Bytes body = geomfixture::TriangleBody();
   struct Case {
     const char* what;
     fixture::Bytes bytes;
@@ -241,7 +217,7 @@ TEST_F(GeomEditTest, AnUnreadableBodyFailsTheLoad) {
 }
 
 TEST_F(GeomEditTest, LeftClicksOpenNoMenu) {
-  GeomEdit* editor = open(TriangleBody());
+  GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
   Event e = {};
   e.w[4] = 0;
