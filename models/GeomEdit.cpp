@@ -132,12 +132,17 @@ void GeomEdit::draw() {
 
 void GeomEdit::onMouseButton(Event* e) {
   if (!Event::isRightButton(e) || e->w[5] != 1) return;
-  Menu* menu = new Menu(false);
-  menu->addItem("Reset View", nullptr, kGeomResetView, true);
-  menu->addItem("Export LWO...", nullptr, kGeomExportLwo, true);
+  Menu* menu = buildContextMenu();
   const int id = menu->popup(Point{e->w[0], e->w[1]});
   menu->close();
   runCommand(id);
+}
+
+Menu* GeomEdit::buildContextMenu() {
+  Menu* menu = new Menu(false);
+  menu->addItem("Reset View", nullptr, kGeomResetView, true);
+  menu->addItem("Export LWO...", nullptr, kGeomExportLwo, true);
+  return menu;
 }
 
 void GeomEdit::runCommand(int id) {

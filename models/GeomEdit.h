@@ -12,6 +12,7 @@
 #include "models/TexturedMesh.h"
 #include "tagedit/TagEdit.h"
 
+class Menu;
 class ViewTransformButton;
 
 // Context menu commands.
@@ -44,6 +45,9 @@ class GeomEdit : public TagEdit {
   // Camera on the display mesh's bounding box: unrotated, 1.5 diagonals
   // from its centre; redraws.
   void resetView();
+  // The context menu: "Reset View" (0), "Export LWO..." (1); the caller
+  // closes it.
+  Menu* buildContextMenu();
   // Runs a context menu command (GeomEditCommand); other ids do nothing.
   void runCommand(int id);
   // "Triangles: %d\nVertices: %d\nMaterials: %d\n".

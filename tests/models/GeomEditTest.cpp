@@ -17,6 +17,7 @@
 #include "models/ViewTransformButton.h"
 #include "platform/NativeDialogs.h"
 #include "tagedit/TagEditorRegistry.h"
+#include "toolkit/Menu.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
@@ -214,6 +215,19 @@ TEST_F(GeomEditTest, AnUnreadableBodyFailsTheLoad) {
     EXPECT_NE(boxes.back().find("The tag could not be loaded."), std::string::npos) << c.what;
     flush();
   }
+}
+
+TEST_F(GeomEditTest, TheContextMenuOffersResetAndExport) {
+  GeomEdit* editor = open(geomfixture::TriangleBody());
+  ASSERT_NE(editor, nullptr);
+  Menu* menu = editor->buildContextMenu();
+  std::vector<std::string> entries;
+  for (MenuItem* e = menu->firstEntry(); e; e = e->nextEntry())
+    entries.push_back(std::to_string(e->userTag()) + " " + e->getText() + (e->isEnabled() ? "" : " (off)"));
+  menu->close();
+  EXPECT_EQ(entries, (std::vector<std::string>{"0 Reset View", "1 Export LWO..."}));
+  editor->runCommand(7);  // unknown ids do nothing
+  EXPECT_NEAR(editor->view()->distance, 7.5f, 1e-6);
 }
 
 TEST_F(GeomEditTest, LeftClicksOpenNoMenu) {
