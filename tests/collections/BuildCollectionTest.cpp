@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "codex/CodexIndex.h"
+#include "collections/SequenceSettings.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
 #include "core/Log.h"
@@ -92,7 +94,7 @@ TEST_F(BuildCollectionTest, BuildsBitmapsSequencesAndCells) {
   Write("script.txt", "LoopFrame 1\n");
 
   TagHeader header;
-  Tag* tag = CreateTag(kGroup, 0x57616C6B, "Walker", &header, false);
+  Tag* tag = CreateTag(CollectionLayout::kGroup, 0x57616C6B, "Walker", &header, false);
   ASSERT_NE(tag, nullptr);
   const int build = BuildCollectionCount();
   ASSERT_TRUE(BuildCollection(tag, &header, "Walker", root_ + "renders", kViewsThenFrames, 10, 4, false));
@@ -150,7 +152,7 @@ TEST_F(BuildCollectionTest, CollectionRegPointEmptyFramesAndShadows) {
   Write("Hop/script.txt", "Views 1\n(1 ~)\nGenerateShadows yes\n");
   Write("script.txt", "RegPoint (10,20)\n");
   TagHeader header;
-  Tag* tag = CreateTag(kGroup, 0x486F7070, "Hopper", &header, false);
+  Tag* tag = CreateTag(CollectionLayout::kGroup, 0x486F7070, "Hopper", &header, false);
   ASSERT_NE(tag, nullptr);
   ASSERT_TRUE(BuildCollection(tag, &header, "Hopper", root_ + "renders/", kViewsThenFrames, 0, 0, false));
   std::unique_ptr<Collection> c = ReadBack(tag);
@@ -169,7 +171,7 @@ TEST_F(BuildCollectionTest, CollectionRegPointEmptyFramesAndShadows) {
 
 TEST_F(BuildCollectionTest, NoSequenceFailsWithAMessage) {
   TagHeader header;
-  Tag* tag = CreateTag(kGroup, 0x4E6F6E65, "Nothing", &header, false);
+  Tag* tag = CreateTag(CollectionLayout::kGroup, 0x4E6F6E65, "Nothing", &header, false);
   ASSERT_NE(tag, nullptr);
   const int build = BuildCollectionCount();
   EXPECT_FALSE(BuildCollection(tag, &header, "Nothing", root_ + "renders", kViewsThenFrames, 0, 0, false));
