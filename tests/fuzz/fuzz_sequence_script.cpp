@@ -14,7 +14,10 @@
 
 namespace {
 const std::string& ScratchPath() {
-  static const std::string path = "/tmp/fuzz_sequence_script_" + std::to_string(getpid()) + ".txt";
+  // In memory when the system has a tmpfs: a disk round trip per input
+  // would leave the fuzzer a few dozen runs a second.
+  static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                  "/fuzz_sequence_script_" + std::to_string(getpid()) + ".txt";
   return path;
 }
 
