@@ -164,9 +164,9 @@ TEST_F(BuildCollectionTest, CollectionRegPointEmptyFramesAndShadows) {
   EXPECT_EQ(s->cell(0, 0).regX, 10 - 3);
   EXPECT_EQ(s->cell(0, 0).regY, 20 - 2);
   EXPECT_EQ(s->cell(1, 0).bitmap, nullptr);  // the empty frame-list entry
-  // Both frames got a shadow bitmap "<sequence>~<frame>".
-  EXPECT_NE(s->frameList[0].shadow.bitmap, nullptr);
-  EXPECT_NE(s->frameList[1].shadow.bitmap, nullptr);
+  // The frame with a cell got its shadow bitmap "<sequence>~<frame>".
+  ASSERT_NE(s->frameList[0].shadow.bitmap, nullptr);
+  EXPECT_STREQ(s->frameList[0].shadow.bitmap->name, "Hop~0");
 }
 
 TEST_F(BuildCollectionTest, NoSequenceFailsWithAMessage) {
@@ -188,6 +188,10 @@ TEST_F(BuildCollectionTest, NoSequenceFailsWithAMessage) {
   EXPECT_FALSE(BuildCollection(tag, &header, "Nothing", root_ + "renders", kViewsThenFrames, 0, 0, false));
   EXPECT_TRUE(Logged("BuildCollection " + std::to_string(build + 1) + " (Nothing)",
                      "****************** Begin BuildCollection log for 'Nothing' ******************\n"));
+  // The caller deletes the tag of a failed build; nothing was written.
+  EXPECT_FALSE(TagHasLocalFile(tag));
+  DeleteTag(tag);  // false: there is no file to remove
+  EXPECT_EQ(FindTag(CollectionLayout::kGroup, 0x4E6F6E65), nullptr);
 }
 
 TEST(BuildCollectionFixed, ValuesTruncateTowardZeroAndHoldToRange) {

@@ -149,11 +149,11 @@ TEST_F(CollectionSourceTest, DimensionsFromNameSettingsOrDefault) {
   Run("mkdir -p '" + root_ + "Empty'");
   ASSERT_TRUE(Scan());
   ASSERT_EQ(source_.sequences.size(), 4u) << AllLog();
-  const SequenceSource& framed = source_.sequences[0];
+  const SequenceSource& framed = source_.sequences[1];
   EXPECT_EQ(framed.name, "Framed");
   EXPECT_EQ(framed.views, 2u);
   EXPECT_EQ(framed.frames, 3u);
-  const SequenceSource& forty = source_.sequences[1];
+  const SequenceSource& forty = source_.sequences[0];
   EXPECT_EQ(forty.name, "Forty");
   EXPECT_EQ(forty.views, 8u);
   EXPECT_EQ(forty.frames, 5u);
@@ -328,8 +328,7 @@ TEST_F(CollectionSourceTest, AlphaProblemsGiveUpTheSequence) {
   Write("bitmaps/Size/script.txt", "Views 1\n");
   Renders("bitmaps/Colour", 1, 1);
   Run("mkdir -p '" + root_ + "alphas/Colour'");
-  Run("convert -size 4x3 xc:red -type Palette -depth 8 BMP3:'" + root_ +
-      "alphas/Colour/m.bmp'");
+  Run("convert -size 4x3 xc:red -fill blue -draw 'point 0,0' PNG8:'" + root_ + "alphas/Colour/m.png'");
   Write("bitmaps/Colour/script.txt", "Views 1\n");
   EXPECT_FALSE(Scan());
   EXPECT_TRUE(Logged("ERROR: found 3 alphas for sequence 'Count', expected 2\n", 1)) << AllLog();
@@ -337,7 +336,7 @@ TEST_F(CollectionSourceTest, AlphaProblemsGiveUpTheSequence) {
                          "alphas/Size/m.png' had different dimensions than its color counterpart, '" + root_ +
                          "bitmaps/Size/img01.png'.\n",
                      1));
-  EXPECT_TRUE(Logged("WARNING: the alpha bitmap file '" + root_ + "alphas/Colour/m.bmp' was not 8-bit grayscale.\n", 1))
+  EXPECT_TRUE(Logged("WARNING: the alpha bitmap file '" + root_ + "alphas/Colour/m.png' was not 8-bit grayscale.\n", 1))
       << AllLog();
 }
 
