@@ -1,0 +1,127 @@
+#include "collections/BuildCollection.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "codex/Tag.h"
+#include "codex/TagHeader.h"
+#include "codex/TagOperations.h"
+#include "collections/CollectionSource.h"
+#include "core/Log.h"
+#include "images/BitmapImport.h"
+#include "images/Collection.h"
+#include "images/PixelFormat.h"
+#include "images/Sequence.h"
+#include "platform/Platform.h"
+#include "toolkit/MessageBoxWindow.h"
+
+namespace {
+int g_buildCount = 0;
+
+int16_t ToInt16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
+}  // namespace
+
+int BuildCollectionCount() { return g_buildCount; }
+
+int32_t ToFixed16(float value) {
+  if (std::isnan(value)) return 0;
+  double fixed = std::trunc(static_cast<double>(value) * 65536.0);
+  if (fixed >= 2147483647.0) return 2147483647;
+  if (fixed <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(fixed);
+}
+
+bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder, int bitmapOrder,
+                     int32_t regPointX, int32_t regPointY, bool invertAlphas) {
+  const double start = OsGetTime();
+  char channelText[160];
+  std::snprintf(channelText, sizeof channelText, "BuildCollection %d (%s)", g_buildCount++, name.c_str());
+  const std::string channel = channelText;
+  const char* ch = channel.c_str();
+  LogToChannel(kLogInfo, ch, "****************** Begin BuildCollection log for '%s' ******************\n",
+               name.c_str());
+
+  auto source = std::make_unique<CollectionSource>();
+  source->settings.regPoint[0] = regPointX;
+  source->settings.regPoint[1] = regPointY;
+  source->settings.invertAlphas = invertAlphas ? 1 : 0;
+  source->settings.bitmapOrder = bitmapOrder;
+  bool result = false;
+  std::unique_ptr<Collection> collection;
+  if (ScanCollectionFolder(*source, channel, folder, true, true)) {
+    const int32_t x = source->settings.regPoint[0];
+    const int32_t y = source->settings.regPoint[1];
+    collection = std::make_unique<Collection>();
+
+    std::vector<Bitmap*> bitmaps;
+    for (auto& file : source->images) {
+      const PixelFormat format = file->image.format;
+      Bitmap* bitmap = nullptr;
+      if (format != kFormatIndexAlpha && format != kFormatColorIndex) {
+        LogToChannel(kLogWarning, ch, "ERROR: The bitmap '%s' was neither 8 or 16-bit\n", file->path.c_str());
+      } else {
+        bitmap = AddBitmapFromImageFile(collection.get(), file.get(), nullptr);
+        if (!bitmap)
+          LogToChannel(kLogWarning, ch, "ERROR: The bitmap '%s' could not be added (palette mismiatch?)\n",
+                       file->path.c_str());
+      }
+      bitmaps.push_back(bitmap);
+    }
+
+    for (const SequenceSource& s : source->sequences) {
+      if (s.views > 0xFFFF || s.frames > 0xFFFF) {
+        LogToChannel(kLogWarning, ch, "ERROR: the sequence '%s' has more than 65535 views or frames.\n",
+                     s.name.c_str());
+        continue;
+      }
+      Sequence* sequence = collection->addSequence(s.name.c_str());
+      if (!sequence) continue;
+      const uint32_t sequenceIndex = collection->sequenceCount() - 1;
+      sequence->setDimensions(s.views, s.frames);
+      const SequenceSettings& settings = s.settings;
+      if (settings.noRotation) sequence->setFlags(sequence->flags() | kSequenceNoRotation);
+      SequenceHeader& h = sequence->header;
+      h.ticksPerFrame = static_cast<uint16_t>(settings.ticksPerFrame);
+      h.keyFrame = static_cast<uint16_t>(settings.keyFrame);
+      h.loopFrame = static_cast<uint16_t>(settings.loopFrame);
+      h.firstSoundTag = settings.firstSoundTag;
+      h.keySoundTag = settings.keySoundTag;
+      h.lastSoundTag = settings.lastSoundTag;
+      h.transferPeriod = ToInt16(settings.transferPeriod);
+      h.transferMode = static_cast<uint16_t>(settings.transferMode);
+      h.radius = ToFixed16(settings.radius);
+      h.bottom = ToFixed16(settings.bottom);
+      h.top = ToFixed16(settings.top);
+
+      for (uint32_t f = 0; f < s.frames; ++f) {
+        for (uint32_t v = 0; v < s.views; ++v) {
+          const CellSource& cellSource = s.cells[static_cast<size_t>(f) * s.views + v];
+          if (!cellSource.source) continue;
+          FrameCell& cell = sequence->cell(f, v);
+          cell.bitmap = cellSource.imageIndex < bitmaps.size() ? bitmaps[cellSource.imageIndex] : nullptr;
+          cell.regX = ToInt16(int64_t{x} - cellSource.cropRect.left + cellSource.imageRect.left);
+          cell.regY = ToInt16(int64_t{y} - cellSource.cropRect.top + cellSource.imageRect.top);
+          cell.savedRegX = cell.regX;
+          cell.savedRegY = cell.regY;
+        }
+        if (settings.generateShadows) collection->generateShadows(sequenceIndex, f, settings.shadowParameters);
+      }
+    }
+
+    LogToChannel(kLogInfo, ch, "Writing collection data to disk...");
+    FILE* out = nullptr;
+    if (tag && header) OpenTagForWriting(&out, tag, header, nullptr);
+    if (out) {
+      const bool written = collection->write(out, header);
+      result = CommitTagWrite(tag, header, written);
+    }
+    LogToChannel(kLogInfo, ch, "%s\n", result ? "ok." : "failed!");
+  }
+  LogToChannel(kLogInfo, ch, "%.2lfs elpased\n", OsGetTime() - start);
+  collection.reset();
+  source.reset();
+  if (!result) ShowMessageBox("Error", "Failed to create the new collection.", "OK", nullptr);
+  return result;
+}
