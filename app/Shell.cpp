@@ -9,13 +9,20 @@
 
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
+#include "codex/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
 #include "core/CharMap.h"
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
+#include "images/CollectionSequenceDecoder.h"
+#include "models/ModelImport.h"
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
 #include "platform/VarnGL.h"
+#include "tagedit/BuiltInEditors.h"
+#include "tagedit/SequenceNameCache.h"
+#include "tagedit/TagEditorRegistry.h"
+#include "tagedit/TagStructEdit.h"
 #include "tagedit/XmlDefinitions.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/EventQueue.h"
@@ -32,6 +39,9 @@ FILE* g_log = nullptr;
 // Unattended runs (tests) set VARN_TEST_QUIT_AFTER=N: after N passes of the
 // main loop a quit is requested and the quit question answered "Quit".
 int g_quitAfterPasses = -1;
+
+// The browser's open command and model import open tags through this.
+void OpenTagInEditor(Tag* tag) { OpenTagEditor(tag); }
 
 [[noreturn]] void FatalExit(const char* title, const char* text, int code) {
   OsFatalMessage(title, text);
@@ -97,9 +107,20 @@ void LoadGameFolderArchives() {
 
 void InitCodex() {
   UnloadCodex();
+  CloseArchiveBrowser();
+  ConnectArchiveBrowser(1);
   LoadGameFolderArchives();
   SetLocalFolder(GetLocalFolder());
   ApplyDefaultWorkingSet();
+  OpenArchiveBrowser();
+}
+
+void RegisterEditors() {
+  RegisterStructEditors();
+  RegisterTagEditors();
+  SetTagEditorOpener(OpenTagInEditor);
+  SetImportedModelOpener(OpenTagInEditor);
+  SetCollectionDecoder(DecodeCollectionSequences);
 }
 
 int RunVarn() {
@@ -174,9 +195,12 @@ int RunVarn() {
   LogLine("Window System Initialized");
 
   LoadXmlDefinitions("res");
+  RegisterEditors();
   LogLine("XML Editors Initialized");
   InitCodex();
   LogLine("Codex Initialized");
+  // The browser exists already: this raises and focuses it.
+  OpenArchiveBrowser();
   LogLine("Archive Browser Opened");
   LogLine("Entering main loop...");
 
@@ -192,7 +216,11 @@ int RunVarn() {
   RunEventLoop();
 
   LogLine("Shutting down...");
+  CloseArchiveBrowser();
+  ConnectArchiveBrowser(0);
   ShutdownWindowSystem();
+  // The editors are gone; the collections they shared go before the tags.
+  DestroySequenceCache();
   SetIdleHook(nullptr);
   BitmapFont::destroy(font);
   SetDefaultFont(nullptr);

@@ -32,8 +32,15 @@ bool SplashWanted(int* storeAfter);
 
 // Unloads the tag database and loads it again from the game folder: the
 // archives of its "tags" and "plugins" folders, then its local folder, then
-// the default working set.
+// the default working set; the archive browser is made anew, following the
+// database, and opened.
 void InitCodex();
+// Registers the tag editors (the generic structure editor of every group
+// with a structure definition, then the built-in editors over them; the
+// definitions must be loaded) and installs the hooks through which the
+// archive browser and model import open tags and the structure editors
+// decode collections.
+void RegisterEditors();
 // Loads every file directly in the game folder's "tags", then "plugins"
 // folder as an archive; files that are no archive are skipped.
 void LoadGameFolderArchives();

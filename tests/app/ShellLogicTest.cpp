@@ -15,13 +15,24 @@
 #include <string>
 #include <vector>
 
+#include "ToolkitTestSupport.h"
+#include "WidgetTestFont.h"
 #include "app/Shell.h"
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
+#include "codex/ArchiveBrowser.h"
 #include "codex/CodexIndex.h"
+#include "codex/Tag.h"
+#include "codex/TagTreeEntry.h"
 #include "core/FileSystem.h"
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
+#include "images/CollectionSequenceDecoder.h"
+#include "tagedit/SequenceNameCache.h"
+#include "tagedit/TagEdit.h"
+#include "tagedit/XmlDefinitions.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/WindowSystem.h"
 
 namespace {
 
@@ -118,11 +129,20 @@ TEST(SplashFade, EasesOutFrom255To0) {
 
 // ---- the tag database from a game folder ------------------------------------------------
 
-class GameFolderLoad : public ::testing::Test {
+// The game folder is loaded as at start-up: the archive browser opens over
+// the headless window system.
+class GameFolderLoad : public tk::ToolkitTest {
  protected:
   std::string game;
+  BitmapFont* font = nullptr;
 
   void SetUp() override {
+    tk::ToolkitTest::SetUp();
+    font = tk::InstallWidgetTestFont();
+    // As at start-up: the groups' definitions and editors are known before
+    // the database loads (the browser lists the groups that have an editor).
+    LoadXmlDefinitions(VARN_RES_DIR);
+    RegisterEditors();
     char pattern[] = "/tmp/varn-shell-game-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     game = std::string(pattern) + "/";
@@ -132,9 +152,21 @@ class GameFolderLoad : public ::testing::Test {
     SetGameFolder(game);
   }
   void TearDown() override {
+    CloseArchiveBrowser();
+    ConnectArchiveBrowser(0);
+    std::vector<Window*> windows;
+    for (int i = 0; i < 2; ++i)
+      if (Window* layer = GetLayer(i))
+        for (Window* w = layer->firstChild(); w; w = w->nextSibling()) windows.push_back(w);
+    for (Window* w : windows) w->close();
+    FlushDeferredDeletions();
+    DestroySequenceCache();
     UnloadCodex();
+    UnloadXmlDefinitions();
     GlobalPrefStore().clear();
     std::system(("rm -rf '" + game + "'").c_str());
+    tk::ToolkitTest::TearDown();
+    tk::RemoveWidgetTestFont(font);
   }
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -190,6 +222,58 @@ TEST_F(GameFolderLoad, InitCodexLoadsArchivesAndLocalTagsAndCanRunAgain) {
   ListTags(&visible, false);
   EXPECT_TRUE(visible.empty());
   EXPECT_EQ(GetArchive(0), nullptr);
+}
+
+TEST_F(GameFolderLoad, TheArchiveBrowserIsMadeAnewOnEveryLoadAndOpen) {
+  InitCodex();
+  ArchiveBrowser* first = ArchiveBrowser::instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->parent(), GetLayer(0)) << "a top-level window";
+  // It follows the database: the demo's local tags are in its tree.
+  std::vector<Tag*> local;
+  ListLocalTags(&local);
+  ASSERT_FALSE(local.empty());
+  for (Tag* tag : local) EXPECT_NE(first->findEntry(tag->group, tag->tagId), nullptr);
+  // Loading the game folder again replaces the browser.
+  InitCodex();
+  ASSERT_NE(ArchiveBrowser::instance(), nullptr);
+  EXPECT_NE(ArchiveBrowser::instance(), first);
+  FlushDeferredDeletions();
+  int browsers = 0;
+  for (Window* w = GetLayer(0)->firstChild(); w; w = w->nextSibling())
+    if (std::string(w->className()) == "ArchiveBrowser") ++browsers;
+  EXPECT_EQ(browsers, 1);
+}
+
+TEST_F(GameFolderLoad, ATagOpenedFromTheBrowserOpensInItsEditor) {
+  InitCodex();
+  ArchiveBrowser* browser = ArchiveBrowser::instance();
+  ASSERT_NE(browser, nullptr);
+  Tag* text = nullptr;
+  std::vector<Tag*> local;
+  ListLocalTags(&local);
+  for (Tag* tag : local)
+    if (tag->group == MakeFourCC("text")) text = tag;
+  ASSERT_NE(text, nullptr) << "the demo has a local text tag";
+  TagTreeEntry* entry = browser->findEntry(text->group, text->tagId);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(FindTagReference(text, kRefEditor), nullptr);
+  browser->tagTree()->selectItem(entry->row, 0);
+  browser->runTagCommand(ArchiveBrowser::kOpen);
+  auto* editor = static_cast<TagEdit*>(FindTagReference(text, kRefEditor));
+  ASSERT_NE(editor, nullptr) << "the browser's open command reached the editor registry";
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->parent(), GetLayer(0));
+  // Opening it again raises the same editor.
+  browser->runTagCommand(ArchiveBrowser::kOpen);
+  EXPECT_EQ(FindTagReference(text, kRefEditor), editor);
+  // The structure editors decode collections through the images layer.
+  const CollectionDecoder installed = SetCollectionDecoder(nullptr);
+  EXPECT_EQ(installed, &DecodeCollectionSequences);
+  SetCollectionDecoder(installed);
+  editor->close();
+  FlushDeferredDeletions();
 }
 
 TEST_F(GameFolderLoad, EveryPassPollsTheLocalFolderWhenTheDatabaseMarkedItChanged) {

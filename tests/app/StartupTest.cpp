@@ -107,6 +107,9 @@ TEST_F(Startup, WritesEveryStageInOrderRunsTheLoopAndSavesThePreferences) {
   EXPECT_NE(prefs.find("UseFullscreen 0"), std::string::npos) << prefs;
   EXPECT_NE(prefs.find("UseVSync 1"), std::string::npos) << prefs;
   EXPECT_NE(prefs.find("OsWindowSizeX 800"), std::string::npos) << prefs;
+  // The archive browser was open and was closed at shut-down: closing it
+  // stores its placement, which is saved with the preferences.
+  EXPECT_NE(prefs.find("ArchiveBrowserPlacement"), std::string::npos) << prefs;
 }
 
 TEST_F(Startup, ASplashShownOnceIsTurnedOffAndTheLogIsTruncatedEachRun) {
@@ -124,6 +127,8 @@ TEST_F(Startup, WithoutPreferencesTheDefaultsAreWritten) {
   const std::string prefs = ReadAll(dir + "/res/prefs.txt");
   EXPECT_NE(prefs.find("VyrmPath \".\""), std::string::npos) << prefs;
   EXPECT_NE(prefs.find("ShowSplash 0"), std::string::npos) << "the first start showed the splash" << prefs;
+  // Even with no game there the archive browser opens (and so is closed).
+  EXPECT_NE(prefs.find("ArchiveBrowserPlacement"), std::string::npos) << prefs;
 }
 
 TEST_F(Startup, AMissingFontEndsTheStartWithANonZeroCodeAndTheMessage) {
