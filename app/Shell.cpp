@@ -15,6 +15,7 @@
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
 #include "images/CollectionSequenceDecoder.h"
+#include "models/ModelEditors.h"
 #include "models/ModelImport.h"
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
@@ -24,6 +25,7 @@
 #include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TagStructEdit.h"
 #include "tagedit/XmlDefinitions.h"
+#include "terrain/DtexEdit.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -117,7 +119,10 @@ void InitCodex() {
 
 void RegisterEditors() {
   RegisterStructEditors();
+  // Editors of the libraries above the tag editors join the built-in ones.
+  AddTerrainEditors();
   RegisterTagEditors();
+  RegisterModelEditors();
   SetTagEditorOpener(OpenTagInEditor);
   SetImportedModelOpener(OpenTagInEditor);
   SetCollectionDecoder(DecodeCollectionSequences);

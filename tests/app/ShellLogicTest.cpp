@@ -23,6 +23,7 @@
 #include "codex/ArchiveBrowser.h"
 #include "codex/CodexIndex.h"
 #include "codex/Tag.h"
+#include "codex/TagGroup.h"
 #include "codex/TagTreeEntry.h"
 #include "core/FileSystem.h"
 #include "core/GameFolder.h"
@@ -274,6 +275,18 @@ TEST_F(GameFolderLoad, ATagOpenedFromTheBrowserOpensInItsEditor) {
   SetCollectionDecoder(installed);
   editor->close();
   FlushDeferredDeletions();
+}
+
+TEST_F(GameFolderLoad, EditorsOfEveryLibraryAreRegisteredAtStartUp) {
+  // Registered by the fixture's RegisterEditors, as start-up does.
+  for (uint32_t code : {MakeFourCC("text"), MakeFourCC("soun"), MakeFourCC("dtex"), MakeFourCC("dmap"),
+                        MakeFourCC("geom"), MakeFourCC("core"), MakeFourCC("medi")}) {
+    SCOPED_TRACE(FourCCToText(code).text);
+    const TagGroup* group = FindTagGroup(code);
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(group->factory, nullptr);
+  }
+  EXPECT_EQ(FindTagGroup(MakeFourCC("mesh"))->factory, nullptr) << "no terrain editor yet";
 }
 
 TEST_F(GameFolderLoad, EveryPassPollsTheLocalFolderWhenTheDatabaseMarkedItChanged) {
