@@ -154,6 +154,14 @@ bool GetOpenFileInfo(FileInfo* out, FILE* file) {
   return true;
 }
 
+int64_t StreamBytesLeft(FILE* stream) {
+  off_t here = ftello(stream);
+  if (here < 0 || fseeko(stream, 0, SEEK_END) != 0) return -1;
+  off_t end = ftello(stream);
+  if (fseeko(stream, here, SEEK_SET) != 0 || end < here) return -1;
+  return int64_t(end - here);
+}
+
 std::string GetFullPath(StringRef path) {
   std::string p = ToString(path);
   if (p.empty()) return std::string();

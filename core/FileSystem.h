@@ -51,6 +51,9 @@ bool GetFileInfo(FileInfo* out, StringRef path);
 // Readable/writable flags and size of an open stream (no folder flag, no
 // times); false when it cannot be asked or is 2 GiB or more.
 bool GetOpenFileInfo(FileInfo* out, FILE* file);
+// Bytes from the stream's position to its end (the position is kept), or -1
+// when unknown.
+int64_t StreamBytesLeft(FILE* stream);
 
 // The absolute form of the path: relative paths are taken from the working
 // folder, "." and ".." are folded in the text (the path need not exist; links

@@ -22,6 +22,23 @@ Tag* EndImport(Tag* geometryTag) {
   return geometryTag;
 }
 
+// Refuses a mesh the tags cannot hold, else writes the model tags from it.
+// `format` names the file's format in the failure message.
+Tag* WriteImported(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
+                   const char* format) {
+  if (const char* refusal = ModelImportRefusal(mesh)) {
+    LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
+    return EndImport(nullptr);
+  }
+  Tag* geometryTag = WriteModelTags(options, mesh, tagName);
+  if (!geometryTag)
+    LogToChannel(kLogError, kModelImportChannel,
+                 "%s -> Model conversion failed. If the target model is already open in Varn or another app, "
+                 "please close it first.\n",
+                 format);
+  return EndImport(geometryTag);
+}
+
 }  // namespace
 
 Tag* Import3DMFModel(const ModelImportOptions& options, const std::string& path, const std::string& tagName) {
@@ -32,16 +49,7 @@ Tag* Import3DMFModel(const ModelImportOptions& options, const std::string& path,
     LogToChannel(kLogInfo, kModelImportChannel, "3dmf parsing failed: %s\n", error.c_str());
     return EndImport(nullptr);
   }
-  if (const char* refusal = ModelImportRefusal(*mesh)) {
-    LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
-    return EndImport(nullptr);
-  }
-  Tag* geometryTag = WriteModelTags(options, *mesh, tagName);
-  if (!geometryTag)
-    LogToChannel(kLogError, kModelImportChannel,
-                 "3DMF -> Model conversion failed. If the target model is already open in Varn or another app, "
-                 "please close it first.\n");
-  return EndImport(geometryTag);
+  return WriteImported(options, *mesh, tagName, "3DMF");
 }
 
 Tag* ImportLWOModel(const ModelImportOptions& options, const std::string& path, const std::string& folder,
@@ -62,16 +70,7 @@ Tag* ImportLWOModel(const ModelImportOptions& options, const std::string& path, 
     if (texture->image.format == 0)
       LogToChannel(kLogError, kModelImportChannel, "Texture '%s' could not be loaded.\n", texture->imageName.c_str());
 
-  if (const char* refusal = ModelImportRefusal(*mesh)) {
-    LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
-    return EndImport(nullptr);
-  }
-  Tag* geometryTag = WriteModelTags(options, *mesh, tagName);
-  if (!geometryTag)
-    LogToChannel(kLogError, kModelImportChannel,
-                 "LWO -> Model conversion failed. If the target model is already open in Varn or another app, "
-                 "please close it first.\n");
-  return EndImport(geometryTag);
+  return WriteImported(options, *mesh, tagName, "LWO");
 }
 
 void SetImportedModelOpener(ImportedModelOpener opener) { g_opener = opener; }

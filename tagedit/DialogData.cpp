@@ -1,10 +1,9 @@
 #include "tagedit/DialogData.h"
 
-#include <sys/types.h>
-
 #include <cstring>
 
 #include "core/BigEndianLayout.h"
+#include "core/FileSystem.h"
 
 namespace {
 
@@ -19,20 +18,11 @@ static_assert(kControlLayout.valid() && kControlLayout.memorySize() == sizeof(Di
 
 constexpr int32_t kMaxControls = 32767;
 
-// Bytes from the stream's position to its end, or -1 when unknown.
-int64_t BytesLeft(FILE* stream) {
-  off_t here = ftello(stream);
-  if (here < 0 || fseeko(stream, 0, SEEK_END) != 0) return -1;
-  off_t end = ftello(stream);
-  if (fseeko(stream, here, SEEK_SET) != 0 || end < here) return -1;
-  return int64_t(end - here);
-}
-
 }  // namespace
 
 uint64_t ReadDialogBody(DialogData& data, FILE* stream, int64_t bodySize) {
   if (!stream) return 0;
-  int64_t left = BytesLeft(stream);
+  int64_t left = StreamBytesLeft(stream);
   if (bodySize >= 0 && bodySize < left) left = bodySize;
   if (left < int64_t(sizeof(DialogBodyHeader))) return 0;
   DialogBodyHeader header;

@@ -1,26 +1,12 @@
 #include "tagedit/TextEdit.h"
 
-#include <sys/types.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/FileSystem.h"
 #include "tagedit/TextTagBody.h"
 #include "toolkit/TextBox.h"
-
-namespace {
-
-// Bytes from the stream's position to its end, or -1 when unknown.
-int64_t BytesLeft(FILE* stream) {
-  off_t here = ftello(stream);
-  if (here < 0 || fseeko(stream, 0, SEEK_END) != 0) return -1;
-  off_t end = ftello(stream);
-  if (fseeko(stream, here, SEEK_SET) != 0 || end < here) return -1;
-  return int64_t(end - here);
-}
-
-}  // namespace
 
 TextEdit::TextEdit(Tag* tag) : TagEdit(tag) {
   textBox_ = new TextBox(kTextEditable, this);
@@ -36,7 +22,7 @@ bool TextEdit::readBody(FILE* stream, TagHeader* header) {
   const uint32_t n = header->size;
   if (n == 0xFFFFFFFFu) return false;
   // The size comes from a file: it must be there before anything is allocated.
-  int64_t left = BytesLeft(stream);
+  int64_t left = StreamBytesLeft(stream);
   if (left < 0 || int64_t(n) > left) return false;
   std::vector<uint8_t> buffer(size_t(n) + 1, 0);
   if (n > 0 && std::fread(buffer.data(), 1, n, stream) != n) return false;

@@ -6,10 +6,9 @@
 #include "terrain/DetailBitReader.h"
 #include "terrain/DetailBitWriter.h"
 #include "terrain/RiceParameterTable.h"
+#include "terrain/TerrainBytes.h"
 
 namespace {
-
-constexpr size_t kReadChunk = 1u << 20;
 
 // The fold of a byte difference: 0, -1, 1, -2, ... -> 0, 1, 2, 3, ...
 uint8_t Fold(int v) {
@@ -241,12 +240,7 @@ int ReadDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, FILE* st
   if (!LengthPlausible(length)) return 0;
   // Grown as the bytes arrive, so a false length allocates nothing big.
   std::vector<uint8_t> bytes;
-  while (bytes.size() < length) {
-    const size_t chunk = std::min<size_t>(kReadChunk, length - bytes.size());
-    const size_t at = bytes.size();
-    bytes.resize(at + chunk);
-    if (std::fread(&bytes[at], 1, chunk, stream) != chunk) return 0;
-  }
+  if (!terrain::ReadGrowing(stream, length, &bytes)) return 0;
   return DecodeStream(rgb, width, height, bytes.data(), length);
 }
 

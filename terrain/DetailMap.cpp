@@ -4,22 +4,12 @@
 #include <cstring>
 
 #include "core/ByteRLE.h"
+#include "terrain/TerrainBytes.h"
 
 namespace {
 
-constexpr size_t kReadChunk = 1u << 20;
-
-uint32_t LoadBE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         static_cast<uint32_t>(p[3]);
-}
-
-void StoreBE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
+using terrain::LoadBE32;
+using terrain::StoreBE32;
 
 void ClampSlots(std::vector<uint8_t>* layer) {
   for (uint8_t& v : *layer)
@@ -51,15 +41,8 @@ bool DetailMap::resize(uint32_t w, uint32_t h) {
 bool DetailMap::read(FILE* stream, const TagHeader& header) {
   vertexLayer.clear();
   triangleLayer.clear();
-  if (!stream || std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) != 0) return false;
-  // Grown as the bytes arrive: a false body size allocates nothing big.
   std::vector<uint8_t> body;
-  while (body.size() < header.size) {
-    const size_t chunk = std::min<size_t>(kReadChunk, header.size - body.size());
-    const size_t at = body.size();
-    body.resize(at + chunk);
-    if (std::fread(&body[at], 1, chunk, stream) != chunk) return false;
-  }
+  if (!terrain::ReadTagBodyBytes(stream, header, &body)) return false;
   return readBody(body.data(), body.size(), header.version);
 }
 

@@ -7,24 +7,10 @@
 
 #include "codex/CodexIndex.h"
 #include "terrain/DetailImage.h"
+#include "terrain/TerrainBytes.h"
 
-namespace {
-
-constexpr size_t kReadChunk = 1u << 20;
-
-uint32_t LoadBE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         static_cast<uint32_t>(p[3]);
-}
-
-void StoreBE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
-}  // namespace
+using terrain::LoadBE32;
+using terrain::StoreBE32;
 
 DtexManager& DtexResources() {
   static DtexManager manager;
@@ -68,14 +54,8 @@ bool DtexTag::readBody(FILE* stream, TagHeader* header) {
   textureValid = 0;
   pixels.clear();
   width = height = 0;
-  if (!stream || std::fseek(stream, static_cast<long>(header->dataOffset), SEEK_SET) != 0) return false;
   std::vector<uint8_t> body;
-  while (body.size() < header->size) {
-    const size_t chunk = std::min<size_t>(kReadChunk, header->size - body.size());
-    const size_t at = body.size();
-    body.resize(at + chunk);
-    if (std::fread(&body[at], 1, chunk, stream) != chunk) return false;
-  }
+  if (!terrain::ReadTagBodyBytes(stream, *header, &body)) return false;
   return parseBody(body.data(), body.size());
 }
 

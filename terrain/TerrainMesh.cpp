@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "terrain/TerrainBytes.h"
+
 namespace {
 
-constexpr size_t kReadChunk = 1u << 20;
+using terrain::LoadBE32;
 
 uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t BE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         static_cast<uint32_t>(p[3]);
-}
 
 void DeriveFlags(TerrainMesh& mesh) {
   using namespace TerrainFlags;
@@ -34,16 +32,16 @@ bool ParseTerrainMesh(TerrainMesh& mesh, const uint8_t* data, size_t size, uint1
   using namespace TerrainMeshLayout;
   if (version != kTerrainMeshVersion || size < kHeaderSize) return false;
   TerrainMeshHeader h{};
-  h.colorMapId = BE32(data + kColorMapId);
-  h.mediaId = BE32(data + kMediaId);
+  h.colorMapId = LoadBE32(data + kColorMapId);
+  h.mediaId = LoadBE32(data + kMediaId);
   h.chunkColumns = static_cast<int16_t>(BE16(data + kChunkColumns));
   h.chunkRows = static_cast<int16_t>(BE16(data + kChunkRows));
-  h.baseOffset = BE32(data + kBaseOffset);
-  h.gridOffset = BE32(data + kGridOffset);
+  h.baseOffset = LoadBE32(data + kBaseOffset);
+  h.gridOffset = LoadBE32(data + kGridOffset);
   h.tintLow = static_cast<int16_t>(BE16(data + kTintLow));
   h.tintHigh = static_cast<int16_t>(BE16(data + kTintHigh));
   for (int i = 0; i < 3; ++i) h.tintColor[i] = BE16(data + kTintColor + 2 * i);
-  h.neutralShade = static_cast<int32_t>(BE32(data + kNeutralShade));
+  h.neutralShade = static_cast<int32_t>(LoadBE32(data + kNeutralShade));
   if (h.chunkColumns < 0 || h.chunkRows < 0) return false;
 
   const uint64_t gridAt = static_cast<uint64_t>(h.baseOffset) + h.gridOffset;
@@ -73,14 +71,8 @@ bool ParseTerrainMesh(TerrainMesh& mesh, const uint8_t* data, size_t size, uint1
 
 bool ReadTerrainMesh(TerrainMesh& mesh, FILE* stream, const TagHeader& header) {
   if (header.version != kTerrainMeshVersion) return false;
-  if (!stream || std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) != 0) return false;
   std::vector<uint8_t> body;
-  while (body.size() < header.size) {
-    const size_t chunk = std::min<size_t>(kReadChunk, header.size - body.size());
-    const size_t at = body.size();
-    body.resize(at + chunk);
-    if (std::fread(&body[at], 1, chunk, stream) != chunk) return false;
-  }
+  if (!terrain::ReadTagBodyBytes(stream, header, &body)) return false;
   return ParseTerrainMesh(mesh, body.data(), body.size(), header.version);
 }
 

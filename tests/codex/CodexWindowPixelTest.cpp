@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../toolkit/GLTestContext.h"
+#include "../toolkit/PixelTestSupport.h"
 #include "ArchiveFixture.h"
 #include "CodexTestSupport.h"
 #include "codex/Archive.h"
@@ -34,35 +35,11 @@ const uint32_t kSound = FourCC("soun");
 
 TagEdit* FakeFactory(Tag*) { return nullptr; }
 
-class BrowserPixels : public ::testing::Test {
+class BrowserPixels : public pixeltest::PixelTest {
  protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
   void SetUp() override {
-    if (!skin || !font) GTEST_SKIP() << "no display for OpenGL";
-    ToolkitPlatform hooks = {};
-    hooks.getTime = [] { return 50.0; };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    SetPartialRedraw(true);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
+    PixelTest::SetUp();
+    if (IsSkipped()) return;
     GlobalPrefStore().clear();
     local = temp.path() + "local/";
     std::filesystem::create_directories(local);
@@ -74,16 +51,12 @@ class BrowserPixels : public ::testing::Test {
     if (!skin || !font) return;
     CloseArchiveBrowser();
     ConnectArchiveBrowser(0);
-    ShutdownWindowSystem();
+    PixelTest::TearDown();
     RegisterTagEditor(kText, nullptr);
     EXPECT_TRUE(UnloadArchives());
     DropLocalSources();
     ClearLocalWatcher();
     GlobalPrefStore().clear();
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
   }
   void writeLocal(uint32_t group, const std::string& name, const char* id) {
     fixture::TagFields f;
@@ -94,7 +67,6 @@ class BrowserPixels : public ::testing::Test {
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(fixture::WriteFile(folder + "/" + name, fixture::CurrentTagFile(f, fixture::Text("body"))));
   }
-  static uint32_t rgb(int x, int y) { return gltest::PixelAt(x, y) >> 8; }
   // Counts of the lit pixels of the rectangle that are orange, white or grey.
   struct Tally {
     int orange = 0, white = 0, grey = 0;
@@ -122,9 +94,6 @@ class BrowserPixels : public ::testing::Test {
   TempFolder temp;
   std::string local;
 };
-
-SkinPainter* BrowserPixels::skin = nullptr;
-BitmapFont* BrowserPixels::font = nullptr;
 
 TEST_F(BrowserPixels, LocalTagsAreOrangeArchiveTagsWhiteAndHiddenGroupsGrey) {
   writeLocal(kText, "Local Note", "lnot");

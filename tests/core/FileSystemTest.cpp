@@ -173,6 +173,19 @@ TEST_F(FileSystemTest, GetOpenFileInfoGivesFlagsAndSizeOnly) {
   EXPECT_EQ(info.modifyTime, 0);
 }
 
+TEST_F(FileSystemTest, StreamBytesLeftCountsFromThePositionAndKeepsIt) {
+  file("f.bin", "hello world");
+  FILE* f = std::fopen(path("f.bin").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(StreamBytesLeft(f), 11);
+  ASSERT_EQ(std::fseek(f, 6, SEEK_SET), 0);
+  EXPECT_EQ(StreamBytesLeft(f), 5);
+  EXPECT_EQ(std::ftell(f), 6);
+  ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+  EXPECT_EQ(StreamBytesLeft(f), 0);
+  std::fclose(f);
+}
+
 TEST_F(FileSystemTest, GetFullPathFoldsDotsWithoutTouchingTheDisk) {
   const std::pair<std::string, std::string> cases[] = {
       {"/a/b/../c", "/a/c"}, {"/a/./b/", "/a/b/"}, {"/..", "/"},   {"/a//b", "/a/b"},

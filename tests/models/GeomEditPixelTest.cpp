@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../tagedit/EditorPixelSupport.h"
 #include "GLTestContext.h"
 #include "GeomFixture.h"
 #include "codex/CodexIndex.h"
@@ -25,69 +26,20 @@
 
 namespace {
 
-class GeomEditPixels : public ::testing::Test {
+class GeomEditPixels : public EditorPixelTest {
  protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
+  GeomEditPixels() : EditorPixelTest("varn-geompixels", "geometries") { expectEmptyIndex = false; }
   void SetUp() override {
-    ASSERT_TRUE(skin && font) << "the suite runs under an X server with OpenGL";
-    for (int i = 0; i < kTagGroupCount; ++i) saved[i] = TagGroupTable[i].factory;
-    ToolkitPlatform hooks = {};
-    hooks.getTime = [] { return 50.0; };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
+    EditorPixelTest::SetUp();
+    if (HasFatalFailure()) return;
     glFrontFace(GL_CW);  // the program's winding convention
     glCullFace(GL_BACK);
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    SetPartialRedraw(true);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "varn-geompixels-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    std::filesystem::create_directories(root + "/local/geometries");
-    SetLocalFolder(root + "/local/");
-    RegisterModelEditors();
   }
   void TearDown() override {
-    ShutdownWindowSystem();
-    DropLocalSources();
-    ClearLocalWatcher();
-    ClearSourcesChanged();
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
+    EditorPixelTest::TearDown();
     glFrontFace(GL_CCW);
-    for (int i = 0; i < kTagGroupCount; ++i) TagGroupTable[i].factory = saved[i];
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
-  // Pixels of a screen rectangle brighter than the dark background.
-  static int bright(const Rect& r) {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) {
-        const uint32_t c = gltest::PixelAt(x, y) >> 8;
-        n += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 160 ? 1 : 0;
-      }
-    return n;
-  }
+  void registerEditors() override { RegisterModelEditors(); }
 
   // Pixels of a screen rectangle that are not black.
   static int lit(const Rect& r) {
@@ -97,12 +49,7 @@ class GeomEditPixels : public ::testing::Test {
     return n;
   }
 
-  TagEditorFactory saved[kTagGroupCount] = {};
-  std::string root;
 };
-
-SkinPainter* GeomEditPixels::skin = nullptr;
-BitmapFont* GeomEditPixels::font = nullptr;
 
 TEST_F(GeomEditPixels, ShowsTheModelTheStatisticsAndTheButtons) {
   fixture::TagFields f;

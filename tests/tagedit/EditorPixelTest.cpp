@@ -10,6 +10,7 @@
 
 #include "../codex/TagFixture.h"
 #include "GLTestContext.h"
+#include "EditorPixelSupport.h"
 #include "SoundFixture.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -28,59 +29,10 @@
 
 namespace {
 
-double g_clock = 50.0;
-
-class EditorPixels : public ::testing::Test {
+class EditorPixels : public EditorPixelTest {
  protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(skin && font) << "the suite runs under an X server with OpenGL";
-    for (int i = 0; i < kTagGroupCount; ++i) saved[i] = TagGroupTable[i].factory;
-    ToolkitPlatform hooks = {};
-    hooks.getTime = [] { return g_clock; };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    SetPartialRedraw(true);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "varn-editorpixels-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    std::filesystem::create_directories(root + "/local");
-    SetLocalFolder(root + "/local/");
-    RegisterTagEditors();
-  }
-  void TearDown() override {
-    ShutdownWindowSystem();
-    DropLocalSources();
-    ClearLocalWatcher();
-    ClearSourcesChanged();
-    EXPECT_EQ(IndexedTagCount(), 0u);
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
-    for (int i = 0; i < kTagGroupCount; ++i) TagGroupTable[i].factory = saved[i];
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+  EditorPixels() : EditorPixelTest("varn-editorpixels", "") {}
+  void registerEditors() override { RegisterTagEditors(); }
   Tag* writeTag(const std::string& folder, const std::string& name, uint32_t group, const fixture::Bytes& body) {
     fixture::TagFields f;
     f.name = name;
@@ -91,34 +43,14 @@ class EditorPixels : public ::testing::Test {
     PollLocalFolder(1);
     return FindTag(group, f.tagId);
   }
-  static void full() {
-    RequestFullRedraw();
-    ASSERT_TRUE(RenderFrame());
-    glFinish();
-  }
   static void shot(const char* name) {
     const char* folder = std::getenv("VARN_EDITOR_SHOT");
     if (!folder) return;
     gltest::WritePng(std::string(folder) + "/" + name, gltest::kWidth, gltest::kHeight,
                      gltest::ReadPixels(0, 0, gltest::kWidth, gltest::kHeight));
   }
-  // Pixels of a screen rectangle brighter than the dark background.
-  static int bright(const Rect& r) {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) {
-        uint32_t c = gltest::PixelAt(x, y) >> 8;
-        n += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 160 ? 1 : 0;
-      }
-    return n;
-  }
 
-  TagEditorFactory saved[kTagGroupCount] = {};
-  std::string root;
 };
-
-SkinPainter* EditorPixels::skin = nullptr;
-BitmapFont* EditorPixels::font = nullptr;
 
 TEST_F(EditorPixels, TheTextEditorShowsItsLinesInsideTheWindow) {
   Tag* tag = writeTag("text", "Pixel Note", MakeFourCC("text"), fixture::Text("First line\rSecond line"));

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "GLTestContext.h"
+#include "PixelTestSupport.h"
 #include "StructEditorSupport.h"
 #include "tagedit/StructEditLayout.h"
 #include "tagedit/Table.h"
@@ -339,42 +340,9 @@ TEST_F(ShippedEditorTest, CoreOffersTheCollectionsAndStoresTheChosenId) {
 }
 
 // The group frame and its caption drawn with the generated skin and font.
-class TablePixels : public ::testing::Test {
+class TablePixels : public pixeltest::PixelTest {
  protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
-  void SetUp() override {
-    if (!skin || !font) GTEST_SKIP() << "no display for OpenGL";
-    ToolkitPlatform hooks = {};
-    hooks.getTime = [] { return 10.0; };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
-  }
-  void TearDown() override {
-    if (!skin || !font) return;
-    ShutdownWindowSystem();
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
-  }
+  TablePixels() { startTime = 10.0; }
   // Pixels of a row or column segment that differ from the colour at `ref`.
   static int Differing(int x0, int y0, int dx, int dy, int n, uint32_t ref) {
     int count = 0;
@@ -382,9 +350,6 @@ class TablePixels : public ::testing::Test {
     return count;
   }
 };
-
-SkinPainter* TablePixels::skin = nullptr;
-BitmapFont* TablePixels::font = nullptr;
 
 TEST_F(TablePixels, AFramedTableDrawsItsGroupFrameAndCaptionAndABareOneNothing) {
   Table* framed = MakeTable({{{100, 40}}});
@@ -397,9 +362,7 @@ TEST_F(TablePixels, AFramedTableDrawsItsGroupFrameAndCaptionAndABareOneNothing) 
   bare->rows[0][0].window->setVisible(false);
   bare->computeSize();
   bare->moveTo(300, 20);
-  RequestFullRedraw();
-  ASSERT_TRUE(RenderFrame());
-  glFinish();
+  full();
   const Rect f = framed->groupFrameRect();  // client coordinates; the table has no border
   const Point o = framed->clientOrigin();
   const uint32_t background = gltest::PixelAt(5, 5);
@@ -431,9 +394,7 @@ TEST_F(TablePixels, TheShippedMediEditorDrawsItsFieldsFrameAndButtons) {
   ASSERT_TRUE(editor->buildLayout());
   editor->setVisible(true);
   editor->moveTo(10, 10);
-  RequestFullRedraw();
-  ASSERT_TRUE(RenderFrame());
-  glFinish();
+  full();
   if (const char* dir = getenv("VARN_TEST_SHOTS")) {
     gltest::WritePng(std::string(dir) + "/medi_editor.png", gltest::kWidth, 300,
                      gltest::ReadPixels(0, 0, gltest::kWidth, 300));

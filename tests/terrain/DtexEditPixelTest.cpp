@@ -10,6 +10,7 @@
 
 #include "../codex/TagFixture.h"
 #include "GLTestContext.h"
+#include "EditorPixelSupport.h"
 #include "TerrainEditorTestSupport.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -25,64 +26,12 @@
 
 namespace {
 
-double g_clock = 50.0;
-
-class DtexEditPixels : public ::testing::Test {
+class DtexEditPixels : public EditorPixelTest {
  protected:
-  static SkinPainter* skin;
-  static BitmapFont* font;
-
-  static void SetUpTestSuite() {
-    if (!gltest::Open()) return;
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-    skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-    BitmapFont::destroy(font);
-    font = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(skin && font) << "the suite runs under an X server with OpenGL";
-    for (int i = 0; i < kTagGroupCount; ++i) saved[i] = TagGroupTable[i].factory;
-    ToolkitPlatform hooks = {};
-    hooks.getTime = [] { return g_clock; };
-    SetToolkitPlatform(hooks);
-    SetHeadlessRendering(false);
-    gltest::BeginFrame();
-    SetDefaultFont(font);
-    SetSkinPainter(skin);
-    SetPartialRedraw(true);
-    InitWindowSystem();
-    ResizeScreen(gltest::kWidth, gltest::kHeight);
-    TheWindowSystem().running = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "varn-dtexpixels-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    std::filesystem::create_directories(root + "/local/detail textures");
-    SetLocalFolder(root + "/local/");
+  DtexEditPixels() : EditorPixelTest("varn-dtexpixels", "detail textures") {}
+  void registerEditors() override {
     AddTerrainEditors();
     RegisterTagEditors();
-  }
-  void TearDown() override {
-    ShutdownWindowSystem();
-    DropLocalSources();
-    ClearLocalWatcher();
-    ClearSourcesChanged();
-    EXPECT_EQ(IndexedTagCount(), 0u);
-    SetSkinPainter(nullptr);
-    SetDefaultFont(nullptr);
-    SetHeadlessRendering(true);
-    ResetToolkitPlatform();
-    for (int i = 0; i < kTagGroupCount; ++i) TagGroupTable[i].factory = saved[i];
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  static void full() {
-    RequestFullRedraw();
-    ASSERT_TRUE(RenderFrame());
-    glFinish();
   }
   // Red, green and blue of the screen pixel.
   static std::vector<int> rgb(int x, int y) {
@@ -90,12 +39,7 @@ class DtexEditPixels : public ::testing::Test {
     return {int(c >> 24), int((c >> 16) & 0xFF), int((c >> 8) & 0xFF)};
   }
 
-  TagEditorFactory saved[kTagGroupCount] = {};
-  std::string root;
 };
-
-SkinPainter* DtexEditPixels::skin = nullptr;
-BitmapFont* DtexEditPixels::font = nullptr;
 
 TEST_F(DtexEditPixels, TheTextureIsDrawnAtItsSizeAtTheClientsTopLeft) {
   // 128 x 64: left half red, right half green, a blue 8 x 8 square at the top left.

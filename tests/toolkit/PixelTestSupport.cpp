@@ -36,6 +36,9 @@ void PixelTest::TearDownTestSuite() {
 }
 
 void PixelTest::SetUp() {
+  if (displayRequired) {
+    ASSERT_TRUE(skin && font) << "the suite runs under an X server with OpenGL";
+  }
   if (!skin || !font)
     GTEST_SKIP() << "no display for OpenGL";
   now = startTime;
@@ -76,6 +79,16 @@ int PixelTest::lit(int x0, int y0, int x1, int y1) {
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
       n += rgb(x, y) != 0 ? 1 : 0;
+  return n;
+}
+
+int PixelTest::bright(const Rect& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t c = rgb(x, y);
+      n += red(c) + green(c) + blue(c) > 3 * 160 ? 1 : 0;
+    }
   return n;
 }
 

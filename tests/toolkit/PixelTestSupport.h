@@ -29,7 +29,8 @@ class PixelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
-  // Skips the test when there is no display for OpenGL.
+  // Skips the test when there is no display for OpenGL (fails it instead
+  // where displayRequired is set).
   void SetUp() override;
   void TearDown() override;
   // Adds to or replaces the platform hooks before they are installed;
@@ -46,6 +47,8 @@ class PixelTest : public ::testing::Test {
   static int blue(uint32_t c) { return channel(c, 0); }
   // Pixels of a rectangle that are not black.
   static int lit(int x0, int y0, int x1, int y1);
+  // Pixels of a screen rectangle brighter than the dark background.
+  static int bright(const Rect& r);
 
   static SkinPainter* skin;
   static BitmapFont* font;
@@ -53,6 +56,7 @@ class PixelTest : public ::testing::Test {
   static double now;
   double startTime = 50.0;
   bool partialRedraw = true;
+  bool displayRequired = false;
 };
 
 // A PixelTest whose widgets sit in `back`, a flat black window of 700 x 500
