@@ -7,7 +7,7 @@
 
 #include "toolkit/Window.h"
 
-class ListItem;
+struct ListItem;
 class ListWindow;
 
 // The record of one list row; the columns read its character fields.
