@@ -68,15 +68,8 @@ class CodexWindowTest : public tk::ToolkitTest {
   }
   std::string writeLocal(const std::string& folder, const std::string& file, uint32_t group, uint32_t id,
                          const std::string& body, uint32_t user = 0, uint16_t version = 1) {
-    fixture::TagFields f;
-    f.name = file;
-    f.group = group;
-    f.tagId = id;
-    f.user = user;
-    f.version = version;
-    std::filesystem::create_directories(local + folder);
-    std::string path = local + folder + "/" + file;
-    EXPECT_TRUE(fixture::WriteFile(path, fixture::CurrentTagFile(f, fixture::Text(body))));
+    std::string path = fixture::WriteLocalTag(local + folder, file, group, id, body, user, version);
+    EXPECT_FALSE(path.empty());
     PollLocalFolder(1);
     return path;
   }

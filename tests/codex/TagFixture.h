@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,21 @@ inline Bytes ReadFile(const std::string& path) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
   std::fclose(f);
   return out;
+}
+
+// Writes a current-layout tag file named file into groupFolder (made if
+// missing) and returns its path; empty when the write failed.
+inline std::string WriteLocalTag(const std::string& groupFolder, const std::string& file, uint32_t group,
+                                 uint32_t id, const std::string& body, uint32_t user = 0, uint16_t version = 1) {
+  TagFields f;
+  f.name = file;
+  f.group = group;
+  f.tagId = id;
+  f.user = user;
+  f.version = version;
+  std::filesystem::create_directories(groupFolder);
+  std::string path = groupFolder + "/" + file;
+  return WriteFile(path, CurrentTagFile(f, Text(body))) ? path : std::string();
 }
 
 }  // namespace fixture

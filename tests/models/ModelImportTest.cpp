@@ -375,35 +375,6 @@ TEST_F(ModelImport, Unreadable3DMFLogsTheReadersError) {
 
 // ---- LightWave ----
 
-Bytes Points(std::initializer_list<float> xyz) {
-  Bytes b;
-  for (float f : xyz) b.f32(f);
-  return Chunk("PNTS", b);
-}
-
-Bytes Faces(std::initializer_list<std::initializer_list<uint32_t>> polys) {
-  Bytes b;
-  b.id("FACE");
-  for (auto& p : polys) {
-    b.u16(static_cast<uint32_t>(p.size()));
-    for (uint32_t i : p) b.u16(i);
-  }
-  return Chunk("POLS", b);
-}
-
-Bytes Tags(std::initializer_list<const char*> names) {
-  Bytes b;
-  for (const char* n : names) b.str(n);
-  return Chunk("TAGS", b);
-}
-
-Bytes SurfTags(std::initializer_list<std::pair<uint32_t, uint32_t>> pairs) {
-  Bytes b;
-  b.id("SURF");
-  for (auto& p : pairs) b.u16(p.first).u16(p.second);
-  return Chunk("PTAG", b);
-}
-
 Bytes Layer(uint16_t number, float pivotX) {
   Bytes b;
   b.u16(number).u16(0).f32(pivotX).f32(2).f32(3).str("layer");

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -88,4 +90,36 @@ inline Bytes Form(const char* type, std::initializer_list<Bytes> chunks) {
   body.id(type);
   for (const Bytes& c : chunks) body.append(c);
   return Chunk("FORM", body);
+}
+
+// LightWave object chunks: points, triangles of point indices, surface names
+// and the polygon-to-surface tags.
+inline Bytes Points(std::initializer_list<float> xyz) {
+  Bytes b;
+  for (float f : xyz) b.f32(f);
+  return Chunk("PNTS", b);
+}
+
+// Triangles of point indices.
+inline Bytes Faces(std::initializer_list<std::initializer_list<uint32_t>> polys) {
+  Bytes b;
+  b.id("FACE");
+  for (auto& p : polys) {
+    b.u16(static_cast<uint32_t>(p.size()));
+    for (uint32_t i : p) b.u16(i);
+  }
+  return Chunk("POLS", b);
+}
+
+inline Bytes Tags(std::initializer_list<const char*> names) {
+  Bytes b;
+  for (const char* n : names) b.str(n);
+  return Chunk("TAGS", b);
+}
+
+inline Bytes SurfTags(std::initializer_list<std::pair<uint32_t, uint32_t>> pairs) {
+  Bytes b;
+  b.id("SURF");
+  for (auto& p : pairs) b.u16(p.first).u16(p.second);
+  return Chunk("PTAG", b);
 }
