@@ -189,14 +189,7 @@ int RunVarn() {
   SetQuitConfirmation(AskQuit);
   InitWindowSystem();
   ResizeScreen(size.width, size.height);
-  OsSetRefreshHandler(RefreshScreen);
-  OsSetCloseHandler(PostQuitEvent);
-  OsSetCharHandler(PostCharEvent);
-  OsSetKeyHandler(PostKeyEvent);
-  OsSetMouseMoveHandler(PostMouseMoveEvent);
-  OsSetMouseWheelHandler(PostWheelEvent);
-  OsSetMouseButtonHandler(PostMouseButtonEvent);
-  OsSetResizeHandler(ResizeScreen);
+  ConnectPlatformInput();
   LogLine("Window System Initialized");
 
   LoadXmlDefinitions("res");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/Platform.h"
+#include "toolkit/EventQueue.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
@@ -131,3 +133,14 @@ int DetermineSwapChainLength() {
 
 void SetSwapChainLength(int length) { g_swapChainLength = length < 1 ? 1 : (length > 3 ? 3 : length); }
 int GetSwapChainLength() { return g_swapChainLength; }
+
+void ConnectPlatformInput() {
+  OsSetRefreshHandler(RefreshScreen);
+  OsSetCloseHandler(PostQuitEvent);
+  OsSetCharHandler(PostCharEvent);
+  OsSetKeyHandler(PostKeyEvent);
+  OsSetMouseMoveHandler(PostMouseMoveEvent);
+  OsSetMouseWheelHandler(PostWheelEvent);
+  OsSetMouseButtonHandler(PostMouseButtonEvent);
+  OsSetResizeHandler(ResizeScreen);
+}

@@ -17,6 +17,9 @@ void PresentFrame();
 // The platform's refresh handler: full redraw, drawn at once while the
 // toolkit is suspended around a native dialog.
 void RefreshScreen();
+// Routes the platform's window callbacks (refresh, close request, keys,
+// characters, mouse, wheel, resize) into the toolkit's event queue.
+void ConnectPlatformInput();
 // The toolkit's quit confirmation: asks the quit question, then closes all
 // windows. Nonzero means quit.
 int AskQuit();

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/LittleEndianBytes.h"
+
 namespace {
 
 constexpr int kPixelSize = 12;   // em size: about 9-pixel capitals, 14-pixel lines
@@ -42,14 +44,6 @@ struct Style {
   Glyph glyphs[224];
 };
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 int8_t ClampAdvance(long v) { return static_cast<int8_t>(std::clamp<long>(v, -128, 127)); }
 

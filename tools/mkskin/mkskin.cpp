@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "tools/LittleEndianBytes.h"
+
 namespace {
 
 struct Color {
@@ -417,14 +419,6 @@ Image ViewButton(int id, int tool, int state) {  // state 0 normal, 1 disabled, 
 
 // ---- writing ----
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 std::vector<uint8_t> Serialise(std::vector<Image>& images) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tools/LittleEndianBytes.h"
+
 namespace {
 
 constexpr int kWidth = 320;
@@ -42,14 +44,6 @@ Rgb Pixel(int x, int y) {
   return sky;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 }  // namespace
 

@@ -561,14 +561,7 @@ int main(int argc, char** argv) {
   SetQuitConfirmation(AskQuit);
   InitWindowSystem();
   ResizeScreen(width, height);
-  OsSetRefreshHandler(RefreshScreen);
-  OsSetCloseHandler(PostQuitEvent);
-  OsSetCharHandler(PostCharEvent);
-  OsSetKeyHandler(PostKeyEvent);
-  OsSetMouseMoveHandler(PostMouseMoveEvent);
-  OsSetMouseWheelHandler(PostWheelEvent);
-  OsSetMouseButtonHandler(PostMouseButtonEvent);
-  OsSetResizeHandler(ResizeScreen);
+  ConnectPlatformInput();
 
   Demo demo;
   if (bench) {
