@@ -104,6 +104,7 @@ AutoUpResDialog::AutoUpResDialog() {
   persist(false);
   setContentSize(c + 152, 3 * d + 48);
   centerInParent();
+  collectionBox->setFocus(0);
 }
 
 AutoUpResDialog::~AutoUpResDialog() = default;
