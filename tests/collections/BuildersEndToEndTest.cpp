@@ -597,4 +597,98 @@ TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
   EXPECT_TRUE(TagHasLocalFile(FindTag(CollectionLayout::kGroup, MakeFourCC("Keep"))));
 }
 
+TEST_F(BuildersEndToEnd, UpResLogsBadRendersAndGoesOnWithTheRest) {
+  const std::string renders = root_ + "renders/", high = root_ + "highres/";
+  MakeRenders(renders);
+  TagHeader header;
+  Tag* tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Test"), "Tester", &header, false);
+  ASSERT_NE(tag, nullptr);
+  ASSERT_TRUE(BuildCollection(tag, &header, "Tester", renders, kViewsThenFrames, 0, 0, false));
+  auto doubled = [&](const std::string& from, const std::string& to, const std::string& extra = "") {
+    Shell("convert " + Quote(renders + from) + " -filter point -resize 200% " + extra + " PNG32:" + Quote(high + to));
+  };
+  fs::create_directories(high + "Walk");
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = "w0" + std::to_string(i) + ".png";
+    if (i == 3) {
+      // 24-bit without an alpha file.
+      Shell("convert " + Quote(renders + "Walk(4,2)/" + name) + " -filter point -resize 200% -background white "
+            "-flatten PNG24:" + Quote(high + "Walk/" + name));
+    } else if (i == 5) {
+      doubled("Walk(4,2)/" + name, "Walk/" + name, "-background none -gravity northwest -extent 120x120");
+    } else {
+      doubled("Walk(4,2)/" + name, "Walk/" + name);
+    }
+  }
+  fs::create_directories(high + "Fade");
+  doubled("Fade(1,2)/f1.png", "Fade/f1.png");
+  Shell("head -c 100 " + Quote(high + "Fade/f1.png") + " > " + Quote(high + "Fade/f2.png"));
+  fs::create_directories(high + "Rgb");
+  for (int i = 1; i <= 2; ++i) {
+    const std::string r = "Rgb(1,2)/r" + std::to_string(i);
+    Shell("convert " + Quote(renders + r + ".png") + " -filter point -resize 200% PNG24:" +
+          Quote(high + "Rgb/r" + std::to_string(i) + ".png"));
+    Shell("convert " + Quote(renders + r + ".alpha.png") + " -filter point -resize " + (i == 1 ? "150%" : "200%") +
+          " -define png:color-type=0 -define png:bit-depth=8 " + Quote(high + "Rgb/r" + std::to_string(i) + ".alpha.png"));
+  }
+  fs::create_directories(high + "Idle");
+  Write(high + "Idle/script.txt", "(1 2 3)\n");
+
+  const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Tester)";
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false)) << ChannelText(channel);
+  const std::string log = ChannelText(channel);
+  const std::string expected[] = {
+      "ERROR: the 24-bit render '" + high + "Walk/w03.png' has no alpha file.\n",
+      "ERROR: could not create UpRes bitmap instance for '" + high + "Walk/w03.png' (bad format?)\n",
+      "ERROR: the render '" + high + "Fade/f2.png' could not be read: ",
+      "ERROR: could not create UpRes bitmap instance for '" + high + "Fade/f2.png' (bad format?)\n",
+      "ERROR: the alpha file '" + high + "Rgb/r1.alpha.png' is not of the size of its render.\n",
+      "ERROR: script.txt in sequence folder 'Idle' specifies 3 frames, expected 2\n",
+      "ERROR: sequence 'Walk': not all bitmaps are the same size; Alignment not preserved!\n",
+      "computed global scale: 2.00\n",
+  };
+  for (const std::string& line : expected) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+
+  std::unique_ptr<Collection> c = ReadBack(tag);
+  ASSERT_NE(c, nullptr);
+  auto highRes = [&](uint32_t s, int f, int v) { return (c->sequence(s)->cell(f, v).flags & 0x20) != 0; };
+  EXPECT_TRUE(highRes(0, 0, 0));   // Fade f1
+  EXPECT_FALSE(highRes(0, 1, 0));  // Fade f2: truncated
+  EXPECT_FALSE(highRes(2, 0, 0));  // Rgb r1: mask of another size
+  EXPECT_TRUE(highRes(2, 1, 0));   // Rgb r2
+  EXPECT_FALSE(highRes(3, 0, 2));  // Walk w03: no alpha
+  EXPECT_TRUE(highRes(3, 1, 0));   // Walk w05: a larger canvas, the same sprite
+  EXPECT_TRUE(highRes(3, 0, 0));
+}
+
+TEST_F(BuildersEndToEnd, UpResWithOnlyOwnScalesMeasuresNothing) {
+  const std::string renders = root_ + "renders/", high = root_ + "highres/";
+  fs::create_directories(renders + "Walk(2,1)");
+  Walker(renders + "Walk(2,1)/a.png", 1);
+  Walker(renders + "Walk(2,1)/b.png", 2);
+  TagHeader header;
+  Tag* tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Own "), "Owner", &header, false);
+  ASSERT_NE(tag, nullptr);
+  ASSERT_TRUE(BuildCollection(tag, &header, "Owner", renders, kViewsThenFrames, 0, 0, false));
+  fs::create_directories(high + "Walk");
+  for (const char* name : {"a.png", "b.png"})
+    Shell("convert " + Quote(renders + "Walk(2,1)/" + name) + " -filter point -resize 300% PNG32:" +
+          Quote(high + "Walk/" + name));
+  // Renders at three times the size, said so: resampled to the target 1.5.
+  Write(high + "Walk/script.txt", "ImageScale 3\n");
+  const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Owner)";
+  ASSERT_TRUE(UpRes(tag, high, 1.5, 0.05, 0, kViewsThenFrames, false)) << ChannelText(channel);
+  EXPECT_TRUE(Logged(channel, "no render takes part in the global scale; using the target scale 1.50\n"))
+      << ChannelText(channel);
+  std::unique_ptr<Collection> c = ReadBack(tag);
+  ASSERT_NE(c, nullptr);
+  const FrameCell& cell = c->sequence(0)->cell(0, 0);
+  ASSERT_NE(cell.flags & 0x20, 0u);
+  EXPECT_EQ(cell.highResScale, 436907);  // 655360 / 1.5, rounded
+  const Bitmap* own = c->bitmap(0);
+  const Bitmap* hr = c->bitmap(cell.highResBitmapIndex);
+  EXPECT_EQ(hr->width, (own->width * 3 + 1) / 2);
+  EXPECT_EQ(hr->height, (own->height * 3 + 1) / 2);
+}
+
 }  // namespace
