@@ -38,8 +38,6 @@ TextBox* AddField(Window* parent, int type, int x, int y, int w, int h) {
   return field;
 }
 
-void ShowError(const char* text) { ShowMessageBox("Error", text, "OK", nullptr); }
-
 // 0 when the user chose "Overwrite".
 int AskOverwrite(const char* text) { return ShowMessageBox("Overwrite Tag?", text, "Overwrite", "Don't Overwrite", nullptr); }
 
@@ -53,12 +51,6 @@ Tag* TagOfLocalFile(const std::string& name) {
   if (!OpenLocalTagFile(&onDisk, onDisk.name, &stream)) return nullptr;
   std::fclose(stream);
   return FindTag(onDisk.group, onDisk.tagId);
-}
-
-std::string FieldText(const TextBox* field) {
-  std::string text;
-  if (field) field->getContents(&text);
-  return text;
 }
 
 }  // namespace
@@ -126,21 +118,21 @@ void AutoCollectionDialog::browseFolder() {
 bool AutoCollectionDialog::accept() {
   const std::string folder = FieldText(folderField);
   if (folder.empty() || !PathExists(folder, 1)) {
-    ShowError("Specified folder not found.");
+    ShowErrorBox("Specified folder not found.");
     return false;
   }
   const std::string name = FieldText(nameField);
   if (name.empty()) {
-    ShowError("The name field is invalid.");
+    ShowErrorBox("The name field is invalid.");
     return false;
   }
   int x = 0, y = 0;
   if (!regXField->getInt(&x) || std::abs(x) > kRegPointLimit) {
-    ShowError("The Reg Point X value is invalid.");
+    ShowErrorBox("The Reg Point X value is invalid.");
     return false;
   }
   if (!regYField->getInt(&y) || std::abs(y) > kRegPointLimit) {
-    ShowError("The Reg Point Y value is invalid.");
+    ShowErrorBox("The Reg Point Y value is invalid.");
     return false;
   }
   persist(true);
@@ -157,7 +149,7 @@ bool AutoCollectionDialog::accept() {
                        "it?") != 0)
         return false;
       if (!existing->references.empty()) {
-        ShowError("The existing collection in the local folder could not be deleted.");
+        ShowErrorBox("The existing collection in the local folder could not be deleted.");
         return false;
       }
     }
@@ -180,8 +172,7 @@ bool AutoCollectionDialog::accept() {
     }
     created = CreateTag(kGroup, tagId, name.c_str(), header, true);
     if (!created) {
-      std::string text = "Could not create the collection tag '" + name + "'; it may already exist.";
-      ShowError(text.c_str());
+      ShowErrorBox("Could not create the collection tag '%s'; it may already exist.", name.c_str());
     }
     return created;
   };

@@ -21,14 +21,6 @@ namespace {
 
 constexpr uint32_t kDialogStyle = 0x402AF;
 
-std::string FieldText(const TextBox* field) {
-  std::string text;
-  if (field) field->getContents(&text);
-  return text;
-}
-
-void ShowError(const char* text) { ShowMessageBox("Error", text, "OK", nullptr); }
-
 // A number of a real field within [low, high]; an empty field reads as 0.
 bool ReadRange(const TextBox* field, float low, float high, float* out) {
   return field->getReal(out) && *out >= low && *out <= high;
@@ -124,12 +116,12 @@ void AutoUpResDialog::browseFolder() {
 void AutoUpResDialog::createFolders() {
   Tag* tag = collectionBox->selectedTag();
   if (!tag) {
-    ShowError("You must pick a collection first.");
+    ShowErrorBox("You must pick a collection first.");
     return;
   }
   std::unique_ptr<Collection> collection = LoadCollectionTag(tag, nullptr);
   if (!collection) {
-    ShowError("The specified collection could not be loaded.");
+    ShowErrorBox("The specified collection could not be loaded.");
     return;
   }
   std::string location;
@@ -144,31 +136,31 @@ void AutoUpResDialog::createFolders() {
 bool AutoUpResDialog::accept() {
   Tag* tag = collectionBox->selectedTag();
   if (!tag) {
-    ShowError("You must choose a collection.");
+    ShowErrorBox("You must choose a collection.");
     return false;
   }
   const std::string folder = FieldText(folderField);
   if (folder.empty() || !PathExists(folder, 1)) {
-    ShowError("Specified folder not found.");
+    ShowErrorBox("Specified folder not found.");
     return false;
   }
   float scale = 0, objectScale = 0, tolerance = 0;
   if (!ReadRange(scaleField, 0.01f, 32.0f, &scale)) {
-    ShowError("Invalid scale.");
+    ShowErrorBox("Invalid scale.");
     return false;
   }
   // An object scale of 0 would make every new bitmap empty.
   if (!ReadRange(objectScaleField, 0.0f, 32.0f, &objectScale) || objectScale <= 0.0f) {
-    ShowError("Invalid object scale.");
+    ShowErrorBox("Invalid object scale.");
     return false;
   }
   if (!ReadRange(toleranceField, 0.0f, 32.0f, &tolerance)) {
-    ShowError("Invalid tolerance.");
+    ShowErrorBox("Invalid tolerance.");
     return false;
   }
   if (TagHasLocalFile(tag)) {
     if (TagSourceCount(tag) == 1) {
-      ShowError("Cannot Up-Res a collection from the local folder.");
+      ShowErrorBox("Cannot Up-Res a collection from the local folder.");
       return false;
     }
     // The run reads the archive copy and replaces the local file only when

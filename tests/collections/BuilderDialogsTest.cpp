@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuilderTestSupport.h"
 #include "ToolkitTestSupport.h"
 #include "codex/CodexGroupBox.h"
 #include "codex/CodexIndex.h"
@@ -31,13 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  char c;
-  while (in.get(c)) bytes.push_back(c);
-  return bytes;
-}
 
 class BuilderDialogs : public ToolkitTest {
  protected:

@@ -6,6 +6,8 @@
 // rendered at twice the size.
 #include <gtest/gtest.h>
 
+#include "BuilderTestSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +41,6 @@ struct Raw {
 };
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 std::vector<uint8_t> Output(const std::string& command) {
   std::vector<uint8_t> bytes;
@@ -117,13 +117,6 @@ Raw Decoded(const Collection& c, const Bitmap& bitmap) {
   return out;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  char c;
-  while (in.get(c)) bytes.push_back(c);
-  return bytes;
-}
 
 // The diffusion as it was before transparent pixels were left out of it:
 // they passed their error on and took it like any other. The reference the
@@ -156,54 +149,9 @@ Raw RemapLikeBefore(const Raw& cropped, const ColorTable& table, const PaletteIn
   return out;
 }
 
-class BuildersEndToEnd : public testing::Test {
+class BuildersEndToEnd : public BuilderTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(std::system("convert -version > /dev/null 2>&1"), 0) << "ImageMagick convert is needed";
-    root_ = testing::TempDir() + "/e2e-" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "local");
-    SetLocalFolder(root_ + "local/");
-    previous_ = SetLogSink([this](int level, const std::string& channel, const std::string& text) {
-      log_.push_back({level, channel, text});
-    });
-    SetMessageBoxAnswerHook([this](const MessageBoxRequest& request) {
-      boxes_.push_back(request.title + "/" + request.text);
-      return 0;
-    });
-  }
-  void TearDown() override {
-    SetMessageBoxAnswerHook(nullptr);
-    SetLogSink(previous_);
-    DropLocalSources();
-    ClearLocalWatcher();
-  }
-  void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  bool Logged(const std::string& channel, const std::string& text) const {
-    for (const auto& line : log_)
-      if (line.channel == channel && line.text == text) return true;
-    return false;
-  }
-  std::string ChannelText(const std::string& channel) const {
-    std::string all;
-    for (const auto& line : log_)
-      if (line.channel == channel) all += line.text;
-    return all;
-  }
-  std::unique_ptr<Collection> ReadBack(Tag* tag) {
-    FILE* in = nullptr;
-    TagHeader header;
-    OpenTag(&in, tag, &header);
-    if (!in) return nullptr;
-    auto collection = std::make_unique<Collection>();
-    const bool ok = collection->read(in, &header, true);
-    CloseTag(tag);
-    return ok ? std::move(collection) : nullptr;
-  }
-  std::string TagPath(const std::string& name) { return root_ + "local/collections/" + name; }
+  void Write(const std::string& path, const std::string& text) { WriteText(path, text); }
 
   // A walking figure of two colours at a position of its own, in a 48 x 48
   // frame with sharp alpha edges.
@@ -262,15 +210,6 @@ class BuildersEndToEnd : public testing::Test {
           ",6 18,26' -define png:color-type=0 -define png:bit-depth=8 " + Quote(base + ".alpha.png"));
     }
   }
-
-  struct Line {
-    int level;
-    std::string channel, text;
-  };
-  std::string root_;
-  std::vector<Line> log_;
-  std::vector<std::string> boxes_;
-  LogSink previous_;
 };
 
 TEST_F(BuildersEndToEnd, EveryCellShowsItsRenderCroppedPixelForPixel) {
@@ -449,10 +388,8 @@ TEST_F(BuildersEndToEnd, ManyColoursLoseNoMoreAwayFromTransparencyThanBefore) {
   for (const Picture& p : pictures)
     Shell("convert " + p.fill + " \\( " + p.mask + " \\) -alpha off -compose CopyOpacity -composite PNG32:" +
         Quote(renders + p.name + ".png"));
-  TagHeader header;
-  Tag* tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Mix "), "Mixer", &header, false);
+  Tag* tag = BuildTag("Mix ", "Mixer", root_ + "renders");
   ASSERT_NE(tag, nullptr);
-  ASSERT_TRUE(BuildCollection(tag, &header, "Mixer", root_ + "renders", kViewsThenFrames, 0, 0, false));
   std::unique_ptr<Collection> c = ReadBack(tag);
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->sequenceCount(), 1u);
@@ -491,10 +428,8 @@ TEST_F(BuildersEndToEnd, ManyColoursLoseNoMoreAwayFromTransparencyThanBefore) {
 TEST_F(BuildersEndToEnd, UpResGivesTheCellsTheirRendersAtTwiceTheSize) {
   const std::string renders = root_ + "renders/", high = root_ + "highres/";
   MakeRenders(renders);
-  TagHeader header;
-  Tag* tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Test"), "Tester", &header, false);
+  Tag* tag = BuildTag("Test", "Tester", renders);
   ASSERT_NE(tag, nullptr);
-  ASSERT_TRUE(BuildCollection(tag, &header, "Tester", renders, kViewsThenFrames, 0, 0, false));
   std::unique_ptr<Collection> before = ReadBack(tag);
   ASSERT_NE(before, nullptr);
   const uint32_t n = before->bitmapCount();
@@ -576,10 +511,8 @@ TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
   const std::string renders = root_ + "renders/";
   fs::create_directories(renders + "Walk(1,1)");
   Walker(renders + "Walk(1,1)/w.png", 1);
-  TagHeader header;
-  Tag* tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Keep"), "Keeper", &header, false);
+  Tag* tag = BuildTag("Keep", "Keeper", renders);
   ASSERT_NE(tag, nullptr);
-  ASSERT_TRUE(BuildCollection(tag, &header, "Keeper", renders, kViewsThenFrames, 0, 0, false));
   const std::string written = ReadFileBytes(TagPath("Keeper"));
   ASSERT_GT(written.size(), 64u);
 
@@ -600,10 +533,8 @@ TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
 TEST_F(BuildersEndToEnd, UpResLogsBadRendersAndGoesOnWithTheRest) {
   const std::string renders = root_ + "renders/", high = root_ + "highres/";
   MakeRenders(renders);
-  TagHeader header;
-  Tag* tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Test"), "Tester", &header, false);
+  Tag* tag = BuildTag("Test", "Tester", renders);
   ASSERT_NE(tag, nullptr);
-  ASSERT_TRUE(BuildCollection(tag, &header, "Tester", renders, kViewsThenFrames, 0, 0, false));
   auto doubled = [&](const std::string& from, const std::string& to, const std::string& extra = "") {
     Shell("convert " + Quote(renders + from) + " -filter point -resize 200% " + extra + " PNG32:" + Quote(high + to));
   };
@@ -666,10 +597,8 @@ TEST_F(BuildersEndToEnd, UpResWithOnlyOwnScalesMeasuresNothing) {
   fs::create_directories(renders + "Walk(2,1)");
   Walker(renders + "Walk(2,1)/a.png", 1);
   Walker(renders + "Walk(2,1)/b.png", 2);
-  TagHeader header;
-  Tag* tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Own "), "Owner", &header, false);
+  Tag* tag = BuildTag("Own ", "Owner", renders);
   ASSERT_NE(tag, nullptr);
-  ASSERT_TRUE(BuildCollection(tag, &header, "Owner", renders, kViewsThenFrames, 0, 0, false));
   fs::create_directories(high + "Walk");
   for (const char* name : {"a.png", "b.png"})
     Shell("convert " + Quote(renders + "Walk(2,1)/" + name) + " -filter point -resize 300% PNG32:" +
