@@ -1,11 +1,14 @@
 // Benchmark of the standard builder: 8 sequence folders of 16 renders of
 // 256 x 256 (made by ImageMagick: plasma under a sharp disc of changing
-// size, so thousands of colours meet one 254-colour palette). Prints the
-// time of a whole build into a tag and where it goes: reading the PNG files,
-// the rest of the scan (masking, cropping, merging), the colour histogram
-// and palette, the mapping with error diffusion, and the bitmap encoding and
-// write. Not a test: it prints figures, phase times as shares of the run.
+// size, so many thousands of colours meet one 254-colour palette). Prints
+// the time of a whole build into a tag, then runs its phases one by one on
+// the same renders and prints each as a share of the whole: the scan
+// (reading, masking, cropping, merging), the colour histogram, its unique
+// colours, Wu's quantiser, the k-means refinement, the mapping with error
+// diffusion, the bitmaps and the write. Not a test: it prints figures.
 //   bench_builders [renders folder]   (made when missing)
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,9 @@
 #include "collections/CollectionSource.h"
 #include "collections/SequenceSettings.h"
 #include "core/Log.h"
+#include "images/BitmapImport.h"
 #include "images/ColorHistogram.h"
+#include "images/Collection.h"
 #include "images/CollectionRecords.h"
 #include "images/DiskFile.h"
 #include "images/PaletteIndex.h"
@@ -92,9 +97,19 @@ int main(int argc, char** argv) {
   t = Clock::now();
   ColorHistogram histogram;
   for (auto& image : source.images) histogram.addImage(image->image);
+  const double histogramTime = Seconds(t);
+  t = Clock::now();
+  const uint32_t unique = histogram.uniqueColors().length;
+  const double uniqueTime = Seconds(t);
+  t = Clock::now();
+  RgbColor wu[254];
+  histogram.wuQuantize(wu, 254);
+  const double wuTime = Seconds(t);
+  t = Clock::now();
   ColorTable palette{};
   const int32_t colours = histogram.reducePalette(&palette, 254);
-  const double reduce = Seconds(t);
+  // reducePalette runs Wu again, then the k-means refinement and the hue order.
+  const double refineTime = Seconds(t) - wuTime;
   t = Clock::now();
   ColorTable table{};
   table.entries[0] = {0, 0, 255};
@@ -108,18 +123,37 @@ int main(int argc, char** argv) {
     image->image.remapToPalette(kFormatIndexAlpha, table, static_cast<uint32_t>(colours), 2, index, 0);
   }
   const double remap = Seconds(t);
-  const double rest = total - scan - reduce - remap;
+  t = Clock::now();
+  Collection collection;
+  for (auto& image : source.images) AddBitmapFromImageFile(&collection, image.get(), nullptr);
+  const double bitmaps = Seconds(t);
+  t = Clock::now();
+  FILE* out = std::tmpfile();
+  TagHeader written{};
+  written.dataOffset = 64;
+  collection.write(out, &written);
+  std::fflush(out);
+  fsync(fileno(out));
+  std::fclose(out);
+  const double write = Seconds(t);
 
-  std::printf("standard build of %d sequences x %d frames of %dx%d renders (%zu files, %llu cropped pixels, %d "
-              "colours): %s\n",
-              kSequences, kFrames, kSide, kSide, files.size(), static_cast<unsigned long long>(pixels), colours,
+  std::printf("standard build of %d sequences x %d frames of %dx%d renders (%zu files, %llu cropped pixels, %u "
+              "colours reduced to %d): %s\n",
+              kSequences, kFrames, kSide, kSide, files.size(), static_cast<unsigned long long>(pixels), unique, colours,
               built ? "written" : "FAILED");
-  std::printf("  whole build              %7.3f s\n", total);
-  std::printf("  reading the PNG files    %7.3f s  %5.1f%%\n", decode, 100 * decode / total);
-  std::printf("  rest of the scan         %7.3f s  %5.1f%%  (masking, cropping, checksums, merging)\n",
-              scan - decode, 100 * (scan - decode) / total);
-  std::printf("  histogram and palette    %7.3f s  %5.1f%%  (Wu, k-means, hue order)\n", reduce, 100 * reduce / total);
-  std::printf("  mapping with diffusion   %7.3f s  %5.1f%%\n", remap, 100 * remap / total);
-  std::printf("  bitmaps and the write    %7.3f s  %5.1f%%  (the rest)\n", rest, 100 * rest / total);
+  std::printf("  whole build               %7.3f s\n", total);
+  std::printf("  phases one by one (share of the whole build):\n");
+  auto line = [total](const char* what, double seconds) {
+    std::printf("  %-25s %7.3f s  %5.1f%%\n", what, seconds, 100 * seconds / total);
+  };
+  line("scan", scan);
+  line("  of it reading PNG files", decode);
+  line("colour histogram", histogramTime);
+  line("unique colours (sorts)", uniqueTime);
+  line("Wu quantiser", wuTime);
+  line("k-means and hue order", refineTime);
+  line("mapping with diffusion", remap);
+  line("bitmaps (palette, RLE)", bitmaps);
+  line("write and flush", write);
   return built ? 0 : 1;
 }
