@@ -620,4 +620,35 @@ TEST_F(BuildersEndToEnd, UpResWithOnlyOwnScalesMeasuresNothing) {
   EXPECT_EQ(hr->height, (own->height * 3 + 1) / 2);
 }
 
+TEST_F(BuildersEndToEnd, UpResOrdersRendersByTheSequenceScript) {
+  // Four renders of one shape in four colours, 2 views x 2 frames; at twice
+  // the size they are listed view by view and each frame's views reversed.
+  const std::string renders = root_ + "renders/", high = root_ + "highres/";
+  fs::create_directories(renders + "Turn(2,2)");
+  fs::create_directories(high + "Turn");
+  const char* colours[] = {"rgb(200,0,0)", "rgb(0,200,0)", "rgb(0,0,200)", "rgb(200,200,0)"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = std::string(1, char('a' + i)) + ".png";
+    Shell("convert -size 20x20 xc:none +antialias -fill '" + std::string(colours[i]) +
+          "' -draw 'rectangle 4,3 13,16' PNG32:" + Quote(renders + "Turn(2,2)/" + name));
+    Shell("convert " + Quote(renders + "Turn(2,2)/" + name) + " -filter point -resize 200% PNG32:" +
+          Quote(high + "Turn/" + name));
+  }
+  Write(high + "Turn/script.txt", "BitmapOrder FramesThenViews\nReverseViews Yes\n");
+  Tag* tag = BuildTag("Turn", "Turner", renders);
+  ASSERT_NE(tag, nullptr);
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false));
+  std::unique_ptr<Collection> c = ReadBack(tag);
+  ASSERT_NE(c, nullptr);
+  // Listed view by view: view 0 is a (frame 0), b (frame 1); view 1 is c, d.
+  // Reversed within each frame: frame 0 shows c, a; frame 1 d, b.
+  const char* expected[2][2] = {{"c.png", "a.png"}, {"d.png", "b.png"}};
+  for (int f = 0; f < 2; ++f)
+    for (int v = 0; v < 2; ++v) {
+      const FrameCell& cell = c->sequence(0)->cell(f, v);
+      ASSERT_NE(cell.flags & 0x20, 0u);
+      EXPECT_STREQ(c->bitmap(cell.highResBitmapIndex)->name, expected[f][v]) << f << " " << v;
+    }
+}
+
 }  // namespace
