@@ -4,6 +4,7 @@
 // files as they were.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -279,6 +280,32 @@ TEST_F(BuilderDialogs, HighResFieldsStartAtTheirNumbersAndComeBack) {
   EXPECT_EQ(again->collectionBox->selectedTag(), tag);
   EXPECT_TRUE(again->scaleField->getReal(&value) && value == 3.0f);
   again->close();
+  step();
+}
+
+TEST_F(BuilderDialogs, CreateMakesOneFolderPerSequenceWhereTheUserChooses) {
+  Tag* tag = BuildHopper();
+  ASSERT_NE(tag, nullptr);
+  SetPrefString("AutoUpResDialog.Collection", "");  // nothing chosen before
+  SetPrefString("AutoUpResDialog.HighResPath", "");
+  AutoUpResDialog* dialog = new AutoUpResDialog;
+  dialog->createFolders();
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Error/You must pick a collection first."}));
+  dialog->collectionBox->selectTagId(static_cast<int32_t>(MakeFourCC("Hopp")));
+  const std::string answers = root_ + "answers.txt";
+  std::ofstream(answers) << root_ << "high/\n";
+  fs::create_directories(root_ + "high");
+  const char* mode = std::getenv("VARN_DIALOGS");
+  const std::string previous = mode ? mode : "";
+  setenv("VARN_DIALOGS", ("script:" + answers).c_str(), 1);
+  dialog->createFolders();
+  if (mode) setenv("VARN_DIALOGS", previous.c_str(), 1);
+  else unsetenv("VARN_DIALOGS");
+  EXPECT_TRUE(fs::is_directory(root_ + "high/Hopper/Hop"));
+  std::string folder;
+  dialog->folderField->getContents(&folder);
+  EXPECT_EQ(folder, "");  // the field is not changed
+  dialog->close();
   step();
 }
 
