@@ -160,6 +160,11 @@ bool AutoCollectionDialog::accept() {
                      "replace it?") != 0)
       return false;
     sameName = TagOfLocalFile(name);
+    // An open collection is not replaced under its editor.
+    if (sameName && !sameName->references.empty()) {
+      ShowErrorBox("The existing collection in the local folder could not be deleted.");
+      return false;
+    }
   }
 
   Tag* created = nullptr;
@@ -171,9 +176,7 @@ bool AutoCollectionDialog::accept() {
       return sameName;
     }
     created = CreateTag(kGroup, tagId, name.c_str(), header, true);
-    if (!created) {
-      ShowErrorBox("Could not create the collection tag '%s'; it may already exist.", name.c_str());
-    }
+    if (!created) ShowErrorBox("Could not create the collection tag '%s'; it may already exist.", name.c_str());
     return created;
   };
   const int order = framesThenViewsBox->state == kButtonOn ? kFramesThenViews : kViewsThenFrames;
