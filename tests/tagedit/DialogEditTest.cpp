@@ -510,6 +510,20 @@ TEST_F(DialogEditTest, CtrlAOutsideTheDialogBeepsAndCancelAddsNothing) {
   EXPECT_FALSE(e->isDirty());
 }
 
+TEST_F(DialogEditTest, AFullDialogTakesNoFurtherControl) {
+  std::vector<Control> controls(32767, Control("butt", 1, 10, 10, 20, 20, ""));
+  DialogEdit* e = open(StandardBody(controls));
+  ASSERT_NE(e, nullptr);
+  const Point s = screen(e, Point{100, 100});
+  move(s.x, s.y);
+  step();
+  const int beeps = GetBeepCount();
+  ctrlKey('A');
+  EXPECT_EQ(GetBeepCount(), beeps + 1);
+  EXPECT_EQ(e->data().controls.size(), 32767u);
+  EXPECT_FALSE(e->isDirty());
+}
+
 TEST_F(DialogEditTest, TheControlDialogRefusesAnIdOutsideSixteenBitsAndWritesTheChosenType) {
   DialogEdit* e = open();
   ASSERT_NE(e, nullptr);

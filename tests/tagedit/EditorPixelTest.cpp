@@ -135,5 +135,29 @@ TEST_F(EditorPixels, TheDialogEditorDrawsTheSelectedControlInOrange) {
   EXPECT_NE(at(30, 30), at(300, 100)) << "the dialog's background differs from the view's";
 }
 
+// Controls sharing the selected control's id are drawn selected too.
+TEST_F(EditorPixels, ControlsWithTheSelectedIdAreAllOrange) {
+  Tag* tag = writeTag("dialogs", "Twin Dialog", MakeFourCC("bina"),
+                      dialogfixture::Body(1, 0, 0, 200, 260,
+                                          {{"butt", 5, 20, 20, 60, 120, "A"},
+                                           {"butt", 5, 120, 20, 160, 120, "B"},
+                                           {"butt", 6, 120, 140, 160, 240, "C"}}));
+  ASSERT_NE(tag, nullptr);
+  DialogEdit* editor = dynamic_cast<DialogEdit*>(OpenTagEditor(tag));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->selectControlRow(1));
+  full();
+  shot("dialog-edit-twins.png");
+  auto at = [&](int x, int y) {
+    const Point p = editor->view()->screenPoint(Point{x, y});
+    return rgb(p.x, p.y);
+  };
+  for (Point p : {Point{70, 20}, Point{70, 120}}) {
+    EXPECT_EQ(red(at(p.x, p.y)), 255) << p.x << "," << p.y;
+    EXPECT_EQ(blue(at(p.x, p.y)), 0) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(at(190, 120), 0xFFFFFFu);
+}
+
 }  // namespace
 
