@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -15,6 +16,9 @@
 #include "app/Shell.h"
 #include "codex/Archive.h"
 #include "codex/ArchiveBrowser.h"
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "codex/TagOperations.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
@@ -74,6 +78,20 @@ class GameFolderTest : public tk::ToolkitTest {
     const std::string cmd = std::string(VARN_CODEX_TOOL) + " make-demo '" + folder + "' >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return folder;
+  }
+  // Writes a local tag through the Codex (group, id, name, body bytes) and
+  // takes it into the index; the tag, or null.
+  static Tag* SaveLocalTag(uint32_t group, uint32_t tagId, const char* name, const std::string& body) {
+    TagHeader header;
+    Tag* tag = CreateTag(group, tagId, name, &header, false);
+    if (!tag) return nullptr;
+    FILE* out = nullptr;
+    OpenTagForWriting(&out, tag, &header, nullptr);
+    if (!out) return nullptr;
+    const bool ok = body.empty() || std::fwrite(body.data(), 1, body.size(), out) == body.size();
+    if (!CommitTagWrite(tag, &header, ok)) return nullptr;
+    PollLocalFolder(1);
+    return FindTag(group, tag->tagId);
   }
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
