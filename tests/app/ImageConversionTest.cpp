@@ -21,6 +21,8 @@
 #include "core/Log.h"
 #include "images/DiskFile.h"
 #include "images/PixelFormat.h"
+#include "platform/NativeDialogs.h"
+#include "toolkit/MessageBoxWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -256,6 +258,45 @@ TEST_F(ImageConversion, AnOutputThatWouldReplaceASourceFileIsNotWritten) {
   EXPECT_NE(std::find(log.begin(), log.end(),
                       "1|WARNING: image file '" + (src / "a.png").string() + "' could not be written.\n"),
             log.end());
+  ExpectSourcesUntouched();
+}
+
+TEST_F(ImageConversion, TheCommandTakesTheChoicesOfTheChooserAndAsksForAValidPaletteSize) {
+  const fs::path dest = root / "from-menu";
+  // Source folder with PNG output (the target format comes first), colour
+  // format "Indexed", "Individual" palettes, colours reserved; then the
+  // destination folder.
+  std::ofstream(root / "script.txt") << src.string() << "/\toption0=1\toption1=1\toption2=0\toption3=0\n"
+                                     << dest.string() << "/\n";
+  setenv("VARN_DIALOGS", ("script:" + (root / "script.txt").string()).c_str(), 1);
+  OsResetDialogScript();
+  std::vector<std::string> boxes;
+  std::vector<std::string> answers = {"0", "300", "8"};
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.title + (r.prompt ? " [" + *r.prompt + "]" : ": " + r.text));
+    if (r.prompt) {
+      *r.prompt = answers.front();
+      answers.erase(answers.begin());
+    }
+    return 0;
+  });
+  fs::remove(src / "x.png.png");
+  sourceBytes.erase((src / "x.png.png").string());
+  RunImageConversion();
+  SetMessageBoxAnswerHook(nullptr);
+  unsetenv("VARN_DIALOGS");
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Enter Target Palette Size: [256]", "Error: Invalid Palette Size.",
+                                             "Enter Target Palette Size: [0]", "Error: Invalid Palette Size.",
+                                             "Enter Target Palette Size: [300]"}));
+  EXPECT_EQ(FilesUnder(dest), (std::vector<std::string>{"a.png", "sub/b.png", "sub/deeper/c.png"}));
+  for (const char* name : {"a.png", "sub/b.png", "sub/deeper/c.png"}) {
+    SCOPED_TRACE(name);
+    DiskFile file((dest / name).string());
+    ASSERT_TRUE(file.loadImage());
+    EXPECT_EQ(file.image.format, kFormatColorIndex);
+    EXPECT_LE(std::stoi(Output("identify -quiet -format '%k' '" + (dest / name).string() + "'")), 6)
+        << "eight entries, two of them reserved";
+  }
   ExpectSourcesUntouched();
 }
 

@@ -117,4 +117,28 @@ TEST_F(TextSearch, ACopyCutShortOrGoneIsPassedOver) {
   EXPECT_EQ(search("kept in the local", true), (std::vector<std::string>{kHeading}));
 }
 
+TEST_F(TextSearch, TheCommandAsksForTheTextAndHowToCompare) {
+  struct Case {
+    int button;
+    size_t lines;  // on the search channel
+  };
+  // "Search" ignores case, "Search (case sensitive)" does not, "Cancel" does nothing.
+  const Case cases[] = {{0, 5}, {1, 1}, {2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    std::vector<MessageBoxRequest> asked;
+    SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+      asked.push_back(r);
+      if (r.prompt) *r.prompt = "WELCOME";
+      return c.button;
+    });
+    logLines.clear();
+    RunTextSearch();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Input text string to search");
+    EXPECT_EQ(asked[0].buttons, (std::vector<std::string>{"Search", "Search (case sensitive)", "Cancel"}));
+    EXPECT_EQ(logLines.size(), c.lines);
+  }
+}
+
 }  // namespace
