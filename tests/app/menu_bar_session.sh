@@ -156,16 +156,52 @@ click 300 300
 sleep 1.5
 shot 20-about-ended
 
+# ---- Build Generic Archive: the popup, its fields typed, OK, the result box.
+open_file_menu
+keys Right Down Down Down Down Down Down Down Return
+shot 21-archive-popup
+# Into the name and URL boxes of the popup centred on the screen: the old
+# texts are erased and new ones typed; then OK, and Return on the result box.
+replace_field() {  # replace_field X Y TEXT
+  click "$1" "$2"
+  keys End $(printf 'BackSpace %.0s' $(seq 1 20))
+  type_text "$3"
+}
+replace_field 510 268 "menu.vdat"
+replace_field 510 290 "https://example.org/menu"
+replace_field 510 312 "7"
+shot 22-archive-fields
+click 631 533
+shot 23-archive-result
+keys Return
+[ -f game/plugins/menu.vdat ] || fail "no archive was written: $(ls game/plugins)"
+# The archive's header: type 1, version 7, the name and the URL as typed.
+header=$(od -A n -t x1 -N 4 game/plugins/menu.vdat | tr -d ' \n')
+[ "$header" = "00010007" ] || fail "archive type and version: $header"
+[ "$(dd if=game/plugins/menu.vdat bs=1 skip=4 count=9 2>/dev/null)" = "menu.vdat" ] || fail "archive name"
+[ "$(dd if=game/plugins/menu.vdat bs=1 skip=36 count=24 2>/dev/null)" = "https://example.org/menu" ] || fail "archive URL"
+
+# ---- Search Text Tags (the last Tools entry): the matches in the Log Viewer.
+open_file_menu
+keys Right Up Return
+shot 24-search-prompt
+type_text "welcome"
+keys Return
+open_file_menu
+keys Right Down Down Down Down Return
+shot 25-search-results
+expect_change 23-archive-result 25-search-results 420x40+168+92 "the Log Viewer does not show the search"
+
 # ---- A resize is stored; File > Exit (the script question: "Discard").
 xdotool windowsize --sync "$id" 900 640 || fail "could not resize the window"
 sleep 1
-shot 21-resized
+shot 26-resized
 open_file_menu
 keys Up Return
 sleep 0.5
 # "Really Quit Varn?": Return presses its focused "Quit".
 keys Return
-shot 22-quit-asked
+shot 27-quit-asked
 # "Discard" in the box centred on the 900 x 640 screen.
 click 449 350
 for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
@@ -184,7 +220,7 @@ grep -q '^OsWindowSizeY 640$' res/prefs.txt || fail "height not stored: $(cat re
 # ---- The next start opens at the stored size.
 start_varn
 geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
-shot 23-next-start
+shot 28-next-start
 [ "$geometry" = "900x640" ] || fail "the next start opened at $geometry"
 kill -9 "$pid"
 pid=
