@@ -296,16 +296,7 @@ class DtexAddOn : public ArchiveBuilding {
     std::fill(map.vertexLayer.begin(), map.vertexLayer.end(), vertexSlot);
     std::fill(map.triangleLayer.begin(), map.triangleLayer.end(), vertexSlot);
     map.triangle(1, 1, 1) = triangleSlot;
-    TagHeader header;
-    Tag* tag = CreateTag(kDmap, id, name, &header, false);
-    if (!tag) return nullptr;
-    FILE* out = nullptr;
-    OpenTagForWriting(&out, tag, &header, nullptr);
-    if (!out) return nullptr;
-    const bool ok = map.write(out, &header);
-    if (!CommitTagWrite(tag, &header, ok)) return nullptr;
-    PollLocalFolder(1);
-    return FindTag(kDmap, id);
+    return SaveLocalTagWith(kDmap, id, name, [&map](FILE* out, TagHeader* header) { return map.write(out, header); });
   }
   static std::vector<std::string> Keys(const std::vector<Tag*>& tags) {
     std::vector<std::string> out;

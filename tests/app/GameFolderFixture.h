@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,7 @@ class GameFolderTest : public tk::ToolkitTest {
     unsetenv("VARN_DIALOGS");
     CloseArchiveBrowser();
     ConnectArchiveBrowser(0);
-    std::vector<Window*> windows;
-    for (int i = 0; i < 2; ++i)
-      if (Window* layer = GetLayer(i))
-        for (Window* w = layer->firstChild(); w; w = w->nextSibling()) windows.push_back(w);
-    for (Window* w : windows) w->close();
-    FlushDeferredDeletions();
+    tk::CloseTopLevelWindows();
     DestroySequenceCache();
     UnloadCodex();
     UnloadXmlDefinitions();
@@ -79,19 +75,26 @@ class GameFolderTest : public tk::ToolkitTest {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return folder;
   }
-  // Writes a local tag through the Codex (group, id, name, body bytes) and
-  // takes it into the index; the tag, or null.
-  static Tag* SaveLocalTag(uint32_t group, uint32_t tagId, const char* name, const std::string& body) {
+  // Writes a local tag through the Codex (group, id, name; the body written
+  // by writeBody) and takes it into the index; the tag, or null.
+  static Tag* SaveLocalTagWith(uint32_t group, uint32_t tagId, const char* name,
+                               const std::function<bool(FILE*, TagHeader*)>& writeBody) {
     TagHeader header;
     Tag* tag = CreateTag(group, tagId, name, &header, false);
     if (!tag) return nullptr;
     FILE* out = nullptr;
     OpenTagForWriting(&out, tag, &header, nullptr);
     if (!out) return nullptr;
-    const bool ok = body.empty() || std::fwrite(body.data(), 1, body.size(), out) == body.size();
+    const bool ok = writeBody(out, &header);
     if (!CommitTagWrite(tag, &header, ok)) return nullptr;
     PollLocalFolder(1);
     return FindTag(group, tag->tagId);
+  }
+  // The same with the body's bytes.
+  static Tag* SaveLocalTag(uint32_t group, uint32_t tagId, const char* name, const std::string& body) {
+    return SaveLocalTagWith(group, tagId, name, [&body](FILE* out, TagHeader*) {
+      return body.empty() || std::fwrite(body.data(), 1, body.size(), out) == body.size();
+    });
   }
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -15,18 +15,9 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 varn=$1 codex=$2 res=$3 shots=$4
-work=$(mktemp -d /tmp/varn-menu-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/program_session.sh" "$codex" "$res" game
 rm -rf "$shots"
-mkdir -p "$shots" "$work/res"
-cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$res/structures.xml" "$work/res/"
-"$codex" make-demo "$work/game" >/dev/null
+mkdir -p "$shots"
 # A second file with the tag id of "My Notes": the scan warns about it.
 cp "$work/game/local/text/My Notes" "$work/game/local/text/My Notes Twin"
 printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
