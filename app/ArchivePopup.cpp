@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint32_t kPopupStyle = 0x402AF;
 constexpr int kContentWidth = 448;
-constexpr int kLabelWidth = 64;
+// Up to the fields' left edge (72): "Checksum:" needs all of it in the
+// program's font.
+constexpr int kLabelWidth = 68;
 
 // A whole decimal int32 (optional '-'); false for empty or other text.
 bool ParseDecimal(const std::string& text, int32_t* out) {
