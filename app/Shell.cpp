@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/RootMenu.h"
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
 #include "codex/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
 #include "core/CharMap.h"
 #include "core/GameFolder.h"
+#include "core/Log.h"
 #include "core/Prefs.h"
 #include "images/CollectionSequenceDecoder.h"
 #include "models/ModelEditors.h"
@@ -29,6 +31,7 @@
 #include "toolkit/BitmapFont.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/MessageLogWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
 #include "toolkit/SkinPainter.h"
@@ -190,6 +193,9 @@ int RunVarn() {
   InitWindowSystem();
   ResizeScreen(size.width, size.height);
   ConnectPlatformInput();
+  // From here on the log channels show in the Log Viewer.
+  InstallMessageLogSink();
+  GetRootMenu();
   LogLine("Window System Initialized");
 
   LoadXmlDefinitions("res");
@@ -217,6 +223,7 @@ int RunVarn() {
   CloseArchiveBrowser();
   ConnectArchiveBrowser(0);
   ShutdownWindowSystem();
+  SetLogSink(nullptr);
   // The editors are gone; the collections they shared go before the tags.
   DestroySequenceCache();
   SetIdleHook(nullptr);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "GameFolderFixture.h"
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
 #include "app/Shell.h"
@@ -130,49 +131,8 @@ TEST(SplashFade, EasesOutFrom255To0) {
 
 // ---- the tag database from a game folder ------------------------------------------------
 
-// The game folder is loaded as at start-up: the archive browser opens over
-// the headless window system.
-class GameFolderLoad : public tk::ToolkitTest {
- protected:
-  std::string game;
-  BitmapFont* font = nullptr;
-
-  void SetUp() override {
-    tk::ToolkitTest::SetUp();
-    font = tk::InstallWidgetTestFont();
-    // As at start-up: the groups' definitions and editors are known before
-    // the database loads (the browser lists the groups that have an editor).
-    LoadXmlDefinitions(VARN_RES_DIR);
-    RegisterEditors();
-    char pattern[] = "/tmp/varn-shell-game-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    game = std::string(pattern) + "/";
-    const std::string cmd = std::string(VARN_CODEX_TOOL) + " make-demo '" + game + "' >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    GlobalPrefStore().clear();
-    SetGameFolder(game);
-  }
-  void TearDown() override {
-    CloseArchiveBrowser();
-    ConnectArchiveBrowser(0);
-    std::vector<Window*> windows;
-    for (int i = 0; i < 2; ++i)
-      if (Window* layer = GetLayer(i))
-        for (Window* w = layer->firstChild(); w; w = w->nextSibling()) windows.push_back(w);
-    for (Window* w : windows) w->close();
-    FlushDeferredDeletions();
-    DestroySequenceCache();
-    UnloadCodex();
-    UnloadXmlDefinitions();
-    GlobalPrefStore().clear();
-    std::system(("rm -rf '" + game + "'").c_str());
-    tk::ToolkitTest::TearDown();
-    tk::RemoveWidgetTestFont(font);
-  }
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-};
+// The game folder is loaded as at start-up.
+class GameFolderLoad : public GameFolderTest {};
 
 TEST_F(GameFolderLoad, LoadsEveryArchiveOfTagsAndPluginsSkipsOtherFilesAndSubFolders) {
   // A file that is no archive sorts first and must not stop the walk.

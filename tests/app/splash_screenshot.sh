@@ -10,18 +10,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 res=$4
-work=$(mktemp -d /tmp/varn-splash-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-mkdir -p "$work/res"
-cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$work/res/"
-"$codex" make-demo "$work/demo-game" >/dev/null
+source "$(dirname "$0")/program_session.sh" "$codex" "$res" demo-game
 printf 'VyrmPath "demo-game/"\nShowSplash 2\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"
