@@ -11,6 +11,7 @@
 #include "codex/Archive.h"
 #include "codex/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
+#include "collections/X256Edit.h"
 #include "core/CharMap.h"
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
@@ -121,6 +122,7 @@ void RegisterEditors() {
   RegisterStructEditors();
   // Editors of the libraries above the tag editors join the built-in ones.
   AddTerrainEditors();
+  AddCollectionEditors();
   RegisterTagEditors();
   RegisterModelEditors();
   SetTagEditorOpener(OpenTagInEditor);
