@@ -202,3 +202,29 @@ TEST(RuntimeSize, SumsExactAndPowerOfTwoTexels) {
             "Approximate texture cache consumption, by format:\n16 bit po2 => 0.00 MB\n16 bit npo2 => 0.00 MB\n"
             "32 bit po2 => 0.00 MB\n32 bit npo2 => 0.00 MB\n");
 }
+
+#include "X256Fixture.h"
+
+// The collection of the desktop test, read from its hand-made body: every
+// bitmap but "unused" is in use, also after a crop and a save.
+TEST(MarkAllBitmapUses, TheDesktopFixtureHasOneUnusedBitmap) {
+  const Bytes body = x256fixture::CollectionBody(0x0A);
+  Collection c;
+  ASSERT_EQ(c.readBody(body.data(), body.size(), "Knight", 0x0A, true), CollectionError::kNone);
+  ASSERT_EQ(c.bitmapCount(), 6u);
+  auto usedFlags = [&c]() {
+    MarkAllBitmapUses(&c);
+    std::vector<uint32_t> used;
+    for (uint32_t i = 0; i < c.bitmapCount(); ++i) used.push_back(c.bitmap(i)->used);
+    return used;
+  };
+  const std::vector<uint32_t> expected = {1, 1, 1, 0, 1, 1};
+  EXPECT_EQ(usedFlags(), expected);
+  c.useHighResFrames(true);
+  EXPECT_EQ(usedFlags(), expected);
+  EXPECT_EQ(c.cropBitmap(c.bitmap(0)), 12 * 10 - 8 * 6);
+  EXPECT_EQ(usedFlags(), expected);
+  Bytes written;
+  ASSERT_EQ(c.writeBody(&written), CollectionError::kNone);
+  EXPECT_EQ(usedFlags(), expected);
+}
