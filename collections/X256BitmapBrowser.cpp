@@ -126,7 +126,7 @@ void X256BitmapBrowser::rebuild() {
   }
   grid_->deselectAll();
   table_->deselectAllExcept(nullptr);
-  countLabel_->setText(BitmapCountText(static_cast<int>(list.size()), kind_).c_str());
+  countLabel_->setContents(BitmapCountText(static_cast<int>(list.size()), kind_).c_str());
   grid_->setItemCount(static_cast<int>(list.size()));
   table_->removeAllItems();
   for (BitmapRow* row : rows_) delete row;

@@ -174,7 +174,7 @@ void X256BitmapBrowser::replaceFromPlate(const std::vector<Bitmap*>& list) {
   if (!checkNotOpen(list, "replacing")) return;
   DiskFile file;
   SetDefaultName(&file, FormatString("%s plate", collection_->name));
-  if (!ChooseFileToOpen("Import Plate", &file, kFileKindImage, nullptr)) return;
+  if (!ChooseFileToOpenUnprobed("Import Plate", &file, kFileKindImage, nullptr)) return;
   if (!file.loadPalettedImage()) return;
   if (collection_->replaceBitmapsFromPlate(&file, list)) refreshAfterChange();
 }
@@ -183,7 +183,7 @@ void X256BitmapBrowser::replaceAlphaFromPlate(const std::vector<Bitmap*>& list) 
   if (list.empty()) return;
   DiskFile file;
   SetDefaultName(&file, FormatString("%s alpha plate", collection_->name));
-  if (!ChooseFileToOpen("Import Alpha Plate", &file, kFileKindImage, nullptr)) return;
+  if (!ChooseFileToOpenUnprobed("Import Alpha Plate", &file, kFileKindImage, nullptr)) return;
   if (!file.loadPalettedImage()) return;
   if (ApplyAlphaPlate(collection_, &file, list)) refreshAfterChange();
 }
@@ -206,7 +206,7 @@ void X256BitmapBrowser::addFromFiles() {
 
 void X256BitmapBrowser::addFromPlate() {
   DiskFile file;
-  if (!ChooseFileToOpen("Import Plate", &file, kFileKindImage, nullptr)) return;
+  if (!ChooseFileToOpenUnprobed("Import Plate", &file, kFileKindImage, nullptr)) return;
   if (!file.loadPalettedImage()) return;
   if (AddBitmapsFromPlate(collection_, &file, nullptr)) refreshAfterChange();
 }

@@ -121,9 +121,9 @@ void X256HueEdit::refresh() {
   refreshing_ = 1;
   setText(hueChange_->name);
   nameBox_->setContents(hueChange_->name);
-  startHueLabel_->setTextF("%d%c", HueDegrees(hueChange_->startHue), 161);
-  medianHueLabel_->setTextF("%d%c", HueDegrees(hueChange_->medianHue), 161);
-  endHueLabel_->setTextF("%d%c", HueDegrees(hueChange_->endHue), 161);
+  startHueLabel_->setContentsF("%d%c", HueDegrees(hueChange_->startHue), 161);
+  medianHueLabel_->setContentsF("%d%c", HueDegrees(hueChange_->medianHue), 161);
+  endHueLabel_->setContentsF("%d%c", HueDegrees(hueChange_->endHue), 161);
   saturationBox_->setInt(SaturationPercent(hueChange_->minSaturation));
   const intptr_t useAs = (hueChange_->useAs & 1) ? 1 : (hueChange_->useAs & 2) ? 2 : 0;
   useAsBox_->selectByUserData(reinterpret_cast<void*>(useAs));

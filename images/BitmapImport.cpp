@@ -190,7 +190,7 @@ int ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file) {
 }
 
 bool ChooseImageFiles(const char* title, DiskFileArray* out) {
-  return ChooseFilesToOpen(title, nullptr, out, kFileKindImage, nullptr);
+  return ChooseFilesToOpenUnprobed(title, nullptr, out, kFileKindImage, nullptr);
 }
 
 bool ChooseBitmapImportFiles(const char* title, DiskFileArray* out, int* mode) {
@@ -198,7 +198,7 @@ bool ChooseBitmapImportFiles(const char* title, DiskFileArray* out, int* mode) {
   if (GetPrefInt(kBitmapImportMappingModeKey, &stored)) *mode = stored;
   OptionGroupList options;
   options.add("Replace:", *mode, {NamedValue{"By Order", 0}, NamedValue{"By Name", 1}});
-  if (!ChooseFilesToOpen(title, nullptr, out, kFileKindImage, &options)) return false;
+  if (!ChooseFilesToOpenUnprobed(title, nullptr, out, kFileKindImage, &options)) return false;
   *mode = options.selectedValue(0);
   SetPrefInt(kBitmapImportMappingModeKey, *mode);
   return true;

@@ -55,7 +55,8 @@ int ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file);
 constexpr const char* kBitmapImportMappingModeKey = "BitmapImportMappingMode";
 
 // Multi-select open dialog of image files (no initial name, no options);
-// false when cancelled or a chosen file could not be probed.
+// false when cancelled. The files are probed when they are loaded, so that
+// a broken one is reported by its name.
 bool ChooseImageFiles(const char* title, DiskFileArray* out);
 // As ChooseImageFiles with the group "Replace:" ("By Order" 0, "By Name" 1)
 // preselected from the preference (else *mode); on success *mode is the

@@ -1,0 +1,189 @@
+// The collection editor on the headless window system: the new collection
+// command, the colour-map and broken-body refusals, the tabs, the dirty
+// rules, the optimise permission and the open-window rule, and bad image
+// files given to the import commands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EditorTestSupport.h"
+#include "X256Fixture.h"
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "collections/BitmapWindow.h"
+#include "collections/X256BitmapBrowser.h"
+#include "collections/X256Edit.h"
+#include "collections/X256FlagsEdit.h"
+#include "collections/X256OptimizeEdit.h"
+#include "images/Collection.h"
+#include "tagedit/BuiltInEditors.h"
+#include "tagedit/TagEditorRegistry.h"
+#include "toolkit/Button.h"
+#include "toolkit/TabWindow.h"
+
+namespace {
+
+constexpr uint32_t kGroup = MakeFourCC(".256");
+constexpr uint32_t kId = MakeFourCC("knig");
+
+class X256EditTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    AddCollectionEditors();
+    RegisterTagEditors();
+  }
+  void TearDown() override {
+    setenv("VARN_DIALOGS", "cancel", 1);
+    EditorTest::TearDown();
+  }
+  // Writes the collection tag with its flags in the header and opens it.
+  X256Edit* open(const fixture::Bytes& body, uint32_t flags) {
+    path = fixture::WriteLocalTag(local + "collections", "Knight", kGroup, kId, std::string(body.begin(), body.end()),
+                                  flags, 4);
+    PollLocalFolder(1);
+    Tag* tag = FindTag(kGroup, kId);
+    if (!tag) return nullptr;
+    return dynamic_cast<X256Edit*>(OpenTagEditor(tag));
+  }
+  void script(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    // A new file each time: the script backend counts lines per file.
+    const std::string file = game + "dialogs" + std::to_string(++scripts) + ".txt";
+    fixture::WriteFile(file, fixture::Bytes(text.begin(), text.end()));
+    setenv("VARN_DIALOGS", ("script:" + file).c_str(), 1);
+  }
+  std::string path;
+  int scripts = 0;
+};
+
+TEST_F(X256EditTest, NewCollectionOpensADirtyEditorOfTheDefaultCollection) {
+  answers.push_back({0, "Fresh"});
+  X256Edit* editor = NewCollection();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(boxes.at(0).substr(0, 23), "Enter Name for Collecti");
+  EXPECT_TRUE(editor->isDirty());
+  EXPECT_EQ(editor->collection()->flags, 6u);
+  // Tabs in order, the first shown.
+  const char* titles[7] = {"Bitmaps", "Shadows", "Sequences", "Hue Changes", "Color Table", "Flags", "Optimize"};
+  ASSERT_EQ(editor->tabs()->tabCount(), 7u);
+  for (uint32_t i = 0; i < 7; ++i) EXPECT_STREQ(editor->tabs()->tab(i).page->getText(), titles[i]);
+  EXPECT_EQ(editor->tabs()->selected(), 0);
+  EXPECT_EQ(editor->frameWidth(), kX256EditWidth);
+  EXPECT_EQ(editor->frameHeight(), kX256EditHeight);
+  // Monsters and Projectiles checked.
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(editor->flagsEdit()->box(i)->state, (i == 1 || i == 2) ? 1 : 0) << i;
+  ASSERT_TRUE(editor->saveChanges());
+  EXPECT_FALSE(editor->isDirty());
+  const fixture::Bytes file = readFile(local + "collections/Fresh");
+  ASSERT_GT(file.size(), 64u);
+  Collection back;
+  ASSERT_EQ(back.readBody(file.data() + 64, file.size() - 64, "Fresh", fixture::GetU32(file, 52), true),
+            CollectionError::kNone);
+  EXPECT_EQ(back.flags, 6u);
+}
+
+TEST_F(X256EditTest, AColourMapIsRefusedAndNoEditorStays) {
+  answers.push_back({0});
+  answers.push_back({0});
+  EXPECT_EQ(open(x256fixture::CollectionBody(0x102), 0x102), nullptr);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0],
+            "Unsupported|The collection is a color map, which is currently not supported for editing.\nUse Quarrow "
+            "instead.|Close");
+  EXPECT_EQ(boxes[1], "Error|The tag could not be loaded.|OK");
+  flush();
+}
+
+TEST_F(X256EditTest, ABodyThatDoesNotDecodeGivesTheLoadError) {
+  fixture::Bytes body = x256fixture::CollectionBody(0x0A);
+  body.resize(200);  // shorter than the collection header
+  answers.push_back({0});
+  EXPECT_EQ(open(body, 0x0A), nullptr);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error|The tag could not be loaded.|OK"}));
+  EXPECT_EQ(readFile(path).size(), 64u + 200u) << "nothing on disk changes";
+  flush();
+}
+
+TEST_F(X256EditTest, PagesFilledCleanAndCtrlTNeverMarksDirty) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->isDirty());
+  EXPECT_EQ(editor->bitmapBrowser()->rows().size(), 5u);
+  EXPECT_EQ(editor->shadowBrowser()->rows().size(), 1u);
+  EXPECT_TRUE(editor->highResShown());
+  editor->toggleHighResFrames();
+  editor->toggleHighResFrames();
+  EXPECT_FALSE(editor->isDirty());
+  // A flag click marks it dirty and keeps the other bits.
+  editor->flagsEdit()->box(0)->setState(1, 0);
+  EXPECT_EQ(editor->collection()->flags, 0x0Bu);
+  EXPECT_TRUE(editor->isDirty());
+}
+
+TEST_F(X256EditTest, OpenBitmapWindowsForbidTheOptimiseCommandsAndTheCrop) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  X256BitmapBrowser* page = editor->bitmapBrowser();
+  Bitmap* stand = editor->collection()->bitmap(0);
+  page->openBitmapWindow(stand);
+  page->openBitmapWindow(stand);  // raised, not opened twice
+  ASSERT_EQ(page->openWindows().size(), 1u);
+  EXPECT_EQ(page->openWindows()[0]->clientWidth(), 250);
+  EXPECT_EQ(editor->optimizeEdit()->allowed(), 0);
+  answers.push_back({0});
+  editor->optimizeEdit()->onButton(kOptimizeDeleteUnused);
+  EXPECT_EQ(boxes.back(),
+            "|Please close all bitmap, sequence and sequence edit windows before performing optimizations.|OK");
+  EXPECT_EQ(editor->collection()->bitmapCount(), 6u);
+  answers.push_back({0});  // "Crop"
+  answers.push_back({0});  // the error
+  page->cropBitmaps({stand}, "the selected");
+  EXPECT_EQ(boxes.back(), "Error|The bitmap \"stand\" is currently open. Please close it before cropping.|OK");
+  EXPECT_EQ(stand->width, 12);
+  EXPECT_FALSE(editor->isDirty());
+  page->openWindows()[0]->close();
+  flush();
+  EXPECT_EQ(editor->optimizeEdit()->allowed(), 1);
+  answers.push_back({0});
+  editor->optimizeEdit()->onButton(kOptimizeDeleteUnused);
+  EXPECT_EQ(boxes.back(), "|1 unused bitmap was removed.|OK");
+  EXPECT_EQ(editor->collection()->bitmapCount(), 5u);
+  EXPECT_EQ(page->rows().size(), 4u) << "the page was rebuilt";
+  EXPECT_TRUE(editor->isDirty());
+}
+
+TEST_F(X256EditTest, BadImageFilesChangeNothing) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  const fixture::Bytes before = readFile(path);
+  // A truncated PNG and a text file named as one.
+  ASSERT_EQ(std::system(("convert -size 4x4 xc:red PNG8:'" + game + "good.png' && head -c 60 '" + game +
+                         "good.png' > '" + game + "cut.png' && echo hello > '" + game + "text.png'")
+                            .c_str()),
+            0);
+  script({game + "good.png\t" + game + "cut.png"});
+  answers.push_back({0});
+  editor->bitmapBrowser()->addFromFiles();
+  EXPECT_EQ(boxes.back().substr(0, 16), "Error|'cut.png':") << boxes.back();
+  EXPECT_EQ(editor->collection()->bitmapCount(), 6u) << "the good file is not added either";
+  script({game + "text.png"});
+  answers.push_back({0});
+  editor->bitmapBrowser()->addFromPlate();
+  EXPECT_EQ(boxes.back(), "Error|'text.png': The file is not of the right format.|OK");
+  // Replacing three bitmaps by order with two files is refused before loading.
+  script({game + "good.png\t" + game + "cut.png\toption0=0"});
+  answers.push_back({0});
+  std::vector<Bitmap*> three = {editor->collection()->bitmap(0), editor->collection()->bitmap(1),
+                                editor->collection()->bitmap(2)};
+  editor->bitmapBrowser()->replaceBitmaps(three, 0);
+  EXPECT_EQ(boxes.back(), "Error|2 bitmaps were selected, expected at least 3|OK");
+  EXPECT_EQ(editor->collection()->bitmapCount(), 6u);
+  EXPECT_FALSE(editor->isDirty());
+  EXPECT_EQ(readFile(path), before);
+}
+
+}  // namespace
