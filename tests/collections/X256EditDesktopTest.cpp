@@ -225,7 +225,9 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   // Colour-table entry 100 through the colour chooser.
   click(kTabX[4], kTabY);
   answer("#123456");
-  doubleClick(69 + 11 + 22 * (100 % 25), 119 + 11 + 22 * (100 / 25));
+  // Select the cell, then Enter opens the chooser on it.
+  click(69 + 11 + 22 * (100 % 25), 119 + 11 + 22 * (100 / 25));
+  key("Return");
   shot("color-changed");
   // The "Textures" flag.
   click(kTabX[5], kTabY);
