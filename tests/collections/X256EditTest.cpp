@@ -15,7 +15,10 @@
 #include "collections/BitmapWindow.h"
 #include "collections/X256BitmapBrowser.h"
 #include "collections/X256Edit.h"
+#include "collections/X256ColorTableEdit.h"
 #include "collections/X256FlagsEdit.h"
+#include "collections/X256HueBrowser.h"
+#include "collections/X256HueEdit.h"
 #include "collections/X256OptimizeEdit.h"
 #include "images/Collection.h"
 #include "tagedit/BuiltInEditors.h"
@@ -184,6 +187,71 @@ TEST_F(X256EditTest, BadImageFilesChangeNothing) {
   EXPECT_EQ(editor->collection()->bitmapCount(), 6u);
   EXPECT_FALSE(editor->isDirty());
   EXPECT_EQ(readFile(path), before);
+}
+
+TEST_F(X256EditTest, ColourTablesGoOutAndComeBackAsActFiles) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  // Saving writes all 256 entries (768 bytes).
+  script({game + "saved.act"});
+  editor->colorTableEdit()->runCommand(kColorTableSave);
+  const fixture::Bytes saved = readFile(game + "saved.act");
+  ASSERT_EQ(saved.size(), 768u);
+  EXPECT_EQ(saved[3 * 7], 7);
+  EXPECT_EQ(saved[3 * 7 + 1], 255 - 7);
+  EXPECT_FALSE(editor->isDirty());
+  // A file that states 16 colours: the rest of the table becomes black.
+  fixture::Bytes act(772, 0);
+  for (int i = 0; i < 16; ++i) act[3 * i] = 200, act[3 * i + 1] = static_cast<uint8_t>(i), act[3 * i + 2] = 9;
+  act[768] = 0, act[769] = 16, act[770] = 0xFF, act[771] = 0xFF;
+  fixture::WriteFile(game + "sixteen.act", act);
+  script({game + "sixteen.act"});
+  editor->colorTableEdit()->runCommand(kColorTableLoad);
+  const ColorTable& t = editor->collection()->colorTable();
+  EXPECT_EQ(t.entries[15].red, 200);
+  EXPECT_EQ(t.entries[15].green, 15);
+  EXPECT_EQ(t.entries[16].red, 0);
+  EXPECT_EQ(t.entries[255].green, 0);
+  EXPECT_TRUE(editor->isDirty());
+  // A file too short to be a colour table leaves the table as it was.
+  fixture::WriteFile(game + "short.act", fixture::Bytes(100, 1));
+  script({game + "short.act"});
+  answers.push_back({0});
+  editor->colorTableEdit()->runCommand(kColorTableLoad);
+  EXPECT_EQ(boxes.back().substr(0, 6), "Error|");
+  EXPECT_EQ(editor->collection()->colorTable().entries[15].red, 200);
+}
+
+TEST_F(X256EditTest, HueChangesAreDuplicatedNextToTheirSourceAndNotDeletedWhileOpen) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  X256HueBrowser* page = editor->hueBrowser();
+  Collection* c = editor->collection();
+  page->selectItem(page->firstItem(), 0);
+  page->runCommand(kHueDuplicate);
+  ASSERT_EQ(c->hueChangeCount(), 3u);
+  EXPECT_STREQ(c->hueChange(1)->name, "Team Red copy");
+  EXPECT_EQ(c->hueChange(1)->startHue, c->hueChange(0)->startHue);
+  EXPECT_STREQ(c->hueChange(2)->name, "Team Blue");
+  EXPECT_TRUE(editor->isDirty());
+  // Open the copy, then try to delete it.
+  page->openHueEdit(page->findItemByUserData(c->hueChange(1), nullptr));
+  ASSERT_EQ(page->openEditors().size(), 1u);
+  page->deselectAllExcept(nullptr);
+  page->selectItem(page->findItemByUserData(c->hueChange(1), nullptr), 0);
+  answers.push_back({0});
+  page->deleteSelected();
+  EXPECT_EQ(boxes.back(), "Error|The hue change \"Team Red copy\" is currently open. Please close it before deleting.|OK");
+  EXPECT_EQ(c->hueChangeCount(), 3u);
+  page->openEditors()[0]->close();
+  flush();
+  EXPECT_TRUE(page->openEditors().empty());
+  page->selectItem(page->findItemByUserData(c->hueChange(1), nullptr), 0);
+  answers.push_back({0});
+  page->deleteSelected();
+  EXPECT_EQ(boxes.back(), "|Are you sure you want to remove the selected hue change?|Delete,Cancel");
+  ASSERT_EQ(c->hueChangeCount(), 2u);
+  EXPECT_STREQ(c->hueChange(1)->name, "Team Blue");
 }
 
 }  // namespace
