@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,91 @@ TEST_F(X256EditTest, HueChangesAreDuplicatedNextToTheirSourceAndNotDeletedWhileO
   EXPECT_EQ(boxes.back(), "|Are you sure you want to remove the selected hue change?|Delete,Cancel");
   ASSERT_EQ(c->hueChangeCount(), 2u);
   EXPECT_STREQ(c->hueChange(1)->name, "Team Blue");
+}
+
+TEST_F(X256EditTest, BitmapsExportedByNameComeBackByName) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  X256BitmapBrowser* page = editor->bitmapBrowser();
+  Collection* c = editor->collection();
+  std::filesystem::create_directories(game + "out");
+  // Two bitmaps named alike cannot be exported by name.
+  std::strcpy(c->bitmap(1)->name, "twin");
+  std::strcpy(c->bitmap(2)->name, "twin");
+  script({game + "out/\toption0=1\toption1=1"});
+  answers.push_back({0});
+  page->exportBitmaps({c->bitmap(1), c->bitmap(2)}, 0);
+  EXPECT_EQ(boxes.back(),
+            "Error|Export by name is not possible because two or more of the selected bitmaps share the same name. "
+            "Running the auto-rename function may be useful.|OK");
+  EXPECT_TRUE(listFolder(game + "out").empty());
+  std::strcpy(c->bitmap(2)->name, "walk b");
+  // By name, as PNG; the mode is remembered for the import dialog.
+  script({game + "out/\toption0=1\toption1=1"});
+  page->exportBitmaps({c->bitmap(0), c->bitmap(1), c->bitmap(2)}, 0);
+  EXPECT_EQ(listFolder(game + "out"), (std::vector<std::string>{"stand.png", "twin.png", "walk b.png"}));
+  // Replaced by name from files given in another order, one of them extra.
+  Bitmap* oldStand = c->bitmap(0);
+  std::vector<uint8_t> standPixels;
+  ASSERT_TRUE(oldStand->decodePixels(&standPixels));
+  fixture::WriteFile(game + "out/extra.png", readFile(game + "out/stand.png"));
+  script({game + "out/walk b.png\t" + game + "out/extra.png\t" + game + "out/stand.png\t" + game + "out/twin.png"});
+  page->replaceBitmaps({c->bitmap(0), c->bitmap(1), c->bitmap(2)}, 0);
+  EXPECT_NE(c->bitmap(0), oldStand) << "a new bitmap in the old one's place";
+  EXPECT_STREQ(c->bitmap(0)->name, "stand");
+  EXPECT_EQ(c->sequence(1)->cellBitmap(0, 0), c->bitmap(0)) << "the cell follows the replacement";
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(c->bitmap(0)->decodePixels(&back));
+  EXPECT_EQ(back, standPixels);
+  EXPECT_EQ(c->bitmapCount(), 6u);
+  EXPECT_TRUE(editor->isDirty());
+}
+
+TEST_F(X256EditTest, UncropTakesASizeFrom1To4096) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  Bitmap* b = editor->collection()->bitmap(0);
+  for (const char* text : {"0", "5000", "abc"}) {
+    answers.push_back({0, text});
+    answers.push_back({0});
+    editor->bitmapBrowser()->uncropBitmaps({b});
+    EXPECT_EQ(boxes.back(), "Error|Invalid size for uncropping.|OK") << text;
+  }
+  answers.push_back({1, "20"});  // Cancel
+  editor->bitmapBrowser()->uncropBitmaps({b});
+  EXPECT_EQ(b->width, 12);
+  EXPECT_FALSE(editor->isDirty());
+  answers.push_back({0, "20"});
+  editor->bitmapBrowser()->uncropBitmaps({b});
+  EXPECT_EQ(b->width, 20);
+  EXPECT_EQ(b->height, 20);
+  EXPECT_TRUE(editor->isDirty());
+}
+
+TEST_F(X256EditTest, ShadowsComeFromGreyImages) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  // A 3 x 1 grey image: black, mid grey, white.
+  ASSERT_EQ(std::system(("convert -size 1x1 xc:black xc:'gray(50%)' xc:white +append -depth 8 -type Grayscale '" +
+                         game + "soft.png'")
+                            .c_str()),
+            0);
+  script({game + "soft.png"});
+  editor->shadowBrowser()->addFromFiles();
+  Collection* c = editor->collection();
+  ASSERT_EQ(c->bitmapCount(), 7u);
+  Bitmap* shadow = c->bitmap(6);
+  EXPECT_STREQ(shadow->name, "soft");
+  EXPECT_TRUE(shadow->flags & kBitmapGrey);
+  std::vector<uint8_t> pixels;
+  ASSERT_TRUE(shadow->decodePixels(&pixels));
+  ASSERT_EQ(pixels.size(), 6u);
+  EXPECT_EQ(pixels[0], 0);
+  EXPECT_EQ(pixels[2], 255);
+  EXPECT_NEAR(pixels[3], 128, 1);
+  EXPECT_EQ(pixels[5], 255);
+  EXPECT_EQ(editor->shadowBrowser()->rows().size(), 2u);
+  EXPECT_EQ(editor->bitmapBrowser()->rows().size(), 5u);
 }
 
 }  // namespace
