@@ -275,6 +275,19 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   Sleep(800);
   shot("saved");
   ASSERT_TRUE(running());
+  const Bytes savedFile = ReadFileBytes(tagPath);
+
+  // A bitmap window shows "Walk 00" at its own size; while it is open the
+  // optimise commands refuse to run.
+  doubleClick(kRowX, RowY(0));
+  Sleep(500);
+  shot("bitmap-window");
+  click(kTabX[6], kTabY);
+  click(180, 137);
+  shot("optimize-refused");
+  confirm();
+  EXPECT_EQ(ReadFileBytes(tagPath), savedFile);
+  ASSERT_TRUE(running());
 
   // The saved body, read back with the collection reader.
   const Bytes body = savedBody();
