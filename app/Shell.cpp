@@ -12,6 +12,7 @@
 #include "codex/Archive.h"
 #include "codex/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
+#include "collections/X256Edit.h"
 #include "core/CharMap.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
@@ -124,11 +125,13 @@ void RegisterEditors() {
   RegisterStructEditors();
   // Editors of the libraries above the tag editors join the built-in ones.
   AddTerrainEditors();
+  AddCollectionEditors();
   RegisterTagEditors();
   RegisterModelEditors();
   SetTagEditorOpener(OpenTagInEditor);
   SetImportedModelOpener(OpenTagInEditor);
   SetCollectionDecoder(DecodeCollectionSequences);
+  SetRootMenuHook(kCmdNewCollection, [] { NewCollection(); });
 }
 
 int RunVarn() {
