@@ -317,6 +317,23 @@ TEST_F(ArchiveBrowserTest, GetInfoRaisesAnExistingWindowAndOpensNoneAfterIt) {
   EXPECT_EQ(FindTagReference(first, kRefInfoWindow), static_cast<void*>(existing));
 }
 
+TEST_F(ArchiveBrowserTest, ARenameInTheInfoWindowIsShownAtOnceEverywhere) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  Tag* tag = FindTag(kText, FourCC("lnot"));
+  TagInfoWindow* w = new TagInfoWindow(tag);
+  w->nameField()->setContents("Renamed Note");
+  ASSERT_TRUE(w->apply());
+  EXPECT_EQ(w->tag(), tag) << "the id is kept, so is the tag";
+  TagHeader header;
+  GetTagHeader(tag, &header);
+  EXPECT_STREQ(header.name, "Renamed Note");
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Patch Note Renamed Note Shared"}));
+  EXPECT_STREQ(w->getText(), "Tag Info: Renamed Note");
+  EXPECT_EQ(w->requestClose(1), 1);
+  EXPECT_TRUE(takeBoxes().empty()) << "nothing left to save";
+}
+
 TEST_F(ArchiveBrowserTest, ListenerAddsAndRemovesRowsAsTagsComeAndGo) {
   standardContents();
   ArchiveBrowser* b = open();
