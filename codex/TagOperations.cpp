@@ -431,6 +431,7 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
     if (keepsId) local->fileName = header.name;
   }
   if (newTagId != kNoTagId) header.tagId = newTagId;
+  header.signature = kTagSignature;  // an old-layout file is rewritten in the current layout
   FILE* stream = std::fopen(path.c_str(), "rb+");
   bool ok = stream && std::fseek(stream, 0, SEEK_SET) == 0 && WriteTagHeaders(&header, stream, 1) != 0;
   if (stream && std::fclose(stream) != 0) ok = false;
