@@ -12,9 +12,11 @@
 #include "codex/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
 #include "core/CharMap.h"
+#include "core/FolderChoice.h"
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
 #include "images/CollectionSequenceDecoder.h"
+#include "images/FileChooser.h"
 #include "models/ModelEditors.h"
 #include "models/ModelImport.h"
 #include "platform/Alerts.h"
@@ -117,6 +119,12 @@ void InitCodex() {
   OpenArchiveBrowser();
 }
 
+// The lower layers' folder choices go through the program's chooser, with
+// the kind's title and remembered folder.
+static bool ChooseShellFolder(const char* title, std::string* path, int kind) {
+  return ChooseFolder(title, path, nullptr, kind, nullptr);
+}
+
 void RegisterEditors() {
   RegisterStructEditors();
   // Editors of the libraries above the tag editors join the built-in ones.
@@ -125,6 +133,7 @@ void RegisterEditors() {
   RegisterModelEditors();
   SetTagEditorOpener(OpenTagInEditor);
   SetImportedModelOpener(OpenTagInEditor);
+  SetFolderChooser(ChooseShellFolder);
   SetCollectionDecoder(DecodeCollectionSequences);
 }
 

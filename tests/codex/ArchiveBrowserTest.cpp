@@ -2,7 +2,9 @@
 // commands and the listener updates, on the headless window system.
 #include "codex/ArchiveBrowser.h"
 
+#include "../core/ScriptedFolderChooser.h"
 #include "CodexWindowFixture.h"
+#include "core/FileTypes.h"
 #include "codex/TagInfoWindow.h"
 #include "codex/TagTreeEntry.h"
 #include "codex/TagTreeGroup.h"
@@ -411,18 +413,19 @@ TEST_F(ArchiveBrowserTest, DisassembleArchiveExtractsIntoTheChosenFolderOnlyWhen
   b->inactiveList()->selectItem(rowOf(b->inactiveList(), "plugin.arc"), 0);
   const std::string out = game + "extracted/";
   fs::create_directories(out);
-  const std::string script = game + "dialogs.txt";
-  ASSERT_TRUE(fixture::WriteFile(script, fixture::Text("cancel\n" + out + "\n")));
-  const char* previous = std::getenv("VARN_DIALOGS");
-  const std::string saved = previous ? previous : "";
-  setenv("VARN_DIALOGS", ("script:" + script).c_str(), 1);
+  ScriptedFolderChooser chooser({"", out});
   b->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
   EXPECT_FALSE(fs::exists(out + GroupFolderName(kText))) << "cancelled: nothing extracted";
   b->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
   EXPECT_TRUE(fs::exists(out + GroupFolderName(kText) + "/Plugin Note"));
-  if (previous) setenv("VARN_DIALOGS", saved.c_str(), 1);
-  else unsetenv("VARN_DIALOGS");
   EXPECT_EQ(FindTag(kText, FourCC("plug")), nullptr) << "nothing registered outside the local folder";
+  // The program's chooser of any file: its remembered folder, this title.
+  ASSERT_EQ(chooser.requests().size(), 2u);
+  for (const ScriptedFolderChooser::Request& r : chooser.requests()) {
+    EXPECT_EQ(r.title, "Choose Destination Folder");
+    EXPECT_EQ(r.kind, kFileKindAny);
+    EXPECT_EQ(r.start, "") << "the chooser starts at the remembered folder";
+  }
 }
 
 TEST_F(ArchiveBrowserTest, AnUnloadedArchiveLeavesNoRowPointingAtIt) {
