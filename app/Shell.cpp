@@ -14,10 +14,12 @@
 #include "codex/LocalFolder.h"
 #include "collections/X256Edit.h"
 #include "core/CharMap.h"
+#include "core/FolderChoice.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
 #include "images/CollectionSequenceDecoder.h"
+#include "images/FileChooser.h"
 #include "models/ModelEditors.h"
 #include "models/ModelImport.h"
 #include "platform/Alerts.h"
@@ -121,6 +123,12 @@ void InitCodex() {
   OpenArchiveBrowser();
 }
 
+// The lower layers' folder choices go through the program's chooser, with
+// the kind's title and remembered folder.
+static bool ChooseShellFolder(const char* title, std::string* path, int kind) {
+  return ChooseFolder(title, path, nullptr, kind, nullptr);
+}
+
 void RegisterEditors() {
   RegisterStructEditors();
   // Editors of the libraries above the tag editors join the built-in ones.
@@ -130,6 +138,7 @@ void RegisterEditors() {
   RegisterModelEditors();
   SetTagEditorOpener(OpenTagInEditor);
   SetImportedModelOpener(OpenTagInEditor);
+  SetFolderChooser(ChooseShellFolder);
   SetCollectionDecoder(DecodeCollectionSequences);
   SetRootMenuHook(kCmdNewCollection, [] { NewCollection(); });
 }

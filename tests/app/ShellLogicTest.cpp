@@ -18,6 +18,7 @@
 #include "GameFolderFixture.h"
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
+#include "../tagedit/SoundFixture.h"
 #include "app/Shell.h"
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
@@ -30,7 +31,10 @@
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
 #include "images/CollectionSequenceDecoder.h"
+#include "platform/NativeDialogs.h"
 #include "tagedit/SequenceNameCache.h"
+#include "tagedit/SoundEdit.h"
+#include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TagEdit.h"
 #include "tagedit/XmlDefinitions.h"
 #include "toolkit/ListWindow.h"
@@ -271,6 +275,55 @@ TEST_F(GameFolderLoad, EveryPassPollsTheLocalFolderWhenTheDatabaseMarkedItChange
     if (local.size() == 4u) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(local.size(), 3u) << "the deleted tag file left the index";
+}
+
+// The browser's "Disassemble Archive" and the sound export pick their folders
+// with the program's chooser: the folder confirmed is remembered for the kind
+// of file and is where the next choice starts.
+TEST_F(GameFolderLoad, FolderChoicesOfTheBrowserAndTheSoundExportAreRemembered) {
+  soundfixture::Sound howl;
+  howl.name = "Howl";
+  howl.packets = soundfixture::Flat(2, 64);
+  const fixture::Bytes body = soundfixture::Body({howl});
+  ASSERT_FALSE(fixture::WriteLocalTag(game + "local/sounds", "Howl", MakeFourCC("soun"), MakeFourCC("howl"),
+                                      std::string(body.begin(), body.end()))
+                   .empty());
+  InitCodex();
+  ArchiveBrowser* browser = ArchiveBrowser::instance();
+  ASSERT_NE(browser, nullptr);
+  ListWindow* inactive = browser->inactiveList();
+  ListItem* plugin = nullptr;
+  for (ListItem* r = inactive->root()->firstChild; r; r = r->next)
+    if (r->text && std::string(r->text) == "plugin.vdat") plugin = r;
+  ASSERT_NE(plugin, nullptr);
+  inactive->selectItem(plugin, 0);
+
+  const std::string extracted = game + "extracted/", wavs = game + "wavs/";
+  ASSERT_EQ(std::system(("mkdir -p '" + extracted + "' '" + wavs + "'").c_str()), 0);
+  const std::string script = game + "dialogs.txt";
+  Write(script, extracted + "\n" + wavs + "\n");
+  const char* previous = std::getenv("VARN_DIALOGS");
+  const std::string saved = previous ? previous : "";
+  setenv("VARN_DIALOGS", ("script:" + script).c_str(), 1);
+  OsResetDialogScript();
+
+  browser->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
+  std::string remembered;
+  EXPECT_TRUE(GetPrefString("LastFolderPath", &remembered));
+  EXPECT_EQ(remembered, extracted);
+
+  Tag* sound = FindTag(MakeFourCC("soun"), MakeFourCC("howl"));
+  ASSERT_NE(sound, nullptr);
+  auto* editor = static_cast<SoundEdit*>(OpenTagEditor(sound));
+  ASSERT_NE(editor, nullptr);
+  editor->exportAll();
+  EXPECT_TRUE(GetPrefString("LastSoundFolderPath", &remembered));
+  EXPECT_EQ(remembered, wavs);
+  EXPECT_TRUE(std::ifstream(wavs + "Howl.wav").good());
+
+  if (previous) setenv("VARN_DIALOGS", saved.c_str(), 1);
+  else unsetenv("VARN_DIALOGS");
+  OsResetDialogScript();
 }
 
 }  // namespace
