@@ -8,7 +8,6 @@
 #include "core/StringUtil.h"
 #include "images/Collection.h"
 #include "images/ColorTableFile.h"
-#include "platform/Platform.h"
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
 #include "terrain/DtexTag.h"
@@ -16,6 +15,7 @@
 #include "toolkit/ListWindow.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
+#include "toolkit/ToolkitPlatform.h"
 
 #include <GL/gl.h>
 
@@ -86,7 +86,7 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   renderPasses[kPassHighlight] = RenderPass{0, MeshSetupHighlightPass, &MeshEdit::drawHighlightCells};
   renderPasses[kPassWireframe] = RenderPass{0, MeshSetupWireframePass, &MeshEdit::drawWireframeCells};
   renderPasses[kPassCentres] = RenderPass{0, MeshSetupPointPass, &MeshEdit::drawTriangleCentres};
-  tickBase = OsGetTime();
+  tickBase = ToolkitTime();
 }
 
 MeshEdit::~MeshEdit() {
@@ -132,9 +132,8 @@ bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
   colorMapId = mesh->header.colorMapId;
 
   Collection collection;
-  if (!loadColorMap(colorMapId, &collection)) return false;
-  loadMedia(mesh->header.mediaId);
-  loadDetailMap(colorMapId);
+  if (!loadColorMap(colorMapId, &collection) || !loadMedia(mesh->header.mediaId) || !loadDetailMap(colorMapId))
+    return false;
   if (!buildChunks(collection)) return false;
   setText(header->name);
   setDirty(dirty_);
@@ -155,7 +154,7 @@ bool MeshEdit::loadColorMap(uint32_t collectionId, Collection* collection) {
   return true;
 }
 
-void MeshEdit::loadMedia(uint32_t mediaId) {
+bool MeshEdit::loadMedia(uint32_t mediaId) {
   MediaType media{};
   bool read = false;
   if (Tag* tag = FindTag(kMediaGroup, mediaId)) {
@@ -163,9 +162,11 @@ void MeshEdit::loadMedia(uint32_t mediaId) {
     TagHeader header{};
     OpenTag(&stream, tag, &header);
     if (stream) {
-      read = std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) == 0 &&
+      read = header.size >= kMediaRecordSize && std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) == 0 &&
              ReadMediaTypes(&media, stream, 1) != 0;
       CloseTag(tag);
+      // A media body too short for its record is damaged, not missing.
+      if (!read) return false;
     }
   }
   if (read) {
@@ -184,6 +185,7 @@ void MeshEdit::loadMedia(uint32_t mediaId) {
   }
   maxWaveAmplitude = std::max({waveAmplitude[0], waveAmplitude[1], waveAmplitude[2]});
   waveAmplitude[1] *= 512.0f;
+  return true;
 }
 
 bool MeshEdit::buildChunks(const Collection& collection) {
@@ -222,17 +224,19 @@ bool MeshEdit::buildChunks(const Collection& collection) {
   return true;
 }
 
-void MeshEdit::loadDetailMap(uint32_t collectionId) {
+bool MeshEdit::loadDetailMap(uint32_t collectionId) {
   Tag* tag = FindTag(kDetailMapGroup, collectionId);
-  if (!tag || !mesh) return;
+  if (!tag || !mesh) return true;
   auto map = std::make_unique<DetailMap>();
   FILE* stream = nullptr;
   TagHeader header{};
   OpenTag(&stream, tag, &header);
-  if (!stream) return;
+  if (!stream) return true;
   const bool read = map->read(stream, header);
   CloseTag(tag);
-  if (!read) return;
+  // A detail map that does not decode is damaged: painting over it and
+  // saving would throw its slots away.
+  if (!read) return false;
   if (map->width != static_cast<uint32_t>(mesh->vertexColumns) ||
       map->height != static_cast<uint32_t>(mesh->vertexRows)) {
     char text[1024];
@@ -242,7 +246,7 @@ void MeshEdit::loadDetailMap(uint32_t collectionId) {
                   "which used that dmap will no longer have working detail textures.",
                   header.name, FourChars(header.tagId).c_str());
     ShowMessageBox("dmap tagid conflict detected", text, "OK", static_cast<const char*>(nullptr));
-    return;
+    return true;
   }
   for (int k = 0; k < kMeshEditSlots; ++k) {
     slots[k].entry = map->entries[k];
@@ -264,6 +268,7 @@ void MeshEdit::loadDetailMap(uint32_t collectionId) {
   rebuildSlotList();
   invalidate(false);
   setDirty(0);
+  return true;
 }
 
 // ---- saving ------------------------------------------------------------------------------

@@ -111,7 +111,9 @@ class MeshEdit : public TagEdit {
   // chunk grid the editor cannot take.
   bool readBody(FILE* stream, TagHeader* header) override;
 
-  void loadDetailMap(uint32_t collectionId);
+  // Reads the detail map of that id when one exists; false only for one
+  // that exists but does not decode (a map of another size warns instead).
+  bool loadDetailMap(uint32_t collectionId);
   bool saveDetailMap();
   static void onCodexEvent(void* userData, Archive* archive, Tag* tag, int32_t event);
 
@@ -221,7 +223,7 @@ class MeshEdit : public TagEdit {
 
  private:
   bool loadColorMap(uint32_t collectionId, class Collection* collection);
-  void loadMedia(uint32_t mediaId);
+  bool loadMedia(uint32_t mediaId);
   bool buildChunks(const Collection& collection);
   void pickBrush(const float model[16], const float projection[16]);
   void drawBrushOutline();

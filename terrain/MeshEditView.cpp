@@ -14,9 +14,9 @@
 #include <algorithm>
 
 #include "platform/KeyCode.h"
-#include "platform/Platform.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/ListWindow.h"
+#include "toolkit/ToolkitPlatform.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void MeshEdit::onFrame() {
     }
   }
 
-  const double now = OsGetTime();
+  const double now = ToolkitTime();
   if (now - tickBase > 1.0) {
     tickBase = now;
     ticksDone = 0;
