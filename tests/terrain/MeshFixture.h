@@ -119,19 +119,42 @@ inline Bytes MediaBody(const int16_t amplitude[3], const int16_t frequency[3]) {
   return b.bytes;
 }
 
-// A version-2 detail map of width x height vertices, every layer byte 0.
-inline Bytes DetailMapBody(uint32_t width, uint32_t height) {
+// The byte run-length code of a layer: pairs of (value, run length - 1).
+inline Bytes RunLengths(const std::vector<uint8_t>& layer) {
   ByteBuilder b;
-  const uint32_t entryAt = 256, vertexAt = entryAt + 8192;
-  const uint64_t cells = uint64_t(width) * height;
-  ByteBuilder vertex, triangle;
-  for (uint64_t left = cells; left > 0; left -= left > 256 ? 256 : left) vertex.u8(0).u8(uint32_t((left > 256 ? 256 : left) - 1));
-  for (uint64_t left = cells * 2; left > 0; left -= left > 256 ? 256 : left)
-    triangle.u8(0).u8(uint32_t((left > 256 ? 256 : left) - 1));
-  const uint32_t triangleAt = vertexAt + uint32_t(vertex.size());
+  for (size_t i = 0; i < layer.size();) {
+    size_t run = 1;
+    while (run < 256 && i + run < layer.size() && layer[i + run] == layer[i]) ++run;
+    b.u8(layer[i]).u8(uint32_t(run - 1));
+    i += run;
+  }
+  return b.bytes;
+}
+
+// One slot of a detail map.
+struct SlotSpec {
+  uint32_t tagId = 0xFFFFFFFFu;
+  uint8_t scale = 127;  // brush scale - 1
+  uint8_t color[3] = {0, 0, 0};
+  std::string description;
+};
+
+// A version-2 detail map of width x height vertices with the given slots
+// (the rest name no texture) and layers (empty: all 0).
+inline Bytes DetailMapBody(uint32_t width, uint32_t height, const std::vector<SlotSpec>& slots = {},
+                           std::vector<uint8_t> vertexLayer = {}, std::vector<uint8_t> triangleLayer = {}) {
+  const size_t cells = size_t(width) * height;
+  if (vertexLayer.empty()) vertexLayer.assign(cells, 0);
+  if (triangleLayer.empty()) triangleLayer.assign(cells * 2, 0);
+  const Bytes vertex = RunLengths(vertexLayer), triangle = RunLengths(triangleLayer);
+  const uint32_t entryAt = 256, vertexAt = entryAt + 8192, triangleAt = vertexAt + uint32_t(vertex.size());
+  ByteBuilder b;
   b.u32(width).u32(height).u32(vertexAt).u32(0).u32(triangleAt).u32(0).u32(entryAt).zeros(228);
-  for (int k = 0; k < 128; ++k) b.u32(0xFFFFFFFFu).u8(127).raw({0, 0, 0}).zeros(24).zeros(32);
-  b.append(vertex.bytes).append(triangle.bytes);
+  for (size_t k = 0; k < 128; ++k) {
+    const SlotSpec s = k < slots.size() ? slots[k] : SlotSpec();
+    b.u32(s.tagId).u8(s.scale).raw({s.color[0], s.color[1], s.color[2]}).zeros(24).text(s.description.c_str(), 32);
+  }
+  b.append(vertex).append(triangle);
   return b.bytes;
 }
 

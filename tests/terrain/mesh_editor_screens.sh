@@ -152,6 +152,10 @@ menu_open() { [ "$(differing before-menu menu 220x340+402+302)" -gt 20000 ]; }
 until_shot menu menu_open || fail "no tools menu"
 xdotool mousemove --window "$id" 460 357 click 1
 sleep 0.5
+# A left click in the view holds the mouse until its release, then the
+# editor goes on (the keys below still reach it).
+xdotool mousemove --window "$id" 400 400 click 1
+sleep 0.3
 # With the detail-map tool the info text grows to fourteen lines.
 xdotool mousemove --window "$id" 400 75  # over the title bar: no brush outline
 long_text() { [ "$(text_count blank-map 300 120 68 164 "$yellow")" -gt 800 ]; }
