@@ -7,12 +7,10 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,30 +30,13 @@
 #include "toolkit/ShellLoop.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/WindowSystem.h"
+#include "tools/FrameTiming.h"
 
 namespace {
 
-struct Timing {
-  double median = 0, mean = 0;
-};
-
-// Full redraws of the screen, each finished by the GL before the clock stops.
-Timing TimeFrames(int runs) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    RequestFullRedraw();
-    glFinish();
-    const auto t0 = std::chrono::steady_clock::now();
-    RenderFrame();
-    glFinish();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    PresentFrame();
-  }
-  Timing t;
-  for (double v : ms) t.mean += v / runs;
-  std::sort(ms.begin(), ms.end());
-  t.median = ms[ms.size() / 2];
-  return t;
+// Full redraws of the screen.
+FrameTiming TimeFullFrames(int runs) {
+  return TimeFrames([] { RequestFullRedraw(); }, runs);
 }
 
 }  // namespace
@@ -107,12 +88,12 @@ int main() {
     return 1;
   }
   const int runs = 30;
-  TimeFrames(3);  // textures made, caches warm
-  const Timing detail = TimeFrames(runs);
+  TimeFullFrames(3);  // textures made, caches warm
+  const FrameTiming detail = TimeFullFrames(runs);
   const int cells = editor->cellsRendered;
   const std::string info = editor->infoText();
   editor->showDetailTextures = 0;
-  const Timing plain = TimeFrames(runs);
+  const FrameTiming plain = TimeFullFrames(runs);
   const Rect frame = editor->frameRect();
   editor->close();
   FlushDeferredDeletions();
@@ -120,10 +101,10 @@ int main() {
   Window* empty = new Window(kTagEditFlags | kWinVisible, nullptr);
   empty->setText("Empty");
   empty->setRect(&frame);
-  TimeFrames(3);
-  const Timing blank = TimeFrames(runs);
+  TimeFullFrames(3);
+  const FrameTiming blank = TimeFullFrames(runs);
 
-  std::printf("mesh of 16 x 16 chunks (512 x 512 vertices), client %d x %d, default camera\n",
+  std::printf("mesh of 16 x 16 chunks (512 x 512 vertices), editor frame %d x %d, default camera\n",
               frame.right - frame.left, frame.bottom - frame.top);
   std::printf("%s", info.substr(0, info.find("Wireframe")).c_str());
   std::printf("load (mesh, colour map of 512 bitmaps, detail map, 256 chunk textures): %.1f ms\n", loadMs);

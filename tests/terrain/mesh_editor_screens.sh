@@ -25,6 +25,7 @@ fail() {
   [ -f "$work/stderr.txt" ] && tail -20 "$work/stderr.txt" >&2
   exit 1
 }
+source "$(dirname "$0")/../x_program.sh"
 
 mkdir -p "$work/res" "$shots"
 rm -f "$shots"/*.png
@@ -46,21 +47,13 @@ count() {
 }
 # Text pixels: the font's edges blend the colour into the background.
 text_count() { fuzz=10 count "$@"; }
-pixel() { convert "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
-close_to() {  # close_to "r g b" "r g b": every channel within 3
-  local a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ ${d#-} -le 3 ] || return 1
-  done
-}
 # Waits (up to 10 s) until the check on a fresh shot named $1 succeeds.
 until_shot() {
-  local name=$1
+  local shotname=$1
   shift
   for _ in $(seq 1 50); do
     kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"
-    shot "$name"
+    shot "$shotname"
     if "$@"; then return 0; fi
     sleep 0.2
   done
@@ -96,9 +89,9 @@ sleep 0.3
 key Down
 sleep 0.3
 key Return
-mesh_shown() { close_to "$(pixel opened $probe_x $probe_y)" "$shade"; }
-until_shot opened mesh_shown || fail "the mesh editor shows $(pixel opened $probe_x $probe_y) at the probe, not $shade"
-echo "mesh shown: $(pixel opened $probe_x $probe_y) at ($probe_x, $probe_y)"
+mesh_shown() { close_to "$(pixel "$shots/opened.png" $probe_x $probe_y)" "$shade"; }
+until_shot opened mesh_shown || fail "the mesh editor shows $(pixel "$shots/opened.png" $probe_x $probe_y) at the probe, not $shade"
+echo "mesh shown: $(pixel "$shots/opened.png" $probe_x $probe_y) at ($probe_x, $probe_y)"
 yellow="rgb(255,224,0)"
 lines=$(text_count opened $text "$yellow")
 [ "$lines" -gt 600 ] || fail "no info text ($lines yellow pixels)"
@@ -112,15 +105,22 @@ key grave
 text_back() { [ "$(text_count info-on $text "$yellow")" -gt 600 ]; }
 until_shot info-on text_back || fail "the info text did not come back"
 
-# F1: the red wireframe over the mesh, then off again.
-red="rgb(255,0,0)"
-key F1
-wire() { [ "$(count wireframe $view "$red")" -gt 1000 ]; }
-until_shot wireframe wire || fail "no wireframe ($(count wireframe $view "$red") red pixels)"
-echo "wireframe: $(count wireframe $view "$red") red pixels"
-key F1
-no_wire() { [ "$(count wireframe-off $view "$red")" -eq 0 ]; }
-until_shot wireframe-off no_wire || fail "the wireframe stayed"
+# A key that switches a drawing pass on and off: its colour must cover at
+# least MIN pixels of the view in the shot NAME, and none in NAME-off.
+#   toggles KEY NAME COLOUR MIN WHAT
+toggles() {
+  local k=$1 name=$2 colour=$3 least=$4 what=$5
+  key "$k"
+  on() { [ "$(count "$name" $view "$colour")" -gt "$least" ]; }
+  until_shot "$name" on || fail "no $what ($(count "$name" $view "$colour") pixels)"
+  echo "$what: $(count "$name" $view "$colour") pixels"
+  key "$k"
+  off() { [ "$(count "$name-off" $view "$colour")" -eq 0 ]; }
+  until_shot "$name-off" off || fail "the $what stayed"
+}
+
+# F1: the red wireframe over the mesh.
+toggles F1 wireframe "rgb(255,0,0)" 1000 "wireframe"
 
 # W held walks the camera forward: the mesh's far corner comes closer, down
 # the view, and leaves sky where it was.
@@ -161,15 +161,8 @@ xdotool mousemove --window "$id" 400 75  # over the title bar: no brush outline
 long_text() { [ "$(text_count blank-map 300 120 68 164 "$yellow")" -gt 800 ]; }
 until_shot blank-map long_text || fail "the info text did not grow"
 
-# F5: triangle mode and its centre points (white), then off again.
-white="rgb(255,255,255)"
-key F5
-points() { [ "$(count centres $view "$white")" -gt 300 ]; }
-until_shot centres points || fail "no triangle centres ($(count centres $view "$white") white pixels)"
-echo "triangle centres: $(count centres $view "$white") white pixels"
-key F5
-no_points() { [ "$(count centres-off $view "$white")" -eq 0 ]; }
-until_shot centres-off no_points || fail "the centres stayed"
+# F5: triangle mode and its centre points (white).
+toggles F5 centres "rgb(255,255,255)" 300 "triangle centres"
 
 # Ctrl+S writes the detail map as a local 'dmap' tag named after the colour map.
 key ctrl+s
@@ -209,18 +202,5 @@ print('detail map: %d x %d, %d bytes' % (width, height, size))
 PY
 
 # Quit: the window's close button, then "Quit" in the quit box.
-timeout 10 "$close_window" "$id" || fail "could not send the close request"
-for _ in $(seq 1 40); do
-  kill -0 "$pid" 2>/dev/null || break
-  timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-  sleep 0.5
-done
-if kill -0 "$pid" 2>/dev/null; then fail "Varn64 did not quit"; fi
-set +e
-wait "$pid"
-code=$?
-set -e
-pid=
-[ "$code" = 0 ] || fail "exit code $code: $(tail -5 stderr.txt)"
-[ "$(tail -n 1 varn_log.txt)" = "Graceful shutdown complete" ] || fail "last log line: $(tail -n 1 varn_log.txt)"
+quit_through_quit_box
 echo "quit through the quit box"
