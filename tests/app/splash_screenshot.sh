@@ -26,10 +26,7 @@ cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$work/res/"
 printf 'VyrmPath "demo-game/"\nShowSplash 2\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"
-CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
-pid=$!
-id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-[ -n "$id" ] || fail "no window id"
+start_program "$varn"
 
 
 read -r pw ph < <(identify -format '%w %h\n' res/varn.bmp)
