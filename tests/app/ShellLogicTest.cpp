@@ -244,13 +244,12 @@ TEST_F(GameFolderLoad, ATagOpenedFromTheBrowserOpensInItsEditor) {
 TEST_F(GameFolderLoad, EditorsOfEveryLibraryAreRegisteredAtStartUp) {
   // Registered by the fixture's RegisterEditors, as start-up does.
   for (uint32_t code : {MakeFourCC("text"), MakeFourCC("soun"), MakeFourCC("dtex"), MakeFourCC("dmap"),
-                        MakeFourCC("geom"), MakeFourCC("core"), MakeFourCC("medi")}) {
+                        MakeFourCC("geom"), MakeFourCC("core"), MakeFourCC("medi"), MakeFourCC("mesh")}) {
     SCOPED_TRACE(FourCCToText(code).text);
     const TagGroup* group = FindTagGroup(code);
     ASSERT_NE(group, nullptr);
     EXPECT_NE(group->factory, nullptr);
   }
-  EXPECT_EQ(FindTagGroup(MakeFourCC("mesh"))->factory, nullptr) << "no terrain editor yet";
 }
 
 TEST_F(GameFolderLoad, EveryPassPollsTheLocalFolderWhenTheDatabaseMarkedItChanged) {
