@@ -101,5 +101,9 @@ int main(int argc, char** argv) {
   printf("%s: median %.1f ms wall, %.1f ms processor\n", measured[0], w0 * 1e3, c0 * 1e3);
   printf("%s: median %.1f ms wall, %.1f ms processor\n", baseline[0], w1 * 1e3, c1 * 1e3);
   printf("ratio (wall, medians of %d alternated runs): %.2f   processor: %.2f\n", runs, w0 / w1, c0 / c1);
+  for (int k = 0; k < 2; ++k) {
+    free(wall[k]);
+    free(cpu[k]);
+  }
   return 0;
 }
