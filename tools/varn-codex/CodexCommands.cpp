@@ -98,6 +98,7 @@ int ListCommand(const std::string& gameFolder) {
     TagSource* source;
   };
   std::vector<Tag*> all;
+  all.reserve(IndexedTagCount());
   ListTags(&all, true);
   std::vector<Row> rows;
   rows.reserve(all.size());
