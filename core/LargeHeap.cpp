@@ -10,7 +10,7 @@
 
 // Every fresh 4 KiB page a process touches costs a fault, and where faults
 // are dear (virtual machines) they outweigh the work of indexing a large game
-// folder: the 16 MB of tags and sources of 80,000 archive entries are 4,000
+// folder: the 14 MB of tags and sources of 80,000 archive entries are 3,500
 // faults. Huge pages (given on request where the kernel's setting is
 // "madvise") turn them into a handful.
 void ReserveLargeHeap(size_t bytes) {
