@@ -24,8 +24,10 @@ struct IndexState {
   uint32_t localSources = 0;  // tags whose localSource is set
 };
 
+// Never destroyed: a process may end without taking its index apart, and
+// what the index holds stays reachable until then.
 IndexState& State() {
-  static IndexState state;
+  static IndexState& state = *new IndexState;
   return state;
 }
 

@@ -123,7 +123,7 @@ int ListCommand(const std::string& gameFolder) {
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   std::fflush(stdout);
-  UnloadCodex();
+  // The process ends here: the index is not taken apart entry by entry.
   return 0;
 }
 
