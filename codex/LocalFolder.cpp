@@ -281,7 +281,7 @@ void UnregisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
 TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName) {
   Tag* tag = GetOrCreateTag(header->group, header->tagId);
   if (!tag->localSource) {
-    auto* source = new TagSource;
+    auto* source = new LocalTagSource;
     source->header = *header;
     source->priority = kLocalSourcePriority;
     source->fileName = fileName;

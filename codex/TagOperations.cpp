@@ -58,8 +58,8 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
   if (source == tag->localSource) {
     TagHeader fresh = source->header;
     FILE* stream = nullptr;
-    if (!OpenLocalTagFile(&fresh, source->fileName.c_str(), &stream)) {
-      LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", source->fileName.c_str());
+    if (!OpenLocalTagFile(&fresh, tag->localSource->fileName.c_str(), &stream)) {
+      LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", tag->localSource->fileName.c_str());
       return;
     }
     source->header = fresh;
@@ -410,7 +410,7 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
     if (!copy || !copy->localSource) return nullptr;
     tag = copy;
   }
-  TagSource* local = tag->localSource;
+  LocalTagSource* local = tag->localSource;
   TagHeader header = local->header;
   const bool keepsId = newTagId == kNoTagId || newTagId == header.tagId;
   std::string path;
