@@ -89,7 +89,8 @@ shot standard-filled
 keys Return
 tag=$work/game/local/collections/Walker
 wait_for "$tag"
-sleep 1
+sleep 1.5
+shot standard-editor  # the new collection opened in its editor
 menu 117  # Log Viewer: the build's channel
 shot standard-built
 quit
