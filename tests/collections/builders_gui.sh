@@ -14,18 +14,12 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 read_collection=$4 res=$5 shots=$6
-work=$(mktemp -d /tmp/varn-builders-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/stderr.txt" ] && tail -5 "$work/stderr.txt" >&2; exit 1; }
-mkdir -p "$shots" "$work/res"
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# The scratch installation folder $work with the demo game "game", fail().
+source "$tests/app/program_session.sh" "$codex" "$res" game
+source "$tests/x_program.sh"
+mkdir -p "$shots"
 rm -f "$shots"/*.png
-cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$res/structures.xml" "$work/res/"
-"$codex" make-demo "$work/game" >/dev/null
 printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 # Renders: a walking figure, 4 views x 2 frames, two colours with sharp
@@ -60,21 +54,6 @@ type_text() { xdotool windowfocus --sync "$id" type --delay 60 "$1"; sleep 0.3; 
 click() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.6; }
 # Tools > the entry at height Y of the opened Tools menu.
 menu() { click 53 13; click 118 "$1"; sleep 0.8; }
-quit() {
-  timeout 10 "$close_window" "$id" || fail "could not send the close request"
-  for _ in $(seq 1 40); do
-    kill -0 "$pid" 2>/dev/null || break
-    timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-    sleep 0.5
-  done
-  if kill -0 "$pid" 2>/dev/null; then fail "Varn64 did not quit"; fi
-  set +e
-  wait "$pid"
-  local code=$?
-  set -e
-  pid=
-  [ "$code" = 0 ] || fail "exit code $code: $(cat "$work/stderr.txt")"
-}
 # Waits until the file exists (at most 30 s).
 wait_for() { for _ in $(seq 1 150); do [ -e "$1" ] && return 0; sleep 0.2; done; fail "no $1"; }
 
@@ -93,7 +72,7 @@ sleep 1.5
 shot standard-editor  # the new collection opened in its editor
 menu 117  # Log Viewer: the build's channel
 shot standard-built
-quit
+quit_through_quit_box
 "$read_collection" "$tag" >"$work/built.txt" || fail "the built tag does not read"
 grep -q '^sequence Walk 4x2$' "$work/built.txt" || fail "no Walk 4x2: $(cat "$work/built.txt")"
 grep -q '^bitmaps 7$' "$work/built.txt" || fail "w6 was not merged with w2: $(head -1 "$work/built.txt")"
@@ -136,7 +115,7 @@ keys Return
 for _ in $(seq 1 100); do cmp -s "$tag" "$work/before.tag" || break; sleep 0.2; done
 sleep 1
 shot highres-done
-quit
+quit_through_quit_box
 "$read_collection" "$tag" >"$work/high.txt" || fail "the high-res tag does not read"
 grep -q '^bitmaps 14$' "$work/high.txt" || fail "7 shaded bitmaps were not added: $(head -1 "$work/high.txt")"
 [ "$(grep -c 'flags 0x2[0-9a-f] highres [0-9]* scale 327680' "$work/high.txt")" = 8 ] ||
