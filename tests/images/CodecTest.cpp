@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "../fuzz/AllocationWatch.h"
 #include "TestImages.h"
 #include "images/BmpCodec.h"
 #include "images/DiskFile.h"
@@ -325,6 +326,24 @@ TEST(PngReader, RefusesEachMalformedFileWithItsOwnError) {
     Image image;
     EXPECT_STREQ(ErrorName(DecodePng(c.bytes, &image)), ErrorName(c.error));
     EXPECT_EQ(image.pixels, nullptr);
+  }
+}
+
+TEST(PngReader, AChunkLengthIsNotAllocatedBeforeItsBytesAreThere) {
+  // The signature and header of a good file, then a text chunk claiming
+  // 2 GiB: 43 bytes in all.
+  std::vector<uint8_t> bytes = PngBytes(1, 1, 8, 2, {0, 1, 2, 3});
+  bytes.resize(33);
+  PutBE32(bytes, 0x7FFFFFFFu);
+  bytes.insert(bytes.end(), {'t', 'E', 'X', 't', 'a', 'b'});
+  ASSERT_EQ(bytes.size(), 43u);
+  const bool watched = allocation_watch::available();
+  allocation_watch::reset();
+  MemoryImageStream stream(bytes.data(), bytes.size());
+  Image image;
+  EXPECT_STREQ(ErrorName(ReadPng(stream, &image, false)), "Truncated");
+  if (watched) {
+    EXPECT_LT(allocation_watch::largest(), size_t(2) << 20);
   }
 }
 
