@@ -136,6 +136,9 @@ TEST_F(CollectionSourceTest, OneFolderPerSequenceInNaturalOrder) {
 }
 
 TEST_F(CollectionSourceTest, AFolderThatCannotBeEnteredLeavesTheWorkingFolderStackAsItWas) {
+  // The stack's bottom entry exists, as after any earlier dialog.
+  PushCurrentFolder();
+  PopFolder();
   char before[4096];
   ASSERT_NE(getcwd(before, sizeof before), nullptr);
   const size_t depth = WorkingFolderDepth();
