@@ -305,8 +305,9 @@ bool ScanCollectionFolder(CollectionSource& source, const std::string& channel, 
   SortNatural(subfolders);
   ReadSequenceScript(root + kScriptName, source.settings);
 
-  // Listings below are relative to the collection folder.
-  bool changed = PushAndChangeFolder(root) == 0;
+  // Listings below are relative to the collection folder. The push happens
+  // even when the change fails, so the pop below always follows it.
+  PushAndChangeFolder(root);
   StringArray bitmaps, alphas, names;
   ToStringArray(ListNames(root + "bitmaps/", true), bitmaps);
   ToStringArray(ListNames(root + "alphas/", true), alphas);
@@ -336,6 +337,6 @@ bool ScanCollectionFolder(CollectionSource& source, const std::string& channel, 
                        transparentToZero) < 0)
       LogToChannel(kLogWarning, channel.c_str(), "ERROR: the source bitmaps could not be reduced to one palette.\n");
   }
-  if (changed) PopFolder();
+  PopFolder();
   return found;
 }
