@@ -19,6 +19,6 @@ if [ "${1:-}" = "--run" ]; then
   fi
   cd "$build"
   # Emulated (see run-tests-32.sh): a CPU whose emulation Mesa's rasteriser can trust.
-  if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then export QEMU_CPU=${QEMU_CPU:-core2duo}; fi
+  if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then export QEMU_CPU=${QEMU_CPU:-core2duo,-lm,-syscall}; fi
   exec ./app/Varn
 fi

@@ -14,16 +14,13 @@ jobs=${VARN_JOBS:-$(nproc)}
 compare=()
 if [ -n "${VARN_COMPARE_BUILD:-}" ]; then compare=(-DVARN_COMPARE_BUILD="$(cd "$VARN_COMPARE_BUILD" && pwd)"); fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/i386-toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=OFF "${compare[@]}" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=undefined" \
-  -DCMAKE_C_FLAGS="-fsanitize=undefined -fno-sanitize-recover=undefined" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined" >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=OFF -DVARN_UBSAN=ON "${compare[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Under qemu's emulation, Mesa's rasteriser compiles its code for the CPU
 # qemu shows; with every extension qemu can emulate, some of that code draws
 # wrongly or crashes. A Core 2 (SSE2 to SSSE3) is emulated faithfully.
-if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then export QEMU_CPU=${QEMU_CPU:-core2duo}; fi
+if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then export QEMU_CPU=${QEMU_CPU:-core2duo,-lm,-syscall}; fi
 results="$(cd "$build" && pwd)/test-results"
 rm -rf "$results"
 mkdir -p "$results"
