@@ -19,6 +19,7 @@
 #include "terrain/DetailTextureOps.h"
 #include "terrain/DmapEdit.h"
 #include "terrain/DtexTag.h"
+#include "terrain/MeshEdit.h"
 #include "toolkit/Event.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Menu.h"
@@ -295,4 +296,5 @@ DtexEdit* NewDetailTextureFromClipboard() {
 void AddTerrainEditors() {
   AddBuiltInEditor(kDtexGroup, MakeDtexEdit);
   AddBuiltInEditor(MakeFourCC("dmap"), MakeDmapEdit);
+  AddMeshEditor();
 }

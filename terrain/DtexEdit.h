@@ -88,6 +88,6 @@ constexpr int kNewDetailTextureFromClipboard = 13001;
 DtexEdit* NewDetailTextureFromFile();
 DtexEdit* NewDetailTextureFromClipboard();
 
-// Registers DtexEdit for 'dtex' and DmapEdit for 'dmap' among the built-in
-// editors (see tagedit/BuiltInEditors.h).
+// Registers DtexEdit for 'dtex', DmapEdit for 'dmap' and MeshEdit for 'mesh'
+// among the built-in editors (see tagedit/BuiltInEditors.h).
 void AddTerrainEditors();

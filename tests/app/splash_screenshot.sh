@@ -10,35 +10,12 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 res=$4
-work=$(mktemp -d /tmp/varn-splash-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-mkdir -p "$work/res"
-cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$work/res/"
-"$codex" make-demo "$work/demo-game" >/dev/null
+source "$(dirname "$0")/program_session.sh" "$codex" "$res" demo-game
+source "$(dirname "$0")/../x_program.sh"
 printf 'VyrmPath "demo-game/"\nShowSplash 2\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"
-CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
-pid=$!
-id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-[ -n "$id" ] || fail "no window id"
-
-# Colour of one pixel as "r g b".
-pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
-close_to() {  # close_to "r g b" "r g b": every channel within 3
-  local a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ ${d#-} -le 3 ] || return 1
-  done
-}
+start_program "$varn"
 
 read -r pw ph < <(identify -format '%w %h\n' res/varn.bmp)
 [ "$pw" -gt 0 ] && [ "$ph" -gt 0 ] || fail "res/varn.bmp has no size"
@@ -81,21 +58,6 @@ echo "splash ended ${took} s after it was first seen"
 awk -v t="$took" 'BEGIN { exit !(t <= 4.5) }' || fail "the splash lasted too long"
 sleep 0.3
 
-# Close button, then "Quit" in the quit box.
-timeout 10 "$close_window" "$id" || fail "could not send the close request"
-for _ in $(seq 1 40); do
-  kill -0 "$pid" 2>/dev/null || break
-  timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-  sleep 0.5
-done
-if kill -0 "$pid" 2>/dev/null; then fail "Varn64 did not quit"; fi
-set +e
-wait "$pid"
-code=$?
-set -e
-pid=
-[ "$code" = 0 ] || fail "exit code $code: $(cat stderr.txt)"
-last=$(tail -n 1 varn_log.txt)
-[ "$last" = "Graceful shutdown complete" ] || fail "last log line: $last"
+quit_through_quit_box
 grep -q '^ShowSplash 2$' res/prefs.txt || fail "ShowSplash 2 was not kept: $(cat res/prefs.txt)"
 echo "quit through the quit box; log and preferences complete"

@@ -359,7 +359,10 @@ TEST(TerrainEditorRegistration, TheTerrainEditorsReplaceTheGenericOnes) {
   EXPECT_NE(dtex, static_cast<TagEditorFactory>(generic));
   EXPECT_NE(dmap, dtex);
   EXPECT_NE(FindTagGroup(MakeFourCC("soun"))->factory, nullptr);
-  EXPECT_EQ(FindTagGroup(MakeFourCC("mesh"))->factory, nullptr);  // nothing added for it
+  TagEditorFactory mesh = FindTagGroup(MakeFourCC("mesh"))->factory;
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_NE(mesh, dtex);
+  EXPECT_NE(mesh, dmap);
   for (int i = 0; i < kTagGroupCount; ++i) TagGroupTable[i].factory = saved[i];
 }
 

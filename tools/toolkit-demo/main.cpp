@@ -35,6 +35,7 @@
 #include "toolkit/SkinPainter.h"
 #include "toolkit/Window.h"
 #include "toolkit/WindowSystem.h"
+#include "tools/FrameTiming.h"
 
 namespace {
 
@@ -455,11 +456,6 @@ void ScheduleShots(Demo& d) {
 
 // ---- benchmark ------------------------------------------------------------------------------
 
-// Timing of one kind of frame: the median and the mean of its runs, in ms.
-struct Timing {
-  double median = 0, mean = 0;
-};
-
 void RunBench(const std::string& shots) {
   // Enough text to fill every client area.
   static const std::string text = std::string(kLorem) + "\n\n" + kLorem + "\n\n" + kLorem + "\n\n" + kLorem;
@@ -473,23 +469,6 @@ void RunBench(const std::string& shots) {
     w->setBounds(20 + (i % 5) * 230, 20 + (i / 5) * 230, 400, 330);
     windows.push_back(w);
   }
-  auto time = [](const std::function<void()>& prepare, int runs) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-      prepare();
-      glFinish();
-      const auto t0 = std::chrono::steady_clock::now();
-      RenderFrame();
-      glFinish();
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-      PresentFrame();
-    }
-    Timing t;
-    for (double v : ms) t.mean += v / runs;
-    std::sort(ms.begin(), ms.end());
-    t.median = ms[ms.size() / 2];
-    return t;
-  };
   RequestFullRedraw();
   RenderFrame();
   if (!shots.empty()) {
@@ -500,9 +479,9 @@ void RunBench(const std::string& shots) {
     }
   }
   PresentFrame();
-  const Timing full = time([] { RequestFullRedraw(); }, 20);
+  const FrameTiming full = TimeFrames([] { RequestFullRedraw(); }, 20);
   Window* target = windows[12];
-  const Timing partial = time(
+  const FrameTiming partial = TimeFrames(
       [target] {
         Rect r = {target->clientRect().left + 10, target->clientRect().top + 10, target->clientRect().left + 60,
                   target->clientRect().top + 30};

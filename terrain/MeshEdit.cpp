@@ -1,0 +1,331 @@
+#include "terrain/MeshEdit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
+#include "core/StringUtil.h"
+#include "images/Collection.h"
+#include "images/ColorTableFile.h"
+#include "platform/VarnGL.h"
+#include "tagedit/BuiltInEditors.h"
+#include "terrain/DtexTag.h"
+#include "terrain/MediaType.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/MessageBoxWindow.h"
+#include "toolkit/Render.h"
+#include "toolkit/ToolkitPlatform.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+constexpr uint32_t kCollectionGroup = MakeFourCC(".256");
+constexpr uint32_t kMediaGroup = MakeFourCC("medi");
+const char* const kPalettePath = "res/dtex.act";
+
+// The palette written when "res/dtex.act" cannot be read: 8 colours, 32 times.
+const uint8_t kFallbackPalette[8][3] = {{255, 8, 51},  {221, 0, 230},  {42, 12, 255}, {0, 123, 255},
+                                        {0, 246, 204}, {32, 255, 26}, {212, 242, 0}, {255, 120, 0}};
+
+// Default waves of a mesh without media: columns, height, rows.
+const float kDefaultAmplitude[3] = {0.1f, 0.1f, 0.2f};
+const float kDefaultFrequency[3] = {0.5f, 0.5f, 1.0f};
+constexpr float kFrequencyUnit = 9.58738e-5f;  // 2 pi / 65536
+
+TagEdit* MakeMeshEdit(Tag* tag) { return new MeshEdit(tag); }
+
+std::string FourChars(uint32_t id) {
+  char code[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
+  for (int i = 0; i < 4; ++i)
+    if (code[i] == 0) code[i] = ' ';
+  return code;
+}
+
+}  // namespace
+
+// Pass set-ups live with the drawing; these forwarders keep the table here.
+void MeshSetupTerrainPass(int begin);
+void MeshSetupHighlightPass(int begin);
+void MeshSetupWireframePass(int begin);
+void MeshSetupPointPass(int begin);
+
+MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
+  std::memset(highlightPalette, 0, sizeof highlightPalette);
+  highlightColors = highlightPalette;
+  camera = MeshCamera();
+  showInfo = 1;
+  if (!readHighlightPalette()) {
+    for (int k = 0; k < 256; ++k) std::memcpy(highlightPalette[k], kFallbackPalette[k % 8], 3);
+    WriteColorTable(kPalettePath, &highlightPalette[0][0], 256);
+  }
+  for (DetailSlot& slot : slots) {
+    slot.entry.tagId = kNoTagId;
+    slot.brushScale = 128;
+  }
+  addFlags(kWinFocusable);
+  SetCodexListener(&MeshEdit::onCodexEvent, this, true);
+
+  brushList = new ListWindow(4, 0x160, this);
+  brushList->setBorderEdges(1);
+  brushList->setText("Brush List");
+  brushList->setWidth(192);
+
+  brushRadius = 3.0f;
+  selectedSlot = 0;
+  materialName = "<none>";
+  brushX = brushZ = lastBrushX = lastBrushZ = -1;
+  togglePalette(0);
+  setFocus(0);
+
+  const Rect frame{64, 64, 736, 536};
+  setRect(&frame);
+
+  renderPasses[kPassTerrain] = RenderPass{1, MeshSetupTerrainPass, &MeshEdit::drawTerrainCells};
+  renderPasses[kPassHighlight] = RenderPass{0, MeshSetupHighlightPass, &MeshEdit::drawHighlightCells};
+  renderPasses[kPassWireframe] = RenderPass{0, MeshSetupWireframePass, &MeshEdit::drawWireframeCells};
+  renderPasses[kPassCentres] = RenderPass{0, MeshSetupPointPass, &MeshEdit::drawTriangleCentres};
+  tickBase = ToolkitTime();
+}
+
+MeshEdit::~MeshEdit() {
+  SetCodexListener(&MeshEdit::onCodexEvent, this, false);
+  for (DetailSlot& slot : slots) {
+    if (slot.texture) DtexResources().release(slot.texture);
+    slot.texture = nullptr;
+  }
+}
+
+bool MeshEdit::readHighlightPalette() {
+  uint8_t rgb[768];
+  uint32_t count = 0;
+  if (!ReadColorTable(kPalettePath, rgb, &count)) return false;
+  std::memcpy(highlightPalette, rgb, sizeof rgb);
+  return true;
+}
+
+void MeshEdit::onResized() {
+  if (!brushList) return;
+  const int w = brushList->frameWidth();
+  brushList->setBounds(clientWidth() - w, 0, w, clientHeight());
+}
+
+Window* MeshEdit::onFocusGained(Window*, int how) {
+  invalidate(false);
+  return how == 1 ? FocusSwallowPress() : nullptr;
+}
+
+bool MeshEdit::save() { return saveDetailMap(); }
+
+// ---- loading -----------------------------------------------------------------------------
+
+bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
+  auto read = std::make_unique<TerrainMesh>();
+  if (!ReadTerrainMesh(*read, stream, *header)) return false;
+  if (read->header.chunkColumns > kMaxMeshChunkColumns || read->header.chunkRows > kMaxMeshChunkRows) {
+    ShowErrorBox("The mesh has %d x %d chunks; the editor takes at most %d x %d.", read->header.chunkColumns,
+                 read->header.chunkRows, kMaxMeshChunkColumns, kMaxMeshChunkRows);
+    return false;
+  }
+  mesh = std::move(read);
+  colorMapId = mesh->header.colorMapId;
+
+  Collection collection;
+  if (!loadColorMap(colorMapId, &collection) || !loadMedia(mesh->header.mediaId) || !loadDetailMap(colorMapId))
+    return false;
+  if (!buildChunks(collection)) return false;
+  setText(header->name);
+  setDirty(dirty_);
+  return true;
+}
+
+bool MeshEdit::loadColorMap(uint32_t collectionId, Collection* collection) {
+  Tag* tag = FindTag(kCollectionGroup, collectionId);
+  if (!tag) return false;
+  FILE* stream = nullptr;
+  TagHeader header{};
+  OpenTag(&stream, tag, &header);
+  if (!stream) return false;
+  const bool ok = collection->read(stream, &header, true);
+  CloseTag(tag);
+  if (!ok) return false;
+  colorMapName.assign(header.name, strnlen(header.name, sizeof header.name));
+  return true;
+}
+
+bool MeshEdit::loadMedia(uint32_t mediaId) {
+  MediaType media{};
+  bool read = false;
+  if (Tag* tag = FindTag(kMediaGroup, mediaId)) {
+    FILE* stream = nullptr;
+    TagHeader header{};
+    OpenTag(&stream, tag, &header);
+    if (stream) {
+      read = header.size >= kMediaRecordSize && std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) == 0 &&
+             ReadMediaTypes(&media, stream, 1) != 0;
+      CloseTag(tag);
+      // A media body too short for its record is damaged, not missing.
+      if (!read) return false;
+    }
+  }
+  if (read) {
+    // The record holds x (columns), y (rows), z (height); the editor keeps
+    // columns, height, rows.
+    const int order[3] = {0, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+      waveAmplitude[i] = media.amplitude[order[i]] / 512.0f;
+      waveFrequency[i] = media.frequency[order[i]] * kFrequencyUnit;
+    }
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      waveAmplitude[i] = kDefaultAmplitude[i];
+      waveFrequency[i] = kDefaultFrequency[i];
+    }
+  }
+  maxWaveAmplitude = std::max({waveAmplitude[0], waveAmplitude[1], waveAmplitude[2]});
+  waveAmplitude[1] *= 512.0f;
+  return true;
+}
+
+bool MeshEdit::buildChunks(const Collection& collection) {
+  const int columns = chunkColumns(), rows = chunkRows();
+  chunks.clear();
+  chunks.reserve(static_cast<size_t>(columns) * rows);
+  ShadeTable shades;
+  BuildShadeTable(&shades, collection.colorTable(), mesh->header);
+  const std::vector<const uint8_t*> planes = ColorMapPlanes(collection);
+  const bool gl = !IsHeadlessRendering();
+  textureSide = gl && HasNonPowerOfTwoTextures() ? kColorMapSide + 1 : kColorMapSide;
+  std::vector<uint8_t> texels;
+  for (int cr = 0; cr < rows; ++cr) {
+    for (int cc = 0; cc < columns; ++cc) {
+      auto chunk = std::make_unique<MeshChunk>();
+      chunk->index = static_cast<int32_t>(chunks.size());
+      chunk->column0 = cc * kChunkCells;
+      chunk->row0 = cr * kChunkCells;
+      if (gl) {
+        BuildChunkTexels(&texels, textureSide, planes, shades, columns, rows, chunk->index);
+        chunk->texture.create(texels.data(), GL_RGB, textureSide, textureSide, 0, 0);
+      }
+      updateChunkCells(*chunk, chunk->column0, chunk->row0, chunk->column0 + kChunkCells,
+                       chunk->row0 + kChunkCells);
+      const int16_t* h = &chunk->heights[0][0];
+      const int count = (kChunkCells + 1) * (kChunkCells + 1);
+      chunk->box[0] = static_cast<float>(chunk->column0);
+      chunk->box[1] = *std::min_element(h, h + count) / 512.0f;
+      chunk->box[2] = static_cast<float>(chunk->row0);
+      chunk->box[3] = static_cast<float>(chunk->column0 + kChunkCells);
+      chunk->box[4] = *std::max_element(h, h + count) / 512.0f;
+      chunk->box[5] = static_cast<float>(chunk->row0 + kChunkCells);
+      chunks.push_back(std::move(chunk));
+    }
+  }
+  return true;
+}
+
+bool MeshEdit::loadDetailMap(uint32_t collectionId) {
+  Tag* tag = FindTag(kDetailMapGroup, collectionId);
+  if (!tag || !mesh) return true;
+  auto map = std::make_unique<DetailMap>();
+  FILE* stream = nullptr;
+  TagHeader header{};
+  OpenTag(&stream, tag, &header);
+  if (!stream) return true;
+  const bool read = map->read(stream, header);
+  CloseTag(tag);
+  // A detail map that does not decode is damaged: painting over it and
+  // saving would throw its slots away.
+  if (!read) return false;
+  if (map->width != static_cast<uint32_t>(mesh->vertexColumns) ||
+      map->height != static_cast<uint32_t>(mesh->vertexRows)) {
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "WARNING: A the dmap tag %.31s (%s) matches this color map, but its dimensions do not match. If "
+                  "you edit and save the dmap on this mesh, it will overwrite the existing file, and the meshes "
+                  "which used that dmap will no longer have working detail textures.",
+                  header.name, FourChars(header.tagId).c_str());
+    ShowMessageBox("dmap tagid conflict detected", text, "OK", static_cast<const char*>(nullptr));
+    return true;
+  }
+  for (int k = 0; k < kMeshEditSlots; ++k) {
+    slots[k].entry = map->entries[k];
+    slots[k].brushScale = map->entries[k].scale + 1;
+    std::memcpy(highlightPalette[k], map->entries[k].color, 3);
+  }
+  prepareLayers();
+  std::memcpy(vertexLayer->cells.data(), map->vertexLayer.data(), vertexLayer->cells.size());
+  std::memcpy(vertexBackup->cells.data(), map->vertexLayer.data(), vertexBackup->cells.size());
+  std::memcpy(triangleLayer->cells.data(), map->triangleLayer.data(), triangleLayer->cells.size());
+  std::memcpy(triangleBackup->cells.data(), map->triangleLayer.data(), triangleBackup->cells.size());
+  hasDetailMap = 1;
+  tool = 1;
+  showDetailTextures = 1;
+  showHighlights = 0;
+  // The overlay follows its switch from the start (it draws nothing while
+  // no slot is highlighted anyway).
+  renderPasses[kPassHighlight].enabled = showHighlights;
+  rebuildSlotList();
+  invalidate(false);
+  setDirty(0);
+  return true;
+}
+
+// ---- saving ------------------------------------------------------------------------------
+
+bool MeshEdit::saveDetailMap() {
+  if (!layersAllocated || !mesh) return false;
+  TagHeader header{};
+  CopyStringLimited(header.name, colorMapName.c_str(), sizeof header.name);
+  Tag* tag = FindTag(kDetailMapGroup, colorMapId);
+  if (!tag) tag = CreateTag(kDetailMapGroup, colorMapId, colorMapName.c_str(), &header, false);
+  if (!tag) return false;
+  FILE* stream = nullptr;
+  OpenTagForWriting(&stream, tag, &header, nullptr);
+  if (!stream) return false;
+  auto map = std::make_unique<DetailMap>();
+  bool ok = map->resize(static_cast<uint32_t>(mesh->vertexColumns), static_cast<uint32_t>(mesh->vertexRows));
+  if (ok) {
+    for (int k = 0; k < kMeshEditSlots; ++k) {
+      map->entries[k] = slots[k].entry;
+      map->entries[k].scale = static_cast<uint8_t>(slots[k].brushScale - 1);
+      std::memcpy(map->entries[k].color, highlightPalette[k], 3);
+    }
+    map->vertexLayer = vertexLayer->cells;
+    map->triangleLayer = triangleLayer->cells;
+    ok = map->write(stream, &header);
+  }
+  return CommitTagWrite(tag, &header, ok) && ok;
+}
+
+// ---- Codex listener ----------------------------------------------------------------------
+
+void MeshEdit::onCodexEvent(void* userData, Archive*, Tag* tag, int32_t event) {
+  MeshEdit* self = static_cast<MeshEdit*>(userData);
+  uint32_t id = kNoTagId;
+  if (tag) {
+    TagHeader header{};
+    GetTagHeader(tag, &header);
+    if (header.group != kDtexGroup) return;
+    id = header.tagId;
+  }
+  bool refreshed = false;
+  for (int k = 0; k < kMeshEditSlots; ++k) {
+    DetailSlot& slot = self->slots[k];
+    if (event == ArchivesReordered) {
+      if (slot.texture && !TagHasSource(slot.texture->tag)) {
+        self->refreshSlot(k, 1);
+        refreshed = true;
+      } else if (!slot.texture && FindTag(kDtexGroup, slot.entry.tagId)) {
+        self->refreshSlot(k, 0);
+        refreshed = true;
+      }
+    } else if (slot.entry.tagId == id) {
+      self->refreshSlot(k, event == TagRemoved ? 1 : 0);
+      refreshed = true;
+    }
+  }
+  if (refreshed) self->invalidate(false);
+}
+
+void AddMeshEditor() { AddBuiltInEditor(kTerrainMeshGroup, MakeMeshEdit); }

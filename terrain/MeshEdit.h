@@ -1,0 +1,239 @@
+// MeshEdit: the editor of map meshes ('mesh' tags). It shows the mesh in 3D,
+// coloured by its colour-map collection and animated where liquid covers
+// it, and edits the mesh's detail map: the 'dmap' tag whose id is the
+// colour-map collection's id. The mesh itself is never written; saving
+// writes the detail map, creating the 'dmap' tag when it does not exist.
+//
+// The class is split over several files:
+//   MeshEdit.cpp          construction, loading, saving, Codex listener, layout
+//   MeshEditLayers.cpp    the detail layers, chunk refreshes, slot textures
+//   MeshEditView.cpp      camera keys, frame tick, mouse, wheel, brush pick
+//   MeshEditDraw.cpp      projection, culling, the four render passes, info text
+//   MeshEditCommands.cpp  key commands and the tools menu
+//   MeshEditPaint.cpp     the painting seam: brush strokes and fills
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tagedit/TagEdit.h"
+#include "terrain/DetailMap.h"
+#include "terrain/DetailPatch.h"
+#include "terrain/MeshCamera.h"
+#include "terrain/MeshChunk.h"
+#include "terrain/TerrainMesh.h"
+#include "terrain/ViewFrustum.h"
+#include "toolkit/UndoHistory.h"
+
+struct Archive;
+class DtexTag;
+class ListWindow;
+struct ListItem;
+class MeshEdit;
+
+constexpr int kMeshEditSlots = kDetailMapSlots;
+
+// One of the 128 detail-texture slots.
+struct DetailSlot {
+  float uScale;  // brushScale / texture width: repetitions per grid unit
+  float vScale;
+  int32_t locked;       // the slot's cells are not painted over
+  int32_t highlighted;  // the overlay tints the slot's triangles
+  int32_t brushScale;   // 1 to 256 texels per grid unit; 128 at first
+  DetailMapEntry entry;  // tag id, description; scale and colour live elsewhere while editing
+  DtexTag* texture;      // one reference in the detail-texture cache, or null
+  ListItem* row;         // the slot's row in the brush list
+};
+
+// One render pass: its switch, its GL set-up (1 before, 0 after) and its
+// cell drawing over x0..x1 - 1, y0..y1 - 1 of a chunk.
+struct RenderPass {
+  int32_t enabled;
+  void (*setup)(int begin);
+  void (MeshEdit::*drawCells)(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
+};
+
+enum MeshRenderPassIndex : int { kPassTerrain = 0, kPassHighlight = 1, kPassWireframe = 2, kPassCentres = 3 };
+enum MeshHighlightMode : int { kHighlightTextureIndex = 0, kHighlightReflectivity = 1, kHighlightTerrainType = 2 };
+
+// Tools-menu command ids.
+enum MeshToolCommand : int {
+  kMeshNoTool = 0,
+  kMeshDetailMapTool = 1,
+  kMeshNewBlank = 2,
+  kMeshNewFromTerrain = 3,
+  kMeshExportVertex = 4,
+  kMeshImportVertex = 5,
+  kMeshExportTriangle = 6,
+  kMeshImportTriangle = 7,
+  kMeshImportClut = 8,
+  kMeshToggleInfo = 9,
+  kMeshTogglePalette = 10,
+  kMeshToggleWireframe = 11,
+  kMeshToggleDetail = 12,
+  kMeshToggleHighlight = 13,
+  kMeshToggleBrushShape = 14,
+  kMeshToggleTriangleMode = 15,
+  kMeshToggleAnimation = 16,
+  kMeshNextHighlightMode = 17,
+};
+
+// One entry of the tools menu: text, command, enabled, and whether it opens
+// or closes the "Switch Tool" submenu (1 opens, 2 inside it, 0 top level);
+// a null text is a separator.
+struct MeshMenuEntry {
+  const char* text;
+  int command;
+  bool enabled;
+  int level;
+};
+
+// The 16 terrain-type colours of the "Terrain Type" highlight mode.
+extern const uint8_t kTerrainTypeColors[16][3];
+
+class MeshEdit : public TagEdit {
+ public:
+  // ---- construction (MeshEdit.cpp) ------------------------------------------------------
+  explicit MeshEdit(Tag* tag);
+  ~MeshEdit() override;
+
+  const char* className() const override { return "MeshEdit"; }
+  // Docks the brush list along the right edge.
+  void onResized() override;
+  // Invalidates; a focus that came by a mouse press swallows that press.
+  Window* onFocusGained(Window* oldFocus, int how) override;
+  // Saves the detail map (saveDetailMap).
+  bool save() override;
+  // Reads the mesh, its colour map, media and detail map, builds the chunks.
+  // False (the framework shows its load error) for a mesh, colour map or
+  // chunk grid the editor cannot take.
+  bool readBody(FILE* stream, TagHeader* header) override;
+
+  // Reads the detail map of that id when one exists; false only for one
+  // that exists but does not decode (a map of another size warns instead).
+  bool loadDetailMap(uint32_t collectionId);
+  bool saveDetailMap();
+  static void onCodexEvent(void* userData, Archive* archive, Tag* tag, int32_t event);
+
+  // The info text as drawn (MeshEditDraw.cpp).
+  std::string infoText() const;
+  int32_t chunkColumns() const { return mesh ? mesh->header.chunkColumns : 0; }
+  int32_t chunkRows() const { return mesh ? mesh->header.chunkRows : 0; }
+
+  // ---- layers, chunks and slots (MeshEditLayers.cpp) -------------------------------------
+  // Makes the four full-grid layers, or clears them when they exist.
+  void prepareLayers();
+  // "New Detail Map (Blank)": every layer 0, the undo history cleared, the
+  // highlight palette read again; the slots keep their textures.
+  void newBlankDetailMap();
+  void updateChunkCells(MeshChunk& chunk, int x0, int y0, int x1, int y1);
+  // Brings every chunk up to date after the layers changed in x0..x1, y0..y1.
+  void refreshCells(int x0, int x1, int y0, int y1);
+  void refreshAllCells();
+  // Re-acquires all slot textures (clearing locks and highlights) and rows.
+  void rebuildSlotList();
+  // Re-acquires one slot's texture (none when forget is 1) and its scales.
+  void refreshSlot(int slot, int forget);
+  // Updates the slot's row in the brush list (the brush list's own code).
+  void updateSlotRow(int slot);
+  // Brush scale of a slot, limited to 1..256; a change marks the editor dirty.
+  void setBrushScale(int slot, int scale);
+  // Reads "res/dtex.act" into the highlight palette; false when it cannot.
+  bool readHighlightPalette();
+
+  // ---- camera, frame and mouse (MeshEditView.cpp) ----------------------------------------
+  void onFrame() override;
+  void onMouseButton(Event* event) override;
+  void onWheel(Event* event) override;
+  // One step of keyboard camera motion; nothing before the first key event.
+  bool stepCamera();
+  // The width the brush list takes from the 3-D view (0 while hidden).
+  int paletteWidth() const;
+
+  // ---- drawing (MeshEditDraw.cpp) ----------------------------------------------------------
+  void draw() override;
+  void cullChunks(const float rot[16]);
+  // Moves a liquid vertex (flag 0x0400) by the waves while media animate.
+  void waveVertex(int column, int row, float position[3]) const;
+  void drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
+  void drawHighlightCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
+  void drawWireframeCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
+  void drawTriangleCentres(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
+
+  // ---- key commands and tools menu (MeshEditCommands.cpp) --------------------------------
+  int onKey(Event* event) override;
+  // The entries of the tools menu in the editor's present state.
+  std::vector<MeshMenuEntry> toolsMenuEntries() const;
+  // Pops the tools menu up; true when a command was chosen.
+  bool showToolsMenu(Event* event);
+  // Runs a tools-menu command (-1: dismissed, only the tool is set again).
+  void runToolCommand(int command);
+  void setTool(int tool);
+  // -1 toggles, 1 shows, 0 hides the brush list.
+  void togglePalette(int mode);
+
+  // ---- painting seam (MeshEditPaint.cpp) ---------------------------------------------------
+  // Called by onFrame while the detail-map tool is selected.
+  void fillAtBrush();
+  void beginStroke();
+  void applyBrushStroke();
+  void endStroke();
+
+  // ---- state ----------------------------------------------------------------------------------
+  DetailSlot slots[kMeshEditSlots];
+  uint8_t highlightPalette[256][3];
+  const uint8_t (*highlightColors)[3];
+  UndoHistory undoHistory;
+  double tickBase;
+  int32_t ticksDone;
+  RenderPass renderPasses[4];
+  ListWindow* brushList;
+  std::string colorMapName;
+  std::unique_ptr<DetailPatch> vertexLayer, vertexBackup, triangleLayer, triangleBackup;
+  int32_t layersAllocated;
+  int32_t strokeRect[4];
+  int32_t stroking;
+  std::unique_ptr<TerrainMesh> mesh;
+  std::vector<std::unique_ptr<MeshChunk>> chunks;
+  MeshCamera camera;
+  ViewFrustum frustum;
+  int32_t cellsRendered;
+  int32_t tickCount;
+  int32_t hasDetailMap;
+  int32_t showInfo, showWireframe, showDetailTextures, showHighlights, animateMedia;
+  int32_t highlightMode;
+  float waveAmplitude[3];  // columns, height (1/512 units once loaded), rows
+  float waveFrequency[3];
+  float maxWaveAmplitude;
+  int32_t tool;        // 0 none, 1 the detail-map tool
+  int32_t brushShape;  // 0 round, 1 square
+  int32_t paintMode;   // 0 vertex, 1 triangle
+  int32_t needsRedraw, keyboardUsed;
+  int32_t mouseX, mouseY;
+  int32_t mouseDown, mouseInside, brushMoved;
+  int32_t pressModifiers;
+  int32_t selectedSlot;
+  const char* materialName;
+  float brushRadius;
+  float brushX, brushZ, lastBrushX, lastBrushZ;
+  uint32_t colorMapId;  // the collection's id: the detail map's tag id
+  int32_t textureSide;  // 257 or 256 texels a chunk
+
+ private:
+  bool loadColorMap(uint32_t collectionId, class Collection* collection);
+  bool loadMedia(uint32_t mediaId);
+  bool buildChunks(const Collection& collection);
+  void pickBrush(const float model[16], const float projection[16]);
+  void drawBrushOutline();
+  void drawInfo();
+};
+
+// Largest chunk grid the editor takes: the cell codes and fill seeds keep a
+// column of the triangle grid (2 x vertex columns) and a row in 16 bits.
+constexpr int kMaxMeshChunkColumns = 1024;
+constexpr int kMaxMeshChunkRows = 2048;
+
+// Registers MeshEdit for 'mesh' among the built-in editors.
+void AddMeshEditor();

@@ -1,0 +1,161 @@
+// MeshEdit: the key commands and the tools menu (right button).
+#include "platform/KeyCode.h"
+#include "terrain/MeshEdit.h"
+#include "toolkit/Event.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/Menu.h"
+
+int MeshEdit::onKey(Event* event) {
+  if (event->w[1] == 0 || stroking) return 1;
+  keyboardUsed = 1;
+  const int key = event->w[0];
+  const int mods = event->w[2];
+  const bool ctrl = (mods & kModCtrl) != 0;
+  if (ctrl && key == 'Y') {
+    if (undoHistory.redo()) setDirty(1), invalidate(false);
+  } else if (ctrl && key == 'Z') {
+    if (undoHistory.undo()) setDirty(1), invalidate(false);
+  } else if (key == '`') {
+    showInfo = !showInfo;
+  } else if (key == kKeyF1) {
+    showWireframe = !showWireframe;
+  } else if (key == kKeyF1 + 1) {
+    if (hasDetailMap) showDetailTextures = !showDetailTextures;
+  } else if (key == kKeyF1 + 5) {
+    animateMedia = !animateMedia;
+  } else if (key == kKeyF1 + 6) {
+    highlightMode = (highlightMode + 1) % 3;
+  } else if (tool == 1) {
+    switch (key) {
+      case '-': setBrushScale(selectedSlot, slots[selectedSlot].brushScale - 1); break;
+      case '=': setBrushScale(selectedSlot, slots[selectedSlot].brushScale + 1); break;
+      case '[': brushRadius -= 0.2f; break;
+      case ']': brushRadius += 0.2f; break;
+      case kKeyF1 + 2:
+        showHighlights = !showHighlights;
+        renderPasses[kPassHighlight].enabled = showHighlights;
+        if (mods & kModShift) {
+          for (int k = 0; k < kMeshEditSlots; ++k) {
+            slots[k].highlighted = showHighlights;
+            updateSlotRow(k);
+          }
+        }
+        break;
+      case kKeyF1 + 3: brushShape = !brushShape; break;
+      case kKeyF1 + 4:
+        paintMode = !paintMode;
+        renderPasses[kPassCentres].enabled = paintMode;
+        break;
+      case kKeyTab: togglePalette(-1); break;
+      default: break;
+    }
+  }
+  brushRadius = brushRadius < 0.2f ? 0.2f : brushRadius > 10.0f ? 10.0f : brushRadius;
+  renderPasses[kPassWireframe].enabled = showWireframe;
+  invalidate(false);
+  return TagEdit::onKey(event);
+}
+
+std::vector<MeshMenuEntry> MeshEdit::toolsMenuEntries() const {
+  const bool map = hasDetailMap != 0, withTool = tool != 0;
+  return {
+      {"Switch Tool", 0, true, 1},
+      {"No Tool", kMeshNoTool, true, 2},
+      {"Detail Map Tool", kMeshDetailMapTool, map, 2},
+      {nullptr, 0, true, 0},
+      {"New Detail Map (From Terrain)", kMeshNewFromTerrain, true, 0},
+      {"New Detail Map (Blank)", kMeshNewBlank, true, 0},
+      {"Import Vertex Detail", kMeshImportVertex, map, 0},
+      {"Export Vertex Detail", kMeshExportVertex, map, 0},
+      {"Import Triangle Detail", kMeshImportTriangle, map, 0},
+      {"Export Triangle Detail", kMeshExportTriangle, map, 0},
+      {"Import Highlight CLUT", kMeshImportClut, map, 0},
+      {nullptr, 0, true, 0},
+      {"Toggle Info (~)", kMeshToggleInfo, true, 0},
+      {"Toggle Palette (tab)", kMeshTogglePalette, withTool, 0},
+      {"Toggle Wireframe (f1)", kMeshToggleWireframe, true, 0},
+      {"Toggle Detail Textures (f2)", kMeshToggleDetail, map, 0},
+      {"Toggle Texture Highlighting (f3)", kMeshToggleHighlight, map, 0},
+      {"Toggle Brush Shape (f4)", kMeshToggleBrushShape, withTool, 0},
+      {"Toggle Triangle Mode (f5)", kMeshToggleTriangleMode, withTool, 0},
+      {"Toggle Media Animation (f6)", kMeshToggleAnimation, true, 0},
+      {"Toggle Highlight mode (f7)", kMeshNextHighlightMode, withTool, 0},
+  };
+}
+
+bool MeshEdit::showToolsMenu(Event* event) {
+  Menu* menu = new Menu(false);
+  MenuItem* submenu = nullptr;
+  for (const MeshMenuEntry& e : toolsMenuEntries()) {
+    if (!e.text) {
+      menu->addSeparator(nullptr);
+    } else if (e.level == 1) {
+      submenu = menu->addItem(e.text, nullptr, e.command, e.enabled);
+    } else {
+      menu->addItem(e.text, e.level == 2 ? submenu : nullptr, e.command, e.enabled);
+    }
+  }
+  const int chosen = menu->popup(Point{event->w[0], event->w[1]});
+  menu->close();
+  runToolCommand(chosen);
+  return chosen != -1;
+}
+
+void MeshEdit::runToolCommand(int command) {
+  int newTool = tool;
+  switch (command) {
+    case kMeshNoTool: newTool = 0; break;
+    case kMeshDetailMapTool: newTool = 1; break;
+    case kMeshNewBlank:
+      newBlankDetailMap();
+      newTool = 1;
+      break;
+    case kMeshToggleInfo: showInfo = !showInfo; break;
+    case kMeshTogglePalette:
+      if (tool == 1) togglePalette(-1);
+      break;
+    case kMeshToggleWireframe:
+      showWireframe = !showWireframe;
+      renderPasses[kPassWireframe].enabled = showWireframe;
+      break;
+    case kMeshToggleDetail: showDetailTextures = !showDetailTextures; break;
+    case kMeshToggleHighlight:
+      showHighlights = !showHighlights;
+      renderPasses[kPassHighlight].enabled = showHighlights;
+      break;
+    case kMeshToggleBrushShape: brushShape = !brushShape; break;
+    case kMeshToggleTriangleMode:
+      paintMode = !paintMode;
+      renderPasses[kPassCentres].enabled = paintMode;
+      break;
+    case kMeshToggleAnimation: animateMedia = !animateMedia; break;
+    case kMeshNextHighlightMode: highlightMode = (highlightMode + 1) % 3; break;
+    default: break;  // dismissed, or a command of the detail tools not offered here
+  }
+  setTool(newTool);
+}
+
+void MeshEdit::setTool(int t) {
+  if (t != 1 && tool == 1 && (!hasDetailMap || (brushList && brushList->isVisible()))) togglePalette(0);
+  tool = t;
+  invalidate(false);
+}
+
+void MeshEdit::togglePalette(int mode) {
+  if (!brushList) return;
+  const bool hide = !hasDetailMap || tool != 1 || (mode != 1 && brushList->isVisible());
+  if (hide) {
+    brushList->setVisible(false);
+    brushList->clearFlags(kWinFocusable);
+    setFocusDelegate(nullptr);
+    addFlags(kWinFocusable);
+    setFocus(0);
+  } else if (mode != 0) {
+    setFocusDelegate(brushList);
+    clearFlags(kWinFocusable);
+    brushList->setVisible(true);
+    brushList->addFlags(kWinFocusable);
+    brushList->setFocus(0);
+  }
+  onResized();
+}

@@ -1,0 +1,441 @@
+// MeshEdit: drawing one frame. Projection and culling, then the enabled
+// render passes chunk by chunk (terrain, highlight overlay, wireframe,
+// triangle centres), the brush pick and outline, and the info text.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/VarnGL.h"
+#include "terrain/DtexTag.h"
+#include "terrain/MeshEdit.h"
+#include "toolkit/Render.h"
+#include "toolkit/WindowSystem.h"
+
+const uint8_t kTerrainTypeColors[16][3] = {
+    {32, 32, 255},   {32, 32, 186},   {32, 32, 144},   {32, 32, 102},  {192, 128, 128}, {255, 48, 48},
+    {255, 255, 255}, {255, 255, 128}, {144, 144, 144}, {192, 160, 128}, {207, 207, 207}, {144, 184, 144},
+    {255, 255, 255}, {255, 255, 255}, {32, 144, 32},   {32, 255, 32}};
+
+namespace {
+
+const char* const kHighlightModeNames[3] = {"Texture Index", "Reflectivity", "Terrain Type"};
+
+const char* OnOff(int on) { return on ? "ON" : "OFF"; }
+
+// The corners (column, row offsets within the cell) of triangle t of a cell
+// of that parity, in drawing order.
+struct CornerOffsets {
+  int dx[3], dy[3];
+};
+CornerOffsets TriangleCorners(int t, int parity) {
+  // P0 (0,0), P1 (1,0), P2 (1,1), P3 (0,1)
+  if (t == 0) return parity == 0 ? CornerOffsets{{0, 0, 1}, {0, 1, 1}} : CornerOffsets{{0, 0, 1}, {0, 1, 0}};
+  return parity == 0 ? CornerOffsets{{0, 1, 1}, {0, 1, 0}} : CornerOffsets{{1, 0, 1}, {0, 1, 1}};
+}
+
+void ActiveTexture(unsigned unit) {
+  if (VarnGL_ActiveTexture) VarnGL_ActiveTexture(unit);
+}
+
+}  // namespace
+
+// ---- pass set-ups --------------------------------------------------------------------------
+
+void MeshSetupTerrainPass(int begin) {
+  if (begin) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 1);
+    glDepthFunc(GL_LEQUAL);
+    glColor4ub(255, 255, 255, 255);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_TEXTURE_2D);
+    glPopAttrib();
+  }
+}
+
+void MeshSetupHighlightPass(int begin) {
+  if (begin) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 1);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  glColor4ub(255, 255, 255, 255);
+}
+
+void MeshSetupWireframePass(int begin) {
+  if (begin) {
+    glColor4ub(255, 0, 0, 255);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glBegin(GL_TRIANGLES);
+  } else {
+    glEnd();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4ub(255, 255, 255, 255);
+  }
+}
+
+void MeshSetupPointPass(int begin) {
+  if (begin) {
+    glPointSize(2);
+    glBegin(GL_POINTS);
+  } else {
+    glEnd();
+  }
+}
+
+// ---- culling and waves -------------------------------------------------------------------------
+
+void MeshEdit::cullChunks(const float rot[16]) {
+  CullChunks(chunks, frustum, camera, rot, animateMedia ? maxWaveAmplitude : 0.0f);
+}
+
+void MeshEdit::waveVertex(int column, int row, float position[3]) const {
+  if (!animateMedia || !mesh || column < 0 || row < 0 || column >= mesh->vertexColumns || row >= mesh->vertexRows)
+    return;
+  if (!(mesh->vertex(column, row).flags & TerrainFlags::kLiquidVertex)) return;
+  const float phase = static_cast<float>(377 * column + 211 * row + (tickCount & 0xFFFF) / 2);
+  for (int i = 0; i < 3; ++i) position[i] += std::sin(phase * waveFrequency[i]) * waveAmplitude[i];
+}
+
+// ---- passes ------------------------------------------------------------------------------------
+
+namespace {
+
+// One corner of a cell: position (waves applied) and colour-map coordinates.
+struct CornerVertex {
+  float position[3];
+  float u, v;
+  int column, row;
+};
+
+CornerVertex CornerOf(const MeshEdit& editor, const MeshChunk& chunk, int c, int r) {
+  CornerVertex out;
+  out.column = c;
+  out.row = r;
+  out.position[0] = static_cast<float>(c);
+  out.position[1] = static_cast<float>(chunk.heights[r - chunk.row0][c - chunk.column0]);
+  out.position[2] = static_cast<float>(r);
+  editor.waveVertex(c, r, out.position);
+  out.u = ChunkTexCoord(c - chunk.column0);
+  out.v = ChunkTexCoord(r - chunk.row0);
+  return out;
+}
+
+}  // namespace
+
+
+void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
+  const bool multitexture = VarnGL_ActiveTexture && VarnGL_MultiTexCoord2f;
+  const bool detail = showDetailTextures && hasDetailMap && multitexture;
+  if (multitexture) ActiveTexture(GL_TEXTURE0);
+  chunk.texture.bind();
+  auto visible = [&](int c, int r) {
+    return chunk.visibility == 2 || chunk.cellVisibility[r - chunk.row0][c - chunk.column0] != 0;
+  };
+  if (!detail) {
+    glBegin(GL_TRIANGLES);
+    for (int r = y0; r < y1; ++r)
+      for (int c = x0; c < x1; ++c) {
+        if (!visible(c, r)) continue;
+        ++cellsRendered;
+        const int parity = (c ^ r) & 1;
+        for (int t = 0; t < 2; ++t) {
+          const CornerOffsets k = TriangleCorners(t, parity);
+          for (int i = 0; i < 3; ++i) {
+            const CornerVertex v = CornerOf(*this, chunk, c + k.dx[i], r + k.dy[i]);
+            glTexCoord2f(v.u, v.v);
+            glVertex3fv(v.position);
+          }
+        }
+      }
+    glEnd();
+    return;
+  }
+
+  ActiveTexture(GL_TEXTURE1);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+  glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
+  glDisable(GL_TEXTURE_2D);
+  int bound = 0;  // slot whose texture unit 1 shows; 0 = none
+  for (int r = y0; r < y1; ++r) {
+    for (int c = x0; c < x1; ++c) {
+      if (!visible(c, r)) continue;
+      ++cellsRendered;
+      const int parity = (c ^ r) & 1;
+      for (int t = 0; t < 2; ++t) {
+        const uint32_t code = static_cast<uint32_t>(chunk.cellCodes[r - chunk.row0][c - chunk.column0][t]);
+        const CornerOffsets k = TriangleCorners(t, parity);
+        CornerVertex corners[3];
+        for (int i = 0; i < 3; ++i) corners[i] = CornerOf(*this, chunk, c + k.dx[i], r + k.dy[i]);
+        auto emit = [&](uint32_t mask, const DetailSlot* slot) {
+          glBegin(GL_TRIANGLES);
+          for (int i = 0; i < 3; ++i) {
+            glColor4ub(255, 255, 255, (mask >> i) & 1 ? 255 : 0);
+            VarnGL_MultiTexCoord2f(GL_TEXTURE0, corners[i].u, corners[i].v);
+            if (slot)
+              VarnGL_MultiTexCoord2f(GL_TEXTURE1, -static_cast<float>(corners[i].column) * slot->uScale,
+                                     static_cast<float>(corners[i].row) * slot->vScale);
+            glVertex3fv(corners[i].position);
+          }
+          glEnd();
+        };
+        if (code & CellCode::kBase) {
+          if (bound != 0) glDisable(GL_TEXTURE_2D);
+          bound = 0;
+          emit(7, nullptr);
+        }
+        for (int layer = 0; layer < CellCode::kLayers; ++layer) {
+          const uint32_t mask = CellCode::mask(code, layer);
+          if (!mask) break;
+          const int slotIndex = static_cast<int>(CellCode::slot(code, layer));
+          DetailSlot& slot = slots[slotIndex];
+          GLTexture* texture = slotIndex != 0 && slot.texture ? slot.texture->texture() : nullptr;
+          if (slotIndex != bound) {
+            if (texture) {
+              glEnable(GL_TEXTURE_2D);
+              texture->bind();
+            } else {
+              glDisable(GL_TEXTURE_2D);
+            }
+            bound = slotIndex;
+          }
+          emit(mask, texture ? &slot : nullptr);
+        }
+      }
+    }
+  }
+  glDisable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  ActiveTexture(GL_TEXTURE0);
+}
+
+void MeshEdit::drawHighlightCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
+  if (highlightMode == kHighlightTextureIndex) {
+    highlightColors = highlightPalette;
+    bool any = false;
+    for (const DetailSlot& slot : slots) any = any || slot.highlighted;
+    if (!any) return;
+  } else {
+    highlightColors = highlightMode == kHighlightReflectivity ? highlightPalette : kTerrainTypeColors;
+  }
+  auto tint = [&](int c, int r, int t, const uint8_t* rgb, uint32_t mask) {
+    const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < 3; ++i) {
+      const CornerVertex v = CornerOf(*this, chunk, c + k.dx[i], r + k.dy[i]);
+      glColor4ub(rgb[0], rgb[1], rgb[2], (mask >> i) & 1 ? 127 : 0);
+      glVertex3fv(v.position);
+    }
+    glEnd();
+  };
+  for (int r = y0; r < y1; ++r) {
+    for (int c = x0; c < x1; ++c) {
+      const uint16_t flags = mesh->vertex(c, r).flags;
+      for (int t = 0; t < 2; ++t) {
+        if (highlightMode == kHighlightTextureIndex) {
+          const uint32_t code = static_cast<uint32_t>(chunk.cellCodes[r - chunk.row0][c - chunk.column0][t]);
+          if (code == CellCode::kBase) {
+            if (slots[0].highlighted) tint(c, r, t, highlightColors[0], 7);
+            continue;
+          }
+          for (int layer = 0; layer < CellCode::kLayers; ++layer) {
+            const uint32_t mask = CellCode::mask(code, layer);
+            if (!mask) break;
+            const uint32_t slot = CellCode::slot(code, layer);
+            if (slots[slot].highlighted) tint(c, r, t, highlightColors[slot], mask);
+          }
+        } else if (highlightMode == kHighlightReflectivity) {
+          if (flags & (t == 0 ? TerrainFlags::kFirstLiquid : TerrainFlags::kSecondLiquid))
+            tint(c, r, t, highlightColors[0], 7);
+        } else {
+          tint(c, r, t, highlightColors[t == 0 ? (flags >> 4) & 15 : flags & 15], 7);
+        }
+      }
+    }
+  }
+}
+
+void MeshEdit::drawWireframeCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
+  auto triangle = [&](int c, int r, int t) {
+    const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
+    for (int i = 0; i < 3; ++i) {
+      const CornerVertex v = CornerOf(*this, chunk, c + k.dx[i], r + k.dy[i]);
+      glVertex3fv(v.position);
+    }
+  };
+  glColor4ub(255, 0, 0, 255);
+  for (int r = y0; r < y1; ++r)
+    for (int c = x0; c < x1; ++c) triangle(c, r, 0), triangle(c, r, 1);
+  if (!hasDetailMap || !triangleLayer) return;
+  glColor4ub(255, 255, 0, 255);
+  for (int r = y0; r < y1; ++r)
+    for (int c = x0; c < x1; ++c)
+      for (int t = 0; t < 2; ++t)
+        if (triangleLayer->at(c, r, t) != 0) triangle(c, r, t);
+}
+
+void MeshEdit::drawTriangleCentres(const MeshChunk&, int x0, int y0, int x1, int y1) {
+  for (int r = y0; r < y1; ++r)
+    for (int c = x0; c < x1; ++c)
+      for (int t = 0; t < 2; ++t) {
+        const float x = static_cast<float>(c) + (t == 0 ? 1.0f / 3 : 2.0f / 3);
+        const float z = static_cast<float>(r) + (((c ^ r) & 1) == t ? 2.0f / 3 : 1.0f / 3);
+        glVertex3f(x, mesh->heightAt(x, z), z);
+      }
+}
+
+// ---- the frame ----------------------------------------------------------------------------------
+
+void MeshEdit::draw() {
+  if (!mesh) return;
+  const bool gl = !IsHeadlessRendering();
+  const int cw = clientWidth(), ch = clientHeight();
+  if (gl) glPushAttrib(GL_ALL_ATTRIB_BITS);
+  beginDraw(1, true);
+  frustum.set(cw, ch, MeshFieldOfView(cw, ch), 1, 10000);
+  float rot[16];
+  camera.rotation(rot);
+  if (gl) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(frustum.left, frustum.right, frustum.bottom, frustum.top, frustum.nearPlane, frustum.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMultMatrixf(rot);
+  }
+  cullChunks(rot);
+  cellsRendered = 0;
+  const int lastColumn = mesh->vertexColumns - 1, lastRow = mesh->vertexRows - 1;
+  if (gl) {
+    glTranslatef(-camera.x, -camera.y, -camera.z);
+    glScalef(-1, 1.0f / 512, 1);
+    glEnable(GL_CULL_FACE);
+    for (auto& owned : chunks) {
+      const MeshChunk& chunk = *owned;
+      if (chunk.visibility == 0) continue;
+      const int x1 = std::min(chunk.column0 + kChunkCells, lastColumn);
+      const int y1 = std::min(chunk.row0 + kChunkCells, lastRow);
+      for (RenderPass& pass : renderPasses) {
+        if (!pass.enabled) continue;
+        pass.setup(1);
+        (this->*pass.drawCells)(chunk, chunk.column0, chunk.row0, x1, y1);
+        pass.setup(0);
+      }
+    }
+    glDisable(GL_CULL_FACE);
+    if (mouseInside) {
+      float model[16], projection[16];
+      glGetFloatv(GL_MODELVIEW_MATRIX, model);
+      glGetFloatv(GL_PROJECTION_MATRIX, projection);
+      pickBrush(model, projection);
+      drawBrushOutline();
+    }
+  } else {
+    // Without GL the terrain pass still counts the cells it would draw.
+    for (auto& owned : chunks) {
+      const MeshChunk& chunk = *owned;
+      if (chunk.visibility == 0) continue;
+      const int x1 = std::min(chunk.column0 + kChunkCells, lastColumn);
+      const int y1 = std::min(chunk.row0 + kChunkCells, lastRow);
+      for (int r = chunk.row0; r < y1; ++r)
+        for (int c = chunk.column0; c < x1; ++c)
+          if (chunk.visibility == 2 || chunk.cellVisibility[r - chunk.row0][c - chunk.column0]) ++cellsRendered;
+    }
+  }
+  EndDraw();
+  if (showInfo) drawInfo();
+  if (gl) glPopAttrib();
+}
+
+void MeshEdit::pickBrush(const float model[16], const float projection[16]) {
+  const int cw = clientWidth(), ch = clientHeight();
+  const Point screen = GetScreenSize();
+  float depth = 1;
+  glReadPixels(clientRect().left + mouseX, screen.y - 1 - (clientRect().top + mouseY), 1, 1, GL_DEPTH_COMPONENT,
+               GL_FLOAT, &depth);
+  double m[16], p[16];
+  for (int i = 0; i < 16; ++i) m[i] = model[i], p[i] = projection[i];
+  const GLint viewport[4] = {0, 0, cw, ch};
+  double x = -1, y = 0, z = -1;
+  if (gluUnProject(mouseX, ch - mouseY, depth, m, p, viewport, &x, &y, &z) != GL_TRUE) x = z = -1;
+  brushX = x > 0 && x <= mesh->vertexColumns ? static_cast<float>(x) : -1.0f;
+  brushZ = z > 0 && z <= mesh->vertexRows ? static_cast<float>(z) : -1.0f;
+  brushMoved = brushX != lastBrushX || brushZ != lastBrushZ ? 1 : 0;
+  if (brushMoved) {
+    lastBrushX = brushX;
+    lastBrushZ = brushZ;
+  }
+}
+
+void MeshEdit::drawBrushOutline() {
+  if (tool != 1 || !hasFocus() || brushX < 0 || brushZ < 0 || brushX >= mesh->vertexColumns ||
+      brushZ >= mesh->vertexRows)
+    return;
+  glDisable(GL_DEPTH_TEST);
+  glBegin(GL_LINE_LOOP);
+  auto point = [&](float x, float z) { glVertex3f(x, mesh->heightAt(x, z), z); };
+  const float r = brushRadius;
+  if (brushShape == 0) {
+    for (int n = 256; n >= 0; --n) {
+      const float angle = (static_cast<float>(n) + 0.5f) * 0.024543693f - 1.5707964f;
+      point(brushX + std::cos(angle) * r, brushZ + std::sin(angle) * r);
+    }
+  } else {
+    const float step = 2 * r / 64;
+    for (int i = 0; i < 64; ++i) point(brushX - r + i * step, brushZ - r);
+    for (int i = 0; i < 64; ++i) point(brushX + r, brushZ - r + i * step);
+    for (int i = 0; i < 64; ++i) point(brushX + r - i * step, brushZ + r);
+    for (int i = 0; i < 64; ++i) point(brushX - r, brushZ + r - i * step);
+  }
+  glEnd();
+  glEnable(GL_DEPTH_TEST);
+}
+
+std::string MeshEdit::infoText() const {
+  int counts[3] = {0, 0, 0};
+  for (const auto& chunk : chunks) counts[chunk->visibility >= 0 && chunk->visibility <= 2 ? chunk->visibility : 0]++;
+  const int cc = chunkColumns(), cr = chunkRows();
+  const double cells = (32.0 * cc - 1) * (32.0 * cr - 1);
+  const double percent = cells > 0 ? cellsRendered * 100.0 / cells : 0.0;
+  char text[2048];
+  int n = std::snprintf(text, sizeof text,
+                        "Mesh Dimensions: %d x %d\nMesh Chunks: %d invisible, %d partial, %d full\nMesh Cells: %d "
+                        "rendered (%.1f%%)\nWireframe: %s\nMedia Animation: %s\n",
+                        cc, cr, counts[0], counts[1], counts[2], cellsRendered, percent, OnOff(showWireframe),
+                        OnOff(animateMedia));
+  if (tool == 1 && n > 0 && n < static_cast<int>(sizeof text)) {
+    const int scale = slots[selectedSlot >= 0 && selectedSlot < kMeshEditSlots ? selectedSlot : 0].brushScale;
+    std::snprintf(text + n, sizeof text - n,
+                  "Detail Textures: %s\nHighlighting: %s\nHighlight Mode: %s\nBrush Shape: %s\nBrush Mode: "
+                  "%s\nBrush Radius: %.1f\nBrush Material: %s\nBrush Scale: %d px/cell (%.1f:1)\nBrush Position: "
+                  "{%.2f, %.2f}\n",
+                  OnOff(showDetailTextures && hasDetailMap), OnOff(showHighlights),
+                  kHighlightModeNames[highlightMode >= 0 && highlightMode < 3 ? highlightMode : 0],
+                  brushShape ? "Square" : "Round", paintMode ? "Triangle" : "Vertex", brushRadius,
+                  materialName ? materialName : "<none>", scale, scale * 0.125, brushX, brushZ);
+  }
+  return text;
+}
+
+void MeshEdit::drawInfo() {
+  beginDraw(1, false);
+  if (!IsHeadlessRendering()) glColor4ub(255, 224, 0, 255);
+  const Rect r = localClientRect();
+  drawText(&r, 0, infoText().c_str(), 0x106);
+  EndDraw();
+}

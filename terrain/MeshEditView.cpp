@@ -1,0 +1,123 @@
+// MeshEdit: the camera keys, the per-frame tick, the mouse and the wheel.
+//
+// Mouse state per frame (onFrame):
+//   over the view, moved        -> stored, mouseInside 1, redraw
+//   left the view               -> mouseInside 0, redraw
+//   no focus                    -> nothing more
+//   tool 1, Alt press           -> one fill, mouseDown 0
+//   tool 1, press inside        -> stroke begins
+//   tool 1, held, brush moved   -> brush applied, dirty
+//   tool 1, released in stroke  -> stroke ends (undoable)
+// then the fixed 60 Hz ticks of camera and liquid.
+#include "terrain/MeshEdit.h"
+
+#include <algorithm>
+
+#include "platform/KeyCode.h"
+#include "toolkit/EventQueue.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/ToolkitPlatform.h"
+
+namespace {
+
+constexpr double kTickSeconds = 0.01666666753590107;
+constexpr int kUnusedKey = 123;  // no key of this platform produces it
+
+// One for all mesh editors: the next button event after a dismissed tools
+// menu is swallowed.
+int g_menuDismissed = 0;
+
+}  // namespace
+
+int MeshEdit::paletteWidth() const { return brushList && brushList->isVisible() ? brushList->frameWidth() : 0; }
+
+bool MeshEdit::stepCamera() {
+  if (!keyboardUsed) return false;
+  return camera.step([](int key) { return IsKeyDown(key); });
+}
+
+void MeshEdit::onFrame() {
+  Point p = GetMousePosition();
+  screenToClientPoints(&p, 1);
+  if (isHovered() && p.x >= 0 && p.x < clientWidth() - paletteWidth() && p.y >= 0 && p.y < clientHeight()) {
+    if (p.x != mouseX || p.y != mouseY) {
+      mouseX = p.x;
+      mouseY = p.y;
+      mouseInside = 1;
+      needsRedraw = 1;
+    }
+  } else if (mouseInside) {
+    mouseInside = 0;
+    needsRedraw = 1;
+  }
+  if (!hasFocus()) return;
+
+  if (tool == 1) {
+    if (mouseDown && (pressModifiers & kModAlt)) {
+      fillAtBrush();
+      mouseDown = 0;
+    }
+    if (mouseDown && mouseInside && !stroking) beginStroke();
+    if (mouseDown) {
+      if (brushMoved && stroking) {
+        setDirty(1);
+        applyBrushStroke();
+        invalidate(false);
+      }
+    } else if (stroking) {
+      endStroke();
+    }
+  }
+
+  const double now = ToolkitTime();
+  if (now - tickBase > 1.0) {
+    tickBase = now;
+    ticksDone = 0;
+  }
+  const int due = static_cast<int>((now - tickBase) / kTickSeconds);
+  while (ticksDone < due) {
+    ++tickCount;
+    bool moved = !(IsKeyDown(kKeyCtrl) || IsKeyDown(kUnusedKey)) && stepCamera();
+    if (needsRedraw) {
+      needsRedraw = 0;
+      moved = true;
+    }
+    if (animateMedia) {
+      needsRedraw = 1;
+      invalidate(false);
+    } else if (moved) {
+      invalidate(false);
+    }
+    ++ticksDone;
+  }
+}
+
+void MeshEdit::onMouseButton(Event* event) {
+  brushMoved = 1;
+  if (Event::isRightButton(event)) {
+    if (event->w[5] == 1 && !showToolsMenu(event)) g_menuDismissed = 1;
+    return;
+  }
+  if (!g_menuDismissed) {
+    needsRedraw = 1;
+    if (event->w[5] == 1) {
+      if (!isModal(false)) {
+        pressModifiers = event->w[3];
+        mouseDown = 1;
+        int cancelled = 0;
+        runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, &cancelled);
+      }
+    } else if (isModal(false)) {
+      mouseDown = 0;
+      endModal(0);
+    }
+    onFrame();
+  }
+  g_menuDismissed = 0;
+}
+
+void MeshEdit::onWheel(Event* event) {
+  brushRadius -= static_cast<float>(event->w[5] - event->w[4]) * 0.2f;
+  brushRadius = std::min(std::max(brushRadius, 0.2f), 10.0f);
+  invalidate(false);
+}

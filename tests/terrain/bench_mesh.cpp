@@ -1,0 +1,128 @@
+// Times the terrain editor's frame in the real window: a mesh of 16 x 16
+// chunks (hills, shaded colour maps, detail textures and a detail map) at the
+// editor's default camera, drawn with and without the detail-texture pass,
+// against the frame of an empty window of the same frame. Prints the median
+// and mean of each kind and the cells drawn. Run it under X:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/tests/terrain/bench_mesh
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MeshGame.h"
+#include "codex/Archive.h"
+#include "codex/CodexIndex.h"
+#include "codex/LocalFolder.h"
+#include "platform/Platform.h"
+#include "platform/VarnGL.h"
+#include "tagedit/BuiltInEditors.h"
+#include "tagedit/TagEdit.h"
+#include "tagedit/TagEditorRegistry.h"
+#include "terrain/DtexEdit.h"
+#include "terrain/MeshEdit.h"
+#include "toolkit/BitmapFont.h"
+#include "toolkit/Render.h"
+#include "toolkit/ShellLoop.h"
+#include "toolkit/SkinPainter.h"
+#include "toolkit/WindowSystem.h"
+#include "tools/FrameTiming.h"
+
+namespace {
+
+// Full redraws of the screen.
+FrameTiming TimeFullFrames(int runs) {
+  return TimeFrames([] { RequestFullRedraw(); }, runs);
+}
+
+}  // namespace
+
+int main() {
+  const std::string root = (std::filesystem::temp_directory_path() / "varn-bench-mesh").string();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  std::filesystem::create_directories(root + "/res", ec);
+  if (!meshfixture::WriteMeshGame(root + "/game", 16, 16, "detail")) {
+    std::fprintf(stderr, "bench_mesh: cannot write the game folder\n");
+    return 1;
+  }
+  // The editor keeps its highlight palette in res/ of the working folder.
+  if (chdir(root.c_str()) != 0) return 1;
+
+  const int width = 1024, height = 768;
+  OsInit();
+  if (!OsSetWindow(width, height, "Varn mesh benchmark", 0, 0)) {
+    std::fprintf(stderr, "bench_mesh: cannot open the window\n");
+    OsTerminate();
+    return 1;
+  }
+  VarnGL_Init();
+  BitmapFont* font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
+  if (!font) {
+    std::fprintf(stderr, "bench_mesh: no font in %s\n", VARN_RES_DIR);
+    OsTerminate();
+    return 1;
+  }
+  SkinPainter* skin = new SkinPainter(VARN_RES_DIR "/texturepack");
+  SetDefaultFont(font);
+  SetSkinPainter(skin);
+  SetPartialRedraw(true);
+  InitWindowSystem();
+  ResizeScreen(width, height);
+  TheWindowSystem().running = true;
+
+  SetLocalFolder(root + "/game/local/");
+  PollLocalFolder(1);
+  AddTerrainEditors();
+  RegisterTagEditors();
+  Tag* tag = FindTag(MakeFourCC("mesh"), MakeFourCC("tmsh"));
+  const auto t0 = std::chrono::steady_clock::now();
+  MeshEdit* editor = tag ? dynamic_cast<MeshEdit*>(OpenTagEditor(tag)) : nullptr;
+  const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (!editor) {
+    std::fprintf(stderr, "bench_mesh: the mesh did not open\n");
+    return 1;
+  }
+  const int runs = 30;
+  TimeFullFrames(3);  // textures made, caches warm
+  const FrameTiming detail = TimeFullFrames(runs);
+  const int cells = editor->cellsRendered;
+  const std::string info = editor->infoText();
+  editor->showDetailTextures = 0;
+  const FrameTiming plain = TimeFullFrames(runs);
+  const Rect frame = editor->frameRect();
+  editor->close();
+  FlushDeferredDeletions();
+
+  Window* empty = new Window(kTagEditFlags | kWinVisible, nullptr);
+  empty->setText("Empty");
+  empty->setRect(&frame);
+  TimeFullFrames(3);
+  const FrameTiming blank = TimeFullFrames(runs);
+
+  std::printf("mesh of 16 x 16 chunks (512 x 512 vertices), editor frame %d x %d, default camera\n",
+              frame.right - frame.left, frame.bottom - frame.top);
+  std::printf("%s", info.substr(0, info.find("Wireframe")).c_str());
+  std::printf("load (mesh, colour map of 512 bitmaps, detail map, 256 chunk textures): %.1f ms\n", loadMs);
+  std::printf("frame with detail textures:    median %8.3f ms, mean %8.3f ms (%d runs), %d cells drawn\n",
+              detail.median, detail.mean, runs, cells);
+  std::printf("frame with the colour map only: median %8.3f ms, mean %8.3f ms (%d runs)\n", plain.median,
+              plain.mean, runs);
+  std::printf("frame of an empty window:      median %8.3f ms, mean %8.3f ms (%d runs)\n", blank.median, blank.mean,
+              runs);
+  std::printf("ratios to the empty window: %.1f (detail), %.1f (colour map only)\n", detail.median / blank.median,
+              plain.median / blank.median);
+  empty->close();
+  FlushDeferredDeletions();
+  UnloadCodex();
+  ShutdownWindowSystem();
+  BitmapFont::destroy(font);
+  delete skin;
+  OsTerminate();
+  std::filesystem::remove_all(root, ec);
+  return 0;
+}

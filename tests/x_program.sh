@@ -1,0 +1,46 @@
+# Shell functions shared by the tests that drive the real program under X
+# (sourced). They expect the program's process id in $pid, its X window id in
+# $id, the close_window helper in $close_window and a fail function.
+
+# Starts the program in the current folder (its res/ folder there) with every
+# dialog cancelled; sets $pid, and $id once its window is there.
+start_program() {
+  CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$1" >stdout.txt 2>stderr.txt &
+  pid=$!
+  id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+  [ -n "$id" ] || fail "no window id"
+}
+
+# Colour of one pixel of an image file as "r g b".
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
+
+# close_to "r g b" "r g b": every channel within 3.
+close_to() {
+  local a=($1) b=($2)
+  for i in 0 1 2; do
+    local d=$((a[i] - b[i]))
+    [ ${d#-} -le 3 ] || return 1
+  done
+}
+
+# Quits the way a person does: the window's close button, then "Quit" in
+# the quit box (Return on its focused first button). The program must end
+# with code 0 and the log's last line; $pid is cleared.
+quit_through_quit_box() {
+  timeout 10 "$close_window" "$id" || fail "could not send the close request"
+  for _ in $(seq 1 40); do
+    kill -0 "$pid" 2>/dev/null || break
+    timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+    sleep 0.5
+  done
+  if kill -0 "$pid" 2>/dev/null; then fail "Varn64 did not quit"; fi
+  set +e
+  wait "$pid"
+  local code=$?
+  set -e
+  pid=
+  [ "$code" = 0 ] || fail "exit code $code: $(tail -5 stderr.txt)"
+  local last
+  last=$(tail -n 1 varn_log.txt)
+  [ "$last" = "Graceful shutdown complete" ] || fail "last log line: $last"
+}
