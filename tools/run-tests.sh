@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UBSan,
-# and runs the whole test suite under a virtual X server.
+# and runs the whole test suite under a virtual X server; then builds the
+# suite for 32-bit x86 and runs it too (tools/run-tests-32.sh), comparing the
+# files the 32-bit Varn writes with what this build's Varn64 writes.
+# VARN_TESTS_32=0 runs the 64-bit suite alone.
 #
 # Fails when the build fails, when any test fails, when no test was found, and
 # when a test skipped itself (this script provides everything the tests need:
@@ -31,4 +34,7 @@ if [ -n "$skipped" ]; then
     echo "A skipped test proves nothing; fix the environment or set VARN_ALLOW_SKIPS=1."
     exit 1
   fi
+fi
+if [ "${VARN_TESTS_32:-1}" != "0" ]; then
+  VARN_COMPARE_BUILD="$build" bash tools/run-tests-32.sh "$@"
 fi
