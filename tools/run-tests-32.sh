@@ -16,21 +16,8 @@ if [ -n "${VARN_COMPARE_BUILD:-}" ]; then compare=(-DVARN_COMPARE_BUILD="$(cd "$
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/i386-toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=OFF -DVARN_UBSAN=ON "${compare[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Under qemu's emulation, Mesa's rasteriser compiles its code for the CPU
 # qemu shows; with every extension qemu can emulate, some of that code draws
 # wrongly or crashes. A Core 2 (SSE2 to SSSE3) is emulated faithfully.
 if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then export QEMU_CPU=${QEMU_CPU:-core2duo,-lm,-syscall}; fi
-results="$(cd "$build" && pwd)/test-results"
-rm -rf "$results"
-mkdir -p "$results"
-export GTEST_OUTPUT="xml:$results/"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@"
-skipped=$(grep -ho '<testcase name="[^"]*"[^>]*result="skipped"[^>]*classname="[^"]*"' "$results"/*.xml 2>/dev/null |
-  sed 's/^<testcase name="\([^"]*\)".*classname="\([^"]*\)"$/\2.\1/' || true)
-if [ -n "$skipped" ]; then
-  echo "Tests skipped themselves:"
-  echo "$skipped" | sed 's/^/  /'
-  if [ "${VARN_ALLOW_SKIPS:-0}" != "1" ]; then exit 1; fi
-fi
+bash tools/ctest-under-x.sh "$build" "$jobs" "$@"
