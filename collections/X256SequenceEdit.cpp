@@ -190,7 +190,7 @@ X256SequenceEdit::~X256SequenceEdit() { closing.emit(this); }
 void X256SequenceEdit::frameSizeForClient(Point* out, Point) { *out = Point{520, 404}; }
 
 void X256SequenceEdit::onResized() {
-  if (grid_) grid_->setClientSize(clientWidth(), std::max(0, clientHeight() - kSequenceFieldBand));
+  if (grid_) grid_->setSize(clientWidth(), std::max(0, clientHeight() - kSequenceFieldBand));
 }
 
 void X256SequenceEdit::drawBackground() {

@@ -36,16 +36,18 @@ bool LoadAll(DiskFileArray& files, int (DiskFile::*loader)()) {
 }  // namespace
 
 void X256SequenceEdit::onContextClick(Point screen) {
+  // The three submenu titles run nothing (-1 would make them separators).
+  constexpr int kGroup = 100;
   Menu* menu = new Menu(false);
-  MenuItem* import = menu->addItem("Bitmap Import", nullptr, -1, true);
+  MenuItem* import = menu->addItem("Bitmap Import", nullptr, kGroup, true);
   menu->addItem("Assign views, then frames", import, kSeqImportViewsThenFrames, true);
   menu->addItem("Assign frames, then views", import, kSeqImportFramesThenViews, true);
   menu->addItem("From Plate", import, kSeqImportPlate, true);
-  MenuItem* alpha = menu->addItem("Alpha Import", nullptr, -1, true);
+  MenuItem* alpha = menu->addItem("Alpha Import", nullptr, kGroup, true);
   menu->addItem("Assign views, then frames", alpha, kSeqAlphaViewsThenFrames, true);
   menu->addItem("Assign frames, then views", alpha, kSeqAlphaFramesThenViews, true);
   menu->addItem("From Plate", alpha, kSeqAlphaPlate, true);
-  MenuItem* out = menu->addItem("Export", nullptr, -1, true);
+  MenuItem* out = menu->addItem("Export", nullptr, kGroup, true);
   menu->addItem("Bitmaps", out, kSeqExportBitmaps, true);
   menu->addItem("Bitmap Plate", out, kSeqExportPlate, true);
   menu->addItem("Alphas", out, kSeqExportAlphas, true);
