@@ -53,6 +53,9 @@ class X256Desktop : public ::testing::Test {
   virtual const char* shotFolder() const { return "x256_desktop"; }
   std::string dir, game, tagPath, script, shots;
   pid_t pid = 0;
+  // Added to every y of the clicks, drags and menus: the windows opened
+  // below the menu bar stand this much lower than where a test placed them.
+  int yShift = 0;
   std::string window;
   int shotNumber = 0;
 
@@ -117,18 +120,18 @@ class X256Desktop : public ::testing::Test {
   void key(const std::string& keys) { xdo("key --window " + window + " --delay 80 " + keys); }
   void type(const std::string& text) { xdo("type --window " + window + " --delay 60 '" + text + "'"); }
   void click(int x, int y, int button = 1) {
-    xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
+    xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) + " click " +
         std::to_string(button));
   }
   void doubleClick(int x, int y) {
-    xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+    xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) +
         " click --repeat 2 --delay 80 1");
   }
   void drag(int x0, int y0, int x1, int y1) {
-    xdo("mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
+    xdo("mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0 + yShift) + " mousedown 1");
     for (int i = 1; i <= 6; ++i)
       xdo("mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 6) + " " +
-          std::to_string(y0 + (y1 - y0) * i / 6));
+          std::to_string(y0 + (y1 - y0) * i / 6 + yShift));
     xdo("mouseup 1");
   }
   // Right-clicks at (x, y) and picks entry top of the pop-up menu, or entry

@@ -44,9 +44,11 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   shot("browser");
   // Open it from the archive browser: expand "Collections", open "Knight".
   click(600, 500);
-  doubleClick(540, 180);
-  doubleClick(560, 196);
+  doubleClick(540, 194);
+  doubleClick(560, 210);
   Sleep(1000);
+  // The editor opens below the menu bar.
+  yShift = 28;
   shot("bitmaps-table");
   // Saved at once, nothing changed: the same bytes.
   key("ctrl+s");
