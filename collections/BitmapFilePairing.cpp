@@ -54,3 +54,11 @@ std::string PairFilesWithBitmaps(const std::vector<std::string>& fileNames, cons
   if (unmatched.size() > listed) text += FormatString("(%d more)", static_cast<int>(unmatched.size() - listed));
   return text;
 }
+
+std::string WithFileExtension(const std::string& path, const char* extension) {
+  const std::string ext = ToLowerCopy(extension ? extension : "");
+  const std::string lowered = ToLowerCopy(path);
+  if (ext.empty() || (lowered.size() >= ext.size() && lowered.compare(lowered.size() - ext.size(), ext.size(), ext) == 0))
+    return path;
+  return path + extension;
+}

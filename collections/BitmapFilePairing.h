@@ -25,3 +25,7 @@ bool HasDuplicateNames(const std::vector<std::string>& names);
 // the result is the error text to show and nothing is paired.
 std::string PairFilesWithBitmaps(const std::vector<std::string>& fileNames, const std::vector<std::string>& bitmapNames,
                                  int mode, const std::string& suffix, std::vector<int>* fileOfBitmap);
+
+// path with extension appended unless the file's name already ends in it
+// (ignoring case); a folder named like an extension does not count.
+std::string WithFileExtension(const std::string& path, const char* extension);

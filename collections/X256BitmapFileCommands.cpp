@@ -73,13 +73,8 @@ void X256BitmapBrowser::exportBitmaps(const std::vector<Bitmap*>& list, int alph
   }
   const char* extension = GetFileFormatExtension(static_cast<uint32_t>(format));
   for (size_t i = 0; i < list.size(); ++i) {
-    std::string path = folder + ExportFileBaseName(list[i]->name, static_cast<int>(i), mode, kind_, alpha);
-    // The extension is checked on the file's own name, not the folder's.
-    const std::string lowered = ToLowerCopy(path);
-    const std::string ext = ToLowerCopy(extension ? extension : "");
-    if (ext.empty() || lowered.size() < ext.size() || lowered.compare(lowered.size() - ext.size(), ext.size(), ext) != 0)
-      path += extension ? extension : "";
-    DiskFile file(path);
+    DiskFile file(
+        WithFileExtension(folder + ExportFileBaseName(list[i]->name, static_cast<int>(i), mode, kind_, alpha), extension));
     file.kind = kFileKindImage;
     file.format = static_cast<uint32_t>(format);
     if (alpha) ExportBitmapAlpha(list[i], &file);

@@ -23,158 +23,13 @@
 #include <vector>
 
 #include "../codex/TagFixture.h"
+#include "X256DesktopDriver.h"
 #include "X256Fixture.h"
 #include "images/Collection.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-  pclose(p);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-class X256Desktop : public ::testing::Test {
- protected:
-  std::string dir, game, tagPath, script, shots;
-  pid_t pid = 0;
-  std::string window;
-  int shotNumber = 0;
-
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-    char pattern[] = "/tmp/varn-x256-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    game = dir + "/game/";
-    script = dir + "/dialogs.txt";
-    shots = std::string(VARN_SHOTS_DIR) + "/x256_desktop/";
-    Shell("rm -rf '" + shots + "' && mkdir -p '" + shots + "'");
-    ASSERT_EQ(Shell("mkdir -p '" + dir + "/res' '" + dir + "/out' && cp '" VARN_RES_DIR "/tessel.varnfont' '" VARN_RES_DIR
-                  "/texturepack' '" VARN_RES_DIR "/varn.bmp' '" VARN_RES_DIR "/structures.xml' '" + dir + "/res/'"),
-              0);
-    ASSERT_EQ(Shell(std::string("'") + VARN_CODEX_TOOL + "' make-demo '" + game + "' >/dev/null"), 0);
-    std::ofstream(dir + "/res/prefs.txt") << "VyrmPath \"" << game
-                                          << "\"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n";
-    std::ofstream(script).close();
-  }
-
-  void TearDown() override {
-    stop();
-    if (!HasFailure()) Shell("rm -rf '" + dir + "'");
-  }
-
-  void writeCollection(const Bytes& body, uint32_t flags) {
-    tagPath = fixture::WriteLocalTag(game + "local/collections", "Knight", fixture::FourCC(".256"),
-                                     fixture::FourCC("knig"), std::string(body.begin(), body.end()), flags, 4);
-    ASSERT_FALSE(tagPath.empty());
-  }
-
-  void start() {
-    const std::string cmd = "cd '" + dir + "' && (VARN_DIALOGS='script:" + script +
-                            "' ASAN_OPTIONS=detect_leaks=0 timeout 600 '" VARN_PROGRAM
-                            "' >stdout.txt 2>stderr.txt & echo $! > pid.txt)";
-    ASSERT_EQ(Shell(cmd), 0);
-    std::ifstream(dir + "/pid.txt") >> pid;
-    window = Capture("timeout 60 xdotool search --sync --name '^Varn$' | head -1");
-    ASSERT_FALSE(window.empty()) << "no window named Varn";
-    Shell("timeout 10 xdotool windowactivate --sync " + window + " 2>/dev/null; timeout 10 xdotool windowfocus --sync " +
-        window);
-    Sleep(1500);
-  }
-
-  void stop() {
-    if (pid > 0) {
-      Shell("kill " + std::to_string(pid) + " 2>/dev/null");
-      for (int i = 0; i < 50 && kill(pid, 0) == 0; ++i) Sleep(100);
-      if (kill(pid, 0) == 0) Shell("kill -9 " + std::to_string(pid) + " 2>/dev/null");
-      pid = 0;
-    }
-  }
-
-  bool running() const { return pid > 0 && kill(pid, 0) == 0; }
-
-  // xdotool on the program's window; positions are in the window.
-  void xdo(const std::string& args) {
-    ASSERT_EQ(Shell("timeout 20 xdotool " + args), 0) << args;
-    Sleep(250);
-  }
-  void key(const std::string& keys) { xdo("key --window " + window + " --delay 80 " + keys); }
-  void type(const std::string& text) { xdo("type --window " + window + " --delay 60 '" + text + "'"); }
-  void click(int x, int y, int button = 1) {
-    xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
-        std::to_string(button));
-  }
-  void doubleClick(int x, int y) {
-    xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-        " click --repeat 2 --delay 80 1");
-  }
-  void drag(int x0, int y0, int x1, int y1) {
-    xdo("mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
-    for (int i = 1; i <= 6; ++i)
-      xdo("mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 6) + " " +
-          std::to_string(y0 + (y1 - y0) * i / 6));
-    xdo("mouseup 1");
-  }
-  // Right-clicks at (x, y) and picks entry top of the pop-up menu, or entry
-  // sub of that entry's submenu, with the keys (the first key highlights
-  // the first entry, Right opens a submenu at its first entry).
-  void menu(int x, int y, int top, int sub = -1) {
-    click(x, y, 3);
-    Sleep(300);
-    std::string keys = "Down";
-    for (int i = 0; i < top; ++i) keys += " Down";
-    if (sub >= 0) {
-      keys += " Right";
-      for (int i = 0; i < sub; ++i) keys += " Down";
-    }
-    key(keys);
-    shot("menu-" + std::to_string(top) + "-" + std::to_string(sub));
-    key("Return");
-  }
-  // Answers a toolkit message box with its first (focused) button.
-  void confirm() {
-    Sleep(300);
-    key("Return");
-  }
-  // Appends one answer for the next native dialog.
-  void answer(const std::string& line) { std::ofstream(script, std::ios::app) << line << "\n"; }
-
-  void shot(const std::string& name) {
-    Sleep(400);
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d-", ++shotNumber);
-    Shell("import -silent -window " + window + " '" + shots + number + name + ".png' 2>/dev/null");
-  }
-
-  Bytes savedBody() const {
-    const Bytes file = ReadFileBytes(tagPath);
-    return file.size() > 64 ? Bytes(file.begin() + 64, file.end()) : Bytes();
-  }
-};
-
-// Window positions of the editor (it opens at 575 x 360 at the first
-// cascade position) and of its parts.
-constexpr int kTabY = 103;
-const int kTabX[7] = {106, 165, 233, 315, 394, 450, 500};
-constexpr int kRowX = 100, kFirstRowY = 157, kRowStep = 16;
-int RowY(int row) { return kFirstRowY + row * kRowStep; }
+using namespace x256desktop;
 
 // Entries of a bitmap page's menu with one bitmap selected.
 enum { kMenuRename = 0, kMenuSelected = 1, kMenuAll = 2, kMenuAddFiles = 3, kMenuAddPlate = 4 };
@@ -189,9 +44,11 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   shot("browser");
   // Open it from the archive browser: expand "Collections", open "Knight".
   click(600, 500);
-  doubleClick(540, 180);
-  doubleClick(560, 196);
+  doubleClick(540, 194);
+  doubleClick(560, 210);
   Sleep(1000);
+  // The editor opens below the menu bar.
+  yShift = 28;
   shot("bitmaps-table");
   // Saved at once, nothing changed: the same bytes.
   key("ctrl+s");

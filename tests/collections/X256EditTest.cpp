@@ -4,6 +4,7 @@
 // files given to the import commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,12 @@
 #include "collections/X256HueBrowser.h"
 #include "collections/X256HueEdit.h"
 #include "collections/X256OptimizeEdit.h"
+#include "collections/X256SequenceBrowser.h"
+#include "collections/X256SequenceEdit.h"
+#include "collections/X256SequenceFrameEdit.h"
+#include "collections/X256SequenceFrameView.h"
+#include "toolkit/GridWindow.h"
+#include "toolkit/TextBox.h"
 #include "images/Collection.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
@@ -342,3 +349,240 @@ TEST_F(X256EditTest, ShadowsComeFromGreyImages) {
 }
 
 }  // namespace
+
+// ---- the sequence pages ------------------------------------------------------------------
+
+TEST_F(X256EditTest, SequencesAreDuplicatedDeeplyAndNotDeletedWhileShown) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  X256SequenceBrowser* page = editor->sequenceBrowser();
+  Collection* c = editor->collection();
+  Sequence* walk = c->sequence(0);
+  walk->setExtents(1, 2, 3, 4);
+  page->selectItem(page->firstItem(), 0);
+  page->runCommand(kSequenceDuplicate);
+  ASSERT_EQ(c->sequenceCount(), 3u);
+  Sequence* copy = c->sequence(1);
+  EXPECT_STREQ(copy->name, "Walk copy");
+  EXPECT_STREQ(c->sequence(2)->name, "Stand");
+  EXPECT_EQ(page->selectedItem()->userData, copy) << "the copy is selected";
+  ASSERT_EQ(copy->frameCount(), 3u);
+  EXPECT_EQ(copy->cellBitmap(1, 0), walk->cellBitmap(1, 0)) << "bitmaps are shared";
+  EXPECT_EQ(copy->frame(0).shadow.bitmap, walk->frame(0).shadow.bitmap);
+  EXPECT_EQ(copy->extents[2], 3);
+  copy->cell(0, 0).regX = 99;
+  EXPECT_NE(walk->cell(0, 0).regX, 99) << "cells are the copy's own";
+  EXPECT_TRUE(editor->isDirty());
+
+  // A frame editor on the copy: its sequence editor's dimensions are locked,
+  // and the copy cannot be deleted even after the sequence editor closed.
+  X256SequenceEdit* sequenceEdit = page->openSequenceEditorFor(copy);
+  EXPECT_TRUE(sequenceEdit->dimensionsEnabled());
+  EXPECT_EQ(page->openSequenceEditorFor(copy), sequenceEdit) << "raised, not opened twice";
+  page->openFrameEditor(copy, 0, 1);
+  page->openFrameEditor(copy, 0, 1);
+  ASSERT_EQ(page->openFrameEditorCount(), 1u);
+  EXPECT_FALSE(sequenceEdit->dimensionsEnabled());
+  EXPECT_EQ(editor->optimizeEdit()->allowed(), 0);
+  sequenceEdit->close();
+  flush();
+  EXPECT_EQ(page->openSequenceEditorCount(), 0u);
+  page->deselectAllExcept(nullptr);
+  page->selectItem(page->findItemByUserData(copy, nullptr), 0);
+  answers.push_back({0});
+  page->deleteSelected();
+  EXPECT_EQ(boxes.back(), "Error|The sequence \"Walk copy\" is currently open. Please close it before deleting.|OK");
+  EXPECT_EQ(c->sequenceCount(), 3u);
+
+  // Switching the frame editor to "Stand" unlocks the copy's new editor.
+  sequenceEdit = page->openSequenceEditorFor(copy);
+  EXPECT_FALSE(sequenceEdit->dimensionsEnabled()) << "locked when opened under a frame editor";
+  X256SequenceFrameEdit* frameEdit = page->frameEditors()[0];
+  frameEdit->switchSequence(2);
+  EXPECT_EQ(frameEdit->sequence(), c->sequence(2));
+  EXPECT_EQ(frameEdit->frame(), 0) << "frame 1 is lowered into the one-frame sequence";
+  EXPECT_TRUE(sequenceEdit->dimensionsEnabled());
+  frameEdit->close();
+  sequenceEdit->close();
+  flush();
+  EXPECT_EQ(editor->optimizeEdit()->allowed(), 1);
+
+  // Several rows: the question ends in "sequences".
+  page->selectItem(page->findItemByUserData(copy, nullptr), 0);
+  page->toggleItemSelection(page->findItemByUserData(c->sequence(2), nullptr));
+  answers.push_back({0});
+  page->deleteSelected();
+  EXPECT_EQ(boxes.back(), "Confirm Delete|Are you sure you want to remove the selected sequences?|Delete,Cancel");
+  ASSERT_EQ(c->sequenceCount(), 1u);
+  EXPECT_STREQ(c->sequence(0)->name, "Walk");
+}
+
+TEST_F(X256EditTest, TheSequenceEditorsFieldsGridAndCellCommands) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  Collection* c = editor->collection();
+  Sequence* walk = c->sequence(0);
+  X256SequenceEdit* e = editor->sequenceBrowser()->openSequenceEditorFor(walk);
+  EXPECT_STREQ(e->getText(), "Walk");
+  ASSERT_EQ(e->grid()->columnCount(), 2);
+  ASSERT_EQ(e->grid()->itemCount(), 6);
+  EXPECT_STREQ(e->grid()->item(1)->label, "walk a");
+  // Frames 0 is corrected to 1; then 4 frames by 8 views.
+  e->framesField()->setContents("0");
+  EXPECT_EQ(walk->frameCount(), 1u);
+  int shown = 0;
+  EXPECT_TRUE(e->framesField()->getInt(&shown));
+  EXPECT_EQ(shown, 1);
+  e->framesField()->setContents("4");
+  e->viewsField()->setContents("8");
+  EXPECT_EQ(walk->frameCount(), 4u);
+  EXPECT_EQ(walk->viewCount(), 8u);
+  EXPECT_EQ(e->grid()->columnCount(), 9);
+  e->useMirroringBox()->setState(1, 0);
+  EXPECT_EQ(walk->flags() & kSequenceMirrored, kSequenceMirrored);
+  EXPECT_EQ(e->grid()->columnCount(), 6) << "Shadow and 0 to 180 degrees";
+  EXPECT_EQ(e->grid()->itemCount(), 24);
+  // Sound tags: four characters, empty is none.
+  e->firstSoundField()->setContents("step");
+  EXPECT_EQ(walk->header.firstSoundTag, MakeFourCC("step"));
+  e->firstSoundField()->setContents("");
+  EXPECT_EQ(walk->header.firstSoundTag, 0xFFFFFFFFu);
+  // Two cells, one mirrored: the box shows checked and unchecking clears both.
+  walk->cell(1, 0).flags = 0x1;
+  e->refresh();
+  e->grid()->selectIndex(1 * 6 + 1);
+  e->grid()->selectIndex(1 * 6 + 2);
+  e->updateChecks();
+  EXPECT_EQ(e->horzMirrorBox()->state, 1);
+  e->horzMirrorBox()->setState(0, 0);
+  EXPECT_EQ(walk->cell(1, 0).flags & 1, 0u);
+  EXPECT_EQ(walk->cell(1, 1).flags & 1, 0u);
+  // Delete empties the selected cells; the bitmaps stay in the collection.
+  walk->cell(1, 0).bitmap = c->bitmap(0);
+  walk->cell(1, 0).bitmapIndex = 0;
+  e->refresh();
+  e->deleteSelected();
+  EXPECT_EQ(walk->cellBitmap(1, 0), nullptr);
+  EXPECT_EQ(walk->cell(1, 0).bitmapIndex, -1);
+  EXPECT_STREQ(e->grid()->item(1 * 6 + 1)->label, "<no bitmap>");
+  EXPECT_EQ(c->bitmapCount(), 6u);
+  EXPECT_TRUE(editor->isDirty());
+}
+
+TEST_F(X256EditTest, SequenceImportsCheckTheirFilesAndPlatesRoundTrip) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  Collection* c = editor->collection();
+  Sequence* s = c->addSequence("Run");
+  s->setDimensions(3, 2);
+  X256SequenceEdit* e = editor->sequenceBrowser()->openSequenceEditorFor(s);
+  ASSERT_EQ(std::system(("cd '" + game + "' && for i in 1 2 3 4 5 6; do convert -size 3x2 xc:\"rgb($((40*i)),$((255-40*i)),$((20*i)))\" "
+                         "PNG8:f$i.png; done && echo no > broken.png").c_str()),
+            0);
+  auto files = [&](int n) {
+    std::string line;
+    for (int i = 1; i <= n; ++i) line += (i > 1 ? "\t" : "") + game + "f" + std::to_string(i) + ".png";
+    return line;
+  };
+  // Five files for six cells.
+  script({files(5)});
+  answers.push_back({0});
+  e->importBitmaps(true);
+  EXPECT_EQ(boxes.back(), "Error|5 bitmaps were seleced, expected 6|OK");
+  EXPECT_EQ(c->bitmapCount(), 6u);
+  // A broken file among six adds nothing.
+  script({files(5) + "\t" + game + "broken.png"});
+  answers.push_back({0});
+  e->importBitmaps(true);
+  EXPECT_EQ(c->bitmapCount(), 6u);
+  EXPECT_EQ(s->cellBitmap(0, 0), nullptr);
+  // Alphas need every cell assigned, before any dialog.
+  answers.push_back({0});
+  e->importAlphas(true);
+  EXPECT_EQ(boxes.back().substr(0, 46), "Error|In order to replace alphas, every bitmap");
+  // Frames, then views: files 1 and 2 go to view 0.
+  script({files(6)});
+  e->importBitmaps(false);
+  ASSERT_EQ(c->bitmapCount(), 12u);
+  EXPECT_STREQ(s->cellBitmap(0, 0)->name, "f1");
+  EXPECT_STREQ(s->cellBitmap(1, 0)->name, "f2");
+  EXPECT_STREQ(s->cellBitmap(0, 1)->name, "f3");
+  EXPECT_STREQ(s->cellBitmap(1, 2)->name, "f6");
+  EXPECT_EQ(s->cell(1, 2).bitmapIndex, 11);
+
+  // A plate with an empty cell goes out, comes back and goes out the same.
+  Bitmap* second = s->cellBitmap(0, 1);
+  s->cell(0, 1).bitmap = nullptr;
+  s->cell(0, 1).bitmapIndex = -1;
+  script({game + "plate.png\tfilter=1"});
+  ASSERT_TRUE(e->exportPlate(false));
+  script({game + "plate.png"});
+  ASSERT_TRUE(e->importPlate());
+  EXPECT_EQ(c->bitmapCount(), 17u) << "five non-empty plate cells";
+  EXPECT_EQ(s->cellBitmap(0, 1), nullptr) << "the empty plate cell leaves its cell empty";
+  std::vector<uint8_t> a, b;
+  ASSERT_TRUE(s->cellBitmap(1, 2)->decodePixels(&a));
+  ASSERT_TRUE(c->bitmap(11)->decodePixels(&b));
+  EXPECT_EQ(a, b);
+  script({game + "plate2.png\tfilter=1"});
+  ASSERT_TRUE(e->exportPlate(false));
+  EXPECT_EQ(readFile(game + "plate.png"), readFile(game + "plate2.png"));
+  // A plate of the wrong count: the message, the bitmaps added, no cell changed.
+  s->cell(0, 1).bitmap = second;
+  Bitmap* before = s->cellBitmap(0, 0);
+  s->setDimensions(3, 1);
+  e->refresh();
+  script({game + "plate.png"});
+  answers.push_back({0});
+  EXPECT_FALSE(e->importPlate());
+  EXPECT_EQ(boxes.back(), "Error|Invalid number of images in plate. It must contain exactly 3 images.|OK");
+  EXPECT_EQ(s->cellBitmap(0, 0), before);
+  // Export of files: one per cell with a bitmap, named by frame and view.
+  s->cell(0, 2).bitmap = nullptr;
+  std::filesystem::create_directories(game + "out");
+  script({game + "out/\toption0=1"});
+  e->exportBitmaps(false);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(game + "out")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Frame #00, view #00.png", "Frame #00, view #01.png"}));
+}
+
+TEST_F(X256EditTest, TheFrameEditorStepsWrapsAndMoves) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  Collection* c = editor->collection();
+  Sequence* walk = c->sequence(0);
+  editor->sequenceBrowser()->openFrameEditor(walk, 0, 2);
+  X256SequenceFrameEdit* f = editor->sequenceBrowser()->frameEditors()[0];
+  const std::string degree(1, static_cast<char>(161));
+  EXPECT_EQ(std::string(f->getText()), "Walk (Frame 2 @ 0" + degree + ")");
+  const Point before = f->frameView()->regPointPosition();
+  f->setFrame(3);
+  EXPECT_EQ(f->frame(), 0) << "past the last frame: the first";
+  EXPECT_EQ(f->frameView()->regPointPosition(), before) << "the registration point stays in place";
+  f->setFrame(-1);
+  EXPECT_EQ(f->frame(), 2);
+  EXPECT_FALSE(editor->isDirty()) << "stepping changes nothing";
+  // Moves: the bitmap against its registration point; the dirty mark.
+  const int16_t regX = walk->cell(2, 0).regX;
+  f->frameView()->moveBy(1, 0, kMoveBitmap);
+  f->emitChanged();
+  EXPECT_EQ(walk->cell(2, 0).regX, regX - 1);
+  EXPECT_TRUE(editor->isDirty());
+  // Dragging the left edge of the box 10 pixels out grows the radius by 5.
+  const FrameViewLayout l = f->frameView()->layout();
+  const int32_t radius = walk->header.radius;
+  const int y = (l.boxTop + l.boxBottom) / 2;
+  f->frameView()->pressAt(l.boxLeft, y);
+  ASSERT_EQ(f->frameView()->dragKind(), kViewDragLeft);
+  f->frameView()->dragTo(l.boxLeft - 10, y, 1);
+  EXPECT_EQ(walk->header.radius, radius + 5 * 65536);
+  f->frameView()->dragTo(l.boxLeft - 10, y, 2);
+  // Animation: "<" and ">" do not react while it runs.
+  f->toggleAnimation();
+  EXPECT_TRUE(f->animating());
+  EXPECT_FALSE(f->frameView()->isEnabled());
+  f->toggleAnimation();
+  EXPECT_TRUE(f->frameView()->isEnabled());
+}

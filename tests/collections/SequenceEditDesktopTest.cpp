@@ -1,0 +1,265 @@
+// The sequence pages of the collection editor driven in the real program
+// Varn64 under X, as a person would use them: a new sequence is made on the
+// "Sequences" page, given 4 frames by 3 views, bitmaps are dragged from the
+// "Bitmaps" page onto its cells, the sequence is exported as a plate with
+// one empty cell, imported from it and exported again, a frame editor moves
+// a registration point with Shift+Right, and the saved body is read back.
+// Screenshots of each state are kept in the build tree (shots/sequence_desktop/).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "X256DesktopDriver.h"
+#include "X256Fixture.h"
+#include "core/Rect.h"
+#include "images/Collection.h"
+#include "images/Sequence.h"
+
+namespace {
+
+using namespace x256desktop;
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// The pixels of a PNG, read by ImageMagick.
+Shot ReadShot(const std::string& path) {
+  Shot s;
+  const std::string size = Capture("identify -format '%w %h' '" + path + "' 2>/dev/null");
+  if (std::sscanf(size.c_str(), "%d %d", &s.width, &s.height) != 2) return s;
+  s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
+  FILE* p = popen(("convert '" + path + "' -depth 8 rgb:- 2>/dev/null").c_str(), "r");
+  if (!p) return s;
+  const size_t n = std::fread(s.rgb.data(), 1, s.rgb.size(), p);
+  pclose(p);
+  if (n != s.rgb.size()) s.rgb.clear();
+  return s;
+}
+
+// Centres of the 3 x 3 squares of one colour (the markers of the frame view).
+std::vector<Point> FindSquares(const Shot& s, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<Point> out;
+  if (s.rgb.empty()) return out;
+  auto is = [&](int x, int y) {
+    const uint8_t* p = s.at(x, y);
+    return p[0] == r && p[1] == g && p[2] == b;
+  };
+  for (int y = 1; y + 1 < s.height; ++y) {
+    for (int x = 1; x + 1 < s.width; ++x) {
+      bool all = true;
+      for (int dy = -1; dy <= 1 && all; ++dy)
+        for (int dx = -1; dx <= 1 && all; ++dx) all = is(x + dx, y + dy);
+      if (all) out.push_back(Point{x, y});
+    }
+  }
+  return out;
+}
+
+class SequenceDesktop : public X256Desktop {
+ protected:
+  const char* shotFolder() const override { return "sequence_desktop"; }
+  std::string lastShot() const {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d-", shotNumber);
+    return shots + number;
+  }
+};
+
+// The sequence editor (800 x 600, centred on the 1024 x 768 desktop) after
+// it was dragged right by kEditorShift, so that the collection editor's
+// bitmap list stays in view.
+constexpr int kEditorShift = 400;
+// The editor opens below the menu bar: its rows are this much lower than
+// the shared positions.
+constexpr int kMenuBar = 28;
+// Rows of the "Sequences" page (a list without a header).
+int SequenceRow(int row) { return 153 + 16 * row; }
+
+// Positions on the 1024 x 768 desktop of the sequence editor once moved:
+// view v's cell in frame r (96-pixel cells, 104 apart, 152 rows apart).
+int CellX(int view) { return 287 + kEditorShift + 104 * view; }
+int CellY(int frame) { return 306 + 152 * frame; }
+// The "Bitmaps" page in its grid view: bitmap k of the first row.
+int BitmapX(int k) { return 125 + 104 * k; }
+constexpr int kBitmapY = 233;
+
+std::vector<uint8_t> Decoded(const Bitmap* b) {
+  std::vector<uint8_t> v;
+  if (b) {
+    EXPECT_TRUE(b->decodePixels(&v));
+  }
+  return v;
+}
+
+// A bitmap's pixels with every visible pixel opaque (as a plate gives them).
+std::vector<uint8_t> OpaqueCopy(const Bitmap* b) {
+  std::vector<uint8_t> v = Decoded(b);
+  for (size_t i = 0; i < v.size(); i += 2) v[i] = v[i] ? 255 : 0;
+  return v;
+}
+
+TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
+  const Bytes original = x256fixture::CollectionBody(0x0A);
+  writeCollection(original, 0x0A);
+  start();
+  // The archive browser: expand "Collections", open "Knight".
+  click(600, 500);
+  doubleClick(540, 194);
+  doubleClick(560, 210);
+  Sleep(1000);
+  click(kTabX[2], kTabY + kMenuBar);
+  shot("sequences");
+  // "New Sequence" from the page's menu, named in place.
+  menu(kRowX, SequenceRow(4), 0);
+  key("ctrl+a");
+  type("Run");
+  key("Return");
+  shot("new-sequence");
+  doubleClick(kRowX, SequenceRow(2));
+  Sleep(800);
+  shot("sequence-editor");
+  // 4 frames by 3 views.
+  click(197, 124);
+  key("ctrl+a");
+  type("4");
+  click(291, 124);
+  key("ctrl+a");
+  type("3");
+  shot("four-by-three");
+  // Move the editor right, clear of the bitmap page.
+  drag(511, 96, 511 + kEditorShift, 96);
+  // The "Bitmaps" page in its grid view.
+  click(kTabX[0], kTabY + kMenuBar);
+  click(609, 157);
+  shot("bitmaps-grid");
+  // Five bitmaps onto view 1 of frame 0 fill frames 0 and 1 from there on;
+  // again onto view 0 of frame 2 they fill frame 2 and spill into frame 3.
+  click(BitmapX(0), kBitmapY);
+  xdo("keydown ctrl");
+  for (int k = 1; k < 5; ++k) click(BitmapX(k), kBitmapY);
+  xdo("keyup ctrl");
+  shot("five-selected");
+  drag(BitmapX(0), kBitmapY, CellX(1), CellY(0));
+  shot("dropped-five");
+  click(kTabX[0], kTabY + kMenuBar);
+  drag(BitmapX(0), kBitmapY, CellX(0), CellY(2));
+  shot("dropped-five-again");
+  // One bitmap onto view 0 of frame 0: only view 2 of frame 3 stays empty.
+  click(kTabX[0], kTabY + kMenuBar);
+  click(BitmapX(0), kBitmapY);
+  drag(BitmapX(0), kBitmapY, CellX(0), CellY(0));
+  shot("dropped-one");
+
+  // Export the plate, import it, export it again.
+  answer(dir + "/out/first plate.png\tfilter=1");
+  menu(CellX(0), CellY(0), 2, 1);
+  ASSERT_TRUE(fs::exists(dir + "/out/first plate.png"));
+  answer(dir + "/out/first plate.png");
+  menu(CellX(0), CellY(0), 0, 2);
+  shot("plate-imported");
+  answer(dir + "/out/second plate.png\tfilter=1");
+  menu(CellX(0), CellY(0), 2, 1);
+  ASSERT_TRUE(fs::exists(dir + "/out/second plate.png"));
+  const Shot first = ReadShot(dir + "/out/first plate.png"), second = ReadShot(dir + "/out/second plate.png");
+  EXPECT_FALSE(first.rgb.empty());
+  EXPECT_EQ(first.width, second.width);
+  EXPECT_EQ(first.height, second.height);
+  EXPECT_TRUE(first.rgb == second.rgb) << "the plate's pixels come back";
+
+  // The frame editor of view 0, frame 0; Shift+Right moves the bitmap one
+  // pixel right of its registration point.
+  doubleClick(CellX(0), CellY(0));
+  Sleep(800);
+  shot("frame-editor");
+  const Shot before = ReadShot(lastShot() + "frame-editor.png");
+  // Real key presses (XTEST), so that the held Shift is seen while Right goes down.
+  xdo("keydown shift");
+  xdo("key Right");
+  xdo("keyup shift");
+  shot("frame-editor-moved");
+  const Shot after = ReadShot(lastShot() + "frame-editor-moved.png");
+  const std::vector<Point> regBefore = FindSquares(before, 0, 170, 0), keyBefore = FindSquares(before, 255, 0, 0);
+  const std::vector<Point> regAfter = FindSquares(after, 0, 170, 0), keyAfter = FindSquares(after, 255, 0, 0);
+  ASSERT_EQ(regBefore.size(), 1u) << "one registration marker";
+  ASSERT_EQ(keyBefore.size(), 1u) << "one key-point marker";
+  ASSERT_EQ(regAfter.size(), 1u);
+  ASSERT_EQ(keyAfter.size(), 1u);
+  EXPECT_EQ(regAfter[0].x, regBefore[0].x) << "the registration point stays on the screen";
+  EXPECT_EQ(regAfter[0].y, regBefore[0].y);
+  EXPECT_EQ(keyAfter[0].x, keyBefore[0].x + 1) << "the bitmap (and its key point) moved right";
+  EXPECT_EQ(keyAfter[0].y, keyBefore[0].y);
+  key("ctrl+w");
+  // Save from the collection editor.
+  click(300, 107);
+  key("ctrl+s");
+  Sleep(800);
+  shot("saved");
+  ASSERT_TRUE(running());
+
+  // An 8-view mirrored sequence in the sequence editor (not saved), moved
+  // back into full view.
+  drag(511 + kEditorShift, 96, 511, 96);
+  click(291, 124);
+  key("ctrl+a");
+  type("8");
+  click(130, 184);
+  shot("mirrored-eight-views");
+  ASSERT_TRUE(running());
+
+  // The saved body: the new sequence and nothing else changed.
+  Collection was, c;
+  ASSERT_EQ(was.readBody(original.data(), original.size(), "Knight", 0x0A, true), CollectionError::kNone);
+  const Bytes body = savedBody();
+  ASSERT_EQ(c.readBody(body.data(), body.size(), "Knight", 0x0A, true), CollectionError::kNone);
+  ASSERT_EQ(c.sequenceCount(), 3u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    Sequence* a = was.sequence(i);
+    Sequence* b = c.sequence(i);
+    EXPECT_STREQ(a->name, b->name);
+    ASSERT_EQ(a->frameCount(), b->frameCount());
+    for (uint32_t f = 0; f < a->frameCount(); ++f) {
+      EXPECT_EQ(std::string(a->cellBitmap(f, 0)->name), b->cellBitmap(f, 0)->name);
+      EXPECT_EQ(a->cell(f, 0).regX, b->cell(f, 0).regX);
+    }
+  }
+  ASSERT_GE(c.bitmapCount(), 6u);
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_STREQ(c.bitmap(i)->name, was.bitmap(i)->name);
+    EXPECT_EQ(Decoded(c.bitmap(i)), Decoded(was.bitmap(i))) << "bitmap " << i;
+  }
+  EXPECT_EQ(c.bitmapCount(), 6u + 11u) << "eleven plate cells held bitmaps";
+  Sequence* run = c.sequence(2);
+  EXPECT_STREQ(run->name, "Run");
+  ASSERT_EQ(run->frameCount(), 4u);
+  ASSERT_EQ(run->viewCount(), 3u);
+  // Cells in reading order as dropped: the bitmaps of the page in order.
+  const int dropped[4][3] = {{0, 0, 1}, {2, 3, 4}, {0, 1, 2}, {3, 4, -1}};
+  for (uint32_t f = 0; f < 4; ++f) {
+    for (uint32_t v = 0; v < 3; ++v) {
+      const int k = dropped[f][v];
+      // The page lists the colour bitmaps: all but the shadow.
+      const uint32_t source = static_cast<uint32_t>(k);
+      if (k < 0) {
+        EXPECT_EQ(run->cellBitmap(f, v), nullptr) << "frame 3, view 2 stays empty";
+        continue;
+      }
+      ASSERT_NE(run->cellBitmap(f, v), nullptr) << f << "," << v;
+      EXPECT_EQ(std::string(run->cellBitmap(f, v)->name).substr(0, 13), "first plate #") << f << "," << v;
+      EXPECT_EQ(Decoded(run->cellBitmap(f, v)), OpaqueCopy(was.bitmap(source))) << f << "," << v;
+    }
+  }
+  // Shift+Right: cell (0, 0)'s origin one less than the others' default.
+  EXPECT_EQ(run->cell(0, 0).regX, run->cell(0, 1).regX - 1);
+  EXPECT_EQ(run->cell(0, 0).regY, run->cell(0, 1).regY);
+  // The pixel probe: the markers stand as far apart as the point says.
+  const FrameCell& moved = run->cell(0, 0);
+  EXPECT_EQ(regAfter[0].x - keyAfter[0].x, moved.regX - moved.keyX);
+  EXPECT_EQ(regAfter[0].y - keyAfter[0].y, moved.regY - moved.keyY);
+}
+
+}  // namespace
