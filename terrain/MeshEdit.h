@@ -174,12 +174,27 @@ class MeshEdit : public TagEdit {
   // -1 toggles, 1 shows, 0 hides the brush list.
   void togglePalette(int mode);
 
-  // ---- painting seam (MeshEditPaint.cpp) ---------------------------------------------------
-  // Called by onFrame while the detail-map tool is selected.
+  // ---- painting (MeshEditPaint.cpp) ---------------------------------------------------------
+  // Called by onFrame while the detail-map tool is selected. Nothing is
+  // painted or filled while the brush is off the mesh.
   void fillAtBrush();
   void beginStroke();
   void applyBrushStroke();
+  // Records the stroke as one undoable action (none when nothing was painted).
   void endStroke();
+  // One brush application centred at grid point (x, z).
+  void applyBrushToVertices(float x, float z, float radius);
+  void applyBrushToTriangles(float x, float z, float radius);
+  // Writes selectedSlot (at most 127) unless the position's slot is locked
+  // and Shift was not down at the press.
+  void paintVertex(int column, int row);
+  void paintTriangle(int column, int row, int k);
+  // One flood fill from the vertex or triangle at grid point (x, z), recorded
+  // as one undoable action.
+  void fillVertices(float x, float z);
+  void fillTriangles(float x, float z);
+  // The live layers become the backups; the whole mesh is refreshed.
+  void commitLayers();
 
   // ---- state ----------------------------------------------------------------------------------
   DetailSlot slots[kMeshEditSlots];
