@@ -2,95 +2,11 @@
 // system: brush applications, the lock rule, strokes, flood fills, and undo
 // and redo of both. Cases worked out by hand on the 64 x 64 vertex grid of
 // the fixture mesh, looking at a corner of it.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "EditorTestSupport.h"
-#include "MeshFixture.h"
-#include "codex/CodexIndex.h"
-#include "codex/LocalFolder.h"
-#include "codex/TagOperations.h"
-#include "tagedit/BuiltInEditors.h"
-#include "tagedit/TagEditorRegistry.h"
-#include "terrain/DetailMap.h"
-#include "terrain/DtexEdit.h"
-#include "terrain/MeshEdit.h"
-#include "toolkit/Event.h"
+#include "MeshEditorFixture.h"
 
 namespace {
 
-constexpr uint32_t kMesh = MakeFourCC("mesh");
-constexpr uint32_t kMeshId = MakeFourCC("tmsh");
-
-class MeshEditPaintTest : public EditorTest {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    oldFolder = here;
-    std::filesystem::create_directories(game + "res");
-    ASSERT_EQ(chdir(game.c_str()), 0);
-    AddTerrainEditors();
-    RegisterTagEditors();
-    writeTag("meshes", "Test Mesh", kMesh, kMeshId, meshfixture::MeshBody(meshfixture::MeshSpec()), 11);
-    meshfixture::ColorMapSpec colors;
-    colors.colors = [](int i) { return meshfixture::RgbColorBytes{uint8_t(i), 0, 0}; };
-    colors.texel = [](int, int, int) -> uint8_t { return 0; };
-    writeTag("collections", "Test Colors", MakeFourCC(".256"), meshfixture::kColorMapId,
-             meshfixture::ColorMapBody(colors), 4);
-    writeTag("detail maps", "Test Colors", kDetailMapGroup, meshfixture::kColorMapId,
-             meshfixture::DetailMapBody(64, 64), 2);
-    PollLocalFolder(1);
-    Tag* tag = FindTag(kMesh, kMeshId);
-    ASSERT_NE(tag, nullptr);
-    editor = dynamic_cast<MeshEdit*>(OpenTagEditor(tag));
-    ASSERT_NE(editor, nullptr);
-    ASSERT_EQ(editor->hasDetailMap, 1);
-  }
-  void TearDown() override {
-    EditorTest::TearDown();
-    EXPECT_EQ(chdir(oldFolder.c_str()), 0);
-  }
-  void writeTag(const std::string& folder, const std::string& name, uint32_t group, uint32_t id, const Bytes& body,
-                uint16_t version) {
-    const std::string path = writeLocal(folder, name, group, id, fixture::Bytes(body.begin(), body.end()));
-    fixture::Bytes file = readFile(path);
-    file[56] = uint8_t(version >> 8);
-    file[57] = uint8_t(version);
-    fixture::WriteFile(path, file);
-  }
-
-  // Rows 0..rows-1, columns 0..columns-1 of a layer as digits (127 as 'h').
-  static std::vector<std::string> Corner(const DetailPatch& layer, int columns, int rows, int element = 0,
-                                         int step = 1) {
-    std::vector<std::string> out;
-    for (int r = 0; r < rows; ++r) {
-      std::string row;
-      for (int c = 0; c < columns; ++c) {
-        for (int e = element; e < element + step; ++e) {
-          const int v = layer.at(c, r, e);
-          row += char(v < 10 ? '0' + v : v == 127 ? 'h' : 'a' + (v - 10) % 26);
-        }
-      }
-      out.push_back(row);
-    }
-    return out;
-  }
-  // The vertex layer's corner, set from digits; live and backup alike.
-  void setVertices(const std::vector<std::string>& rows) {
-    for (size_t r = 0; r < rows.size(); ++r)
-      for (size_t c = 0; c < rows[r].size(); ++c) editor->vertexLayer->at(int(c), int(r)) = uint8_t(rows[r][c] - '0');
-    editor->commitLayers();
-  }
-
-  std::string oldFolder;
-  MeshEdit* editor = nullptr;
-};
+using MeshEditPaintTest = meshedit::MeshEditorTest;
 
 struct BrushCase {
   const char* name;
