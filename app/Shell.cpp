@@ -7,14 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/RootMenu.h"
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
 #include "codex/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
+#include "collections/X256Edit.h"
 #include "core/CharMap.h"
+#include "core/FolderChoice.h"
 #include "core/GameFolder.h"
+#include "core/Log.h"
 #include "core/Prefs.h"
 #include "images/CollectionSequenceDecoder.h"
+#include "images/FileChooser.h"
 #include "models/ModelEditors.h"
 #include "models/ModelImport.h"
 #include "platform/Alerts.h"
@@ -29,6 +34,7 @@
 #include "toolkit/BitmapFont.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/MessageLogWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
 #include "toolkit/SkinPainter.h"
@@ -117,15 +123,24 @@ void InitCodex() {
   OpenArchiveBrowser();
 }
 
+// The lower layers' folder choices go through the program's chooser, with
+// the kind's title and remembered folder.
+static bool ChooseShellFolder(const char* title, std::string* path, int kind) {
+  return ChooseFolder(title, path, nullptr, kind, nullptr);
+}
+
 void RegisterEditors() {
   RegisterStructEditors();
   // Editors of the libraries above the tag editors join the built-in ones.
   AddTerrainEditors();
+  AddCollectionEditors();
   RegisterTagEditors();
   RegisterModelEditors();
   SetTagEditorOpener(OpenTagInEditor);
   SetImportedModelOpener(OpenTagInEditor);
+  SetFolderChooser(ChooseShellFolder);
   SetCollectionDecoder(DecodeCollectionSequences);
+  SetRootMenuHook(kCmdNewCollection, [] { NewCollection(); });
 }
 
 int RunVarn() {
@@ -190,6 +205,9 @@ int RunVarn() {
   InitWindowSystem();
   ResizeScreen(size.width, size.height);
   ConnectPlatformInput();
+  // From here on the log channels show in the Log Viewer.
+  InstallMessageLogSink();
+  GetRootMenu();
   LogLine("Window System Initialized");
 
   LoadXmlDefinitions("res");
@@ -217,6 +235,7 @@ int RunVarn() {
   CloseArchiveBrowser();
   ConnectArchiveBrowser(0);
   ShutdownWindowSystem();
+  SetLogSink(nullptr);
   // The editors are gone; the collections they shared go before the tags.
   DestroySequenceCache();
   SetIdleHook(nullptr);

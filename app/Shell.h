@@ -38,8 +38,8 @@ void InitCodex();
 // Registers the tag editors (the generic structure editor of every group
 // with a structure definition, then the built-in editors over them; the
 // definitions must be loaded) and installs the hooks through which the
-// archive browser and model import open tags and the structure editors
-// decode collections.
+// archive browser and model import open tags, the structure editors
+// decode collections and the browser and the sound export choose folders.
 void RegisterEditors();
 // Loads every file directly in the game folder's "tags", then "plugins"
 // folder as an archive; files that are no archive are skipped.

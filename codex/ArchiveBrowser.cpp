@@ -18,7 +18,8 @@
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
 #include "core/StringArray.h"
-#include "platform/NativeDialogs.h"
+#include "core/FileTypes.h"
+#include "core/FolderChoice.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -622,7 +623,7 @@ void ArchiveBrowser::runArchiveCommand(int id, int active) {
     case kDisassemble: {
       if (archives.size() != 1) return;
       std::string folder;
-      if (OsChooseFolder("Choose Destination Folder", &folder, nullptr) != DialogResult::kOk) return;
+      if (!ChooseFolderOfKind("Choose Destination Folder", &folder, kFileKindAny)) return;
       ExtractArchive(archives[0], folder);
       PollLocalFolder(1);
       return;

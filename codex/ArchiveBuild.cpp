@@ -87,6 +87,7 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
       return false;
     }
     rows[i].dataOffset = uint32_t(bodyPos);
+    rows[i].signature = kTagSignature;  // an old-layout tag is packed in the current layout
     bool ok = std::fseek(stream, long(bodyPos), SEEK_SET) == 0 && CopyBytes(stream, in, rows[i].size) != 0;
     CloseTag(tag);
     if (!ok) return false;

@@ -17,7 +17,7 @@ void PersistGroupBox(const char* key, Window* widget, bool save) {
   CodexGroupBox* box = static_cast<CodexGroupBox*>(widget);
   std::string text;
   if (save) {
-    SetPrefString(key, TagIdPrefText(static_cast<uint32_t>(box->selectedTagId())).c_str());
+    SetPrefString(key, TagIdPrefText(static_cast<uint32_t>(box->selectedTagId())));
   } else if (GetPrefString(key, &text)) {
     box->selectTagId(static_cast<int32_t>(ParseFourCC(text)));
   }

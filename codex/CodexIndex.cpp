@@ -24,8 +24,10 @@ struct IndexState {
   uint32_t localSources = 0;  // tags whose localSource is set
 };
 
+// Never destroyed: a process may end without taking its index apart, and
+// what the index holds stays reachable until then.
 IndexState& State() {
-  static IndexState state;
+  static IndexState& state = *new IndexState;
   return state;
 }
 
@@ -169,11 +171,13 @@ void GetTagHeader(Tag* tag, TagHeader* out) {
 void AttachTagSource(Tag* tag, TagSource* source) {
   source->owner = tag;
   tag->sources.push_back(source);
-  if (source->priority == kLocalSourcePriority) {
-    if (!tag->localSource) ++State().localSources;
-    tag->localSource = source;
-  }
   SetSourcesChanged();
+}
+
+void AttachTagSource(Tag* tag, LocalTagSource* source) {
+  if (!tag->localSource) ++State().localSources;
+  tag->localSource = source;
+  AttachTagSource(tag, static_cast<TagSource*>(source));
 }
 
 static void RemoveSource(TagSource* source) {
@@ -181,9 +185,9 @@ static void RemoveSource(TagSource* source) {
   auto it = std::find(tag->sources.begin(), tag->sources.end(), source);
   if (it != tag->sources.end()) tag->sources.erase(it);
   if (tag->localSource == source) {
+    delete tag->localSource;
     tag->localSource = nullptr;
     --State().localSources;
-    delete source;
   }
   SetSourcesChanged();
   if (tag->sources.empty()) FreeTag(tag);
@@ -212,8 +216,7 @@ int FreeTag(Tag* tag) {
     }
   }
   if (tag->localSource) --State().localSources;
-  for (TagSource* s : tag->sources)
-    if (s == tag->localSource) delete s;
+  delete tag->localSource;
   if (tag->readFile) std::fclose(tag->readFile);
   if (tag->writeFile) {
     std::fclose(tag->writeFile);

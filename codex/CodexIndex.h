@@ -39,8 +39,10 @@ void ListTagSources(Tag* tag, std::vector<TagSource*>* out);
 // Copies the active source's header, or a placeholder header (group, id and
 // NameMarker as name); a null tag leaves out untouched.
 void GetTagHeader(Tag* tag, TagHeader* out);
-// Appends the source, sets its owner, makes a priority-3 source the local one.
+// Appends the source and sets its owner: an archive entry, or the tag's
+// local file, which becomes its localSource.
 void AttachTagSource(Tag* tag, TagSource* source);
+void AttachTagSource(Tag* tag, LocalTagSource* source);
 // Attaches count sources in order to the tags of their headers' keys,
 // creating missing tags: GetOrCreateTag and AttachTagSource for each, with
 // the memory of the entries further on fetched ahead.

@@ -25,7 +25,8 @@ const char* const kSaveTempPrefix = ".varn-save-";
 namespace {
 
 struct LocalState {
-  std::string folder;  // normalised, ends with '/'
+  std::string folder = "local";  // normalised, ends with '/', once SetLocalFolder named it
+  bool named = false;             // SetLocalFolder gave a folder: the group paths are resolved
   std::string groupPaths[kTagGroupCount];  // resolved, without trailing '/'
   FolderWatcher watcher;
 };
@@ -159,7 +160,7 @@ bool IsSaveTempName(const std::string& name) { return name.compare(0, std::strle
 std::string GroupFolderIn(const std::string& folder, uint32_t group) {
   LocalState& st = State();
   const TagGroup* row = FindTagGroup(group);
-  if (row && !st.folder.empty() && folder == st.folder) return st.groupPaths[RowIndex(row)];
+  if (row && st.named && folder == st.folder) return st.groupPaths[RowIndex(row)];
   std::string out;
   LocalGroupFolder(&out, folder, group);
   return out;
@@ -172,6 +173,7 @@ void SetLocalFolder(const std::string& path) {
   DropLocalSources();
   st.watcher.clear();
   st.folder = folder;
+  st.named = !folder.empty();
   std::vector<std::string> localFolders;
   if (!folder.empty()) WalkFolder(folder, false, nullptr, CollectFolderName, &localFolders);
   for (int i = 0; i < kTagGroupCount; ++i) {
@@ -279,7 +281,7 @@ void UnregisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
 TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName) {
   Tag* tag = GetOrCreateTag(header->group, header->tagId);
   if (!tag->localSource) {
-    auto* source = new TagSource;
+    auto* source = new LocalTagSource;
     source->header = *header;
     source->priority = kLocalSourcePriority;
     source->fileName = fileName;
@@ -301,7 +303,7 @@ bool ValidateTagFile(const char* fileName, FILE* stream, const TagGroup* folderG
 
 bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName, FILE** stream, TagHeader* out) {
   *stream = nullptr;
-  if (State().folder.empty() || !folderGroup) return false;
+  if (!State().named || !folderGroup) return false;
   std::string path = State().groupPaths[RowIndex(folderGroup)] + "/" + fileName;
   *stream = OpenRegularFile(path);
   if (!*stream) return false;
@@ -316,7 +318,7 @@ bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
     std::fclose(*stream);
     *stream = nullptr;
   }
-  if (State().folder.empty()) return false;
+  if (!State().named) return false;
   std::string path;
   LocalTagPath(header, fileName, &path);
   std::string name = fileName ? fileName : std::string(header->name, strnlen(header->name, sizeof header->name));
@@ -338,7 +340,7 @@ void LocalTagPath(const TagHeader* header, const char* fileName, std::string* ou
 }
 
 bool LocalTagFileExists(uint32_t group, const char* name) {
-  if (!FindTagGroup(group) || State().folder.empty()) return false;
+  if (!FindTagGroup(group) || !State().named) return false;
   TagHeader h;
   std::memset(&h, 0, sizeof h);
   SanitizeTagName(&h, name);

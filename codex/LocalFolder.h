@@ -19,7 +19,7 @@ struct TagGroup;
 // Makes path the local folder: drops local sources, watches the group folders
 // and registers every valid tag file found.
 void SetLocalFolder(const std::string& path);
-// The local folder, normalised and ending with '/' (empty before SetLocalFolder).
+// The local folder, normalised and ending with '/'; "local" until SetLocalFolder names one.
 const std::string& GetLocalFolderPath();
 // Polls the group folders when force is set or sources changed.
 void PollLocalFolder(int32_t force);

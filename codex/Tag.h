@@ -28,8 +28,13 @@ struct TagSource {
   Archive* archive = nullptr;  // null for the local file
   TagHeader header{};
   int32_t priority = 0;
-  std::string fileName;  // the local file's name inside its group folder
   Tag* owner = nullptr;
+};
+
+// The source that is a tag's file in the local folder (priority 3). Only it
+// has a file name: archive entries, tens of thousands of them, carry none.
+struct LocalTagSource : TagSource {
+  std::string fileName;  // the local file's name inside its group folder
 };
 
 struct TagReference {
@@ -41,7 +46,7 @@ struct TagReference {
 struct Tag {
   std::vector<TagReference> references;
   std::vector<TagSource*> sources;  // in the order they were attached
-  TagSource* localSource = nullptr;  // also in sources
+  LocalTagSource* localSource = nullptr;  // also in sources
   uint32_t group = 0;
   uint32_t tagId = 0;
   FILE* writeFile = nullptr;  // open while the local file is being written

@@ -39,7 +39,7 @@ TagInfoWindow::TagInfoWindow(Tag* tag) : Window(kInfoWindowStyle, nullptr) {
   GetTagHeader(tag, &header);
 
   nameField_ = addRow(0, "Tag Name:", HeaderName(header).c_str());
-  nameField_->setMaxLength(32);
+  nameField_->setMaxLength(31);  // a tag name holds at most 31 characters
   subgroupField_ = addRow(1, "Tag Subgroup:", FourCCToText(header.tagId).c_str());
   subgroupField_->setMaxLength(4);
   infoFields_[0] = addRow(2, "Tag Group:", FourCCToText(header.group).c_str());

@@ -58,8 +58,8 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
   if (source == tag->localSource) {
     TagHeader fresh = source->header;
     FILE* stream = nullptr;
-    if (!OpenLocalTagFile(&fresh, source->fileName.c_str(), &stream)) {
-      LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", source->fileName.c_str());
+    if (!OpenLocalTagFile(&fresh, tag->localSource->fileName.c_str(), &stream)) {
+      LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", tag->localSource->fileName.c_str());
       return;
     }
     source->header = fresh;
@@ -410,8 +410,9 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
     if (!copy || !copy->localSource) return nullptr;
     tag = copy;
   }
-  TagSource* local = tag->localSource;
+  LocalTagSource* local = tag->localSource;
   TagHeader header = local->header;
+  const bool keepsId = newTagId == kNoTagId || newTagId == header.tagId;
   std::string path;
   LocalTagPath(&header, local->fileName.c_str(), &path);
   if (newName) {
@@ -427,9 +428,10 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
     // A renamed file that keeps its id stays this tag's source. One that
     // gets a new id must leave this tag when the poll sees the old name go,
     // which finds the source by its old file name.
-    if (newTagId == kNoTagId || newTagId == header.tagId) local->fileName = header.name;
+    if (keepsId) local->fileName = header.name;
   }
   if (newTagId != kNoTagId) header.tagId = newTagId;
+  header.signature = kTagSignature;  // an old-layout file is rewritten in the current layout
   FILE* stream = std::fopen(path.c_str(), "rb+");
   bool ok = stream && std::fseek(stream, 0, SEEK_SET) == 0 && WriteTagHeaders(&header, stream, 1) != 0;
   if (stream && std::fclose(stream) != 0) ok = false;
@@ -437,6 +439,9 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
     LogToChannel(0, "Codex", "ChangeTagInfo: header update failed on '%s'.\n", path.c_str());
     return nullptr;
   }
+  // A source that stays with this tag takes the header just written: the
+  // poll recognises the file by its name and would keep the old one.
+  if (keepsId) local->header = header;
   SetSourcesChanged();
   PollLocalFolder(1);
   Tag* result = FindTag(header.group, header.tagId);

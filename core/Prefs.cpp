@@ -21,6 +21,7 @@ bool GetPrefStringList(const char* key, StringArray* out) {
 void SetPrefInt(const char* key, int32_t value) { GlobalPrefStore().setInt(key, value); }
 void SetPrefReal(const char* key, double value) { GlobalPrefStore().setReal(key, value); }
 void SetPrefString(const char* key, const char* text) { GlobalPrefStore().setString(key, text ? text : ""); }
+void SetPrefString(const char* key, const std::string& text) { GlobalPrefStore().setString(key, text); }
 
 void SetPrefStringList(const char* key, const StringArray* items) {
   std::vector<std::string> list;

@@ -28,6 +28,8 @@ bool GetPrefStringList(const char* key, StringArray* out);
 void SetPrefInt(const char* key, int32_t value);
 void SetPrefReal(const char* key, double value);
 void SetPrefString(const char* key, const char* text);
+// The same for a text that may hold zero bytes.
+void SetPrefString(const char* key, const std::string& text);
 // Stores every item followed by ';' ("a;b;"; an empty list gives "").
 void SetPrefStringList(const char* key, const StringArray* items);
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "core/PathUtil.h"
+#include "core/Prefs.h"
 #include "images/Bitmap.h"
 #include "images/Collection.h"
 #include "images/DiskFile.h"
+#include "images/FileChooser.h"
 #include "images/Image.h"
 #include "toolkit/MessageBoxWindow.h"
 
@@ -51,7 +53,8 @@ int MergePalette(uint32_t bitmapCount, ColorTable* table, uint32_t tableCount, C
     }
   }
   size_t nextFree = 0;
-  for (uint32_t i = 0; i < ColorTable::kEntries; ++i) {
+  const uint32_t ownEntries = paletteCount < ColorTable::kEntries ? paletteCount : ColorTable::kEntries;
+  for (uint32_t i = 0; i < ownEntries; ++i) {
     const RgbColor& c = palette->entries[i];
     bool present = false;
     for (uint32_t k = i < 2 ? 0 : 2; k < ColorTable::kEntries && !present; ++k) present = SameColor(work.entries[k], c);
@@ -184,4 +187,19 @@ int ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file) {
   if (!bitmap->toImage(&image, kFormatAlpha, nullptr)) return 0;
   file->image = std::move(image);
   return file->save();
+}
+
+bool ChooseImageFiles(const char* title, DiskFileArray* out) {
+  return ChooseFilesToOpenUnprobed(title, nullptr, out, kFileKindImage, nullptr);
+}
+
+bool ChooseBitmapImportFiles(const char* title, DiskFileArray* out, int* mode) {
+  int32_t stored = 0;
+  if (GetPrefInt(kBitmapImportMappingModeKey, &stored)) *mode = stored;
+  OptionGroupList options;
+  options.add("Replace:", *mode, {NamedValue{"By Order", 0}, NamedValue{"By Name", 1}});
+  if (!ChooseFilesToOpenUnprobed(title, nullptr, out, kFileKindImage, &options)) return false;
+  *mode = options.selectedValue(0);
+  SetPrefInt(kBitmapImportMappingModeKey, *mode);
+  return true;
 }

@@ -14,10 +14,12 @@
 
 class Collection;
 class DiskFile;
+class DiskFileArray;
 struct Bitmap;
 
 // Merges palette (count entries) into table (tableCount entries; both are
-// padded to 256 with their entry 0). An unset table of a collection without
+// padded to 256 with their entry 0). Only the palette's own paletteCount
+// entries are looked for in the table: the padding is no colour of the image. An unset table of a collection without
 // bitmaps becomes the palette. Colours missing from the table go into its
 // duplicated slots from 2 on, lowest first (an opaque colour, palette entry
 // 2 on, found only at the transparent entries 0 or 1 counts as missing);
@@ -47,3 +49,16 @@ int ApplyAlphaMask(Collection* collection, Bitmap* bitmap, DiskFile* file);
 int ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* file);
 // Writes a format-2 bitmap's alpha as an 8-bit grey image; save's result.
 int ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file);
+
+// The preference shared by the import and export dialogs of bitmap lists:
+// 0 pairs files with bitmaps by order (names exports by numbering), 1 by name.
+constexpr const char* kBitmapImportMappingModeKey = "BitmapImportMappingMode";
+
+// Multi-select open dialog of image files (no initial name, no options);
+// false when cancelled. The files are probed when they are loaded, so that
+// a broken one is reported by its name.
+bool ChooseImageFiles(const char* title, DiskFileArray* out);
+// As ChooseImageFiles with the group "Replace:" ("By Order" 0, "By Name" 1)
+// preselected from the preference (else *mode); on success *mode is the
+// choice, also stored in the preference.
+bool ChooseBitmapImportFiles(const char* title, DiskFileArray* out, int* mode);

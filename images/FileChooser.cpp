@@ -111,6 +111,15 @@ void ApplyRememberedFolder(std::string& path, const char* key) {
 }
 
 bool ChooseFileToOpen(const char* title, DiskFile* out, int kind, OptionGroupList* options) {
+  if (!ChooseFileToOpenUnprobed(title, out, kind, options)) return false;
+  if (!out->probe()) {
+    ShowError("The selected file could not be read (inaccessible or invalid format).");
+    return false;
+  }
+  return true;
+}
+
+bool ChooseFileToOpenUnprobed(const char* title, DiskFile* out, int kind, OptionGroupList* options) {
   FileKindEntry* entry = GetFileKindEntry(kind);
   if (!entry || !out) return false;
   int index = RememberedIndex(entry->lastOpenFormatKey);
@@ -122,10 +131,6 @@ bool ChooseFileToOpen(const char* title, DiskFile* out, int kind, OptionGroupLis
   RememberIndex(entry->lastOpenFormatKey, index);
   out->path = path;
   Retarget(out, entry->kind);
-  if (!out->probe()) {
-    ShowError("The selected file could not be read (inaccessible or invalid format).");
-    return false;
-  }
   return true;
 }
 
@@ -147,6 +152,18 @@ bool ChooseFileToSave(const char* title, DiskFile* out, int kind, OptionGroupLis
 
 bool ChooseFilesToOpen(const char* title, const char* initialName, DiskFileArray* out, int kind,
                        OptionGroupList* options) {
+  if (!ChooseFilesToOpenUnprobed(title, initialName, out, kind, options)) return false;
+  bool ok = true;
+  for (uint32_t i = 0; ok && i < out->length; ++i) ok = (*out)[i].probe() != 0;
+  if (!ok) {
+    out->clear();
+    ShowError("Some of the selected files could not be read (inaccessible or invalid format).");
+  }
+  return ok;
+}
+
+bool ChooseFilesToOpenUnprobed(const char* title, const char* initialName, DiskFileArray* out, int kind,
+                               OptionGroupList* options) {
   FileKindEntry* entry = GetFileKindEntry(kind);
   if (!entry || !out) return false;
   int index = RememberedIndex(entry->lastOpenFormatKey);
@@ -159,18 +176,16 @@ bool ChooseFilesToOpen(const char* title, const char* initialName, DiskFileArray
     return false;
   RememberFolder(paths[0], entry->lastOpenPathKey);
   RememberIndex(entry->lastOpenFormatKey, index);
-  bool ok = out->resize(paths.length);
-  for (uint32_t i = 0; ok && i < paths.length; ++i) {
+  if (!out->resize(paths.length)) {
+    out->clear();
+    return false;
+  }
+  for (uint32_t i = 0; i < paths.length; ++i) {
     DiskFile& file = (*out)[i];
     file.path = std::move(paths[i]);
     Retarget(&file, entry->kind);
-    ok = file.probe() != 0;
   }
-  if (!ok) {
-    out->clear();
-    ShowError("Some of the selected files could not be read (inaccessible or invalid format).");
-  }
-  return ok;
+  return true;
 }
 
 void BuildTargetFormatGroup(const FileKindEntry* entry, uint32_t index, OptionGroup* out) {

@@ -57,6 +57,13 @@ bool ChooseFilesToOpen(const char* title, const char* initialName, DiskFileArray
 // choice, which is probed as the kind (an error is shown when that fails).
 bool ChooseFileToOpen(const char* title, DiskFile* out, int kind, OptionGroupList* options);
 
+// The two open dialogs without the probe: the chosen files are only named
+// and given the kind, for callers whose loaders probe them and report a
+// file that is not of the right format by its name.
+bool ChooseFilesToOpenUnprobed(const char* title, const char* initialName, DiskFileArray* out, int kind,
+                               OptionGroupList* options);
+bool ChooseFileToOpenUnprobed(const char* title, DiskFile* out, int kind, OptionGroupList* options);
+
 // Save dialog; out->path is the initial path and receives the choice, and
 // out's format is taken from the chosen name. Nothing is probed.
 bool ChooseFileToSave(const char* title, DiskFile* out, int kind, OptionGroupList* options);

@@ -13,12 +13,23 @@ namespace {
 struct CachedAnswer {
   bool known = false;
   int value = 0;
+  int forced = -1;  // a test's answer, -1: none
 };
 CachedAnswer g_npot, g_aniso;
 
-int Ask(CachedAnswer& answer, const char* name) {
+// Major number of the current context's version, 0 without a context.
+int ContextMajorVersion() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return version && version[0] >= '1' && version[0] <= '9' ? version[0] - '0' : 0;
+}
+
+// Asked once there is a context; without one the answer is 0 and not kept.
+int Ask(CachedAnswer& answer, const char* name, int coreSinceMajor) {
+  if (answer.forced >= 0) return answer.forced;
   if (!answer.known) {
-    answer.value = OsExtensionSupported(name);
+    const int major = ContextMajorVersion();
+    if (major == 0) return 0;
+    answer.value = (coreSinceMajor && major >= coreSinceMajor) ? 1 : OsExtensionSupported(name);
     answer.known = true;
   }
   return answer.value;
@@ -43,9 +54,15 @@ void VarnGL_Init() {
   glCullFace(GL_BACK);
 }
 
-int HasNonPowerOfTwoTextures() { return Ask(g_npot, "GL_ARB_texture_non_power_of_two"); }
+// Textures of any size are core since OpenGL 2.0.
+int HasNonPowerOfTwoTextures() { return Ask(g_npot, "GL_ARB_texture_non_power_of_two", 2); }
 
-int HasAnisotropicFiltering() { return Ask(g_aniso, "GL_EXT_texture_filter_anisotropic"); }
+int HasAnisotropicFiltering() { return Ask(g_aniso, "GL_EXT_texture_filter_anisotropic", 0); }
+
+void VarnGL_ForceAnswersForTest(int nonPowerOfTwo, int anisotropic) {
+  g_npot.forced = nonPowerOfTwo < 0 ? -1 : (nonPowerOfTwo != 0);
+  g_aniso.forced = anisotropic < 0 ? -1 : (anisotropic != 0);
+}
 
 void VarnGL_ResetForTest() {
   g_npot = CachedAnswer{};

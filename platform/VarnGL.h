@@ -17,10 +17,15 @@ extern VarnAddSwapHintRectWINProc VarnGL_AddSwapHintRectWIN;
 // two extensions, and sets glFrontFace(GL_CW) and glCullFace(GL_BACK).
 // Needs the window's context to be current.
 void VarnGL_Init();
-// "GL_ARB_texture_non_power_of_two": asked on the first call, cached after.
+// Textures of any size: 1 for a context of version 2 or later, else whether
+// it offers "GL_ARB_texture_non_power_of_two". Asked on the first call with a
+// current context and cached after; 0 while there is no context.
 int HasNonPowerOfTwoTextures();
-// "GL_EXT_texture_filter_anisotropic": asked on the first call, cached after.
+// "GL_EXT_texture_filter_anisotropic", asked and cached in the same way.
 int HasAnisotropicFiltering();
 
-// Test hook: forgets the cached answers and the entry points.
+// Test hooks: forces the two answers (-1 asks the driver again), for the
+// fallback paths of their users; forgets the cached answers, the forced ones
+// and the entry points.
+void VarnGL_ForceAnswersForTest(int nonPowerOfTwo, int anisotropic);
 void VarnGL_ResetForTest();

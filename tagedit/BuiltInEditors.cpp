@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "tagedit/DialogEdit.h"
 #include "tagedit/SoundEdit.h"
 #include "tagedit/TextEdit.h"
 
@@ -15,6 +16,8 @@ TagEdit* MakeTextEdit(Tag* tag) {
 }
 
 TagEdit* MakeSoundEdit(Tag* tag) { return new SoundEdit(tag); }
+
+TagEdit* MakeDialogEdit(Tag* tag) { return new DialogEdit(tag); }
 
 // Factories added by the libraries above, in the order they were added.
 std::vector<std::pair<uint32_t, TagEditorFactory>>& AddedEditors() {
@@ -49,7 +52,9 @@ void RegisterTagEditors() {
   const uint32_t order[] = {MakeFourCC("mesh"), MakeFourCC("geom"), MakeFourCC(".256"), MakeFourCC("dtex"),
                             MakeFourCC("soun"), MakeFourCC("dmap"), MakeFourCC("bina")};
   for (uint32_t group : order) {
-    TagEditorFactory factory = group == MakeFourCC("soun") ? MakeSoundEdit : AddedFactory(group);
+    TagEditorFactory factory = group == MakeFourCC("soun")   ? MakeSoundEdit
+                               : group == MakeFourCC("bina") ? MakeDialogEdit
+                                                             : AddedFactory(group);
     if (factory) RegisterTagEditor(group, factory);
   }
   for (const auto& entry : AddedEditors()) {

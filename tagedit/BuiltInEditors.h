@@ -14,7 +14,7 @@ void AddBuiltInEditor(uint32_t group, TagEditorFactory factory);
 
 // Registers the built-in factories with RegisterTagEditor, in this order:
 // 'ditl', 'scri', 'stli', 'temp', 'text' (TextEdit, 640 x 480), then 'mesh',
-// 'geom', '.256', 'dtex', 'soun' (SoundEdit), 'dmap', 'bina' as far as they
+// 'geom', '.256', 'dtex', 'soun' (SoundEdit), 'dmap', 'bina' (DialogEdit) as far as they
 // have a factory here or through AddBuiltInEditor, then any other added
 // group. Call it after the structure editors are registered, so that these
 // replace them.

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "core/PointerArray.h"
-#include "platform/NativeDialogs.h"
+#include "core/FileTypes.h"
+#include "core/FolderChoice.h"
 #include "tagedit/WavWriter.h"
 #include "toolkit/Button.h"
 #include "toolkit/ListWindow.h"
@@ -104,7 +105,7 @@ int SoundEdit::exportSounds(const std::string& folder, const std::vector<uint32_
 
 void SoundEdit::exportIndices(const std::vector<uint32_t>& indices) {
   std::string folder;
-  if (OsChooseFolder(nullptr, &folder, nullptr) != DialogResult::kOk) return;
+  if (!ChooseFolderOfKind(nullptr, &folder, kFileKindSound)) return;
   exportSounds(folder, indices);
 }
 

@@ -91,6 +91,9 @@ StructEditor::~StructEditor() {
   // Listeners disconnect themselves from the controls' signals.
   listeners_.clear();
   ReleaseSequenceCacheOf(this);
+  // A page being shown lives outside the editor: it goes too, which ends its loop.
+  for (Window* page : pages_)
+    if (page->parent() != this) page->close();
   pages_.clear();
 }
 
@@ -245,7 +248,14 @@ void StructEditor::showPage(int index) {
   page->setParent(TheWindowSystem().layer0);
   page->centerInParent();
   page->setVisible(true);
+  // While the page runs, the editor may be closed (and the page with it).
+  WindowGuard editorGuard(this), pageGuard(page);
   page->runModal(kModalKeysToWindow | kModalDim, nullptr);
+  if (!pageGuard.alive()) return;
+  if (!editorGuard.alive()) {
+    page->close();  // it belonged to the editor
+    return;
+  }
   page->setVisible(false);
   page->setParent(this);
 }

@@ -2,6 +2,15 @@
 # (sourced). They expect the program's process id in $pid, its X window id in
 # $id, the close_window helper in $close_window and a fail function.
 
+# Starts the program in the current folder (its res/ folder there) with every
+# dialog cancelled; sets $pid, and $id once its window is there.
+start_program() {
+  CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$1" >stdout.txt 2>stderr.txt &
+  pid=$!
+  id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+  [ -n "$id" ] || fail "no window id"
+}
+
 # Colour of one pixel of an image file as "r g b".
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
 

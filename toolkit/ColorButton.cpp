@@ -47,6 +47,8 @@ void ColorButton::setColor(const uint8_t colour[4]) {
   invalidate(false);
 }
 
+bool ChooseColor(uint8_t rgb[3]) { return Chooser()(rgb); }
+
 int ColorButton::chooseColor() {
   uint8_t rgb[3] = {color_[0], color_[1], color_[2]};
   if (!Chooser()(rgb)) return 0;

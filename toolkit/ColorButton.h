@@ -15,6 +15,8 @@ using ColorChooser = std::function<bool(uint8_t rgb[3])>;
 // Replaces the chooser; an empty one restores the default, the platform's
 // colour dialog (which obeys the dialog switch: scripted, cancel, native).
 void SetColorChooser(ColorChooser chooser);
+// Runs the chooser in force (the one ColorButton uses) on rgb.
+bool ChooseColor(uint8_t rgb[3]);
 
 class ColorButton : public Window {
  public:

@@ -75,9 +75,7 @@ ComboBox::ComboBox(Window* parent, int32_t style) : Window(kComboFlags, parent) 
   }
 }
 
-ComboBox::~ComboBox() {
-  if (aliveFlag_) *aliveFlag_ = false;
-}
+ComboBox::~ComboBox() = default;
 
 // ---- entries ------------------------------------------------------------------------------
 
@@ -189,15 +187,9 @@ void ComboBox::openPopup(int fromTyping) {
   }
   if (!isModal(false)) {
     // Owners may close the combo box from a handler while the list is down.
-    bool alive = true;
-    bool* outer = aliveFlag_;
-    aliveFlag_ = &alive;
+    WindowGuard guard(this);
     runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
-    if (!alive) {
-      if (outer) *outer = false;
-      return;
-    }
-    aliveFlag_ = outer;
+    if (!guard.alive()) return;
     closePopup();
   }
 }

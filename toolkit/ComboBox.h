@@ -87,5 +87,4 @@ class ComboBox : public Window {
   TextBox* textField_ = nullptr;
   DropdownButton* dropdownButton_ = nullptr;
   ListWindow* list_ = nullptr;
-  bool* aliveFlag_ = nullptr;  // set while openPopup runs its modal loop
 };

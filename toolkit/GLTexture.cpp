@@ -3,8 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <cstring>
 #include <utility>
+
+#include "platform/VarnGL.h"
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
@@ -15,34 +16,6 @@
 #endif
 
 namespace {
-
-int gNonPowerOfTwo = -1;
-int gAnisotropic = -1;
-
-bool HasExtension(const char* name) {
-  const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!all)
-    return false;
-  const size_t n = std::strlen(name);
-  for (const char* p = std::strstr(all, name); p; p = std::strstr(p + n, name))
-    if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
-      return true;
-  return false;
-}
-
-bool NonPowerOfTwo() {
-  if (gNonPowerOfTwo >= 0)
-    return gNonPowerOfTwo != 0;
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  return (version && version[0] >= '2' && version[0] <= '9') ||
-         HasExtension("GL_ARB_texture_non_power_of_two");
-}
-
-bool Anisotropic() {
-  if (gAnisotropic >= 0)
-    return gAnisotropic != 0;
-  return HasExtension("GL_EXT_texture_filter_anisotropic");
-}
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 int NextPow2(int v) {
@@ -55,11 +28,6 @@ int NextPow2(int v) {
 }  // namespace
 
 GLTexture::~GLTexture() { release(); }
-
-void GLTexture::setCapabilities(int nonPowerOfTwo, int anisotropic) {
-  gNonPowerOfTwo = nonPowerOfTwo;
-  gAnisotropic = anisotropic;
-}
 
 void GLTexture::create(const void* pixels, int format, int w, int h, int mipmaps,
                        int anisotropic) {
@@ -77,7 +45,7 @@ void GLTexture::create(const void* pixels, int format, int w, int h, int mipmaps
   glBindTexture(GL_TEXTURE_2D, name);
   const int components = format == GL_ALPHA ? 1 : (format == GL_RGB || format == GL_BGR) ? 3 : 4;
   const GLint internal = format == GL_ALPHA ? GL_ALPHA : components;
-  const bool fallback = (!PowerOfTwo(w) || !PowerOfTwo(h)) && !NonPowerOfTwo();
+  const bool fallback = (!PowerOfTwo(w) || !PowerOfTwo(h)) && !HasNonPowerOfTwoTextures();
   // GLU builds every level when it has pixels; otherwise only level 0 exists
   // and a mipmapping filter would leave the texture incomplete.
   const bool gluLevels = fallback && pixels && w > 0 && h > 0;
@@ -87,7 +55,7 @@ void GLTexture::create(const void* pixels, int format, int w, int h, int mipmaps
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (!fallback && mipmaps)
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-  if (anisotropic && Anisotropic()) {
+  if (anisotropic && HasAnisotropicFiltering()) {
     GLfloat most = 1;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, most);

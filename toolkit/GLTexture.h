@@ -37,10 +37,6 @@ class GLTexture {
   // Deletes the texture when owned; width, height and owned stay.
   void release();
 
-  // Overrides the driver's answers (-1 asks the driver): non-power-of-two
-  // textures and anisotropic filtering. For tests of the fallback path.
-  static void setCapabilities(int nonPowerOfTwo, int anisotropic);
-
   uint32_t id = 0;
   int width = 0;   // logical size of the image
   int height = 0;

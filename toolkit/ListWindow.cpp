@@ -33,7 +33,6 @@ ListWindow::ListWindow(int32_t style, uint32_t windowFlags, Window* parent)
 }
 
 ListWindow::~ListWindow() {
-  if (aliveFlag_) *aliveFlag_ = false;
   // A drag of one of our rows may outlive us: its payload must not call back.
   if (auto* p = dynamic_cast<ListItemDDData*>(TheWindowSystem().payload))
     if (p->source == this) p->source = nullptr;

@@ -177,6 +177,5 @@ class ListWindow : public ScrollableWindow {
   int32_t autoScroll_ = 0;
   ListItem* editItem_ = nullptr;
   int32_t editColumn_ = -1;
-  bool* aliveFlag_ = nullptr;  // set while editCell runs its popup
   ListItem* watched_ = nullptr;  // nulled when freed: a row used across a signal
 };

@@ -31,14 +31,12 @@ int ListWindow::editCell(ListItem* item, int column, CommitFn commit, void* cont
     if (!cellRect(item, 0, -1, &r)) r = Rect{};
   }
   if (r.right > r.left) clientToScreenRects(&r, 1);
-  bool alive = true;
-  aliveFlag_ = &alive;
+  WindowGuard guard(this);
   RunTextPopup(this, &r, box);
-  if (!alive) {  // the list went away during the edit
+  if (!guard.alive()) {  // the list went away during the edit
     box->close();
     return 0;
   }
-  aliveFlag_ = nullptr;
   std::string text;
   box->getContents(&text);
   int result = 1;

@@ -495,21 +495,12 @@ Menu::Menu(bool bar) : MenuItem(kWinFloating, nullptr) {
   layout();
 }
 
-Menu::~Menu() {
-  if (alive_) *alive_ = false;
-}
+Menu::~Menu() = default;
 
 bool Menu::runLoop(intptr_t* chosen, int* cancelled) {
-  bool alive = true;
-  bool* const outer = alive_;
-  alive_ = &alive;
+  WindowGuard guard(this);
   *chosen = runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, cancelled);
-  if (!alive) {
-    if (outer) *outer = false;
-    return false;
-  }
-  alive_ = outer;
-  return true;
+  return guard.alive();
 }
 
 MenuItem* Menu::addItem(const char* text, MenuItem* parentItem, int id, bool enabled) {

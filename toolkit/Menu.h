@@ -105,5 +105,4 @@ class Menu : public MenuItem {
   friend class MenuItem;
   // Runs the menu modally (flags 11); false when it was deleted inside the loop.
   bool runLoop(intptr_t* chosen, int* cancelled);
-  bool* alive_;  // set while runLoop waits, cleared by the destructor
 };

@@ -53,9 +53,7 @@ MessageBoxWindow::MessageBoxWindow()
                  kWinDialogFrame | kWinFloating,
              nullptr) {}
 
-MessageBoxWindow::~MessageBoxWindow() {
-  if (alive_) *alive_ = false;
-}
+MessageBoxWindow::~MessageBoxWindow() = default;
 
 void MessageBoxWindow::onButton(int index) {
   if (promptBox && promptResult) promptBox->getContents(promptResult);
@@ -130,14 +128,12 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
   else box->firstButton->setFocus(0);
 
   int answer = -1;
-  bool alive = true;
   box->answer_ = &answer;
-  box->alive_ = &alive;
   box->setVisible(true);
+  WindowGuard guard(box);
   box->runModal(kModalKeysToWindow | kModalDim, nullptr);
   // A button closes the box, and so may someone else while it runs.
-  if (!alive) return answer;
-  box->alive_ = nullptr;
+  if (!guard.alive()) return answer;
   // The loop also ends when the pump stops; the box must not outlive it.
   if (answer < 0) {
     box->answer_ = nullptr;

@@ -65,5 +65,4 @@ class MessageBoxWindow : public Window {
 
  private:
   int* answer_;  // the running call's answer, on its stack
-  bool* alive_;  // cleared when the box is deleted while run() still uses it
 };

@@ -62,7 +62,6 @@ TextBox::TextBox(int type, Window* parent) : ScrollableWindow(kWinVisible | kWin
 }
 
 TextBox::~TextBox() {
-  if (aliveFlag_) *aliveFlag_ = false;
   freeAllParagraphs();
 }
 

@@ -246,7 +246,6 @@ class TextBox : public ScrollableWindow {
   double lastAutoScrollTime_ = 0;
   int32_t restoring_ = 0;
   int32_t ignoreMaxLength_ = 0;  // setReal's wide values
-  bool* aliveFlag_ = nullptr;     // cleared by the destructor during a mouse selection
   TextPos savedCaret_;
   TextPos savedAnchor_;
   std::string savedText_;

@@ -264,11 +264,9 @@ void TextBox::onMouseButton(Event* e) {
     // Place the caret at once, so that a press and release drained together
     // still click.
     selectionStep();
-    bool alive = true;
-    aliveFlag_ = &alive;
+    WindowGuard guard(this);
     runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
-    if (!alive) return;  // closed and deleted inside the loop
-    aliveFlag_ = nullptr;
+    if (!guard.alive()) return;  // closed and deleted inside the loop
     dragging_ = 0;
   } else if (dragging_ && isModal(true)) {
     endModal(0);

@@ -6,7 +6,6 @@
 TextPopup::TextPopup(Window* parent, TextBox* box) : Window(kWinVisible | kWinEnabled, parent), box_(box) {}
 
 TextPopup::~TextPopup() {
-  if (aliveFlag) *aliveFlag = false;
   // Deleted with an ancestor, not closed: the box still belongs to the caller.
   TextBox* box = box_;
   box_ = nullptr;
@@ -56,10 +55,8 @@ void RunTextPopup(Window* parent, const Rect* screenRect, TextBox* box) {
   box->selectAll();
   box->fillParent();
   box->enterKey.connect(popup, &TextPopup::onEnterKey);
-  bool alive = true;
-  popup->aliveFlag = &alive;
+  WindowGuard guard(popup);
   popup->runModal(kModalMouseToWindow | kModalQuitEnds, nullptr);
-  if (!alive) return;  // deleted with its parent inside the loop
-  popup->aliveFlag = nullptr;
+  if (!guard.alive()) return;  // deleted with its parent inside the loop
   popup->close();
 }

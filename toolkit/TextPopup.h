@@ -15,8 +15,6 @@ class TextPopup : public Window {
   ~TextPopup() override;
 
   TextBox* box() const { return box_; }
-  // Set while a RunTextPopup call is using this popup; cleared by the destructor.
-  bool* aliveFlag = nullptr;
 
   // Ends the modal loop on an Enter press (1); the release (0) is ignored,
   // so an edit begun by an Enter press does not commit on its release.

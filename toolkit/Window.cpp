@@ -99,6 +99,9 @@ void Window::closeChildren() {
 Window::~Window() {
   WindowSystem& s = ws();
   renderFlags_ |= kRenderDestroying;
+  // Whoever runs a loop that deleted the window learns it from their guard.
+  for (WindowGuard* g = guards_; g; g = g->next_) g->window_ = nullptr;
+  guards_ = nullptr;
   // A window closed together with an ancestor is deleted here, not again by
   // the flush.
   ForgetDeferred(this);

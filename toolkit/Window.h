@@ -7,12 +7,15 @@
 // the storage, so constructors of derived classes set only non-zero fields.
 // Windows are ended with close(); the deferred list deletes them at a safe
 // point, and the destructor scrubs every global reference to the window.
+// Code that runs a nested loop (runModal, a pop-up) and touches a window
+// afterwards holds a WindowGuard on it across the loop.
 #pragma once
 
 #include <cstdint>
 
 #include "toolkit/Event.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/WindowGuard.h"
 #include "toolkit/WindowListener.h"
 
 class BitmapFont;
@@ -258,7 +261,9 @@ class Window : public WindowListener {
 
   // ---- modal loops ------------------------------------------------------------------
   // Runs a nested loop on the pump until this level ends. Returns 0 with
-  // *cancelledOut 1 at once while the window system is not running.
+  // *cancelledOut 1 at once while the window system is not running. The
+  // window may be deleted inside the loop: hold a WindowGuard on it to touch
+  // it afterwards.
   intptr_t runModal(uint32_t flags, int* cancelledOut);
   void endModal(intptr_t result);
   bool isModal(bool topOnly) const;
@@ -323,6 +328,7 @@ class Window : public WindowListener {
 
  private:
   friend struct WindowTreeAccess;
+  friend class WindowGuard;
 
   void unlinkFromSiblings();
   void moveDescendants(int dx, int dy);
@@ -339,6 +345,7 @@ class Window : public WindowListener {
   Window* tabPrev_ = nullptr;
   Window* firstChild_ = nullptr;
   Window* lastChild_ = nullptr;
+  WindowGuard* guards_ = nullptr;  // cleared by the destructor
   uint32_t childCount_ = 0;
   uint32_t flags_ = 0;
   uint32_t borderEdges_ = 0;

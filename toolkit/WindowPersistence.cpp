@@ -107,10 +107,6 @@ void SetWidgetPersister(const char* className, WidgetPersister persister) {
 
 std::string TagIdPrefText(uint32_t tagId) {
   std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    char c = static_cast<char>((tagId >> shift) & 0xFF);
-    if (c == 0) break;
-    text += c;
-  }
+  for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((tagId >> shift) & 0xFF);
   return text;
 }

@@ -33,6 +33,7 @@ void PersistWidgets(const char* group, int save, ...) __attribute__((sentinel));
 using WidgetPersister = void (*)(const char* key, Window* widget, bool save);
 void SetWidgetPersister(const char* className, WidgetPersister persister);
 
-// The String under which a selected tag id is kept: its four bytes, high byte
-// first, ending early at a zero byte. Read back with ParseFourCC.
+// The String under which a selected tag id is kept: all four bytes, high byte
+// first, zero bytes included (the preferences writer escapes them). Read back
+// with ParseFourCC.
 std::string TagIdPrefText(uint32_t tagId);

@@ -13,9 +13,8 @@ build=${VARN_TEST_BUILD_DIR:-build-test}
 jobs=${VARN_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The sanitizer options are in every test's own environment (tests/CMakeLists.txt),
+# so this run and a plain ctest agree.
 # Every GoogleTest binary reports its cases here, so skipped ones can be found.
 results="$(cd "$build" && pwd)/test-results"
 rm -rf "$results"

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "GameFolderFixture.h"
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
+#include "../tagedit/SoundFixture.h"
 #include "app/Shell.h"
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
@@ -29,7 +31,10 @@
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
 #include "images/CollectionSequenceDecoder.h"
+#include "platform/NativeDialogs.h"
 #include "tagedit/SequenceNameCache.h"
+#include "tagedit/SoundEdit.h"
+#include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TagEdit.h"
 #include "tagedit/XmlDefinitions.h"
 #include "toolkit/ListWindow.h"
@@ -130,49 +135,8 @@ TEST(SplashFade, EasesOutFrom255To0) {
 
 // ---- the tag database from a game folder ------------------------------------------------
 
-// The game folder is loaded as at start-up: the archive browser opens over
-// the headless window system.
-class GameFolderLoad : public tk::ToolkitTest {
- protected:
-  std::string game;
-  BitmapFont* font = nullptr;
-
-  void SetUp() override {
-    tk::ToolkitTest::SetUp();
-    font = tk::InstallWidgetTestFont();
-    // As at start-up: the groups' definitions and editors are known before
-    // the database loads (the browser lists the groups that have an editor).
-    LoadXmlDefinitions(VARN_RES_DIR);
-    RegisterEditors();
-    char pattern[] = "/tmp/varn-shell-game-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    game = std::string(pattern) + "/";
-    const std::string cmd = std::string(VARN_CODEX_TOOL) + " make-demo '" + game + "' >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    GlobalPrefStore().clear();
-    SetGameFolder(game);
-  }
-  void TearDown() override {
-    CloseArchiveBrowser();
-    ConnectArchiveBrowser(0);
-    std::vector<Window*> windows;
-    for (int i = 0; i < 2; ++i)
-      if (Window* layer = GetLayer(i))
-        for (Window* w = layer->firstChild(); w; w = w->nextSibling()) windows.push_back(w);
-    for (Window* w : windows) w->close();
-    FlushDeferredDeletions();
-    DestroySequenceCache();
-    UnloadCodex();
-    UnloadXmlDefinitions();
-    GlobalPrefStore().clear();
-    std::system(("rm -rf '" + game + "'").c_str());
-    tk::ToolkitTest::TearDown();
-    tk::RemoveWidgetTestFont(font);
-  }
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-};
+// The game folder is loaded as at start-up.
+class GameFolderLoad : public GameFolderTest {};
 
 TEST_F(GameFolderLoad, LoadsEveryArchiveOfTagsAndPluginsSkipsOtherFilesAndSubFolders) {
   // A file that is no archive sorts first and must not stop the walk.
@@ -310,6 +274,55 @@ TEST_F(GameFolderLoad, EveryPassPollsTheLocalFolderWhenTheDatabaseMarkedItChange
     if (local.size() == 4u) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(local.size(), 3u) << "the deleted tag file left the index";
+}
+
+// The browser's "Disassemble Archive" and the sound export pick their folders
+// with the program's chooser: the folder confirmed is remembered for the kind
+// of file and is where the next choice starts.
+TEST_F(GameFolderLoad, FolderChoicesOfTheBrowserAndTheSoundExportAreRemembered) {
+  soundfixture::Sound howl;
+  howl.name = "Howl";
+  howl.packets = soundfixture::Flat(2, 64);
+  const fixture::Bytes body = soundfixture::Body({howl});
+  ASSERT_FALSE(fixture::WriteLocalTag(game + "local/sounds", "Howl", MakeFourCC("soun"), MakeFourCC("howl"),
+                                      std::string(body.begin(), body.end()))
+                   .empty());
+  InitCodex();
+  ArchiveBrowser* browser = ArchiveBrowser::instance();
+  ASSERT_NE(browser, nullptr);
+  ListWindow* inactive = browser->inactiveList();
+  ListItem* plugin = nullptr;
+  for (ListItem* r = inactive->root()->firstChild; r; r = r->next)
+    if (r->text && std::string(r->text) == "plugin.vdat") plugin = r;
+  ASSERT_NE(plugin, nullptr);
+  inactive->selectItem(plugin, 0);
+
+  const std::string extracted = game + "extracted/", wavs = game + "wavs/";
+  ASSERT_EQ(std::system(("mkdir -p '" + extracted + "' '" + wavs + "'").c_str()), 0);
+  const std::string script = game + "dialogs.txt";
+  Write(script, extracted + "\n" + wavs + "\n");
+  const char* previous = std::getenv("VARN_DIALOGS");
+  const std::string saved = previous ? previous : "";
+  setenv("VARN_DIALOGS", ("script:" + script).c_str(), 1);
+  OsResetDialogScript();
+
+  browser->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
+  std::string remembered;
+  EXPECT_TRUE(GetPrefString("LastFolderPath", &remembered));
+  EXPECT_EQ(remembered, extracted);
+
+  Tag* sound = FindTag(MakeFourCC("soun"), MakeFourCC("howl"));
+  ASSERT_NE(sound, nullptr);
+  auto* editor = static_cast<SoundEdit*>(OpenTagEditor(sound));
+  ASSERT_NE(editor, nullptr);
+  editor->exportAll();
+  EXPECT_TRUE(GetPrefString("LastSoundFolderPath", &remembered));
+  EXPECT_EQ(remembered, wavs);
+  EXPECT_TRUE(std::ifstream(wavs + "Howl.wav").good());
+
+  if (previous) setenv("VARN_DIALOGS", saved.c_str(), 1);
+  else unsetenv("VARN_DIALOGS");
+  OsResetDialogScript();
 }
 
 }  // namespace

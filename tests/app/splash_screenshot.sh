@@ -10,27 +10,12 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 res=$4
-work=$(mktemp -d /tmp/varn-splash-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/program_session.sh" "$codex" "$res" demo-game
 source "$(dirname "$0")/../x_program.sh"
-
-mkdir -p "$work/res"
-cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$work/res/"
-"$codex" make-demo "$work/demo-game" >/dev/null
 printf 'VyrmPath "demo-game/"\nShowSplash 2\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"
-CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
-pid=$!
-id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-[ -n "$id" ] || fail "no window id"
-
+start_program "$varn"
 
 read -r pw ph < <(identify -format '%w %h\n' res/varn.bmp)
 [ "$pw" -gt 0 ] && [ "$ph" -gt 0 ] || fail "res/varn.bmp has no size"

@@ -2,7 +2,9 @@
 // commands and the listener updates, on the headless window system.
 #include "codex/ArchiveBrowser.h"
 
+#include "../core/ScriptedFolderChooser.h"
 #include "CodexWindowFixture.h"
+#include "core/FileTypes.h"
 #include "codex/TagInfoWindow.h"
 #include "codex/TagTreeEntry.h"
 #include "codex/TagTreeGroup.h"
@@ -317,6 +319,23 @@ TEST_F(ArchiveBrowserTest, GetInfoRaisesAnExistingWindowAndOpensNoneAfterIt) {
   EXPECT_EQ(FindTagReference(first, kRefInfoWindow), static_cast<void*>(existing));
 }
 
+TEST_F(ArchiveBrowserTest, ARenameInTheInfoWindowIsShownAtOnceEverywhere) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  Tag* tag = FindTag(kText, FourCC("lnot"));
+  TagInfoWindow* w = new TagInfoWindow(tag);
+  w->nameField()->setContents("Renamed Note");
+  ASSERT_TRUE(w->apply());
+  EXPECT_EQ(w->tag(), tag) << "the id is kept, so is the tag";
+  TagHeader header;
+  GetTagHeader(tag, &header);
+  EXPECT_STREQ(header.name, "Renamed Note");
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Patch Note Renamed Note Shared"}));
+  EXPECT_STREQ(w->getText(), "Tag Info: Renamed Note");
+  EXPECT_EQ(w->requestClose(1), 1);
+  EXPECT_TRUE(takeBoxes().empty()) << "nothing left to save";
+}
+
 TEST_F(ArchiveBrowserTest, ListenerAddsAndRemovesRowsAsTagsComeAndGo) {
   standardContents();
   ArchiveBrowser* b = open();
@@ -394,18 +413,19 @@ TEST_F(ArchiveBrowserTest, DisassembleArchiveExtractsIntoTheChosenFolderOnlyWhen
   b->inactiveList()->selectItem(rowOf(b->inactiveList(), "plugin.arc"), 0);
   const std::string out = game + "extracted/";
   fs::create_directories(out);
-  const std::string script = game + "dialogs.txt";
-  ASSERT_TRUE(fixture::WriteFile(script, fixture::Text("cancel\n" + out + "\n")));
-  const char* previous = std::getenv("VARN_DIALOGS");
-  const std::string saved = previous ? previous : "";
-  setenv("VARN_DIALOGS", ("script:" + script).c_str(), 1);
+  ScriptedFolderChooser chooser({"", out});
   b->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
   EXPECT_FALSE(fs::exists(out + GroupFolderName(kText))) << "cancelled: nothing extracted";
   b->runArchiveCommand(ArchiveBrowser::kDisassemble, 0);
   EXPECT_TRUE(fs::exists(out + GroupFolderName(kText) + "/Plugin Note"));
-  if (previous) setenv("VARN_DIALOGS", saved.c_str(), 1);
-  else unsetenv("VARN_DIALOGS");
   EXPECT_EQ(FindTag(kText, FourCC("plug")), nullptr) << "nothing registered outside the local folder";
+  // The program's chooser of any file: its remembered folder, this title.
+  ASSERT_EQ(chooser.requests().size(), 2u);
+  for (const ScriptedFolderChooser::Request& r : chooser.requests()) {
+    EXPECT_EQ(r.title, "Choose Destination Folder");
+    EXPECT_EQ(r.kind, kFileKindAny);
+    EXPECT_EQ(r.start, "") << "the chooser starts at the remembered folder";
+  }
 }
 
 TEST_F(ArchiveBrowserTest, AnUnloadedArchiveLeavesNoRowPointingAtIt) {

@@ -293,3 +293,37 @@ TEST_F(ArchiveBuilding, MoreEntriesThanTheTableCanCountAreRefused) {
   ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "one.arc", "", 1, 0));
   EXPECT_TRUE(PluginArchiveExists("one.arc"));
 }
+
+// An old-layout ('vyrm') local tag is read converted; whatever writes its
+// header again writes the current layout, signature 'vyr2'.
+TEST_F(ArchiveBuilding, AnOldLayoutTagIsPackedAndRenamedWithTheCurrentSignature) {
+  fixture::OldTagFields old;
+  old.name = "Ancient";
+  old.group = FourCC("text");
+  old.tagId = FourCC("anc1");
+  old.versionWord = 3;
+  fs::create_directories(local + "text");
+  ASSERT_TRUE(fixture::WriteFile(local + "text/Ancient", fixture::OldTagFile(old, fixture::Text("old body"))));
+  PollLocalFolder(1);
+  Tag* tag = FindTag(FourCC("text"), FourCC("anc1"));
+  ASSERT_NE(tag, nullptr);
+
+  std::vector<Tag*> tags = {tag};
+  ASSERT_TRUE(BuildArchive(&tags, kArchiveAddOn, "old.arc", "", 1, 0));
+  Bytes file = fixture::ReadFile(game + "plugins/old.arc");
+  const size_t row = 128;  // no mesh records
+  ASSERT_GE(file.size(), row + 64);
+  EXPECT_EQ(fixture::GetU32(file, row + 40), FourCC("anc1"));
+  EXPECT_EQ(fixture::GetU16(file, row + 56), 3) << "version kept";
+  EXPECT_EQ(fixture::GetU32(file, row + 60), FourCC("vyr2"));
+
+  Tag* renamed = ChangeTagInfo(tag, kNoTagId, "Renewed");
+  ASSERT_EQ(renamed, tag);
+  Bytes renamedFile = fixture::ReadFile(local + "text/Renewed");
+  ASSERT_EQ(renamedFile.size(), 64u + 8u);
+  EXPECT_EQ(fixture::GetU32(renamedFile, 60), FourCC("vyr2"));
+  EXPECT_EQ(fixture::GetU32(renamedFile, 40), FourCC("anc1")) << "the current layout's id offset";
+  PollLocalFolder(1);
+  ASSERT_EQ(FindTag(FourCC("text"), FourCC("anc1")), tag) << "still read as the same tag";
+  EXPECT_STREQ(tag->localSource->header.name, "Renewed");
+}

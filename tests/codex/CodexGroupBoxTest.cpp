@@ -187,4 +187,25 @@ TEST_F(CodexGroupBoxTest, PersistWidgetsKeepsTheChoiceThroughThePreferencesFile)
   EXPECT_EQ(fresh->selectedTagId(), -1);
 }
 
+// An id made of any bytes, zero bytes too, comes back through the file.
+TEST_F(CodexGroupBoxTest, AnIdWithZeroBytesIsKeptWhole) {
+  const uint32_t ids[] = {0x00010203u, 0x41000000u, 0x00000000u};
+  for (uint32_t id : ids) writeLocal(GroupFolderName(kText), "Id " + std::to_string(id), kText, id, "x");
+  for (uint32_t id : ids) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(FindTag(kText, id), nullptr);
+    CodexGroupBox* chosen = new CodexGroupBox(kText, host(), 0);
+    chosen->selectTagId(static_cast<int32_t>(id));
+    ASSERT_EQ(chosen->selectedTagId(), static_cast<int32_t>(id));
+    PersistWidget("PickDialog.Tag", chosen, true);
+    const std::string file = game + "prefs.txt";
+    ASSERT_TRUE(GlobalPrefStore().save(file.c_str()));
+    GlobalPrefStore().clear();
+    ASSERT_TRUE(GlobalPrefStore().load(file.c_str()));
+    CodexGroupBox* again = new CodexGroupBox(kText, host(), 0);
+    PersistWidget("PickDialog.Tag", again, false);
+    EXPECT_EQ(again->selectedTag(), FindTag(kText, id));
+  }
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ struct FakeArchive {
 };
 
 TagSource* AddLocal(Tag* tag, const char* fileName) {
-  TagSource* s = new TagSource;
+  auto* s = new LocalTagSource;
   s->priority = kLocalSourcePriority;
   s->fileName = fileName;
   s->header.group = tag->group;

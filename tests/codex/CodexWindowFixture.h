@@ -53,14 +53,7 @@ class CodexWindowTest : public tk::ToolkitTest {
     tk::RemoveWidgetTestFont(font);
   }
   // Closes every top-level window and lets the deferred deletion run.
-  void closeTopLevels() {
-    std::vector<Window*> windows;
-    for (int i = 0; i < 2; ++i)
-      if (Window* layer = GetLayer(i))
-        for (Window* w = layer->firstChild(); w; w = w->nextSibling()) windows.push_back(w);
-    for (Window* w : windows) w->close();
-    FlushDeferredDeletions();
-  }
+  void closeTopLevels() { tk::CloseTopLevelWindows(); }
   static TagEdit* FakeFactory(Tag*) { return nullptr; }
   void registerEditor(uint32_t group) {
     RegisterTagEditor(group, &CodexWindowTest::FakeFactory);

@@ -42,7 +42,7 @@ TEST_F(TagInfoWindowTest, ShowsTheTagsFieldsAndAttachesUnderInfo) {
   EXPECT_EQ(text(w->infoField(2)), "local folder");
   EXPECT_FALSE(w->infoField(0)->isEnabled());
   EXPECT_TRUE(w->nameField()->isEnabled());
-  EXPECT_EQ(w->nameField()->maxLength(), 32);
+  EXPECT_EQ(w->nameField()->maxLength(), 31) << "a tag name holds at most 31 characters";
   EXPECT_EQ(w->subgroupField()->maxLength(), 4);
   EXPECT_EQ(title(w), "Tag Info: Greeting");
   EXPECT_EQ(FindTagReference(tag, kRefInfoWindow), static_cast<void*>(w));
@@ -91,6 +91,21 @@ TEST_F(TagInfoWindowTest, TypingInTheFieldsRetitlesTheWindow) {
   PostCharEvent('x', 1);
   step();
   EXPECT_EQ(text(w->subgroupField()), "gret") << "at most 4 characters";
+}
+
+TEST_F(TagInfoWindowTest, TheNameFieldTakesNoMoreThanATagNameHolds) {
+  const std::string name30(30, 'n');
+  Tag* tag = localTag(name30.c_str(), "long");
+  TagInfoWindow* w = new TagInfoWindow(tag);
+  ASSERT_TRUE(w->nameField()->hasFocus());
+  PostCharEvent('a', 1);
+  step();
+  EXPECT_EQ(text(w->nameField()), "a" + name30);
+  PostCharEvent('b', 1);
+  step();
+  EXPECT_EQ(text(w->nameField()), "a" + name30) << "a 32nd character is refused";
+  ASSERT_TRUE(w->apply());
+  EXPECT_TRUE(fs::exists(textFolder() + "a" + name30));
 }
 
 TEST_F(TagInfoWindowTest, ApplyRefusesBadFieldsWithTheirMessagesAndChangesNothing) {

@@ -142,6 +142,50 @@ TEST(MergePalette, AnUnsetTableOfAnEmptyCollectionTakesThePaletteAndShortListsAr
   EXPECT_EQ(MergePalette(1, &black, 256, &p2, 256), 0);
 }
 
+// A palette shorter than 256 entries: only its own entries are colours of
+// the image. The padding past its count must neither ask to overwrite the
+// table nor take free slots.
+TEST(MergePalette, OnlyThePalettesOwnEntriesCount) {
+  ColorTable withSlot = DistinctTable();
+  withSlot.entries[100] = withSlot.entries[99];  // one free slot
+  struct Case {
+    const char* what;
+    ColorTable table;
+    uint32_t paletteCount;
+    int firstEntry;     // palette entry i = table entry firstEntry + i (from 2 on)
+    bool oneMissing;    // palette entry 5 is a colour the table lacks
+    int answer;         // to "Overwrite Palette?"
+    int result;
+    size_t boxes;
+    int slotWithNewColour;  // -1: the table stays as it was
+  };
+  const Case cases[] = {
+      {"16 entries at the same indices", DistinctTable(), 16, 0, false, 1, 1, 0, -1},
+      {"16 entries at other indices", DistinctTable(), 16, 200, false, 1, 1, 0, -1},
+      {"2 entries", DistinctTable(), 2, 0, false, 1, 1, 0, -1},
+      {"16 entries, one missing, a free slot", withSlot, 16, 0, true, 1, 2, 0, 100},
+      {"16 entries, one missing, no room, cancelled", DistinctTable(), 16, 0, true, 1, 0, 1, -1},
+      {"256 entries at the same indices", DistinctTable(), 256, 0, false, 1, 1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ColorTable palette = {};
+    palette.entries[0] = c.table.entries[0];
+    palette.entries[1] = c.table.entries[1];
+    for (uint32_t i = 2; i < c.paletteCount; ++i) palette.entries[i] = c.table.entries[(c.firstEntry + i) % 256];
+    if (c.oneMissing) palette.entries[5] = {3, 1, 4};
+    // Past the count the palette holds a colour the table lacks: it must not matter.
+    for (uint32_t i = c.paletteCount; i < 256; ++i) palette.entries[i] = {9, 9, 9};
+    ColorTable table = c.table;
+    BoxRecorder boxes(c.answer);
+    EXPECT_EQ(MergePalette(1, &table, 256, &palette, c.paletteCount), c.result);
+    EXPECT_EQ(boxes.boxes.size(), c.boxes);
+    ColorTable expected = c.table;
+    if (c.slotWithNewColour >= 0) expected.entries[c.slotWithNewColour] = {3, 1, 4};
+    EXPECT_EQ(std::memcmp(table.bytes(), expected.bytes(), 768), 0);
+  }
+}
+
 class BitmapImport : public testing::Test {
  protected:
   void SetUp() override {
@@ -413,3 +457,49 @@ TEST_F(BitmapImport, ExportsReadBackByImageMagick) {
 }
 
 }  // namespace
+
+// A PNG with a four-colour palette made by ImageMagick, whose colours are
+// all in the collection's table at other indices: no question, the table
+// stays, and the opaque pixels point at the table's entries of their colour.
+TEST_F(BitmapImport, AShortPaletteWhoseColoursAreInTheTableAsksNothing) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const ColorTable t = DistinctTable();
+  auto colour = [&](int i) {
+    return "rgb(" + std::to_string(t.entries[i].red) + "," + std::to_string(t.entries[i].green) + "," +
+           std::to_string(t.entries[i].blue) + ")";
+  };
+  const std::string file = path("four.png");
+  std::string command = "convert -size 4x1 xc:'" + colour(40) + "'";
+  for (int x = 1; x < 4; ++x)
+    command += " -fill '" + colour(40 + x) + "' -draw 'point " + std::to_string(x) + ",0'";
+  command += " PNG8:'" + file + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  DiskFile disk(file);
+  LoadPaletted(&disk);
+  ASSERT_LT(disk.image.paletteCount, 256u);
+  // What each pixel must become: 0 and 1 are transparent, the others the
+  // table's entry of the palette colour.
+  std::vector<uint8_t> expected;
+  int opaque = 0;
+  for (int x = 0; x < 4; ++x) {
+    const uint8_t index = disk.image.pixels[x];
+    if (index <= 1) {
+      expected.insert(expected.end(), {0, 0});
+      continue;
+    }
+    const RgbColor& c = disk.image.palette->entries[index];
+    int entry = -1;
+    for (int k = 2; k < 256 && entry < 0; ++k)
+      if (Same(t.entries[k], c)) entry = k;
+    ASSERT_GE(entry, 40);
+    expected.insert(expected.end(), {255, static_cast<uint8_t>(entry)});
+    ++opaque;
+  }
+  ASSERT_GE(opaque, 2);
+  BoxRecorder boxes(1);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &disk, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(std::memcmp(collection_.colorTable().bytes(), DistinctTable().bytes(), 768), 0);
+  EXPECT_EQ(Decode(b), expected);
+}

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   Expect(WorkingFolderDepth() <= 1, "working-folder stack holds at most the start folder");
   Expect(IndexedTagCount() == 0, "Codex index empty");
   Expect(CodexArchives().empty(), "archive list empty");
-  Expect(GetLocalFolderPath().empty(), "no local folder named yet");
+  Expect(GetLocalFolderPath() == "local", "the local folder is \"local\" until start-up names one");
   Expect(TheWindowSystem().layer0 == nullptr, "window system not started");
 
   char scratch[] = "/tmp/varn_globals_XXXXXX";

@@ -21,8 +21,10 @@
 #include "toolkit/MessageBoxWindow.h"
 #include "images/Collection.h"
 #include "images/CollectionReference.h"
+#include "models/3dmfmodel/Load3DMF.h"
 #include "models/Geometry.h"
 #include "models/LwoReader.h"
+#include "models/LwoConversion.h"
 #include "models/ModelImport.h"
 #include "tests/models/TestBytes.h"
 
@@ -634,6 +636,57 @@ TEST_F(ModelImport, NewModelFromFileImportsTheChosenFileWithItsOptions) {
     setenv("VARN_DIALOGS", previous.c_str(), 1);
   else
     unsetenv("VARN_DIALOGS");
+}
+
+TEST_F(ModelImport, Convert3DMFToLWOWritesTheObjectBesideItsTexturesOrSaysWhy) {
+  const std::string model = file("crate.3dmf", kCrate);
+  // Recognised as 3DMF by its first word, then cut short inside a TriMesh.
+  const std::string junk = file("cut.3dmf", "3DMetafile ( 1 6 Normal tableofcontents0> )\nTriMesh ( 1 0 0");
+  const fs::path out = root / "files" / "lwo";
+  const fs::path script = root / "files" / "script.txt";
+  // Cancelled; a file that is no 3DMF; the crate into a new folder; the
+  // crate into a folder that cannot be made.
+  std::ofstream(script) << "cancel\n"
+                        << junk << "\n"
+                        << model << "\n"
+                        << out.string() << "/\n"
+                        << model << "\n"
+                        << "/nonexistent/deeper/folder/\n";
+  setenv("VARN_DIALOGS", ("script:" + script.string()).c_str(), 1);
+  OsResetDialogScript();
+  std::vector<std::string> boxes;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.title + ": " + r.text);
+    return 0;
+  });
+
+  Convert3DMFToLWO();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(OsLastFileDialogTitle(), "Open 3DMF file");
+
+  Convert3DMFToLWO();
+  std::string error;
+  EXPECT_FALSE(Load3DMF(junk, error));
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Error: The selected model file could not be loaded as 3DMF. The error returned was:\n" + error}));
+  boxes.clear();
+
+  Convert3DMFToLWO();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(OsLastFileDialogTitle(), "Choose a destination folder");
+  auto mesh = Load3DMF(model, error);
+  ASSERT_TRUE(mesh) << error;
+  std::ifstream object(out / "crate.lwo", std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(object)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, mesh->buildLWO());
+  EXPECT_TRUE(fs::exists(out / "Pixmap0.png"));
+  EXPECT_TRUE(fs::exists(out / "Pixmap1.png"));
+
+  Convert3DMFToLWO();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: LWO creation failed."}));
+
+  SetMessageBoxAnswerHook(nullptr);
+  unsetenv("VARN_DIALOGS");
 }
 
 }  // namespace

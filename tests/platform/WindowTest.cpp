@@ -134,12 +134,19 @@ TEST_F(RealWindow, VarnGLInitLeavesABlackFrameAndTheWindingConventions) {
   if (!std::strstr(ext, "GL_WIN_swap_hint")) {
     EXPECT_EQ(VarnGL_AddSwapHintRectWIN, nullptr);
   }
-  EXPECT_EQ(HasNonPowerOfTwoTextures(), std::strstr(ext, "GL_ARB_texture_non_power_of_two") ? 1 : 0);
-  // Init asked three names; later queries are answered from the cache.
-  EXPECT_EQ(OsExtensionQueryCount() - before, 3);
+  // Textures of any size are core since 2.0: the extension is asked only of older contexts.
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  ASSERT_NE(version, nullptr);
+  const bool core = version[0] >= '2' && version[0] <= '9';
+  EXPECT_EQ(HasNonPowerOfTwoTextures(), core || std::strstr(ext, "GL_ARB_texture_non_power_of_two") ? 1 : 0);
+  EXPECT_EQ(HasAnisotropicFiltering(), std::strstr(ext, "GL_EXT_texture_filter_anisotropic") ? 1 : 0);
+  // Init asked the swap hint, the anisotropy and, for an old context, the
+  // size extension; later queries are answered from the cache.
+  const int asked = core ? 2 : 3;
+  EXPECT_EQ(OsExtensionQueryCount() - before, asked);
   HasNonPowerOfTwoTextures();
   HasAnisotropicFiltering();
-  EXPECT_EQ(OsExtensionQueryCount() - before, 3);
+  EXPECT_EQ(OsExtensionQueryCount() - before, asked);
 }
 
 TEST_F(RealWindow, AdjacentExtensionNamesJoinedByABlankAreRefused) {

@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "tagedit/BuiltInEditors.h"
+#include "tagedit/DialogEdit.h"
 #include "tagedit/TagEdit.h"
 
 namespace {
@@ -31,12 +32,25 @@ TEST_F(BuiltInEditorsTest, TheTextGroupsGetTheTextEditorOverAnEarlierRegistratio
   flush();
 }
 
+TEST_F(BuiltInEditorsTest, DialogsGetTheDialogEditorOverAnEarlierRegistration) {
+  RegisterTagEditor(MakeFourCC("bina"), MakeGenericEdit);
+  RegisterTagEditors();
+  TagGroup* row = FindTagGroup(MakeFourCC("bina"));
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->factory, nullptr);
+  TagEdit* editor = row->factory(nullptr);
+  EXPECT_NE(dynamic_cast<DialogEdit*>(editor), nullptr);
+  EXPECT_STREQ(editor->className(), "TagEdit");
+  editor->close();
+  flush();
+}
+
 TEST_F(BuiltInEditorsTest, GroupsWithoutABuiltInEditorKeepANullFactory) {
   for (int i = 0; i < kTagGroupCount; ++i) TagGroupTable[i].factory = nullptr;
   RegisterTagEditors();
   int registered = 0;
   for (int i = 0; i < kTagGroupCount; ++i) registered += TagGroupTable[i].factory != nullptr;
-  EXPECT_EQ(registered, 6);
+  EXPECT_EQ(registered, 7) << "five text groups, sounds and dialogs";
   EXPECT_EQ(FindTagGroup(MakeFourCC("core"))->factory, nullptr);
 }
 

@@ -11,10 +11,13 @@
 #include "../codex/TagFixture.h"
 #include "GLTestContext.h"
 #include "EditorPixelSupport.h"
+#include "DialogFixture.h"
 #include "SoundFixture.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "tagedit/BuiltInEditors.h"
+#include "tagedit/DialogEdit.h"
+#include "tagedit/DialogView.h"
 #include "tagedit/SoundEdit.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TextEdit.h"
@@ -95,4 +98,66 @@ TEST_F(EditorPixels, TheSoundViewerShowsItsRowsAndButtons) {
   EXPECT_EQ(bright(Rect{list.left, list.top + 4 * row, list.left + 120, list.top + 5 * row}), 0);
 }
 
+// The selected control in orange with its position box beside it, the
+// other control in white, inside the dialog's skin frame.
+TEST_F(EditorPixels, TheDialogEditorDrawsTheSelectedControlInOrange) {
+  Tag* tag = writeTag("dialogs", "Pixel Dialog", MakeFourCC("bina"),
+                      dialogfixture::Body(1, 0, 0, 200, 260,
+                                          {{"butt", 3, 20, 20, 60, 120, "OK"}, {"stat", 4, 120, 20, 160, 200, "Hi"}}));
+  ASSERT_NE(tag, nullptr);
+  DialogEdit* editor = dynamic_cast<DialogEdit*>(OpenTagEditor(tag));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->selectControlRow(0));
+  full();
+  shot("dialog-edit.png");
+  auto at = [&](int x, int y) {
+    const Point p = editor->view()->screenPoint(Point{x, y});
+    return rgb(p.x, p.y);
+  };
+  // The outlines: the selected button's top and left edges in orange, the
+  // other control's in white.
+  for (Point p : {Point{70, 20}, Point{20, 40}, Point{100, 20}}) {
+    const uint32_t c = at(p.x, p.y);
+    EXPECT_EQ(red(c), 255) << p.x << "," << p.y;
+    EXPECT_NEAR(green(c), 127, 2) << p.x << "," << p.y;
+    EXPECT_EQ(blue(c), 0) << p.x << "," << p.y;
+  }
+  for (Point p : {Point{100, 120}, Point{20, 140}}) EXPECT_EQ(at(p.x, p.y), 0xFFFFFFu) << p.x << "," << p.y;
+  // The information box right of the button: dark, with light text in it.
+  const Point box = editor->view()->screenPoint(Point{121, (20 + 60 - 2 * editor->lineHeight()) / 2});
+  int dark = 0, light = 0;
+  for (int y = box.y + 2; y < box.y + 2 * editor->lineHeight() - 2; ++y)
+    for (int x = box.x + 2; x < box.x + 30; ++x) (red(rgb(x, y)) < 80 ? dark : light) += 1;
+  EXPECT_GT(dark, light) << "a dark box";
+  EXPECT_GT(light, 20) << "with text";
+  // Inside the controls, away from their labels, the dialog's skin shows.
+  EXPECT_NE(at(30, 30), 0xFFFFFFu);
+  EXPECT_NE(at(30, 30), at(300, 100)) << "the dialog's background differs from the view's";
+}
+
+// Controls sharing the selected control's id are drawn selected too.
+TEST_F(EditorPixels, ControlsWithTheSelectedIdAreAllOrange) {
+  Tag* tag = writeTag("dialogs", "Twin Dialog", MakeFourCC("bina"),
+                      dialogfixture::Body(1, 0, 0, 200, 260,
+                                          {{"butt", 5, 20, 20, 60, 120, "A"},
+                                           {"butt", 5, 120, 20, 160, 120, "B"},
+                                           {"butt", 6, 120, 140, 160, 240, "C"}}));
+  ASSERT_NE(tag, nullptr);
+  DialogEdit* editor = dynamic_cast<DialogEdit*>(OpenTagEditor(tag));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->selectControlRow(1));
+  full();
+  shot("dialog-edit-twins.png");
+  auto at = [&](int x, int y) {
+    const Point p = editor->view()->screenPoint(Point{x, y});
+    return rgb(p.x, p.y);
+  };
+  for (Point p : {Point{70, 20}, Point{70, 120}}) {
+    EXPECT_EQ(red(at(p.x, p.y)), 255) << p.x << "," << p.y;
+    EXPECT_EQ(blue(at(p.x, p.y)), 0) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(at(190, 120), 0xFFFFFFu);
+}
+
 }  // namespace
+

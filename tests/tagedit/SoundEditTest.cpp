@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../core/ScriptedFolderChooser.h"
 #include "EditorTestSupport.h"
 #include "SoundFixture.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
-#include "platform/NativeDialogs.h"
+#include "core/FileTypes.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/SoundEdit.h"
 #include "tagedit/TagEditorRegistry.h"
@@ -38,10 +39,6 @@ class SoundEditTest : public EditorTest {
     PollLocalFolder(1);
     tag = FindTag(kSoun, kId);
     ASSERT_NE(tag, nullptr);
-  }
-  void TearDown() override {
-    setenv("VARN_DIALOGS", "cancel", 1);
-    EditorTest::TearDown();
   }
   std::string path;
   Tag* tag = nullptr;
@@ -116,13 +113,11 @@ TEST_F(SoundEditTest, ExportsGoToTheChosenFolderAndExportSelectedNeedsASelection
   const std::string first = game + "first/", second = game + "second/";
   std::filesystem::create_directories(first);
   std::filesystem::create_directories(second);
-  const std::string script = game + "dialogs.txt";
-  ASSERT_TRUE(fixture::WriteFile(script, fixture::Text(first + "\n" + second + "\n")));
-  setenv("VARN_DIALOGS", ("script:" + script).c_str(), 1);
-  OsResetDialogScript();
+  ScriptedFolderChooser chooser({first, second});
 
   sound->exportSelected();  // nothing selected: no folder is asked for
-  sound->exportAll();       // takes the first answer
+  EXPECT_TRUE(chooser.requests().empty());
+  sound->exportAll();  // takes the first answer
   EXPECT_EQ(listFolder(first), (std::vector<std::string>{"Howl Near.wav", "___Howl Far.wav"}));
   EXPECT_EQ(std::filesystem::file_size(first + "Howl Near.wav"), 44u + 1280u);
   EXPECT_EQ(std::filesystem::file_size(first + "___Howl Far.wav"), 44u + 512u);
@@ -131,8 +126,15 @@ TEST_F(SoundEditTest, ExportsGoToTheChosenFolderAndExportSelectedNeedsASelection
   sound->list()->selectItem(far, 0);
   sound->exportSelected();  // takes the second answer
   EXPECT_EQ(listFolder(second), std::vector<std::string>{"___Howl Far.wav"});
-  EXPECT_EQ(listFolder(game), (std::vector<std::string>{"dialogs.txt", "first", "local", "second"}))
+  EXPECT_EQ(listFolder(game), (std::vector<std::string>{"first", "local", "second"}))
       << "nothing written outside the chosen folders";
+  // The program's sound chooser: its own title, its remembered folder.
+  ASSERT_EQ(chooser.requests().size(), 2u);
+  for (const ScriptedFolderChooser::Request& r : chooser.requests()) {
+    EXPECT_EQ(r.title, "(null)");
+    EXPECT_EQ(r.kind, kFileKindSound);
+    EXPECT_EQ(r.start, "");
+  }
 }
 
 TEST(SoundEditText, DurationAndChannelTexts) {

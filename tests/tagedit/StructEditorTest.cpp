@@ -375,4 +375,22 @@ TEST_F(NestedEditorTest, APageOpensModallyAndItsCloseBoxOnlyEndsTheShowing) {
   EXPECT_EQ(get<int16_t>(e, "base"), 8);
 }
 
+// The editor closed while one of its pages runs: the page goes with it, the
+// loop ends and nothing of either is touched afterwards.
+TEST_F(NestedEditorTest, AnEditorClosedWhileItsPageRunsTakesThePageAlong) {
+  StructEditor* e = open("every");
+  ASSERT_EQ(e->pages().size(), 1u);
+  Window* page = e->pages()[0];
+  WindowGuard pageGuard(page);
+  script.push_back([&] {
+    ASSERT_EQ(TopModalEntry().window, page);
+    e->close();  // deleted after this step, inside the page's loop
+  });
+  script.push_back([] { tk::g_log.push_back("still running"); });
+  e->showPage(0);
+  EXPECT_FALSE(pageGuard.alive()) << "the page went with its editor";
+  EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
+  EXPECT_TRUE(tk::TakeLog().empty()) << "the loop ended at once";
+}
+
 }  // namespace

@@ -34,10 +34,7 @@ cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$res/structures.xm
 printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"
-CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
-pid=$!
-id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-[ -n "$id" ] || fail "no window id"
+start_program "$varn"
 
 shot() { import -silent -window "$id" "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
 # Pixels of a colour (within 3 per channel) in the rectangle W H X Y of a shot.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GLTestContext.h"
+#include "platform/VarnGL.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ namespace {
   if (!gltest::Open()) \
   GTEST_SKIP() << "no display for OpenGL"
 
-// Restores the driver's own answers after a test that forced them.
+// Forces the start-up checks' answers, and lets the driver answer again afterwards.
 struct Capabilities {
-  Capabilities(int npot, int aniso) { GLTexture::setCapabilities(npot, aniso); }
-  ~Capabilities() { GLTexture::setCapabilities(-1, -1); }
+  Capabilities(int npot, int aniso) { VarnGL_ForceAnswersForTest(npot, aniso); }
+  ~Capabilities() { VarnGL_ResetForTest(); }
 };
 
 std::vector<uint8_t> Solid(int w, int h, int components, uint8_t value) {
@@ -27,6 +28,25 @@ std::vector<uint8_t> Solid(int w, int h, int components, uint8_t value) {
     if (components > 1) px[i + 1] = 0;
   }
   return px;
+}
+
+#ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
+#endif
+
+// What a 100 x 60 texture made with anisotropic filtering asked for became.
+struct MadeTexture {
+  int levelWidth;
+  float anisotropy;
+};
+MadeTexture MakeOddTexture() {
+  GLTexture t;
+  const auto px = Solid(100, 60, 4, 255);
+  t.create(px.data(), GL_RGBA, 100, 60, 0, 1);
+  MadeTexture made{0, 0};
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &made.levelWidth);
+  glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &made.anisotropy);
+  return made;
 }
 
 // Draws the bound texture at its logical size from (x, y) and returns the pixel at the centre.
@@ -173,6 +193,40 @@ TEST(GLTexture, DrawsNothingWhenNoTextureIsBound) {
   glColor4ub(255, 255, 255, 255);
   t.draw(0, 0, 0, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(gltest::PixelAt(5, 5), Rgba(0, 0, 0));
+}
+
+// The texture decides its path and its filtering by the start-up checks'
+// answers, whatever the driver would say to a question of its own.
+TEST(GLTexture, PathAndFilteringFollowTheStartUpChecks) {
+  REQUIRE_GL();
+  // The direct path keeps the width 100; the fallback scales to a power of two.
+  struct Case {
+    int npot, aniso;
+  } cases[] = {{1, 0}, {0, 0}, {1, 1}, {0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "npot " << c.npot << " aniso " << c.aniso);
+    Capabilities forced(c.npot, c.aniso);
+    const MadeTexture made = MakeOddTexture();
+    EXPECT_TRUE(c.npot ? made.levelWidth == 100 : (made.levelWidth == 64 || made.levelWidth == 128))
+        << made.levelWidth;
+    if (c.aniso) {
+      GLfloat most = 1;
+      glGetFloatv(0x84FF, &most);  // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
+      EXPECT_EQ(made.anisotropy, most);
+    } else {
+      EXPECT_EQ(made.anisotropy, 1.0f) << "left at the default";
+    }
+  }
+}
+
+// Unforced, the answers are the start-up checks' own cached ones.
+TEST(GLTexture, AsksTheStartUpChecksAndNothingElse) {
+  REQUIRE_GL();
+  VarnGL_ResetForTest();
+  const MadeTexture made = MakeOddTexture();
+  EXPECT_EQ(made.levelWidth == 100, HasNonPowerOfTwoTextures() != 0) << made.levelWidth;
+  EXPECT_EQ(made.anisotropy > 1.0f, HasAnisotropicFiltering() != 0) << made.anisotropy;
+  VarnGL_ResetForTest();
 }
 
 }  // namespace

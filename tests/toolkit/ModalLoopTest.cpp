@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/NativeDialogs.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -205,6 +206,37 @@ TEST_F(ModalLoop, DeletingTheModalWindowEndsItsLoop) {
   EXPECT_EQ(runDialog(5), 0);
   EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
   EXPECT_TRUE(TheWindowSystem().handlers.empty());
+}
+
+// Every guard on a window learns of its deletion, however many are nested
+// and in whatever order they end; a window that survives keeps its guards.
+TEST_F(ModalLoop, GuardsTellWhetherAWindowSurvivedTheLoop) {
+  ProbeWindow* other = new ProbeWindow(kWinVisible, nullptr, "other");
+  WindowGuard onOther(other);
+  auto outer = std::make_unique<WindowGuard>(dialog);
+  {
+    WindowGuard inner(dialog);
+    WindowGuard again(dialog);
+    script.push_back([this] { dialog->close(); });
+    script.push_back([] {});
+    runDialog(5);
+    EXPECT_FALSE(inner.alive());
+    EXPECT_FALSE(again.alive());
+  }
+  EXPECT_FALSE(outer->alive());
+  outer.reset();
+  EXPECT_TRUE(onOther.alive());
+  auto first = std::make_unique<WindowGuard>(other);
+  WindowGuard second(other);
+  auto third = std::make_unique<WindowGuard>(other);
+  first.reset();  // ends out of order: the others stay linked
+  EXPECT_TRUE(second.alive());
+  other->close();
+  FlushDeferredDeletions();
+  EXPECT_FALSE(onOther.alive());
+  EXPECT_FALSE(second.alive());
+  EXPECT_FALSE(third->alive());
+  EXPECT_FALSE(WindowGuard(nullptr).alive());
 }
 
 TEST_F(ModalLoop, RequestCloseOfAModalWindowEndsTheLoopWithZero) {

@@ -9,6 +9,15 @@ void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << "," << p.y
 
 namespace tk {
 
+void CloseTopLevelWindows() {
+  std::vector<Window*> windows;
+  for (int i = 0; i < 2; ++i)
+    if (Window* layer = GetLayer(i))
+      for (Window* w = layer->firstChild(); w; w = w->nextSibling()) windows.push_back(w);
+  for (Window* w : windows) w->close();
+  FlushDeferredDeletions();
+}
+
 std::vector<std::string> g_log;
 double g_now = 100.0;
 ToolkitTest* ToolkitTest::current = nullptr;

@@ -26,6 +26,10 @@ namespace tk {
 
 // Everything the probe windows and hooks record, in order.
 extern std::vector<std::string> g_log;
+// Closes every top-level window of both layers and lets the deferred
+// deletion run.
+void CloseTopLevelWindows();
+
 // Takes the log, leaving it empty.
 inline std::vector<std::string> TakeLog() { return std::exchange(g_log, {}); }
 

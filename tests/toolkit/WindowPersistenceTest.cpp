@@ -217,13 +217,14 @@ TEST_F(WindowPersistenceTest, DialogFieldsRoundTripThroughThePreferencesFile) {
   EXPECT_EQ(last, "last");
 }
 
-TEST(TagIdPrefText, FourBytesHighFirstEndingAtAZeroByte) {
+TEST(TagIdPrefText, AllFourBytesHighFirstZeroBytesIncluded) {
   EXPECT_EQ(TagIdPrefText(0x636F7265), "core");
-  EXPECT_EQ(TagIdPrefText(0x41420000), "AB");
-  EXPECT_EQ(TagIdPrefText(0x41004300), "A");
-  EXPECT_EQ(TagIdPrefText(0), "");
+  EXPECT_EQ(TagIdPrefText(0x41420000), std::string("AB\0\0", 4));
+  EXPECT_EQ(TagIdPrefText(0x41004300), std::string("A\0C\0", 4));
+  EXPECT_EQ(TagIdPrefText(0), std::string(4, '\0'));
   EXPECT_EQ(TagIdPrefText(0xFFFFFFFF), std::string(4, '\xFF'));
   EXPECT_EQ(ParseFourCC(TagIdPrefText(0x636F7265)), 0x636F7265u);
+  EXPECT_EQ(ParseFourCC(TagIdPrefText(0x00010203)), 0x00010203u);
 }
 
 }  // namespace

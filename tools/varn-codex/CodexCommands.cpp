@@ -38,17 +38,26 @@ int Fail(const char* format, const std::string& what) {
 
 }  // namespace
 
-std::string EscapeField(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
+// Appends length bytes of text, those outside 0x20-0x7E and the backslash
+// written as \xNN.
+static void AppendEscaped(std::string* out, const char* text, size_t length) {
+  static const char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = uint8_t(text[i]);
     if (c < 0x20 || c > 0x7E || c == '\\') {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
+      const char escaped[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+      out->append(escaped, 4);
     } else {
-      out += char(c);
+      out->push_back(char(c));
     }
   }
+}
+
+static void AppendEscaped(std::string* out, const std::string& text) { AppendEscaped(out, text.data(), text.size()); }
+
+std::string EscapeField(const std::string& text) {
+  std::string out;
+  AppendEscaped(&out, text);
   return out;
 }
 
@@ -77,20 +86,44 @@ void LoadGameFolder(const std::string& gameFolder) {
 }
 
 int ListCommand(const std::string& gameFolder) {
+  // Thousands of lines: written in large blocks (before any output).
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   LoadGameFolder(gameFolder);
-  std::vector<Tag*> tags;
-  ListTags(&tags, false);
-  std::sort(tags.begin(), tags.end(), [](const Tag* a, const Tag* b) {
-    return a->group != b->group ? a->group < b->group : a->tagId < b->tagId;
-  });
-  for (Tag* tag : tags) {
-    TagSource* s = ActiveSource(tag);
-    std::string source = s == tag->localSource ? std::string("local") : s->archive->fileName;
-    std::printf("%s\t%s\t%s\t%u\t%s\n", EscapeField(CodeText(tag->group)).c_str(),
-                EscapeField(CodeText(tag->tagId)).c_str(), EscapeField(NameOf(s->header)).c_str(), s->header.size,
-                EscapeField(source).c_str());
+  // Each tag's active source is chosen once, and tags without one are
+  // dropped in the same pass; rows sort by their (group, id) key alone.
+  struct Row {
+    uint64_t key;
+    Tag* tag;
+    TagSource* source;
+  };
+  std::vector<Tag*> all;
+  all.reserve(IndexedTagCount());
+  ListTags(&all, true);
+  std::vector<Row> rows;
+  rows.reserve(all.size());
+  for (Tag* tag : all)
+    if (TagSource* s = ActiveSource(tag)) rows.push_back({uint64_t(tag->group) << 32 | tag->tagId, tag, s});
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  // One line buffer for all rows: no allocation per field.
+  std::string line;
+  for (const Row& row : rows) {
+    TagSource* s = row.source;
+    line.clear();
+    AppendEscaped(&line, CodeText(row.tag->group));
+    line += '\t';
+    AppendEscaped(&line, CodeText(row.tag->tagId));
+    line += '\t';
+    AppendEscaped(&line, s->header.name, strnlen(s->header.name, sizeof s->header.name));
+    line += '\t';
+    line += std::to_string(s->header.size);
+    line += '\t';
+    AppendEscaped(&line, s == row.tag->localSource ? std::string("local") : s->archive->fileName);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
   }
-  UnloadCodex();
+  std::fflush(stdout);
+  // The process ends here: the index is not taken apart entry by entry.
   return 0;
 }
 

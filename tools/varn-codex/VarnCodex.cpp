@@ -5,6 +5,7 @@
 
 #include "CodexCommands.h"
 #include "DemoGame.h"
+#include "core/LargeHeap.h"
 #include "core/Log.h"
 
 static int Usage() {
@@ -21,6 +22,7 @@ static int Usage() {
 }
 
 int main(int argc, char** argv) {
+  ReserveLargeHeap(size_t(64) << 20);
   // The "Codex" channel goes to standard error.
   SetLogSink([](int, const std::string& channel, const std::string& text) {
     std::fprintf(stderr, "%s: %s", channel.c_str(), text.c_str());

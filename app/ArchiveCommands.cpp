@@ -1,0 +1,150 @@
+#include "app/ArchiveCommands.h"
+
+#include <set>
+
+#include "app/ArchivePopup.h"
+#include "codex/Archive.h"
+#include "codex/ArchiveBuild.h"
+#include "codex/CodexIndex.h"
+#include "codex/TagGroup.h"
+#include "codex/TagOperations.h"
+#include "core/StringUtil.h"
+#include "terrain/DetailMap.h"
+#include "toolkit/MessageBoxWindow.h"
+
+namespace {
+
+constexpr uint32_t kDtexGroup = MakeFourCC("dtex");
+
+bool IsAddOnGroup(uint32_t group) {
+  for (uint32_t code : {MakeFourCC("ditl"), MakeFourCC("form"), MakeFourCC("obpc"), MakeFourCC("reco"),
+                        MakeFourCC("save"), MakeFourCC("soli"), MakeFourCC("soun"), MakeFourCC("stli"),
+                        MakeFourCC("temp"), MakeFourCC("text")})
+    if (group == code) return true;
+  return false;
+}
+
+std::string TagName(const TagHeader& header) {
+  return std::string(header.name, strnlen(header.name, sizeof header.name));
+}
+
+// The game's bullet (0xA5 of its character set) starts each reason.
+const char kBuildFailedFormat[] =
+    "The %s could not be created. Possible reasons include:\n\xA5Tags from the destination file are open in "
+    "Varn.\n\xA5The destination file is open in another program.\n\xA5Some tags from the local folder were "
+    "corrupt or unreadable.";
+
+// The box texts of the dtex add-on are cut at 255 characters.
+std::string Cut255(std::string text) {
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+}  // namespace
+
+void ShowArchiveBuildResult(bool success, const std::string& name, const char* kind) {
+  if (success) {
+    const std::string text = FormatString("The %s has been written to the plugins folder as '%s'", kind, name.c_str());
+    ShowMessageBox("Success", text.c_str(), "OK", nullptr);
+  } else {
+    ShowMessageBox("Error", FormatString(kBuildFailedFormat, kind).c_str(), "OK", nullptr);
+  }
+}
+
+void BuildGenericArchive() {
+  std::vector<Tag*> tags;
+  ListLocalTags(&tags);
+  if (tags.empty()) {
+    ShowMessageBox("Message", "No files were found in the local folder - Nothing to do!", "OK", nullptr);
+    return;
+  }
+  ArchiveBuildRequest request;
+  if (!RunArchivePopup(&request, false)) return;
+  const bool built = BuildArchive(&tags, uint16_t(request.type), request.name.c_str(), request.url.c_str(),
+                                  uint16_t(request.version), request.checksum);
+  ShowArchiveBuildResult(built, request.name, "archive");
+}
+
+void BuildAddOn(std::vector<Tag*>* tags) {
+  ArchiveBuildRequest request;
+  if (!RunArchivePopup(&request, true)) return;
+  const bool built = BuildArchive(tags, kArchiveAddOn, request.name.c_str(), request.url.c_str(),
+                                  uint16_t(request.version), 0);
+  ShowArchiveBuildResult(built, request.name, "addon");
+}
+
+void BuildRegularAddOn() {
+  std::vector<Tag*> local, tags;
+  ListLocalTags(&local);
+  for (Tag* tag : local) {
+    TagHeader header;
+    GetTagHeader(tag, &header);
+    if (IsAddOnGroup(header.group)) tags.push_back(tag);
+  }
+  if (tags.empty()) {
+    ShowMessageBox("Message", "No addon-allowed files were found in the local folder - Nothing to do!", "OK",
+                   nullptr);
+    return;
+  }
+  BuildAddOn(&tags);
+}
+
+bool CollectDtexAddOnTags(std::vector<Tag*>* out, std::string* error) {
+  out->clear();
+  std::vector<Tag*> maps;
+  ListGroupTags(&maps, kDetailMapGroup);
+  std::set<uint32_t> textureIds;
+  for (Tag* candidate : maps) {
+    if (!TagHasLocalFile(candidate)) continue;
+    TagHeader header;
+    GetTagHeader(candidate, &header);
+    const std::string name = TagName(header);
+    const std::string id = FourCCToText(header.tagId).c_str();
+    Tag* tag = FindTag(kDetailMapGroup, header.tagId);
+    FILE* stream = nullptr;
+    if (tag) OpenTag(&stream, tag, &header);
+    DetailMap map;
+    const bool read = stream && map.read(stream, header);
+    if (tag) CloseTag(tag);
+    if (!read) {
+      *error = Cut255(FormatString("The detail map '%s' ('%s') could not be read. Aborting.", name.c_str(), id.c_str()));
+      return false;
+    }
+    bool used[kDetailMapSlots] = {};
+    // Layer values of 128 or more have no slot; the reader already made them 0.
+    for (uint8_t v : map.vertexLayer)
+      if (v < kDetailMapSlots) used[v] = true;
+    for (uint8_t v : map.triangleLayer)
+      if (v < kDetailMapSlots) used[v] = true;
+    for (int slot = 0; slot < kDetailMapSlots; ++slot) {
+      const uint32_t textureId = map.entries[slot].tagId;
+      if (!used[slot] || textureId == kNoTagId) continue;
+      if (!FindTag(kDtexGroup, textureId)) {
+        *error = Cut255(FormatString(
+            "The detail map '%s' (%s) referenced a detail texture ('%s') which could not be found. Aborting.",
+            name.c_str(), id.c_str(), FourCCToText(textureId).c_str()));
+        out->clear();
+        return false;
+      }
+      textureIds.insert(textureId);
+    }
+    out->push_back(tag);
+  }
+  if (out->empty()) return true;
+  for (uint32_t textureId : textureIds) out->push_back(FindTag(kDtexGroup, textureId));
+  return true;
+}
+
+void BuildDtexAddOn() {
+  std::vector<Tag*> tags;
+  std::string error;
+  if (!CollectDtexAddOnTags(&tags, &error)) {
+    ShowMessageBox("Error", error.c_str(), "Ok", nullptr);
+    return;
+  }
+  if (tags.empty()) {
+    ShowMessageBox("Message", "No dmaps detected in the local folder - nothing to do!", "OK", nullptr);
+    return;
+  }
+  BuildAddOn(&tags);
+}

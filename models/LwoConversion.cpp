@@ -1,0 +1,29 @@
+#include "models/LwoConversion.h"
+
+#include <memory>
+#include <string>
+
+#include "core/PathUtil.h"
+#include "core/StringUtil.h"
+#include "images/DiskFile.h"
+#include "images/FileChooser.h"
+#include "models/3dmfmodel/Load3DMF.h"
+#include "models/ModelMessages.h"
+#include "models/TexturedMesh.h"
+#include "toolkit/MessageBoxWindow.h"
+
+void Convert3DMFToLWO() {
+  DiskFile file;
+  if (!ChooseFileToOpen("Open 3DMF file", &file, kFileKindModel, nullptr)) return;
+  std::string error;
+  std::unique_ptr<TexturedMesh> mesh = Load3DMF(file.path, error);
+  if (!mesh) {
+    ShowMessageBox("Error", FormatString(kLoad3DMFFailedFormat, error.c_str()).c_str(), "OK", nullptr);
+    return;
+  }
+  std::string folder;
+  if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
+  std::string sourceFolder, name, extension;
+  SplitPathBuffers(file.path, &sourceFolder, &name, &extension);
+  if (!mesh->writeLWO(folder, name)) ShowMessageBox("Error", kLwoCreationFailed, "OK", nullptr);
+}

@@ -1,0 +1,67 @@
+#include "tagedit/DialogView.h"
+
+#include "tagedit/DialogEdit.h"
+#include "toolkit/EventQueue.h"
+#include "toolkit/Focus.h"
+
+DialogView::DialogView(DialogEdit* editor, Window* parent)
+    : ScrollableWindow(kWinVisible | kWinEnabled | kWinFocusable | kWinDarkBackground, parent) {
+  editor_ = editor;
+}
+
+Point DialogView::dialogPoint(Point screen) const {
+  Point p = screen;
+  screenToClientPoints(&p, 1);
+  return Point{p.x + scrollX() - kDialogViewMargin, p.y + scrollY() - kDialogViewMargin};
+}
+
+Point DialogView::screenPoint(Point dialog) const {
+  Point p = {dialog.x - scrollX() + kDialogViewMargin, dialog.y - scrollY() + kDialogViewMargin};
+  clientToScreenPoints(&p, 1);
+  return p;
+}
+
+void DialogView::updateScrollRange() {
+  const Rect& r = editor_->data().rect;
+  const int w = r.right - r.left + 2 * kDialogViewMargin, h = r.bottom - r.top + 2 * kDialogViewMargin;
+  setScroll(kScrollContentHeight | kScrollViewHeight | kScrollContentWidth | kScrollViewWidth, h < 0 ? 0 : h, 0,
+            frameHeight(), w < 0 ? 0 : w, 0, frameWidth());
+}
+
+void DialogView::draw() { editor_->drawDialog(); }
+
+int DialogView::onKey(Event* e) { return editor_->handleKey(e, dialogPoint(GetMousePosition())); }
+
+void DialogView::onMouseButton(Event* e) {
+  if (e->w[5] != 1) return;
+  if (editor_->pressAt(dialogPoint(Point{e->w[0], e->w[1]}), e->w[3]) != kDialogPartNone)
+    captureMouse(ForwardDragToWindow);
+}
+
+void DialogView::onDoubleClick(Event* e) {
+  const Point p = dialogPoint(Point{e->w[0], e->w[1]});
+  const DialogData& data = editor_->data();
+  for (size_t i = 0; i < data.controls.size(); ++i) {
+    const Rect& r = data.controls[i].rect;
+    if (p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom) {
+      editor_->editControl(i);
+      return;
+    }
+  }
+}
+
+void DialogView::onMouseMove(Event* e) {
+  editor_->updateHoverCursor(dialogPoint(Point{e->w[0], e->w[1]}), e->w[3]);
+}
+
+// The capture reports screen points; the editor works in dialog points.
+void DialogView::onMouseDrag(Point start, Point current, int phase) {
+  editor_->onMouseDrag(dialogPoint(start), dialogPoint(current), phase);
+}
+
+void DialogView::onFocusLost(Window*, int) { invalidate(false); }
+
+Window* DialogView::onFocusGained(Window*, int) {
+  invalidate(false);
+  return nullptr;
+}

@@ -1,0 +1,269 @@
+// The root menu: its entries and ids, the Window menu, closing all windows,
+// the stored window size, the Codex commands and the hooks of commands
+// other libraries provide.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GameFolderFixture.h"
+#include "app/RootMenu.h"
+#include "codex/CodexIndex.h"
+#include "codex/Tag.h"
+#include "codex/TagGroup.h"
+#include "tagedit/TagEdit.h"
+#include "tagedit/TagEditorRegistry.h"
+#include "toolkit/Menu.h"
+#include "toolkit/MessageLogWindow.h"
+
+using namespace tk;
+
+namespace {
+
+using Entry = std::pair<std::string, int>;
+
+std::vector<Entry> EntriesOf(MenuItem* box) {
+  std::vector<Entry> out;
+  for (MenuItem* e = box->firstEntry(); e; e = e->nextEntry())
+    out.push_back({e->isSeparator() ? "-" : e->getText(), e->isSeparator() ? -1 : e->userTag()});
+  return out;
+}
+
+Tag* FindNamed(uint32_t group, const char* name) {
+  std::vector<Tag*> tags;
+  ListTags(&tags, false);
+  for (Tag* tag : tags) {
+    TagHeader h;
+    GetTagHeader(tag, &h);
+    if (h.group == group && std::string(h.name) == name) return tag;
+  }
+  return nullptr;
+}
+
+class RootMenuTest : public GameFolderTest {
+ protected:
+  RootMenu* menu = nullptr;
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    menu = GetRootMenu();
+  }
+  void TearDown() override {
+    for (int id : {int(kCmdNewCollection), int(kCmdBuildStandardCollection), int(kCmdBuildHighResCollection)})
+      SetRootMenuHook(id, nullptr);
+    GameFolderTest::TearDown();
+  }
+  // The Window menu as its opening builds it.
+  std::vector<Entry> openWindowMenu() {
+    menu->onHighlight(menu->topItem(2));
+    return EntriesOf(menu->topItem(2));
+  }
+};
+
+TEST_F(RootMenuTest, TheBarHoldsEveryEntryWithItsIdInOrder) {
+  EXPECT_STREQ(menu->getText(), "VarnRootMenu");
+  EXPECT_STREQ(menu->className(), "Window");
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(menu->parent(), GetLayer(0));
+  EXPECT_TRUE(menu->bar()->isMenuBar);
+  EXPECT_TRUE(menu->bar()->isVisible());
+  EXPECT_EQ(GetLayer(0)->rect().top, menu->bar()->frameHeight()) << "the desktop starts below the bar";
+  EXPECT_EQ(GetRootMenu(), menu) << "one root menu";
+
+  EXPECT_EQ(EntriesOf(menu->bar()), (std::vector<Entry>{
+                                        {"File", 0}, {"Tools", 0}, {"Window", 10300}, {"Debug", 0}, {"Help", 0}}));
+  const std::vector<std::vector<Entry>> expected = {
+      {{"Add Archives", 10001},
+       {"New Collection", 10002},
+       {"New Detail Texture From Image File", 13000},
+       {"New Detail Texture From Clipboard", 13001},
+       {"New Model From File", 10003},
+       {"New Script", 10004},
+       {"-", -1},
+       {"Exit", 10000}},
+      {{"Reload Local Folder", 10202},
+       {"Reload Plugins Folder", 10203},
+       {"Choose Vyrm Folder", 10204},
+       {"Archive Browser", 10200},
+       {"Log Viewer", 10201},
+       {"-", -1},
+       {"Build Dtex Add-on", 10205},
+       {"Build Regular Add-on", 10206},
+       {"Build Generic Archive", 10207},
+       {"Recursive Image Conversion", 10208},
+       {"Convert 3DMF to LWO", 10209},
+       {"Build Standard Collection", 10210},
+       {"Build High-Res Collection", 10211},
+       {"Search Text Tags", 10213}},
+      {{"Close All Windows", 10301}},
+      {{"Window Spy", 11000}},
+      {{"About Varn...", 12000}},
+  };
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(menu->topItem(i)->getText());
+    EXPECT_EQ(EntriesOf(menu->topItem(i)), expected[size_t(i)]);
+    for (MenuItem* e = menu->topItem(i)->firstEntry(); e; e = e->nextEntry()) EXPECT_TRUE(e->isEnabled());
+  }
+}
+
+TEST_F(RootMenuTest, TheWindowMenuListsTheVisibleDesktopWindowsFrontToBackAndRaisesOne) {
+  EXPECT_EQ(openWindowMenu(), (std::vector<Entry>{{"Close All Windows", 10301}})) << "no visible window";
+  ProbeWindow* a = new ProbeWindow(kWinVisible, nullptr, "Alpha");
+  ProbeWindow* hidden = new ProbeWindow(0, nullptr, "Hidden");
+  ProbeWindow* c = new ProbeWindow(kWinVisible, nullptr, "Gamma");
+  c->bringToFront();
+  EXPECT_EQ(openWindowMenu(),
+            (std::vector<Entry>{{"Close All Windows", 10301}, {"Gamma", 10302}, {"Alpha", 10303}}));
+  EXPECT_EQ(menu->windowMenuTargets(), (std::vector<Window*>{c, a}));
+  menu->runCommand(10303);
+  EXPECT_EQ(GetLayer(0)->firstChild(), a) << "Alpha brought to the front";
+  // A window closed since the menu opened is passed over, not touched.
+  c->close();
+  FlushDeferredDeletions();
+  menu->runCommand(10302);
+  menu->runCommand(10399);
+  EXPECT_EQ(GetLayer(0)->firstChild(), a);
+  // The menu is built afresh at every opening.
+  EXPECT_EQ(openWindowMenu(), (std::vector<Entry>{{"Close All Windows", 10301}, {"Alpha", 10302}}));
+  hidden->close();
+}
+
+TEST_F(RootMenuTest, CloseAllWindowsStopsAtTheFirstWindowThatRefuses) {
+  const uint32_t closable = kWinVisible | kWinCloseBox;
+  ProbeWindow* last = new ProbeWindow(closable, nullptr, "Last");
+  ProbeWindow* refusing = new ProbeWindow(closable, nullptr, "Refusing");
+  refusing->refuseClose = 1;
+  ProbeWindow* first = new ProbeWindow(closable, nullptr, "First");
+  ProbeWindow* noBox = new ProbeWindow(kWinVisible, nullptr, "No Close Box");
+  for (ProbeWindow* w : {refusing, first, noBox}) w->bringToFront();
+  openWindowMenu();
+  TakeLog();
+  menu->runCommand(kCmdCloseAllWindows);
+  FlushDeferredDeletions();
+  std::vector<std::string> names;
+  for (Window* w = GetLayer(0)->firstChild(); w; w = w->nextSibling())
+    if (w->isVisible()) names.push_back(w->getText());
+  EXPECT_EQ(names, (std::vector<std::string>{"No Close Box", "Refusing", "Last"}));
+  (void)last;
+}
+
+TEST_F(RootMenuTest, AScreenResizeIsStoredAsTheNextStartsWindowSize) {
+  ResizeScreen(900, 700);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(GetPrefInt("OsWindowSizeX", &w));
+  ASSERT_TRUE(GetPrefInt("OsWindowSizeY", &h));
+  EXPECT_EQ(w, 900);
+  EXPECT_EQ(h, 700);
+  const StartWindowSize next = ResolveStartWindowSize();
+  EXPECT_EQ(next.width, 900);
+  EXPECT_EQ(next.height, 700);
+  EXPECT_EQ(menu->bar()->frameWidth(), 900) << "the bar follows the screen";
+  ResizeScreen(800, 600);
+}
+
+TEST_F(RootMenuTest, ReloadPluginsFolderKeepsAnArchiveInUseAndLoadsItOnce) {
+  InitCodex();
+  const std::string addonPath = game + "plugins/addon.vdat";
+  Archive* addon = FindLoadedArchive(addonPath.c_str());
+  ASSERT_NE(addon, nullptr);
+  Tag* tag = FindNamed(MakeFourCC("text"), "Addon Text");
+  ASSERT_NE(tag, nullptr);
+  TagEdit* editor = OpenTagEditor(tag);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(ArchiveInUse(addon));
+
+  menu->runCommand(kCmdReloadPluginsFolder);
+  EXPECT_EQ(FindLoadedArchive(addonPath.c_str()), addon) << "the archive in use stayed loaded";
+  int loaded = 0;
+  while (GetArchive(uint32_t(loaded))) ++loaded;
+  EXPECT_EQ(loaded, 4) << "every archive loaded once";
+  EXPECT_EQ(FindTagReference(tag, kRefEditor), editor) << "the editor keeps its tag";
+  ASSERT_NE(ArchiveBrowser::instance(), nullptr);
+  EXPECT_TRUE(ArchiveBrowser::instance()->isVisible());
+  editor->close();
+  FlushDeferredDeletions();
+}
+
+TEST_F(RootMenuTest, ChooseVyrmFolderIsRefusedWhileATagIsReferencedAndElseRebuildsTheCodex) {
+  InitCodex();
+  RecordBoxes();
+  const std::string other = MakeDemoGame();
+  AnswerDialogs({other});
+  TagEdit* editor = OpenTagEditor(FindNamed(MakeFourCC("text"), "My Notes"));
+  ASSERT_NE(editor, nullptr);
+
+  menu->runCommand(kCmdChooseVyrmFolder);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Please close all open tags first."}));
+  EXPECT_EQ(GetGameFolder(), game);
+  EXPECT_NE(FindNamed(MakeFourCC("text"), "My Notes"), nullptr);
+
+  editor->close();
+  FlushDeferredDeletions();
+  boxes.clear();
+  // The other folder's local tags replace this one's.
+  ASSERT_EQ(std::remove((other + "local/text/My Notes").c_str()), 0);
+  ArchiveBrowser* before = ArchiveBrowser::instance();
+  menu->runCommand(kCmdChooseVyrmFolder);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(OsLastFileDialogTitle(), "Select your Vyrm II folder");
+  EXPECT_EQ(GetGameFolder(), other);
+  EXPECT_EQ(FindNamed(MakeFourCC("text"), "My Notes"), nullptr) << "the index was rebuilt from the new folder";
+  EXPECT_NE(FindLoadedArchive((other + "tags/foundation.vdat").c_str()), nullptr);
+  EXPECT_EQ(FindLoadedArchive((game + "tags/foundation.vdat").c_str()), nullptr);
+  ASSERT_NE(ArchiveBrowser::instance(), nullptr);
+  EXPECT_NE(ArchiveBrowser::instance(), before) << "the browser was made anew";
+}
+
+TEST_F(RootMenuTest, NewScriptAsksForANameAndOpensANewScriptEditor) {
+  InitCodex();
+  SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
+    boxes.push_back(r.title);
+    if (r.prompt) *r.prompt = "Fresh Script";
+    return 0;
+  });
+  menu->runCommand(kCmdNewScript);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Enter Name for Script"}));
+  TagEdit* editor = nullptr;
+  for (Window* w = GetLayer(0)->firstChild(); w; w = w->nextSibling())
+    if (TagEdit* e = dynamic_cast<TagEdit*>(w)) editor = e;
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  ASSERT_NE(editor->tag(), nullptr);
+  EXPECT_EQ(editor->tag()->group, MakeFourCC("scri"));
+  EXPECT_NE(std::string(editor->getText()).find("Fresh Script"), std::string::npos) << editor->getText();
+  EXPECT_TRUE(editor->isDirty()) << "a new tag, not yet saved";
+}
+
+int g_hookCalls = 0;
+
+TEST_F(RootMenuTest, CollectionCommandsRunTheirInstalledHooksAndOtherwiseNothing) {
+  const int ids[] = {kCmdNewCollection, kCmdBuildStandardCollection, kCmdBuildHighResCollection};
+  RecordBoxes();
+  g_hookCalls = 0;
+  for (int id : ids) menu->runCommand(id);
+  EXPECT_EQ(g_hookCalls, 0);
+  EXPECT_TRUE(boxes.empty());
+  for (int id : ids) SetRootMenuHook(id, [] { ++g_hookCalls; });
+  SetRootMenuHook(kCmdExit, [] { g_hookCalls += 100; });  // not a hook id: ignored
+  for (int id : ids) menu->runCommand(id);
+  EXPECT_EQ(g_hookCalls, 3);
+  // Ids without a command, and an activation without an item, do nothing.
+  for (int id : {0, 10212, 10300, 10400, 99999}) menu->runCommand(id);
+  menu->onCommand(nullptr);
+  EXPECT_EQ(g_hookCalls, 3);
+}
+
+TEST_F(RootMenuTest, LogViewerShowsTheLogWindowWithItsChannels) {
+  InstallMessageLogSink();
+  LogToChannel(0, "Codex", "quiet line\n");
+  ASSERT_NE(FindLogWindow(), nullptr);
+  EXPECT_FALSE(FindLogWindow()->isVisible()) << "information does not show the window";
+  menu->runCommand(kCmdLogViewer);
+  EXPECT_TRUE(FindLogWindow()->isVisible());
+  EXPECT_EQ(GetLayer(0)->firstChild(), FindLogWindow());
+  std::string text;
+  FindLogWindow()->shownPane()->getContents(&text);
+  EXPECT_EQ(text, "quiet line\n");
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Drives the real Varn64 from its menu bar under an X server, as a person
+# would: the mouse opens File, the arrow keys walk to Tools, Window, Debug
+# and Help; New Script makes a script that is typed and saved; the Window
+# menu lists the open windows and raises one; "Close All Windows" stops at
+# the script editor when its question is answered "Cancel"; the Log Viewer
+# shows the tag database's start-up warning (a duplicate tag id in the game
+# folder); About and the Window Spy open; a resize of the window is stored
+# and used by the next start; File > Exit quits. A screenshot of every state
+# is kept in SHOTS. Every wait has a deadline; the program is killed if it
+# outlives the test.
+#   menu_bar_session.sh VARN64 VARN_CODEX RES_DIR SHOTS
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+varn=$1 codex=$2 res=$3 shots=$4
+source "$(dirname "$0")/program_session.sh" "$codex" "$res" game
+rm -rf "$shots"
+mkdir -p "$shots"
+# A second file with the tag id of "My Notes": the scan warns about it.
+cp "$work/game/local/text/My Notes" "$work/game/local/text/My Notes Twin"
+printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
+
+cd "$work"
+start_varn() {
+  CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
+  pid=$!
+  id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+  [ -n "$id" ] || fail "no window id"
+  sleep 1.5
+}
+alive() { kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"; }
+shot() {  # shot NAME: the window as it is now
+  alive
+  sleep 0.5
+  import -silent -window "$id" "$shots/$1.png" || fail "no screenshot $1"
+}
+# Pixels that differ between two shots inside a rectangle WxH+X+Y.
+differing() {
+  convert "$shots/$1.png" -crop "$3" +repage crop-a.png
+  convert "$shots/$2.png" -crop "$3" +repage crop-b.png
+  local n
+  n=$( (compare -metric AE crop-a.png crop-b.png null: 2>&1 || true) | grep -o '^[0-9]*' | head -1)
+  echo "${n:-0}"
+}
+expect_change() {  # expect_change BEFORE AFTER RECT WHAT
+  local n
+  n=$(differing "$1" "$2" "$3")
+  [ "$n" -gt 200 ] || fail "$4 ($n pixels changed in $3)"
+}
+keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; sleep 0.3; }
+type_text() { alive; xdotool windowfocus --sync "$id" type --delay 60 "$1"; sleep 0.3; }
+click() { alive; xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.4; }
+expect_same() {  # expect_same BEFORE AFTER RECT WHAT
+  local n
+  n=$(differing "$1" "$2" "$3")
+  [ "$n" -lt 20 ] || fail "$4 ($n pixels changed in $3)"
+}
+# The bar's first entry, "File", starts 4 pixels in; Down highlights its
+# first entry, from where the arrow keys walk the menus.
+open_file_menu() { click 12 10; keys Down; }
+# A strip of the File menu that no other menu covers.
+file_strip=26x140+4+30
+
+start_varn
+shot 01-start
+grep -q "duplicate tagids" stderr.txt && fail "the start-up warning went to standard error, not to the Log Viewer"
+
+# ---- the five menus, the first opened with the mouse, the others with the arrow keys.
+open_file_menu
+shot 02-file-menu
+expect_change 01-start 02-file-menu $file_strip "File did not open"
+keys Right
+shot 03-tools-menu
+expect_same 01-start 03-tools-menu $file_strip "File stayed open"
+expect_change 01-start 03-tools-menu 150x80+45+190 "Tools did not open"
+keys Right
+shot 04-window-menu
+expect_change 01-start 04-window-menu 100x16+85+32 "Window did not open"
+keys Right
+shot 05-debug-menu
+expect_same 01-start 05-debug-menu 40x20+85+54 "Window stayed open"
+expect_change 01-start 05-debug-menu 60x16+142+32 "Debug did not open"
+keys Right
+shot 06-help-menu
+expect_change 01-start 06-help-menu 60x16+192+32 "Help did not open"
+keys Escape
+shot 07-menus-closed
+expect_same 01-start 07-menus-closed 400x300+0+26 "the menus did not close"
+
+# ---- Log Viewer (shown by the warning at start): closed, then opened from Tools.
+click 617 75
+shot 08-log-viewer-closed
+expect_change 07-menus-closed 08-log-viewer-closed 120x20+40+90 "the Log Viewer did not close"
+open_file_menu
+keys Right Down Down Down Down Return
+shot 09-log-viewer
+expect_same 07-menus-closed 09-log-viewer 420x26+168+92 "the Log Viewer did not come back with its channel"
+
+# ---- New Script: named, typed, saved with Ctrl+S.
+open_file_menu
+keys Down Down Down Down Down Return
+shot 10-new-script-prompt
+type_text "Menu Script"
+keys Return
+shot 11-script-editor
+type_text "print menu"
+keys ctrl+s
+shot 12-script-saved
+script_file=$(find game/local -type f -name 'Menu Script' | head -1)
+[ -n "$script_file" ] || fail "the new script was not saved: $(find game/local -type f)"
+grep -q "print menu" "$script_file" || fail "the saved script lacks the typed text"
+saved=$(md5sum <"$script_file")
+
+# ---- Window menu: lists the open windows; the second one is raised.
+open_file_menu
+keys Right Right
+shot 13-window-menu-listed
+keys Down Down Down Return
+shot 14-window-raised
+
+# ---- Close All Windows: the script editor (changed again) asks; "Cancel".
+keys Escape
+type_text " more"
+open_file_menu
+keys Right Right Return
+shot 15-save-question
+keys Tab Tab Return
+shot 16-after-cancel
+[ "$(md5sum <"$script_file")" = "$saved" ] || fail "Cancel saved the script"
+# The Log Viewer, listed after the editor, was not closed (hidden).
+expect_same 14-window-raised 16-after-cancel 80x14+290+68 "a window after the editor was closed"
+open_file_menu
+keys Right Right
+shot 17-window-menu-after-cancel
+keys Escape
+
+# ---- Window Spy and About.
+open_file_menu
+keys Right Right Right Return
+shot 18-window-spy
+open_file_menu
+keys Left Return
+shot 19-about
+click 300 300
+sleep 1.5
+shot 20-about-ended
+
+# ---- Build Generic Archive: the popup, its fields typed, OK, the result box.
+open_file_menu
+keys Right Down Down Down Down Down Down Down Return
+shot 21-archive-popup
+# Into the name and URL boxes of the popup centred on the screen: the old
+# texts are erased and new ones typed; then OK, and Return on the result box.
+replace_field() {  # replace_field X Y TEXT
+  click "$1" "$2"
+  keys End $(printf 'BackSpace %.0s' $(seq 1 20))
+  type_text "$3"
+}
+replace_field 510 268 "menu.vdat"
+replace_field 510 290 "https://example.org/menu"
+replace_field 510 312 "7"
+shot 22-archive-fields
+click 631 533
+shot 23-archive-result
+keys Return
+[ -f game/plugins/menu.vdat ] || fail "no archive was written: $(ls game/plugins)"
+# The archive's header: type 1, version 7, the name and the URL as typed.
+header=$(od -A n -t x1 -N 4 game/plugins/menu.vdat | tr -d ' \n')
+[ "$header" = "00010007" ] || fail "archive type and version: $header"
+[ "$(dd if=game/plugins/menu.vdat bs=1 skip=4 count=9 2>/dev/null)" = "menu.vdat" ] || fail "archive name"
+[ "$(dd if=game/plugins/menu.vdat bs=1 skip=36 count=24 2>/dev/null)" = "https://example.org/menu" ] || fail "archive URL"
+
+# ---- Search Text Tags (the last Tools entry): the matches in the Log Viewer.
+open_file_menu
+keys Right Up Return
+shot 24-search-prompt
+type_text "welcome"
+keys Return
+open_file_menu
+keys Right Down Down Down Down Return
+shot 25-search-results
+expect_change 23-archive-result 25-search-results 420x40+168+92 "the Log Viewer does not show the search"
+
+# ---- A resize is stored; File > Exit (the script question: "Discard").
+xdotool windowsize --sync "$id" 900 640 || fail "could not resize the window"
+sleep 1
+shot 26-resized
+open_file_menu
+keys Up Return
+sleep 0.5
+# "Really Quit Varn?": Return presses its focused "Quit".
+keys Return
+shot 27-quit-asked
+# "Discard" in the box centred on the 900 x 640 screen.
+click 449 350
+for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$pid" 2>/dev/null && fail "Varn64 did not quit"
+set +e
+wait "$pid"
+code=$?
+set -e
+pid=
+[ "$code" = 0 ] || fail "exit code $code: $(tail -5 stderr.txt)"
+[ "$(tail -n 1 varn_log.txt)" = "Graceful shutdown complete" ] || fail "last log line: $(tail -n 1 varn_log.txt)"
+[ "$(md5sum <"$script_file")" = "$saved" ] || fail "Discard saved the script"
+grep -q '^OsWindowSizeX 900$' res/prefs.txt || fail "width not stored: $(cat res/prefs.txt)"
+grep -q '^OsWindowSizeY 640$' res/prefs.txt || fail "height not stored: $(cat res/prefs.txt)"
+
+# ---- The next start opens at the stored size.
+start_varn
+geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
+shot 28-next-start
+[ "$geometry" = "900x640" ] || fail "the next start opened at $geometry"
+kill -9 "$pid"
+pid=
+echo "menu bar session complete; screenshots in $shots"
