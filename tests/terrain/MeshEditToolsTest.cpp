@@ -8,6 +8,7 @@
 
 #include "MeshEditorFixture.h"
 #include "TerrainEditorTestSupport.h"
+#include "app/ArchiveCommands.h"
 #include "images/ColorTableFile.h"
 #include "images/DiskFile.h"
 #include "images/Image.h"
@@ -382,6 +383,50 @@ TEST_F(MeshEditFromTerrainTest, EachVertexTakesItsTerrainTypesSlot) {
   });
   EXPECT_FALSE(editor->newDetailMapFromTerrain());
   EXPECT_EQ(editor->vertexLayer->at(0, 0), 9);
+}
+
+}  // namespace
+
+// ---- the root menu's "Build Dtex Add-on" ------------------------------------------------------
+
+namespace {
+
+// Ids of the tags the add-on would pack.
+std::vector<uint32_t> AddOnIds() {
+  std::vector<Tag*> tags;
+  std::string error;
+  EXPECT_TRUE(CollectDtexAddOnTags(&tags, &error)) << error;
+  std::vector<uint32_t> ids;
+  for (Tag* tag : tags) {
+    TagHeader header{};
+    GetTagHeader(tag, &header);
+    ids.push_back(header.tagId);
+  }
+  return ids;
+}
+
+TEST_F(MeshEditToolsTest, TheDtexAddOnCollectsTheTexturesPaintedHere) {
+  editor->slots[1].entry.tagId = MakeFourCC("gras");
+  editor->slots[2].entry.tagId = MakeFourCC("ston");
+  editor->rebuildSlotList();
+  // Only slot 1 is painted: the add-on holds the map and 'gras'.
+  editor->selectedSlot = 1;
+  editor->beginStroke();
+  editor->applyBrushToVertices(10, 10, 2);
+  editor->endStroke();
+  pressCtrlS();
+  ASSERT_FALSE(editor->isDirty());
+  EXPECT_EQ(AddOnIds(), (std::vector<uint32_t>{meshfixture::kColorMapId, MakeFourCC("gras")}));
+  // A fill of the triangle layer with slot 2 brings 'ston' in.
+  editor->selectedSlot = 2;
+  editor->fillTriangles(30.2f, 30.7f);
+  pressCtrlS();
+  EXPECT_EQ(AddOnIds(),
+            (std::vector<uint32_t>{meshfixture::kColorMapId, MakeFourCC("gras"), MakeFourCC("ston")}));
+  // Undone and saved, 'ston' is gone again.
+  EXPECT_EQ(editor->undoHistory.undo(), 1);
+  pressCtrlS();
+  EXPECT_EQ(AddOnIds(), (std::vector<uint32_t>{meshfixture::kColorMapId, MakeFourCC("gras")}));
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n'
 cd "$work"
 start_program "$varn"
 
-shot() { import -silent -window "$id" "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
 # Pixels of a colour (within 3 per channel) in the rectangle W H X Y of a shot.
 count() {
   convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -fuzz "${fuzz:-1.2}%" -fill black +opaque "$6" -fill white \
@@ -44,27 +43,6 @@ count() {
 }
 # Text pixels: the font's edges blend the colour into the background.
 text_count() { fuzz=10 count "$@"; }
-# Waits (up to 10 s) until the check on a fresh shot named $1 succeeds.
-until_shot() {
-  local shotname=$1
-  shift
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"
-    shot "$shotname"
-    if "$@"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-key() { xdotool key --window "$id" "$@"; }
-# Pixels that differ between two shots within a geometry WxH+X+Y.
-differing() {
-  convert "$shots/$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$shots/$2.png" -crop "$3" +repage "$work/b.png"
-  local d
-  d=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  echo "${d%%.*}"
-}
 
 # The editor's frame is (64, 64)-(736, 536); its client area lies inside the
 # title bar and borders. The view and the info text are probed inside it.

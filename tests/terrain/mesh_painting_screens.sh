@@ -46,33 +46,8 @@ open(sys.argv[1], 'wb').write(bytes(b for k in range(256) for b in (k, 255 - k, 
 " "$work/colors.act"
 
 cd "$work"
-CI=1 VARN_DIALOGS="script:$work/dialogs.txt" ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
-pid=$!
-id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-[ -n "$id" ] || fail "no window id"
+start_program "$varn" "script:$work/dialogs.txt"
 
-shot() { import -silent -window "$id" "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
-# Pixels that differ between two shots within a geometry WxH+X+Y.
-differing() {
-  convert "$shots/$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$shots/$2.png" -crop "$3" +repage "$work/b.png"
-  local d
-  d=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  echo "${d%%.*}"
-}
-# Waits (up to 10 s) until the check on a fresh shot named $1 succeeds.
-until_shot() {
-  local shotname=$1
-  shift
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"
-    shot "$shotname"
-    if "$@"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-key() { xdotool key --window "$id" "$@"; }
 view=460x420+70+100  # the 3-D view left of the brush list
 # Brush-list rows are 16 pixels apart, row 0 centred at y 101.
 row_y() { echo $((101 + 16 * $1)); }
