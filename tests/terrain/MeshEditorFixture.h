@@ -30,7 +30,10 @@ namespace meshedit {
 constexpr uint32_t kMesh = MakeFourCC("mesh");
 constexpr uint32_t kMeshId = MakeFourCC("tmsh");
 
-class MeshEditorTest : public EditorTest {
+// A game folder that is also the working folder (the editor keeps its
+// highlight palette in res/dtex.act there), with the terrain editors
+// registered.
+class MeshEditorFolderTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
@@ -41,6 +44,29 @@ class MeshEditorTest : public EditorTest {
     ASSERT_EQ(chdir(game.c_str()), 0);
     AddTerrainEditors();
     RegisterTagEditors();
+  }
+  void TearDown() override {
+    EditorTest::TearDown();
+    EXPECT_EQ(chdir(oldFolder.c_str()), 0);
+  }
+  // Writes a tag file and stores the version in its header (bytes 56 and 57).
+  std::string writeTag(const std::string& folder, const std::string& name, uint32_t group, uint32_t id,
+                       const Bytes& body, uint16_t version) {
+    const std::string path = writeLocal(folder, name, group, id, fixture::Bytes(body.begin(), body.end()));
+    fixture::Bytes file = readFile(path);
+    file[56] = uint8_t(version >> 8);
+    file[57] = uint8_t(version);
+    fixture::WriteFile(path, file);
+    return path;
+  }
+
+  std::string oldFolder;
+};
+
+class MeshEditorTest : public MeshEditorFolderTest {
+ protected:
+  void SetUp() override {
+    MeshEditorFolderTest::SetUp();
     writeTag("meshes", "Test Mesh", kMesh, kMeshId, meshfixture::MeshBody(spec), 11);
     meshfixture::ColorMapSpec colors;
     colors.colors = [](int i) { return meshfixture::RgbColorBytes{uint8_t(i), 0, 0}; };
@@ -62,16 +88,7 @@ class MeshEditorTest : public EditorTest {
       unsetenv("VARN_DIALOGS");
       if (!savedDialogs.empty()) setenv("VARN_DIALOGS", savedDialogs.c_str(), 1);
     }
-    EditorTest::TearDown();
-    EXPECT_EQ(chdir(oldFolder.c_str()), 0);
-  }
-  void writeTag(const std::string& folder, const std::string& name, uint32_t group, uint32_t id, const Bytes& body,
-                uint16_t version) {
-    const std::string path = writeLocal(folder, name, group, id, fixture::Bytes(body.begin(), body.end()));
-    fixture::Bytes file = readFile(path);
-    file[56] = uint8_t(version >> 8);
-    file[57] = uint8_t(version);
-    fixture::WriteFile(path, file);
+    MeshEditorFolderTest::TearDown();
   }
 
   // Rows 0..rows-1, columns 0..columns-1 of a layer as digits (127 as 'h').
@@ -115,7 +132,6 @@ class MeshEditorTest : public EditorTest {
   }
 
   meshfixture::MeshSpec spec;
-  std::string oldFolder;
   MeshEdit* editor = nullptr;
   bool scripted = false;
   std::string savedDialogs;

@@ -12,26 +12,7 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
-varn=$1 make_game=$2 codex=$3 close_window=$4 res=$5 shots=$6
-work=$(mktemp -d "${TMPDIR:-/tmp}/varn-mesh-XXXXXX")
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/stderr.txt" ] && tail -20 "$work/stderr.txt" >&2
-  exit 1
-}
-source "$(dirname "$0")/../x_program.sh"
-
-mkdir -p "$work/res" "$shots"
-rm -f "$shots"/*.png
-cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$res/structures.xml" "$work/res/"
-"$make_game" "$work/game" 2 2 || fail "could not write the game folder"
-printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
+source "$(dirname "$0")/mesh_session.sh" plain "$@"
 
 cd "$work"
 start_program "$varn"

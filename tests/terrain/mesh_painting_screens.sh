@@ -16,26 +16,7 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
-varn=$1 make_game=$2 codex=$3 close_window=$4 res=$5 shots=$6
-work=$(mktemp -d "${TMPDIR:-/tmp}/varn-paint-XXXXXX")
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/stderr.txt" ] && tail -20 "$work/stderr.txt" >&2
-  exit 1
-}
-source "$(dirname "$0")/../x_program.sh"
-
-mkdir -p "$work/res" "$shots"
-rm -f "$shots"/*.png
-cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$res/structures.xml" "$work/res/"
-"$make_game" "$work/game" 2 2 paint || fail "could not write the game folder"
-printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
+source "$(dirname "$0")/mesh_session.sh" paint "$@"
 # The file dialogs in the order they come: the save dialog's filter 1 is PNG.
 printf '%s\tfilter=1\n%s\tfilter=1\n%s\n%s\n%s\n' "$work/v.png" "$work/t.png" "$work/v.png" "$work/v.png" \
   "$work/colors.act" >"$work/dialogs.txt"
@@ -48,9 +29,10 @@ open(sys.argv[1], 'wb').write(bytes(b for k in range(256) for b in (k, 255 - k, 
 cd "$work"
 start_program "$varn" "script:$work/dialogs.txt"
 
-view=460x420+70+100  # the 3-D view left of the brush list
-# Brush-list rows are 16 pixels apart, row 0 centred at y 101.
-row_y() { echo $((101 + 16 * $1)); }
+# Below the menu bar the editor's frame is (64, 92)-(736, 564).
+view=460x420+70+128  # the 3-D view left of the brush list
+# Brush-list rows are 16 pixels apart, row 0 centred at y 129.
+row_y() { echo $((129 + 16 * $1)); }
 # A drag with the left button along y from x0 to x1, in steps of 10 pixels.
 drag() {
   local y=$1 x0=$2 x1=$3
@@ -64,16 +46,16 @@ drag() {
   xdotool mouseup 1
   sleep 0.5
 }
-# The tools menu at (200, 150); its entries lie these many pixels below.
+# The tools menu at (200, 178); its entries lie these many pixels below.
 declare -A entry=([export-vertex]=97 [import-vertex]=77 [export-triangle]=137 [import-triangle]=117
   [import-clut]=157 [from-terrain]=37 [info]=181 [palette]=201 [wireframe]=221 [detail]=241 [highlighting]=261
   [brush-shape]=281 [triangle-mode]=301 [animation]=321 [highlight-mode]=341 [switch-tool]=13)
 menu() {
   shot before-menu
-  xdotool mousemove --window "$id" 200 150 click 3
-  menu_open() { [ "$(differing before-menu "menu-$1" 220x360+202+152)" -gt 20000 ]; }
+  xdotool mousemove --window "$id" 200 178 click 3
+  menu_open() { [ "$(differing before-menu "menu-$1" 220x360+202+180)" -gt 20000 ]; }
   until_shot "menu-$1" menu_open "$1" || fail "no tools menu for $1"
-  xdotool mousemove --window "$id" 260 $((150 + ${entry[$1]})) click 1
+  xdotool mousemove --window "$id" 260 $((178 + ${entry[$1]})) click 1
   sleep 0.5
 }
 
@@ -88,23 +70,23 @@ sleep 0.3
 key Down
 sleep 0.3
 key Return
-shown() { [ "$(pixel "$shots/opened.png" 400 435)" != "$(pixel "$shots/opened.png" 400 300)" ]; }
+shown() { [ "$(pixel "$shots/opened.png" 400 463)" != "$(pixel "$shots/opened.png" 400 328)" ]; }
 until_shot opened shown || fail "the mesh editor did not show the detail map's square"
 
 # Tab: the brush list with the slots' rows.
 key Tab
-list_shown() { [ "$(differing opened brush-list 180x420+545+95)" -gt 5000 ]; }
+list_shown() { [ "$(differing opened brush-list 180x420+545+123)" -gt 5000 ]; }
 until_shot brush-list list_shown || fail "no brush list"
 echo "brush list shown"
 
 # Slot 1 (Down in the list), then a stroke across the lower view.
 key Down
 sleep 0.3
-xdotool mousemove --window "$id" 200 480
+xdotool mousemove --window "$id" 200 508
 sleep 0.3
 shot before-stroke
-drag 480 200 320
-xdotool mousemove --window "$id" 200 480
+drag 508 200 320
+xdotool mousemove --window "$id" 200 508
 sleep 0.3
 shot stroke
 painted=$(differing before-stroke stroke $view)
@@ -114,17 +96,23 @@ echo "stroke: $painted pixels changed"
 # Slot 2 from its row, then an Alt-click fills the empty part of the map.
 xdotool mousemove --window "$id" 620 "$(row_y 2)" click 1
 sleep 0.3
-xdotool mousemove --window "$id" 450 320
+xdotool mousemove --window "$id" 450 348
 sleep 0.3
 shot before-fill
-xdotool keydown alt
-sleep 0.1
-xdotool mousedown 1
-sleep 0.2
-xdotool mouseup 1
-xdotool keyup alt
 filled() { [ "$(differing before-fill fill $view)" -gt 50000 ]; }
-until_shot fill filled || fail "the fill changed only $(differing before-fill fill $view) pixels"
+# The first press in the view after a click in the list may only bring the
+# focus back: a person clicks again (a second fill of the filled region
+# records nothing).
+for attempt in 1 2 3; do
+  xdotool keydown alt
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  xdotool keyup alt
+  until_shot fill filled && break
+  [ "$attempt" -lt 3 ] || fail "the fill changed only $(differing before-fill fill $view) pixels"
+done
 echo "fill: $(differing before-fill fill $view) pixels changed"
 
 # Ctrl+Z undoes the fill, Ctrl+Y redoes it.
@@ -144,8 +132,8 @@ xdotool mousemove --window "$id" 620 "$(row_y 3)" click 1
 xdotool keyup shift
 sleep 0.3
 shot locked
-drag 435 320 480
-xdotool mousemove --window "$id" 200 480
+drag 463 320 480
+xdotool mousemove --window "$id" 200 508
 sleep 0.3
 shot painted-over-lock
 
@@ -173,17 +161,17 @@ for what in info wireframe detail highlighting brush-shape triangle-mode animati
 done
 for _ in 1 2 3; do menu highlight-mode; done
 menu palette
-hidden() { [ "$(differing brush-list palette-hidden 180x420+545+95)" -gt 5000 ]; }
+hidden() { [ "$(differing brush-list palette-hidden 180x420+545+123)" -gt 5000 ]; }
 until_shot palette-hidden hidden || fail "the palette stayed"
 key Tab
 sleep 0.5
 # Switch Tool opens its submenu: "No Tool" then the tool again.
 menu switch-tool
-xdotool mousemove --window "$id" 500 163 click 1
+xdotool mousemove --window "$id" 500 191 click 1
 sleep 0.5
 shot no-tool
 menu switch-tool
-xdotool mousemove --window "$id" 500 183 click 1
+xdotool mousemove --window "$id" 500 211 click 1
 sleep 0.5
 key Tab
 sleep 0.5
@@ -195,11 +183,16 @@ shot terrain-types
 key Escape
 sleep 0.5
 
-# A double click on slot 4's row: the attribute dialog; "Gr" picks Grass,
-# Shift+Tab goes to the description.
-xdotool mousemove --window "$id" 620 "$(row_y 4)" click --repeat 2 --delay 80 1
-sleep 1
-shot attributes
+# A double click on slot 4's row (after a click that brings the focus back
+# to the list): the attribute dialog; "Gr" picks Grass, Shift+Tab goes to
+# the description.
+xdotool mousemove --window "$id" 620 "$(row_y 4)" click 1
+sleep 0.6
+shot brush-list-before-dialog
+xdotool click --repeat 2 --delay 80 1
+dialog_open() { [ "$(differing brush-list-before-dialog attributes 400x300+310+230)" -gt 20000 ]; }
+until_shot attributes dialog_open || fail "no attribute dialog"
+
 xdotool type --delay 80 Gr
 sleep 0.3
 xdotool key shift+Tab
