@@ -12,6 +12,8 @@
 #include "codex/Archive.h"
 #include "codex/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
+#include "collections/AutoCollectionDialog.h"
+#include "collections/AutoUpResDialog.h"
 #include "collections/X256Edit.h"
 #include "core/CharMap.h"
 #include "core/FolderChoice.h"
@@ -141,6 +143,8 @@ void RegisterEditors() {
   SetFolderChooser(ChooseShellFolder);
   SetCollectionDecoder(DecodeCollectionSequences);
   SetRootMenuHook(kCmdNewCollection, [] { NewCollection(); });
+  SetRootMenuHook(kCmdBuildStandardCollection, RunAutoCollectionDialog);
+  SetRootMenuHook(kCmdBuildHighResCollection, RunAutoUpResDialog);
 }
 
 int RunVarn() {

@@ -23,12 +23,6 @@ std::string HeaderName(const TagHeader& header) {
   return std::string(header.name, strnlen(header.name, sizeof header.name));
 }
 
-std::string FieldText(const TextBox* box) {
-  std::string s;
-  box->getContents(&s);
-  return s;
-}
-
 int RowHeight(const Window* w) { return BitmapFont::lineHeight(w->font()); }
 
 }  // namespace

@@ -35,6 +35,16 @@ int32_t ToFixed16(float value) {
 
 bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder, int bitmapOrder,
                      int32_t regPointX, int32_t regPointY, bool invertAlphas) {
+  auto given = [tag, header](TagHeader* out) -> Tag* {
+    if (!tag || !header) return nullptr;
+    *out = *header;
+    return tag;
+  };
+  return BuildCollectionInto(given, name, folder, bitmapOrder, regPointX, regPointY, invertAlphas);
+}
+
+bool BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
+                         int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas) {
   const double start = OsGetTime();
   char channelText[160];
   std::snprintf(channelText, sizeof channelText, "BuildCollection %d (%s)", g_buildCount++, name.c_str());
@@ -49,6 +59,7 @@ bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const
   source->settings.invertAlphas = invertAlphas ? 1 : 0;
   source->settings.bitmapOrder = bitmapOrder;
   bool result = false;
+  bool tagRefused = false;
   std::unique_ptr<Collection> collection;
   if (ScanCollectionFolder(*source, channel, folder, true, true)) {
     const int32_t x = source->settings.regPoint[0];
@@ -111,17 +122,20 @@ bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const
     }
 
     LogToChannel(kLogInfo, ch, "Writing collection data to disk...");
+    TagHeader header;
+    Tag* tag = makeTag(&header);
+    tagRefused = tag == nullptr;
     FILE* out = nullptr;
-    if (tag && header) OpenTagForWriting(&out, tag, header, nullptr);
+    if (tag) OpenTagForWriting(&out, tag, &header, nullptr);
     if (out) {
-      const bool written = collection->write(out, header);
-      result = CommitTagWrite(tag, header, written);
+      const bool written = collection->write(out, &header);
+      result = CommitTagWrite(tag, &header, written);
     }
     LogToChannel(kLogInfo, ch, "%s\n", result ? "ok." : "failed!");
   }
   LogToChannel(kLogInfo, ch, "%.2lfs elpased\n", OsGetTime() - start);
   collection.reset();
   source.reset();
-  if (!result) ShowMessageBox("Error", "Failed to create the new collection.", "OK", nullptr);
+  if (!result && !tagRefused) ShowMessageBox("Error", "Failed to create the new collection.", "OK", nullptr);
   return result;
 }

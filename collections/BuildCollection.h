@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct Tag;
@@ -14,6 +15,17 @@ struct TagHeader;
 // "Failed to create the new collection.". bitmapOrder is a BitmapOrder.
 bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder, int bitmapOrder,
                      int32_t regPointX, int32_t regPointY, bool invertAlphas);
+
+// The tag a built collection is written into, asked for only once the
+// collection has been built; it fills the header to write with. Null ends
+// the build as failed, without the build's own message box (the maker shows
+// its own).
+using CollectionTagMaker = std::function<Tag*(TagHeader* header)>;
+
+// BuildCollection that creates its tag only after the folder gave a
+// collection, so that a build which finds nothing changes no file.
+bool BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
+                         int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas);
 
 // Fixed-point 16.16 of a value, truncated toward zero and held to the
 // int32 range (settings files may give any size).

@@ -43,16 +43,6 @@ bool IsAlphaImageName(const std::string& name) {
   return baseLength >= 7 && name.compare(baseLength - 6, 6, ".alpha") == 0;
 }
 
-// Entry v x F' + f moves to f x views + v, F' = length / views.
-void Transpose(std::vector<std::string>& list, uint32_t views) {
-  if (list.empty() || views == 0) return;
-  size_t perView = list.size() / views;
-  std::vector<std::string> out(list.size());
-  for (uint32_t v = 0; v < views; ++v)
-    for (size_t f = 0; f < perView; ++f) out[f * views + v] = std::move(list[v * perView + f]);
-  list.swap(out);
-}
-
 // The names, sorted naturally, into a StringArray.
 void ToStringArray(std::vector<std::string> names, StringArray& out) {
   SortNatural(names);
@@ -61,6 +51,29 @@ void ToStringArray(std::vector<std::string> names, StringArray& out) {
 }
 
 }  // namespace
+
+void TransposeViewsAndFrames(std::vector<std::string>& list, uint32_t views) {
+  if (list.empty() || views == 0) return;
+  size_t perView = list.size() / views;
+  std::vector<std::string> out(list.size());
+  for (uint32_t v = 0; v < views; ++v)
+    for (size_t f = 0; f < perView; ++f) out[f * views + v] = std::move(list[v * perView + f]);
+  list.swap(out);
+}
+
+bool AlphaPlaneOf(Image& alpha, Image* mask) {
+  if (alpha.format == kFormatAlpha) {
+    mask->moveFrom(alpha);
+    return true;
+  }
+  if (alpha.format != kFormatRGB && alpha.format != kFormatRGBA) return false;
+  // Keep the first byte (red) of every pixel.
+  const int32_t step = BytesPerPixel(alpha.format);
+  const uint64_t count = static_cast<uint64_t>(alpha.width) * alpha.height;
+  std::vector<uint8_t> grey(count);
+  for (uint64_t i = 0; i < count; ++i) grey[i] = alpha.pixels[i * step];
+  return mask->allocate(alpha.width, alpha.height, kFormatAlpha, grey.data());
+}
 
 bool SplitSequenceFolderName(const std::string& folderName, std::string* name, int32_t* views, int32_t* frames) {
   size_t open = folderName.rfind('(');
@@ -89,20 +102,12 @@ std::unique_ptr<DiskFile> LoadSourceImage(const std::string& channel, const std:
       return nullptr;
     }
     Image& a = alpha.image;
-    if (a.format == kFormatRGB || a.format == kFormatRGBA) {
-      // Keep the first byte (red) of every pixel.
-      int32_t step = BytesPerPixel(a.format);
-      uint64_t count = static_cast<uint64_t>(a.width) * a.height;
-      std::vector<uint8_t> grey(count);
-      for (uint64_t i = 0; i < count; ++i) grey[i] = a.pixels[i * step];
-      if (!mask.allocate(a.width, a.height, kFormatAlpha, grey.data())) return nullptr;
-    } else if (a.format == kFormatAlpha) {
-      mask.moveFrom(a);
-    } else {
+    if (a.format != kFormatRGB && a.format != kFormatRGBA && a.format != kFormatAlpha) {
       LogToChannel(kLogWarning, ch, "WARNING: the alpha bitmap file '%s' was not 8-bit grayscale.\n",
                    alphaPath.c_str());
       return nullptr;
     }
+    if (!AlphaPlaneOf(a, &mask)) return nullptr;
     if (mask.width != colour.image.width || mask.height != colour.image.height) {
       LogToChannel(kLogWarning, ch,
                    "ERROR: the alpha bitmap file '%s' had different dimensions than its color counterpart, '%s'.\n",
@@ -269,8 +274,8 @@ void ScanSequenceFolder(CollectionSource& source, const std::string& channel, co
   }
 
   if (settings.bitmapOrder == kFramesThenViews) {
-    Transpose(colours, views);
-    Transpose(alphas, views);
+    TransposeViewsAndFrames(colours, views);
+    TransposeViewsAndFrames(alphas, views);
   }
 
   std::vector<CellSource> loaded(count);
@@ -300,8 +305,9 @@ bool ScanCollectionFolder(CollectionSource& source, const std::string& channel, 
   SortNatural(subfolders);
   ReadSequenceScript(root + kScriptName, source.settings);
 
-  // Listings below are relative to the collection folder.
-  bool changed = PushAndChangeFolder(root) == 0;
+  // Listings below are relative to the collection folder. The push happens
+  // even when the change fails, so the pop below always follows it.
+  PushAndChangeFolder(root);
   StringArray bitmaps, alphas, names;
   ToStringArray(ListNames(root + "bitmaps/", true), bitmaps);
   ToStringArray(ListNames(root + "alphas/", true), alphas);
@@ -331,6 +337,6 @@ bool ScanCollectionFolder(CollectionSource& source, const std::string& channel, 
                        transparentToZero) < 0)
       LogToChannel(kLogWarning, channel.c_str(), "ERROR: the source bitmaps could not be reduced to one palette.\n");
   }
-  if (changed) PopFolder();
+  PopFolder();
   return found;
 }

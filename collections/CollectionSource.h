@@ -65,3 +65,12 @@ DiskFile* AddSourceBitmap(CollectionSource& source, const std::string& channel, 
 // The name of a sequence folder split into the sequence name and the
 // dimensions of a trailing "(views,frames)"; false (name unchanged) without.
 bool SplitSequenceFolderName(const std::string& folderName, std::string* name, int32_t* views, int32_t* frames);
+
+// Renders listed view by view (all frames of the first view first) put in
+// frame order: entry v x F' + f moves to f x views + v, F' = length / views.
+void TransposeViewsAndFrames(std::vector<std::string>& list, uint32_t views);
+
+// The mask of an alpha image: a kFormatAlpha image is moved into mask, an
+// RGB or RGBA one gives its first byte (red) per pixel; false for other
+// formats or when memory runs out.
+bool AlphaPlaneOf(Image& alpha, Image* mask);

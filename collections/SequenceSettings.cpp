@@ -12,7 +12,9 @@ namespace {
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool EqualsNoCase(const std::string& a, const char* b) {
+}  // namespace
+
+bool ScriptKeyIs(const std::string& a, const char* b) {
   size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
@@ -24,9 +26,7 @@ bool EqualsNoCase(const std::string& a, const char* b) {
   return true;
 }
 
-// Reads [sign] digits at *pos (no blank skipping); false without digits.
-// The value saturates at the int32 range.
-bool ReadDecimal(const char* text, size_t size, size_t* pos, int32_t* out) {
+bool ReadScriptDecimal(const char* text, size_t size, size_t* pos, int32_t* out) {
   size_t i = *pos;
   bool negative = false;
   if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -48,11 +48,10 @@ int32_t ParseScriptInt(const std::string& value) {
   size_t i = 0;
   while (i < value.size() && IsBlankChar(value[i])) ++i;
   int32_t n = 0;
-  return ReadDecimal(value.data(), value.size(), &i, &n) ? n : 0;
+  return ReadScriptDecimal(value.data(), value.size(), &i, &n) ? n : 0;
 }
 
-// Decimal notation only: [sign] digits [. digits] [e [sign] digits].
-float ParseScriptReal(const std::string& value) {
+double ParseScriptReal(const std::string& value, size_t* end) {
   size_t i = 0;
   while (i < value.size() && IsBlankChar(value[i])) ++i;
   size_t start = i;
@@ -63,7 +62,8 @@ float ParseScriptReal(const std::string& value) {
     ++i;
     while (i < value.size() && IsDigit(value[i])) ++i, ++digits;
   }
-  if (digits == 0) return 0.0f;
+  if (end) *end = 0;
+  if (digits == 0) return 0.0;
   if (i < value.size() && (value[i] == 'e' || value[i] == 'E')) {
     size_t j = i + 1;
     if (j < value.size() && (value[j] == '+' || value[j] == '-')) ++j;
@@ -73,8 +73,14 @@ float ParseScriptReal(const std::string& value) {
     }
   }
   std::string number = value.substr(start, i - start);
-  return std::strtof(number.c_str(), nullptr);
+  if (end) *end = i;
+  return std::strtod(number.c_str(), nullptr);
 }
+
+namespace {
+
+float ScriptFloat(const std::string& value) { return static_cast<float>(ParseScriptReal(value, nullptr)); }
+
 
 int32_t TransferModeByName(const std::string& value) {
   static const struct {
@@ -82,11 +88,12 @@ int32_t TransferModeByName(const std::string& value) {
     int32_t mode;
   } kModes[] = {{"None", 0}, {"FadeOut", 1}, {"FadeIn", 2}, {"Appearing", 5}, {"Disappearing", 6}, {"Cycle", 7}};
   for (const auto& entry : kModes)
-    if (EqualsNoCase(value, entry.name)) return entry.mode;
+    if (ScriptKeyIs(value, entry.name)) return entry.mode;
   return 0;
 }
 
-// A frame list from its '(' up to the first ')' or the end of the line.
+}  // namespace
+
 void AppendFrameList(const char* line, size_t size, std::vector<int32_t>& list) {
   for (size_t i = 0; i < size && line[i] != ')';) {
     char c = line[i];
@@ -95,7 +102,7 @@ void AppendFrameList(const char* line, size_t size, std::vector<int32_t>& list) 
       ++i;
     } else if (IsDigit(c)) {
       int32_t n = 0;
-      ReadDecimal(line, size, &i, &n);
+      ReadScriptDecimal(line, size, &i, &n);
       list.push_back(n == 0 ? kEmptyFrame : n - 1);
     } else {
       ++i;
@@ -103,63 +110,71 @@ void AppendFrameList(const char* line, size_t size, std::vector<int32_t>& list) 
   }
 }
 
+bool SplitScriptLine(const char* line, size_t size, std::string* key, std::string* value) {
+  const void* blank = std::memchr(line, ' ', size);
+  if (!blank) return false;
+  size_t keyLength = static_cast<size_t>(static_cast<const char*>(blank) - line);
+  key->assign(line, keyLength);
+  value->assign(line + keyLength + 1, size - keyLength - 1);
+  return true;
+}
+
+namespace {
+
 void ApplyLine(const char* line, size_t size, SequenceSettings& s) {
   if (line[0] == '(') {
     AppendFrameList(line, size, s.frameList);
     return;
   }
-  const void* blank = std::memchr(line, ' ', size);
-  if (!blank) return;
-  size_t keyLength = static_cast<size_t>(static_cast<const char*>(blank) - line);
-  std::string key(line, keyLength);
-  std::string value(line + keyLength + 1, size - keyLength - 1);
-  if (EqualsNoCase(key, "RegPoint")) {
+  std::string key, value;
+  if (!SplitScriptLine(line, size, &key, &value)) return;
+  if (ScriptKeyIs(key, "RegPoint")) {
     s.regPoint[0] = s.regPoint[1] = 0;
     ScanIntPair(value.data(), value.size(), &s.regPoint[0], &s.regPoint[1]);
-  } else if (EqualsNoCase(key, "Radius")) {
-    s.radius = ParseScriptReal(value);
-  } else if (EqualsNoCase(key, "Top")) {
-    s.top = ParseScriptReal(value);
-  } else if (EqualsNoCase(key, "Bottom")) {
-    s.bottom = ParseScriptReal(value);
-  } else if (EqualsNoCase(key, "AlignIndividually")) {
+  } else if (ScriptKeyIs(key, "Radius")) {
+    s.radius = ScriptFloat(value);
+  } else if (ScriptKeyIs(key, "Top")) {
+    s.top = ScriptFloat(value);
+  } else if (ScriptKeyIs(key, "Bottom")) {
+    s.bottom = ScriptFloat(value);
+  } else if (ScriptKeyIs(key, "AlignIndividually")) {
     s.alignIndividually = ParseScriptBool(value.c_str());
-  } else if (EqualsNoCase(key, "Views")) {
+  } else if (ScriptKeyIs(key, "Views")) {
     s.views = static_cast<uint32_t>(ParseScriptInt(value));
-  } else if (EqualsNoCase(key, "Frames")) {
+  } else if (ScriptKeyIs(key, "Frames")) {
     s.frames = static_cast<uint32_t>(ParseScriptInt(value));
-  } else if (EqualsNoCase(key, "NoRotation")) {
+  } else if (ScriptKeyIs(key, "NoRotation")) {
     s.noRotation = ParseScriptBool(value.c_str());
-  } else if (EqualsNoCase(key, "TicksPerFrame")) {
+  } else if (ScriptKeyIs(key, "TicksPerFrame")) {
     s.ticksPerFrame = ParseScriptInt(value);
-  } else if (EqualsNoCase(key, "KeyFrame")) {
+  } else if (ScriptKeyIs(key, "KeyFrame")) {
     s.keyFrame = ParseScriptInt(value);
-  } else if (EqualsNoCase(key, "LoopFrame")) {
+  } else if (ScriptKeyIs(key, "LoopFrame")) {
     s.loopFrame = ParseScriptInt(value);
-  } else if (EqualsNoCase(key, "FirstSoundTag")) {
+  } else if (ScriptKeyIs(key, "FirstSoundTag")) {
     s.firstSoundTag = ParseFourCC(value);
-  } else if (EqualsNoCase(key, "KeySoundTag")) {
+  } else if (ScriptKeyIs(key, "KeySoundTag")) {
     s.keySoundTag = ParseFourCC(value);
-  } else if (EqualsNoCase(key, "LastSoundTag")) {
+  } else if (ScriptKeyIs(key, "LastSoundTag")) {
     s.lastSoundTag = ParseFourCC(value);
-  } else if (EqualsNoCase(key, "TransferPeriod")) {
+  } else if (ScriptKeyIs(key, "TransferPeriod")) {
     s.transferPeriod = ParseScriptInt(value);
-  } else if (EqualsNoCase(key, "TransferMode")) {
+  } else if (ScriptKeyIs(key, "TransferMode")) {
     s.transferMode = TransferModeByName(value);
-  } else if (EqualsNoCase(key, "GenerateShadows")) {
+  } else if (ScriptKeyIs(key, "GenerateShadows")) {
     s.generateShadows = ParseScriptBool(value.c_str());
-  } else if (EqualsNoCase(key, "GenerateShadows.SunElevationAngle")) {
-    s.shadowParameters.sunElevation = ParseScriptReal(value);
-  } else if (EqualsNoCase(key, "GenerateShadows.SunYawAngle")) {
-    s.shadowParameters.sunYaw = ParseScriptReal(value);
-  } else if (EqualsNoCase(key, "GenerateShadows.MaxDarkness")) {
-    s.shadowParameters.maxDarkness = ParseScriptReal(value);
-  } else if (EqualsNoCase(key, "GenerateShadows.MaxFalloff")) {
-    s.shadowParameters.maxFalloff = ParseScriptReal(value);
-  } else if (EqualsNoCase(key, "BitmapOrder")) {
-    if (EqualsNoCase(value, "ViewsThenFrames"))
+  } else if (ScriptKeyIs(key, "GenerateShadows.SunElevationAngle")) {
+    s.shadowParameters.sunElevation = ScriptFloat(value);
+  } else if (ScriptKeyIs(key, "GenerateShadows.SunYawAngle")) {
+    s.shadowParameters.sunYaw = ScriptFloat(value);
+  } else if (ScriptKeyIs(key, "GenerateShadows.MaxDarkness")) {
+    s.shadowParameters.maxDarkness = ScriptFloat(value);
+  } else if (ScriptKeyIs(key, "GenerateShadows.MaxFalloff")) {
+    s.shadowParameters.maxFalloff = ScriptFloat(value);
+  } else if (ScriptKeyIs(key, "BitmapOrder")) {
+    if (ScriptKeyIs(value, "ViewsThenFrames"))
       s.bitmapOrder = kViewsThenFrames;
-    else if (EqualsNoCase(value, "FramesThenViews"))
+    else if (ScriptKeyIs(value, "FramesThenViews"))
       s.bitmapOrder = kFramesThenViews;
   }
 }
@@ -169,8 +184,8 @@ void ApplyLine(const char* line, size_t size, SequenceSettings& s) {
 bool ParseScriptBool(const char* value) {
   if (!value) return false;
   std::string v(value);
-  return v == "1" || EqualsNoCase(v, "T") || EqualsNoCase(v, "True") || EqualsNoCase(v, "Y") ||
-         EqualsNoCase(v, "Yes");
+  return v == "1" || ScriptKeyIs(v, "T") || ScriptKeyIs(v, "True") || ScriptKeyIs(v, "Y") ||
+         ScriptKeyIs(v, "Yes");
 }
 
 int ScanIntPair(const char* text, size_t size, int32_t* first, int32_t* second) {
@@ -178,15 +193,15 @@ int ScanIntPair(const char* text, size_t size, int32_t* first, int32_t* second) 
   if (i >= size || text[i] != '(') return 0;
   ++i;
   while (i < size && IsBlankChar(text[i])) ++i;
-  if (!ReadDecimal(text, size, &i, first)) return 0;
+  if (!ReadScriptDecimal(text, size, &i, first)) return 0;
   if (i >= size || text[i] != ',') return 1;
   ++i;
   while (i < size && IsBlankChar(text[i])) ++i;
-  if (!ReadDecimal(text, size, &i, second)) return 1;
+  if (!ReadScriptDecimal(text, size, &i, second)) return 1;
   return 2;
 }
 
-void ApplySequenceScript(const char* text, size_t size, SequenceSettings& settings) {
+void ForEachScriptLine(const char* text, size_t size, const std::function<void(const char*, size_t)>& apply) {
   size_t pos = 0;
   while (true) {
     while (pos < size && IsBlankChar(text[pos])) ++pos;
@@ -194,10 +209,14 @@ void ApplySequenceScript(const char* text, size_t size, SequenceSettings& settin
     if (pos >= size || text[pos] == '\0') return;
     size_t end = pos;
     while (end < size && text[end] != '\n' && text[end] != '\r' && text[end] != '\0') ++end;
-    ApplyLine(text + pos, end - pos, settings);
+    apply(text + pos, end - pos);
     if (end < size && text[end] == '\0') return;
     pos = end;
   }
+}
+
+void ApplySequenceScript(const char* text, size_t size, SequenceSettings& settings) {
+  ForEachScriptLine(text, size, [&settings](const char* line, size_t n) { ApplyLine(line, n, settings); });
 }
 
 void ReadSequenceScript(const std::string& path, SequenceSettings& settings) {

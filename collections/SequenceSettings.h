@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,26 @@ void ReadSequenceScript(const std::string& path, SequenceSettings& settings);
 // number are skipped, the other characters must match). Returns how many
 // numbers were read (0, 1 or 2); a number beyond the int32 range saturates.
 int ScanIntPair(const char* text, size_t size, int32_t* first, int32_t* second);
+
+// ---- the line rules shared with the high-resolution builder's files ----
+
+// Calls apply(line, length) for every line of the text: leading white space
+// skipped, a line ends at a line feed, a carriage return or the end; a zero
+// byte ends the text.
+void ForEachScriptLine(const char* text, size_t size, const std::function<void(const char*, size_t)>& apply);
+// Splits a line at its first blank; false for a line without one.
+bool SplitScriptLine(const char* line, size_t size, std::string* key, std::string* value);
+// Keys and named values compare without regard to ASCII case.
+bool ScriptKeyIs(const std::string& key, const char* name);
+// Reads [sign] digits at *pos (no blank skipping), saturating at the int32
+// range; false (nothing read) without digits.
+bool ReadScriptDecimal(const char* text, size_t size, size_t* pos, int32_t* out);
+// Leading blanks, then [sign] digits; 0 without digits.
+int32_t ParseScriptInt(const std::string& value);
+// Leading blanks, then decimal notation [sign] digits [. digits] [e [sign]
+// digits]; 0 without digits. end (may be null) receives the offset just past
+// the number (0 when there was none).
+double ParseScriptReal(const std::string& value, size_t* end);
+// Appends the entries of a frame-list line (from its '(' up to the first ')'
+// or the line end): '~' and 0 an empty entry, n the entry n - 1.
+void AppendFrameList(const char* line, size_t size, std::vector<int32_t>& list);

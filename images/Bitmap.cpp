@@ -1,5 +1,8 @@
 #include "images/Bitmap.h"
 
+#include <utility>
+#include <vector>
+
 #include "images/BitmapCodec.h"
 
 void Bitmap::encode(const uint8_t* pixels, int w, int h, uint16_t format) {
@@ -22,18 +25,19 @@ void Bitmap::encodeIndexAlpha(const uint8_t* pairs, int w, int h) {
     return;
   }
   const size_t count = (w > 0 && h > 0) ? static_cast<size_t>(w) * static_cast<size_t>(h) : 0;
-  data.clear();
-  data.reserve(count * (partial ? 2 : 1));
+  std::vector<uint8_t> bytes;
+  bytes.reserve(count * (partial ? 2 : 1));
   for (size_t i = 0; i < count; ++i) {
     const uint8_t alpha = pairs[i * 2];
     const uint8_t index = pairs[i * 2 + 1];
     if (partial) {
-      data.push_back(static_cast<uint8_t>(15 - (alpha >> 4)));
-      data.push_back(index);
+      bytes.push_back(static_cast<uint8_t>(15 - (alpha >> 4)));
+      bytes.push_back(index);
     } else {
-      data.push_back(alpha ? index : 0);
+      bytes.push_back(alpha ? index : 0);
     }
   }
+  data = std::move(bytes);
 }
 
 void Bitmap::encodeShaded(const uint8_t* pixels, int w, int h) {
@@ -47,15 +51,16 @@ void Bitmap::encodeShaded(const uint8_t* pixels, int w, int h) {
 
 bool Bitmap::buildMask(const uint8_t* pixels, uint8_t full, uint32_t stride, int w, int h) {
   const size_t count = (w > 0 && h > 0) ? static_cast<size_t>(w) * static_cast<size_t>(h) : 0;
-  mask.assign((count + 31) / 32, 0);
+  std::vector<uint32_t> bits((count + 31) / 32, 0);
   bool partial = false;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t v = pixels[i * stride] & full;
     if (v) {
-      mask[i / 32] |= 1u << (i % 32);
+      bits[i / 32] |= 1u << (i % 32);
       if (v != full) partial = true;
     }
   }
+  mask = std::move(bits);
   return partial;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "images/SharedArray.h"
+
 class Image;
 struct ColorTable;
 
@@ -29,8 +31,9 @@ constexpr uint16_t kShadedFormat = 8;
 
 struct Bitmap {
   char name[64] = {};              // at most 63 characters
-  std::vector<uint8_t> data;       // encoded pixels
-  std::vector<uint32_t> mask;      // bit y * width + x set when not transparent
+  // Copies of a bitmap share these until one of them changes.
+  SharedArray<uint8_t> data;       // encoded pixels
+  SharedArray<uint32_t> mask;      // bit y * width + x set when not transparent
   int16_t width = 0;
   int16_t height = 0;
   uint16_t flags = 0;

@@ -22,11 +22,12 @@ constexpr int kBoardSize = 256;
 // Largest index a signed 16-bit cell, shadow or bitmap index reaches.
 constexpr size_t kMaxIndexedRecords = 32768;
 
-// Cells and frames a body may unfold into, over all its sequences. Sequence
-// entries may share one body and each view costs two bytes in the file but
-// a whole cell in memory, so the body's size alone does not bound them.
-constexpr uint64_t kMaxCellsRead = uint64_t(1) << 20;
-constexpr uint64_t kMaxFramesRead = uint64_t(1) << 20;
+// Cells and frames a body may unfold into, over all its sequences: no more
+// than the writer stores. Sequence entries may share one body and each view
+// costs two bytes in the file but a whole cell in memory, so the body's size
+// alone does not bound them.
+constexpr uint64_t kMaxCellsRead = kMaxIndexedRecords;
+constexpr uint64_t kMaxFramesRead = kMaxIndexedRecords;
 
 // Converts count records of a section at base + offset into out; false when
 // they do not lie inside the body.
@@ -135,6 +136,8 @@ CollectionError Collection::readBody(const uint8_t* body, size_t size, const cha
       return CollectionError::kShadowsOutOfBounds;
     if (!ReadSection(body, size, base, header.bitmaps, kBitmapEntry, &bitmapEntries))
       return CollectionError::kBitmapEntriesOutOfBounds;
+    // More than the writer stores; every entry would cost a bitmap.
+    if (bitmapEntries.size() > kMaxIndexedRecords) return CollectionError::kTooManyBitmaps;
 
     for (uint32_t i = 0; i < 256; ++i) {
       const Color16& c = colorTables[0].entries[i];
@@ -198,7 +201,8 @@ CollectionError Collection::readBitmaps(const uint8_t* body, size_t size, uint64
       b = ReadBitmapBody(body + start, entry.size, &record, nullptr);
     }
     // A body that gives nothing, or whose pixels did not decode, becomes a
-    // fresh board (an empty bitmap could not be saved again).
+    // fresh board (an empty bitmap could not be saved again). Every board of
+    // a kind shares the pixels and mask of the first.
     if (!b || b->data.empty()) {
       b = std::make_unique<Bitmap>();
       b->bitmapFormat = kIndexAlphaFormat;
@@ -212,7 +216,7 @@ CollectionError Collection::readBitmaps(const uint8_t* body, size_t size, uint64
       }
     }
     if (b->data.empty()) {
-      // One board of each kind is encoded; the others copy it.
+      // One board of each kind is encoded; the others share its storage.
       const bool grey = (b->flags & kBitmapGrey) != 0;
       Bitmap& board = boards[grey ? 1 : 0];
       if (board.data.empty()) {

@@ -23,6 +23,7 @@ const char* ImageErrorText(ImageError error) {
     case ImageError::UnsupportedPixelFormat: return "The image's pixel format cannot be written in this file format.";
     case ImageError::WriteFailed: return "The file could not be written.";
     case ImageError::NotImage: return "The file is not an image.";
+    case ImageError::Overexpanded: return "The image is larger than the file's compressed data can hold.";
   }
   return "Unknown error.";
 }

@@ -26,6 +26,7 @@ enum class ImageError : uint32_t {
   UnsupportedPixelFormat,  // the writer has no encoding for the image's format
   WriteFailed,             // the file could not be written
   NotImage,                // loading pixels of a file that is no image
+  Overexpanded,            // more pixel bytes than the file's compressed data can give
 };
 
 // A sentence describing the error.

@@ -12,6 +12,13 @@ inline uint8_t AddClamped(uint8_t value, int32_t delta) {
   return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// Adds error x weight / 64 (truncated toward zero) to the colour of an
+// opaque neighbour; nothing for a missing or transparent one.
+inline void Diffuse(uint8_t* neighbour, const int32_t error[3], int32_t weight) {
+  if (neighbour == nullptr || neighbour[3] == 0) return;
+  for (int ch = 0; ch < 3; ++ch) neighbour[ch] = AddClamped(neighbour[ch], error[ch] * weight / 64);
+}
+
 }  // namespace
 
 int Image::remapToPalette(PixelFormat target, const ColorTable& table, uint32_t count, uint32_t reserved,
@@ -55,20 +62,19 @@ int Image::remapToPalette(PixelFormat target, const ColorTable& table, uint32_t 
       } else {
         out[o] = chosen;
       }
-      // Floyd-Steinberg at three quarters: 21, 9, 15, 3 out of 64.
+      // Floyd-Steinberg at three quarters: 21, 9, 15, 3 out of 64, between
+      // opaque pixels only. A transparent pixel neither passes its error on
+      // nor takes any: its colour is not shown, and the error of the
+      // transparent index would tint every sprite outline.
+      if (a == 0) continue;
       const RgbColor& c = newPalette->entries[chosen];
-      int32_t error[3] = {r - c.red, g - c.green, b - c.blue};
-      for (int ch = 0; ch < 3; ++ch) {
-        int32_t e = error[ch];
-        if (e == 0) continue;
-        if (x + 1 < width) p[4 + ch] = AddClamped(p[4 + ch], e * 21 / 64);
-        if (nextRow != nullptr) {
-          uint8_t* q = nextRow + static_cast<size_t>(x) * 4;
-          if (x > 0) q[-4 + ch] = AddClamped(q[-4 + ch], e * 9 / 64);
-          q[ch] = AddClamped(q[ch], e * 15 / 64);
-          if (x + 1 < width) q[4 + ch] = AddClamped(q[4 + ch], e * 3 / 64);
-        }
-      }
+      const int32_t error[3] = {r - c.red, g - c.green, b - c.blue};
+      if (error[0] == 0 && error[1] == 0 && error[2] == 0) continue;
+      uint8_t* q = nextRow != nullptr ? nextRow + static_cast<size_t>(x) * 4 : nullptr;
+      Diffuse(x + 1 < width ? p + 4 : nullptr, error, 21);
+      Diffuse(q != nullptr && x > 0 ? q - 4 : nullptr, error, 9);
+      Diffuse(q, error, 15);
+      Diffuse(q != nullptr && x + 1 < width ? q + 4 : nullptr, error, 3);
     }
   }
   std::free(pixels);

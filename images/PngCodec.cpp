@@ -34,6 +34,11 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
 
 void Flush(png_structp) {}
 
+// The ancillary chunks libpng knows, none of which the reader uses.
+const png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                  "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0tRNS\0zTXt";
+constexpr int kSkippedChunkCount = 18;
+
 [[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
@@ -124,6 +129,13 @@ ImageError ReadPng(ImageStream& stream, Image* image, bool withPixels) {
   if (!stream.seek(0)) return ImageError::ReadFailed;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (png == nullptr) return ImageError::LibraryError;
+  // libpng allocates a text, profile or other ancillary chunk whole, at the
+  // length its header names, before reading its bytes. None of them is used
+  // here, so they are skipped unread; the chunks that are kept (unknown ones
+  // included) are capped. The image data is streamed, bounded by the image.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
+  png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+  png_set_chunk_cache_max(png, kMaxPngAncillaryChunks);
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);

@@ -13,6 +13,12 @@
 // pixel bytes than that many times its size is refused before allocation.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
+// Most bytes libpng may allocate for one chunk other than the image data
+// (a palette takes 768; a text or profile chunk larger than this is refused).
+constexpr uint32_t kMaxPngChunkBytes = 1u << 20;
+// Most ancillary chunks kept from one file.
+constexpr uint32_t kMaxPngAncillaryChunks = 128;
+
 // Reads from the start of the stream: the header always (width, height,
 // format: grey -> kFormatAlpha, RGB -> kFormatRGB, palette ->
 // kFormatColorIndex, RGB with alpha -> kFormatRGBA; a palette image gets the

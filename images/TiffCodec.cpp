@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "images/PngCodec.h"
+
 namespace {
 
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
@@ -55,7 +57,20 @@ TIFF* Open(ImageStream& stream, const char* mode) {
   return tif;
 }
 
-ImageError ReadOpen(TIFF* tif, Image* image, bool withPixels) {
+}  // namespace
+
+uint64_t TiffExpansionRatio(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // 2 bytes repeat one byte 128 times
+    case COMPRESSION_LZW: return 4096;     // a code of 9 to 12 bits stands for at most 4096 bytes
+    default: return kMaxDeflateRatio;      // Deflate, and a bound for the rest
+  }
+}
+
+namespace {
+
+ImageError ReadOpen(TIFF* tif, ImageStream& stream, Image* image, bool withPixels) {
   uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG;
   uint32_t width = 0, length = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -101,16 +116,18 @@ ImageError ReadOpen(TIFF* tif, Image* image, bool withPixels) {
 
   const size_t rowBytes = static_cast<size_t>(width) * samples;
   if (TIFFScanlineSize64(tif) != rowBytes) return ImageError::UnsupportedLayout;
-  // Rows are collected as they decode, so memory grows only with data that
-  // is really in the file, whatever the header claims.
-  std::vector<uint8_t> data;
-  std::vector<uint8_t> row(rowBytes);
-  for (uint32_t y = 0; y < length; ++y) {
-    if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return ImageError::LibraryError;
-    data.insert(data.end(), row.begin(), row.end());
-  }
+  // Strips may all name the same few bytes of the file, so the header alone
+  // does not bound the pixels: no compression expands data more than its
+  // ratio, and the whole file is the most data there can be.
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  if (static_cast<uint64_t>(length) * rowBytes > TiffExpansionRatio(compression) * stream.size())
+    return ImageError::Overexpanded;
   Image pixels;
-  if (!pixels.allocate(width, length, format, data.data())) return ImageError::TooLarge;
+  if (!pixels.allocate(width, length, format, nullptr)) return ImageError::TooLarge;
+  for (uint32_t y = 0; y < length; ++y) {
+    if (TIFFReadScanline(tif, pixels.pixels + y * rowBytes, y, 0) < 0) return ImageError::LibraryError;
+  }
   std::free(image->pixels);
   image->pixels = pixels.pixels;
   pixels.pixels = nullptr;
@@ -126,7 +143,7 @@ ImageError ReadTiff(ImageStream& stream, Image* image, bool withPixels) {
   if (!stream.seek(0)) return ImageError::ReadFailed;
   TIFF* tif = Open(stream, "r");
   if (tif == nullptr) return ImageError::LibraryError;
-  ImageError error = ReadOpen(tif, image, withPixels);
+  ImageError error = ReadOpen(tif, stream, image, withPixels);
   TIFFClose(tif);
   return error;
 }

@@ -10,6 +10,7 @@
 
 #include "core/FileTypes.h"
 #include "images/FileChooser.h"
+#include "models/CodexTextureSource.h"
 #include "models/ViewTransformButton.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Render.h"
@@ -44,7 +45,8 @@ bool GeomEdit::readBody(FILE* stream, TagHeader* header) {
   view_.reset();
   displayMesh_.reset();
   geometry_ = std::move(geometry);
-  displayMesh_ = geometry_->buildDisplayMesh(nullptr);
+  CodexTextureSource textures;
+  displayMesh_ = geometry_->buildDisplayMesh(&textures);
   if (!displayMesh_) displayMesh_ = std::make_unique<TexturedMesh>();
   texturesUploaded_ = false;
   view_ = std::make_unique<ModelView>(this);

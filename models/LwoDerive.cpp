@@ -57,30 +57,29 @@ void DerivePointPolygons(LwoLayer& l) {
     }
 }
 
-// The surface of every tag: the first surface of that name, or a default
-// surface of that name appended when there is none (made on first use).
+// The surface of every tag string, in tag order: the first surface of that
+// name, or a default surface of that name appended when there is none (so
+// a tag no polygon uses has a surface too, and equal names share one).
 struct TagSurfaces {
-  explicit TagSurfaces(const LwoModel& model) : surfaceOf(model.tags.size(), -1), resolved(model.tags.size(), 0) {
+  void resolve(LwoModel& model) {
+    if (surfaceOf.size() == model.tags.size()) return;  // done for an earlier layer
+    std::unordered_map<std::string, int32_t> firstByName;
     for (size_t s = 0; s < model.surfaces.size(); ++s) firstByName.emplace(model.surfaces[s].name, static_cast<int32_t>(s));
-  }
-  int32_t get(LwoModel& model, int32_t tag) {
-    if (!resolved[tag]) {
-      resolved[tag] = 1;
-      auto it = firstByName.find(model.tags[tag]);
-      surfaceOf[tag] = it != firstByName.end() ? it->second : AddDefaultLwoSurface(model, model.tags[tag]);
+    for (const std::string& tag : model.tags) {
+      auto it = firstByName.find(tag);
+      if (it == firstByName.end()) it = firstByName.emplace(tag, AddDefaultLwoSurface(model, tag)).first;
+      surfaceOf.push_back(it->second);
     }
-    return surfaceOf[tag];
   }
   std::vector<int32_t> surfaceOf;
-  std::vector<uint8_t> resolved;
-  std::unordered_map<std::string, int32_t> firstByName;
 };
 
 bool DeriveSurfaces(LwoModel& model, LwoLayer& l, TagSurfaces& tags) {
   if (model.tags.empty()) return true;
+  tags.resolve(model);
   for (LwoPolygon& poly : l.polygons) {
     if (poly.tag < 0 || static_cast<size_t>(poly.tag) >= model.tags.size()) return false;
-    poly.surface = tags.get(model, poly.tag);
+    poly.surface = tags.surfaceOf[static_cast<size_t>(poly.tag)];
   }
   return true;
 }
@@ -152,7 +151,7 @@ int32_t AddDefaultLwoSurface(LwoModel& model, const std::string& name) {
 bool DeriveLwoModel(LwoModel& model, bool withMaps, bool* tooComplex) {
   *tooComplex = false;
   uint64_t work = 0;
-  TagSurfaces tags(model);
+  TagSurfaces tags;
   for (LwoLayer& l : model.layers) {
     DeriveBoundingBox(l);
     DerivePolygonNormals(l);

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Matrix.h"
@@ -211,22 +212,27 @@ void ModelView::setupCamera() {
 }
 
 void ModelView::buildDrawList() {
-  firstDrawn = lastDrawn = nullptr;
-  drawCount = 0;
+  drawOrder_.clear();
   for (TexturedMesh* mesh : meshes) {
     if (!mesh) continue;
-    for (MeshTriangle& t : mesh->triangles) {
-      MeshTriangle* at = firstDrawn;
-      while (at && !(at->depth < t.depth)) at = at->drawNext;
-      t.drawNext = at;
-      t.drawPrev = at ? at->drawPrev : lastDrawn;
-      if (t.drawPrev) t.drawPrev->drawNext = &t;
-      else firstDrawn = &t;
-      if (at) at->drawPrev = &t;
-      else lastDrawn = &t;
-      ++drawCount;
-    }
+    for (MeshTriangle& t : mesh->triangles) drawOrder_.push_back(&t);
   }
+  uint64_t comparisons = 0;
+  const auto key = [](const MeshTriangle* t) { return std::isnan(t->depth) ? -INFINITY : t->depth; };
+  std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [&](const MeshTriangle* a, const MeshTriangle* b) {
+    ++comparisons;
+    return key(a) > key(b);
+  });
+  drawListComparisons = comparisons;
+  firstDrawn = lastDrawn = nullptr;
+  for (MeshTriangle* t : drawOrder_) {
+    t->drawPrev = lastDrawn;
+    t->drawNext = nullptr;
+    if (lastDrawn) lastDrawn->drawNext = t;
+    else firstDrawn = t;
+    lastDrawn = t;
+  }
+  drawCount = static_cast<uint32_t>(drawOrder_.size());
 }
 
 void ModelView::draw() {

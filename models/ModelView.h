@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/DynArray.h"
 #include "models/TexturedMesh.h"
@@ -52,8 +53,10 @@ class ModelView {
   // The same arithmetic without OpenGL: viewport (x, y, width, height) as GL
   // counts it, and the height of the screen the y is measured in.
   void setupCameraFor(const int viewport[4], int screenHeight);
-  // Empties the draw list and inserts every triangle of every mesh, in mesh
-  // order, farthest (largest depth) first; equal depths keep their order.
+  // Links every triangle of every mesh into the draw list, farthest (largest
+  // depth) first; equal depths keep their mesh order (a stable sort, the
+  // order that inserting them one by one would give). A depth that is not a
+  // number counts as nearest.
   void buildDrawList();
   // setupCamera, buildDrawList, then draws the list in one blended run of
   // triangles, ending the run to rebind on every change of texture name.
@@ -84,8 +87,11 @@ class ModelView {
   MeshTriangle* firstDrawn;
   MeshTriangle* lastDrawn;
   uint32_t drawCount;
+  // Depth comparisons made by the last buildDrawList (for tests).
+  uint64_t drawListComparisons = 0;
 
  private:
+  std::vector<MeshTriangle*> drawOrder_;  // reused from frame to frame
   int viewport_[4];
   float projection_[16];
   float modelview_[16];

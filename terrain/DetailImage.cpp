@@ -68,7 +68,7 @@ bool LengthPlausible(uint32_t length) {
 
 uint64_t MaxDetailImageLength(int width, int height) {
   const uint64_t blocks = static_cast<uint64_t>((width + 7) / 8) * static_cast<uint64_t>((height + 7) / 8);
-  return LengthForBits(9 * blocks + 30 * static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
+  return LengthForBits(9 * blocks + 3 * kMaxDetailCodeBits * static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
 }
 
 void ComputeResiduals(const uint8_t* rgb, uint8_t* residuals, int width, int height, int predictor) {

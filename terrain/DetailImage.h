@@ -37,6 +37,10 @@ int ReadDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, FILE* st
 // The same over size bytes of memory.
 int ParseDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const uint8_t* data, size_t size);
 
-// The largest L any image of that size codes to (every residual costs at most
-// 10 bits with the chosen parameter).
+// Most bits one residual code can take: the format lets any block use any
+// parameter, and 255 with parameter 0 is 255 one-bits and a zero bit.
+constexpr uint64_t kMaxDetailCodeBits = 256;
+
+// The largest L any stream of an image of that size can have (every residual
+// at kMaxDetailCodeBits), whatever parameters its writer chose.
 uint64_t MaxDetailImageLength(int width, int height);

@@ -21,6 +21,8 @@ class DmapEdit : public TagEdit {
   // id is not kNoTagId ("<not found>" for a tag not indexed); false when the
   // body does not decode.
   bool readBody(FILE* stream, TagHeader* header) override;
+  // A viewer: writes nothing, touches no file, succeeds.
+  bool save() override { return true; }
 
  private:
   TextBox* textBox_ = nullptr;

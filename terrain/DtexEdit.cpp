@@ -16,6 +16,7 @@
 #include "platform/Clipboard.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
+#include "terrain/DetailImage.h"
 #include "terrain/DetailTextureOps.h"
 #include "terrain/DmapEdit.h"
 #include "terrain/DtexTag.h"
@@ -28,6 +29,15 @@
 namespace {
 
 const char* const kPowerOfTwoText = "The texture must have dimensions that are powers of two.";
+// The image codec's sides are 12-bit: the largest power of two it stores is 2048.
+const char* const kTooLargeText = "The texture must not be larger than 2048 pixels on a side.";
+
+// Why a texture of this size cannot be taken, or null when it can.
+const char* SizeRefusal(int width, int height) {
+  if (!IsPowerOfTwoSize(width, height)) return kPowerOfTwoText;
+  if (width > kDetailImageMaxSide || height > kDetailImageMaxSide) return kTooLargeText;
+  return nullptr;
+}
 
 void ShowError(const char* text) { ShowMessageBox("Error", text, "OK", static_cast<const char*>(nullptr)); }
 
@@ -73,8 +83,8 @@ bool CheckDetailTextureImage(const Image& header) {
     ShowError("Image must be 24 bit RGB.");
     return false;
   }
-  if (!IsPowerOfTwoSize(int(header.width), int(header.height))) {
-    ShowError(kPowerOfTwoText);
+  if (const char* refusal = SizeRefusal(int(header.width), int(header.height))) {
+    ShowError(refusal);
     return false;
   }
   return true;
@@ -250,11 +260,11 @@ void DtexEdit::pasteImage() {
     OsBeep();
     return;
   }
-  if (IsPowerOfTwoSize(w, h)) {
-    applyImage(rgb, w, h);
-  } else {
-    ShowError(kPowerOfTwoText);
+  if (const char* refusal = SizeRefusal(w, h)) {
+    ShowError(refusal);
     OsBeep();
+  } else {
+    applyImage(rgb, w, h);
   }
   free(rgb);
 }
@@ -285,8 +295,8 @@ DtexEdit* NewDetailTextureFromClipboard() {
     return nullptr;
   }
   DtexEdit* editor = nullptr;
-  if (!IsPowerOfTwoSize(w, h))
-    ShowError(kPowerOfTwoText);
+  if (const char* refusal = SizeRefusal(w, h))
+    ShowError(refusal);
   else
     editor = NewTextureWith(rgb, w, h, nullptr);
   free(rgb);

@@ -75,9 +75,10 @@ class DtexEdit : public TagEdit {
   DtexTag* dtex_ = nullptr;
 };
 
-// True for a GL_RGB image whose sides are non-zero powers of two; otherwise
-// an "Error" box ("Image must be 24 bit RGB." or the powers-of-two text) and
-// false.
+// True for a GL_RGB image whose sides are non-zero powers of two that the
+// tag can store (at most 2048); otherwise an "Error" box ("Image must be 24
+// bit RGB.", the powers-of-two text or the size limit) and false. Paste and
+// the new texture from the clipboard refuse sizes the same way.
 bool CheckDetailTextureImage(const Image& header);
 
 // Root-menu commands 13000 and 13001: a new detail texture from an image

@@ -74,6 +74,12 @@ TextBox* CreateLabel(Window* parent, const char* text) {
   return box;
 }
 
+std::string FieldText(const TextBox* box) {
+  std::string text;
+  if (box) box->getContents(&text);
+  return text;
+}
+
 void TextBox::refreshFocusAndCursor() {
   const bool enabled = isEnabled();
   const bool focusable = enabled && (editable_ || selectable_);

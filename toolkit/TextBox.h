@@ -253,3 +253,5 @@ class TextBox : public ScrollableWindow {
 
 // A type-0 label; with text, sized to the text's widest line by lineHeight.
 TextBox* CreateLabel(Window* parent, const char* text);
+// The box's text, paragraphs joined by LF ("" for a null box).
+std::string FieldText(const TextBox* box);

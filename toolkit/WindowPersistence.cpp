@@ -1,5 +1,6 @@
 #include "toolkit/WindowPersistence.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,17 +20,28 @@ std::map<std::string, WidgetPersister>& Persisters() {
   return persisters;
 }
 
+// Coordinates read back from the preferences are clamped to this, so that
+// no later sum or difference of two of them can overflow an int.
+constexpr long long kPlacementLimit = 1 << 20;
+
+int32_t ClampCoordinate(long long v) {
+  return static_cast<int32_t>(std::max(-kPlacementLimit, std::min(kPlacementLimit, v)));
+}
+
 // Moves [low, high] by the overshoot past limit, then up to 0; the length stays.
 void KeepInside(int32_t* low, int32_t* high, int32_t limit) {
-  int32_t over = *high - limit;
+  int64_t lo = *low, hi = *high;
+  const int64_t over = hi - limit;
   if (over > 0) {
-    *low -= over;
-    *high -= over;
+    lo -= over;
+    hi -= over;
   }
-  if (*low < 0) {
-    *high -= *low;
-    *low = 0;
+  if (lo < 0) {
+    hi -= lo;
+    lo = 0;
   }
+  *low = ClampCoordinate(lo);
+  *high = ClampCoordinate(hi);
 }
 
 }  // namespace
@@ -39,8 +51,14 @@ bool RestoreWindowPlacement(Window* window, const char* key, bool keepOnScreen) 
   if (!window || !key || !GetPrefString(key, &text)) return false;
   WindowPlacement p = {};
   Rect& r = p.rect;
-  if (std::sscanf(text.c_str(), "%d %d %d %d %d", &p.state, &r.left, &r.top, &r.right, &r.bottom) != 5) return false;
-  if (p.state < kStateNormal || p.state > kStateZoomed) return false;
+  long long v[5];
+  if (std::sscanf(text.c_str(), "%lld %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5) return false;
+  if (v[0] < kStateNormal || v[0] > kStateZoomed) return false;
+  p.state = static_cast<int32_t>(v[0]);
+  r.left = ClampCoordinate(v[1]);
+  r.top = ClampCoordinate(v[2]);
+  r.right = ClampCoordinate(v[3]);
+  r.bottom = ClampCoordinate(v[4]);
   if (r.right < r.left || r.bottom < r.top) return false;
   if (keepOnScreen) {
     Point screen = GetScreenSize();

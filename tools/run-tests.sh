@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UBSan,
-# and runs the whole test suite under a virtual X server.
+# and runs the whole test suite under a virtual X server; then builds the
+# suite for 32-bit x86 and runs it too (tools/run-tests-32.sh), comparing the
+# files the 32-bit Varn writes with what this build's Varn64 writes.
+# VARN_TESTS_32=0 runs the 64-bit suite alone.
 #
 # Fails when the build fails, when any test fails, when no test was found, and
 # when a test skipped itself (this script provides everything the tests need:
@@ -15,20 +18,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON >/de
 cmake --build "$build" -j "$jobs"
 # The sanitizer options are in every test's own environment (tests/CMakeLists.txt),
 # so this run and a plain ctest agree.
-# Every GoogleTest binary reports its cases here, so skipped ones can be found.
-results="$(cd "$build" && pwd)/test-results"
-rm -rf "$results"
-mkdir -p "$results"
-export GTEST_OUTPUT="xml:$results/"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@"
-skipped=$(grep -ho '<testcase name="[^"]*"[^>]*result="skipped"[^>]*classname="[^"]*"' "$results"/*.xml 2>/dev/null |
-  sed 's/^<testcase name="\([^"]*\)".*classname="\([^"]*\)"$/\2.\1/' || true)
-if [ -n "$skipped" ]; then
-  echo "Tests skipped themselves:"
-  echo "$skipped" | sed 's/^/  /'
-  if [ "${VARN_ALLOW_SKIPS:-0}" != "1" ]; then
-    echo "A skipped test proves nothing; fix the environment or set VARN_ALLOW_SKIPS=1."
-    exit 1
-  fi
+bash tools/ctest-under-x.sh "$build" "$jobs" "$@"
+if [ "${VARN_TESTS_32:-1}" != "0" ]; then
+  VARN_COMPARE_BUILD="$build" bash tools/run-tests-32.sh "$@"
 fi

@@ -46,12 +46,16 @@ class RootMenuTest : public GameFolderTest {
   RootMenu* menu = nullptr;
   void SetUp() override {
     GameFolderTest::SetUp();
+    clearHooks();  // an earlier test may have run the shell's start-up, which installs them
     menu = GetRootMenu();
   }
   void TearDown() override {
+    clearHooks();
+    GameFolderTest::TearDown();
+  }
+  static void clearHooks() {
     for (int id : {int(kCmdNewCollection), int(kCmdBuildStandardCollection), int(kCmdBuildHighResCollection)})
       SetRootMenuHook(id, nullptr);
-    GameFolderTest::TearDown();
   }
   // The Window menu as its opening builds it.
   std::vector<Entry> openWindowMenu() {

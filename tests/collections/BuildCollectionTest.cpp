@@ -3,6 +3,8 @@
 #include "collections/BuildCollection.h"
 
 #include <gtest/gtest.h>
+
+#include "BuilderTestSupport.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,60 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BuildCollectionTest : public testing::Test {
+class BuildCollectionTest : public BuilderTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(std::system("convert -version > /dev/null 2>&1"), 0) << "ImageMagick convert is needed";
-    root_ = testing::TempDir() + "/build-" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "local");
-    fs::create_directories(root_ + "renders");
-    SetLocalFolder(root_ + "local/");
-    previous_ = SetLogSink([this](int level, const std::string& channel, const std::string& text) {
-      log_.push_back({level, channel, text});
-    });
-    SetMessageBoxAnswerHook([this](const MessageBoxRequest& request) {
-      boxes_.push_back(request.title + "/" + request.text);
-      return 0;
-    });
-  }
-  void TearDown() override {
-    SetMessageBoxAnswerHook(nullptr);
-    SetLogSink(previous_);
-    DropLocalSources();
-    ClearLocalWatcher();
-  }
-  static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-  void Write(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen((root_ + "renders/" + path).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-  }
-  bool Logged(const std::string& channel, const std::string& text) const {
-    for (const auto& line : log_)
-      if (line.channel == channel && line.text == text) return true;
-    return false;
-  }
-  std::unique_ptr<Collection> ReadBack(Tag* tag) {
-    FILE* in = nullptr;
-    TagHeader header;
-    OpenTag(&in, tag, &header);
-    if (!in) return nullptr;
-    auto collection = std::make_unique<Collection>();
-    bool ok = collection->read(in, &header, true);
-    CloseTag(tag);
-    return ok ? std::move(collection) : nullptr;
-  }
-
-  struct Line {
-    int level;
-    std::string channel, text;
-  };
-  std::string root_;
-  std::vector<Line> log_;
-  std::vector<std::string> boxes_;
-  LogSink previous_;
+  static void Run(const std::string& command) { Shell(command); }
+  void Write(const std::string& path, const std::string& text) { WriteText("renders/" + path, text); }
 };
 
 TEST_F(BuildCollectionTest, BuildsBitmapsSequencesAndCells) {

@@ -135,6 +135,24 @@ TEST_F(CollectionSourceTest, OneFolderPerSequenceInNaturalOrder) {
   EXPECT_EQ(source_.sequences[1].name, "seq10");
 }
 
+TEST_F(CollectionSourceTest, AFolderThatCannotBeEnteredLeavesTheWorkingFolderStackAsItWas) {
+  // The stack's bottom entry exists, as after any earlier dialog.
+  PushCurrentFolder();
+  PopFolder();
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  const size_t depth = WorkingFolderDepth();
+  EXPECT_FALSE(ScanCollectionFolder(source_, "scan", root_ + "missing/", false, false));
+  EXPECT_EQ(WorkingFolderDepth(), depth);
+  // A later dialog pushes and pops around itself and comes back here.
+  PushCurrentFolder();
+  PopFolder();
+  char after[4096];
+  ASSERT_NE(getcwd(after, sizeof after), nullptr);
+  EXPECT_EQ(std::string(before), std::string(after));
+  EXPECT_EQ(WorkingFolderDepth(), depth);
+}
+
 TEST_F(CollectionSourceTest, DimensionsFromNameSettingsOrDefault) {
   Renders("Walk(2,3)", 6, 1);
   Renders("Trot (2,5)", 6, 11);

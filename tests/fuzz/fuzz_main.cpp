@@ -1,27 +1,79 @@
 // Replays fuzz inputs without libFuzzer: each argument is a file or a folder
 // of files, and every file is fed once to LLVMFuzzerTestOneInput.
+//
+// Each input runs under the limits the fuzzers run with, so that an input
+// that costs far too much fails the suite although it does not crash: 10 s
+// per input, no single allocation over 256 MiB (watched under
+// AddressSanitizer), and no more than 256 MiB of memory newly touched.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "AllocationWatch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-static int RunFile(const std::filesystem::path& path) {
+namespace {
+
+constexpr unsigned kSecondsPerInput = 10;
+constexpr size_t kMaxAllocation = size_t(256) << 20;
+constexpr long kMaxNewResidentKiB = 256L << 10;
+
+char g_current[4096];
+
+void OnAlarm(int) {
+  const char text[] = "input took longer than the limit: ";
+  (void)!write(2, text, sizeof text - 1);
+  (void)!write(2, g_current, strnlen(g_current, sizeof g_current));
+  (void)!write(2, "\n", 1);
+  _exit(1);
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+int RunFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
     return 1;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::snprintf(g_current, sizeof g_current, "%s", path.c_str());
+  const long peakBefore = PeakResidentKiB();
+  allocation_watch::reset();
+  alarm(kSecondsPerInput);
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-  return 0;
+  alarm(0);
+  int failures = 0;
+  if (allocation_watch::largest() > kMaxAllocation) {
+    std::fprintf(stderr, "%s: one allocation of %zu bytes\n", path.c_str(), allocation_watch::largest());
+    ++failures;
+  }
+  if (PeakResidentKiB() - peakBefore > kMaxNewResidentKiB) {
+    std::fprintf(stderr, "%s: memory grew by %ld KiB\n", path.c_str(), PeakResidentKiB() - peakBefore);
+    ++failures;
+  }
+  return failures;
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
+  signal(SIGALRM, OnAlarm);
+  allocation_watch::available();
   int failures = 0, files = 0;
   for (int i = 1; i < argc; ++i) {
     std::filesystem::path arg(argv[i]);

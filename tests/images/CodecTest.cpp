@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "../fuzz/AllocationWatch.h"
 #include "TestImages.h"
 #include "images/BmpCodec.h"
 #include "images/DiskFile.h"
@@ -45,6 +46,7 @@ const char* ErrorName(ImageError e) {
     case ImageError::MissingColorMap: return "MissingColorMap";
     case ImageError::LibraryError: return "LibraryError";
     case ImageError::UnknownFormat: return "UnknownFormat";
+    case ImageError::Overexpanded: return "Overexpanded";
     default: return "other";
   }
 }
@@ -328,6 +330,24 @@ TEST(PngReader, RefusesEachMalformedFileWithItsOwnError) {
   }
 }
 
+TEST(PngReader, AChunkLengthIsNotAllocatedBeforeItsBytesAreThere) {
+  // The signature and header of a good file, then a text chunk claiming
+  // 2 GiB: 43 bytes in all.
+  std::vector<uint8_t> bytes = PngBytes(1, 1, 8, 2, {0, 1, 2, 3});
+  bytes.resize(33);
+  PutBE32(bytes, 0x7FFFFFFFu);
+  bytes.insert(bytes.end(), {'t', 'E', 'X', 't', 'a', 'b'});
+  ASSERT_EQ(bytes.size(), 43u);
+  const bool watched = allocation_watch::available();
+  allocation_watch::reset();
+  MemoryImageStream stream(bytes.data(), bytes.size());
+  Image image;
+  EXPECT_STREQ(ErrorName(ReadPng(stream, &image, false)), "Truncated");
+  if (watched) {
+    EXPECT_LT(allocation_watch::largest(), size_t(2) << 20);
+  }
+}
+
 TEST(PngReader, InterlacedImagesDecodeLikePlainOnes) {
   // Same pixels, saved by ImageMagick with and without Adam7.
   DiskFile plain(FixturePath("png_rgb.png")), interlaced(FixturePath("png_rgb_interlaced.png"));
@@ -407,7 +427,7 @@ TEST(TiffReader, RefusesEachMalformedFileWithItsOwnError) {
       {"white is zero", TiffBytes(TiffHeader(2, 2, 8, 1, 0, 4), strip), ImageError::UnsupportedColorType},
       {"width 40000", TiffBytes(TiffHeader(40000, 1, 8, 1, 1, 40000), strip), ImageError::TooLarge},
       {"32767 x 32767 with a tiny strip", TiffBytes(TiffHeader(32767, 32767, 8, 3, 2, 12), strip),
-       ImageError::LibraryError},
+       ImageError::Overexpanded},
       {"cut inside the directory", cut, ImageError::LibraryError},
       {"magic only", {'I', 'I', 42}, ImageError::Truncated},
   };
@@ -417,6 +437,66 @@ TEST(TiffReader, RefusesEachMalformedFileWithItsOwnError) {
     EXPECT_STREQ(ErrorName(DecodeTiff(c.bytes, &image)), ErrorName(c.error));
     EXPECT_EQ(image.pixels, nullptr);
   }
+}
+
+TEST(TiffReader, StripsSharingTheirDataCannotExpandBeyondTheFile) {
+  // 8192 x 8192 grey in 512 Deflate strips of 16 rows that all name the
+  // same 150-odd bytes: 64 MiB of pixels from a file of 4 KiB.
+  const uint32_t side = 8192, rows = 16, strips = side / rows;
+  const std::vector<uint8_t> raw(size_t(side) * rows, 0);
+  uLongf zSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> blob(zSize);
+  ASSERT_EQ(compress(blob.data(), &zSize, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+  blob.resize(zSize + (zSize & 1));
+  const uint32_t offsetsAt = 8 + static_cast<uint32_t>(blob.size());
+  for (uint32_t i = 0; i < strips; ++i) Put32(blob, 8);
+  const uint32_t countsAt = 8 + static_cast<uint32_t>(blob.size());
+  for (uint32_t i = 0; i < strips; ++i) Put32(blob, static_cast<uint32_t>(zSize));
+  const std::vector<uint8_t> file = TiffBytes({{256, 4, 1, side},
+                                               {257, 4, 1, side},
+                                               {258, 3, 1, 8},
+                                               {259, 3, 1, 8},
+                                               {262, 3, 1, 1},
+                                               {273, 4, strips, offsetsAt},
+                                               {277, 3, 1, 1},
+                                               {278, 4, 1, rows},
+                                               {279, 4, strips, countsAt}},
+                                              blob);
+  const bool watched = allocation_watch::available();
+  allocation_watch::reset();
+  Image image;
+  EXPECT_STREQ(ErrorName(DecodeTiff(file, &image)), "Overexpanded");
+  EXPECT_EQ(image.pixels, nullptr);
+  if (watched) {
+    EXPECT_LT(allocation_watch::largest(), size_t(4) << 20);
+  }
+  EXPECT_STREQ(ImageErrorText(ImageError::Overexpanded),
+               "The image is larger than the file's compressed data can hold.");
+
+  // The same strips each with data of their own are a real image.
+  std::vector<uint8_t> own(blob.begin(), blob.begin() + static_cast<long>(zSize));
+  const uint32_t small = 64;  // rows of 8192 in 4 strips of 16
+  std::vector<uint8_t> real;
+  for (uint32_t i = 0; i < small / rows; ++i) real.insert(real.end(), own.begin(), own.end());
+  if (real.size() & 1) real.push_back(0);
+  const uint32_t realOffsets = 8 + static_cast<uint32_t>(real.size());
+  for (uint32_t i = 0; i < small / rows; ++i) Put32(real, 8 + i * static_cast<uint32_t>(zSize));
+  const uint32_t realCounts = 8 + static_cast<uint32_t>(real.size());
+  for (uint32_t i = 0; i < small / rows; ++i) Put32(real, static_cast<uint32_t>(zSize));
+  const std::vector<uint8_t> fine = TiffBytes({{256, 4, 1, side},
+                                               {257, 4, 1, small},
+                                               {258, 3, 1, 8},
+                                               {259, 3, 1, 8},
+                                               {262, 3, 1, 1},
+                                               {273, 4, small / rows, realOffsets},
+                                               {277, 3, 1, 1},
+                                               {278, 4, 1, rows},
+                                               {279, 4, small / rows, realCounts}},
+                                              real);
+  Image ok;
+  ASSERT_STREQ(ErrorName(DecodeTiff(fine, &ok)), "None");
+  EXPECT_EQ(ok.width, side);
+  EXPECT_EQ(ok.height, small);
 }
 
 // ------------------------------------------------------------------ round trips

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "../fuzz/AllocationWatch.h"
 #include "CollectionFixture.h"
 #include "codex/TagHeader.h"
 #include "images/BitmapCodec.h"
@@ -258,6 +260,56 @@ TEST(CollectionBody, UnreadableBitmapsOfAColourMapAlternateColourAndGreyBoards) 
   EXPECT_EQ(pairs[(16 * 256 + 16) * 2], 0);
 }
 
+// A body of count bitmap entries whose bodies all lie past the end.
+Bytes UnreadableBitmaps(uint32_t count) {
+  ByteBuilder b;
+  const uint32_t table = 2080;
+  b.u32(0).u32(6).zeros(56);
+  b.u32(1).u32(0).u32(2080).u32(0).zeros(16);
+  b.u32(count).u32(table).u32(count * 128).u32(0).zeros(16 * 3);
+  b.zeros(32 + 56).u32(320).u32(table + count * 128).zeros(64);
+  b.u32(256).zeros(2076);
+  for (uint32_t i = 0; i < count; ++i) b.text("lost", 64).u32(0xFFFFFF00u).u32(16).zeros(56);
+  return b.bytes;
+}
+
+TEST(CollectionBody, UnreadableBitmapsShareOneBoard) {
+  // 2000 entries, 256 KB of body: the boards that replace them cost about
+  // one board, not 2000.
+  const Bytes body = UnreadableBitmaps(2000);
+  const bool watched = allocation_watch::available();
+  const size_t before = allocation_watch::held();
+  Collection c;
+  ASSERT_EQ(CollectionErrorName(Read(&c, body)), std::string("none"));
+  const size_t grown = allocation_watch::held() - before;
+  ASSERT_EQ(c.bitmapCount(), 2000u);
+  for (uint32_t i = 0; i < c.bitmapCount(); ++i) {
+    EXPECT_EQ(c.bitmap(i)->width, 256);
+    EXPECT_TRUE(c.bitmap(i)->data.sharesWith(c.bitmap(0)->data)) << i;
+    EXPECT_TRUE(c.bitmap(i)->mask.sharesWith(c.bitmap(0)->mask)) << i;
+  }
+  if (watched) {
+    EXPECT_LT(grown, size_t(2000) * 2048);
+  }
+  // Changing one board leaves the others as they were.
+  Bitmap* first = c.bitmap(0);
+  std::vector<uint8_t> pairs(16 * 2, 255);
+  first->encodeIndexAlpha(pairs.data(), 4, 4);
+  EXPECT_EQ(c.bitmap(1)->width, 256);
+  std::vector<uint8_t> decoded;
+  ASSERT_TRUE(c.bitmap(1)->decodePixels(&decoded));
+  EXPECT_EQ(decoded.size(), size_t(256) * 256 * 2);
+  Bytes out;
+  EXPECT_EQ(c.writeBody(&out), CollectionError::kNone);
+}
+
+TEST(CollectionBody, RefusesMoreBitmapEntriesThanTheWriterStores) {
+  Collection most;
+  EXPECT_EQ(CollectionErrorName(Read(&most, UnreadableBitmaps(32768), false)), std::string("none"));
+  Collection more;
+  EXPECT_EQ(CollectionErrorName(Read(&more, UnreadableBitmaps(32769), false)), std::string("too-many-bitmaps"));
+}
+
 TEST(CollectionBody, BitmapPixelsThatFailToDecodeBecomeABoardThatCanBeSaved) {
   CollectionFixture fx;
   // Bitmap 0: a run that overshoots the row.
@@ -315,9 +367,9 @@ TEST(CollectionBody, RefusesEveryMalformedBodyWithItsReason) {
   }
 }
 
-TEST(CollectionBody, RefusesSequencesThatUnfoldIntoMoreThanAMillionCells) {
+TEST(CollectionBody, RefusesSequencesThatUnfoldIntoMoreCellsThanTheWriterStores) {
   // 40 sequence entries sharing one body of 1 frame x 30000 views: 60 KB of
-  // file, 1.2 million cells in memory.
+  // file, 1.2 million cells in memory, where a written body holds 32768.
   ByteBuilder b;
   const uint32_t entries = 40, views = 30000;
   const uint32_t colour = 0, table = 2080, body = table + entries * 128;
@@ -333,11 +385,14 @@ TEST(CollectionBody, RefusesSequencesThatUnfoldIntoMoreThanAMillionCells) {
   for (uint32_t v = 0; v < views; ++v) b.u16(0xFFFF);
   Collection c;
   EXPECT_EQ(CollectionErrorName(Read(&c, b.bytes)), std::string("too-many-cells"));
-  // Fewer entries read fine.
-  b.put32(128, 30);
+  // Two entries are too many as well; one reads fine.
+  b.put32(128, 2);
+  Collection two;
+  EXPECT_EQ(CollectionErrorName(Read(&two, b.bytes, false)), std::string("too-many-cells"));
+  b.put32(128, 1);
   Collection d;
   EXPECT_EQ(CollectionErrorName(Read(&d, b.bytes, false)), std::string("none"));
-  EXPECT_EQ(d.sequenceCount(), 30u);
+  EXPECT_EQ(d.sequenceCount(), 1u);
 }
 
 TEST(CollectionBody, ReadFromAStreamRefusesAHeaderPastTheFile) {

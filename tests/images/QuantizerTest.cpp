@@ -265,6 +265,45 @@ TEST(Remap, ErrorDiffusionUsesThreeQuarterFloydSteinbergWeights) {
   EXPECT_EQ(image.remapToPalette(kFormatRGB, table, 2, 0, index, -1), 0);
 }
 
+// Transparent pixels take no part in error diffusion. Table: the pixel
+// that would pass the most error to (1, 0) is transparent, or (1, 0) itself
+// is transparent and must not carry error on to (2, 0).
+TEST(Remap, TransparentPixelsNeitherPassNorTakeError) {
+  // Palette: reserved blue, reserved magenta, then grey 100 and grey 140.
+  ColorTable table{};
+  table.entries[0] = RgbColor{0, 0, 255};
+  table.entries[1] = RgbColor{255, 0, 255};
+  table.entries[2] = RgbColor{100, 100, 100};
+  table.entries[3] = RgbColor{140, 140, 140};
+  PaletteIndex index;
+  ASSERT_TRUE(index.build(table, 2, 2));
+  struct Case {
+    const char* what;
+    std::vector<std::array<uint8_t, 4>> row;
+    std::vector<uint8_t> indices;
+  };
+  const Case cases[] = {
+      // A black transparent pixel mapped to index 0 (blue) would pass
+      // (0, 0, -255) x 21 / 64 to grey 122, which would then map to 100.
+      {"transparent before opaque", {{0, 0, 0, 0}, {122, 122, 122, 255}}, {0, 3}},
+      // The error of grey 118 must not reach the red transparent pixel,
+      // whose own error would then turn the grey 122 after it to 100.
+      {"error skips a transparent pixel", {{118, 118, 118, 255}, {200, 0, 0, 0}, {122, 122, 122, 255}}, {2, 0, 3}},
+      // Grey 118 maps to 100 and passes +18 x 21 / 64 = 5 right: 116 + 5
+      // crosses the middle 120.
+      {"error reaches an opaque neighbour", {{118, 118, 118, 255}, {116, 116, 116, 255}}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image = RgbaRow(c.row);
+    ASSERT_EQ(image.remapToPalette(kFormatIndexAlpha, table, 2, 2, index, 0), 1);
+    for (size_t i = 0; i < c.indices.size(); ++i) {
+      EXPECT_EQ(image.pixels[i * 2], c.row[i][3]) << i;
+      EXPECT_EQ(image.pixels[i * 2 + 1], c.indices[i]) << i;
+    }
+  }
+}
+
 TEST(RefinePalette, FewerColoursThanEntriesBecomeTheList) {
   RgbColor colors[2] = {{1, 2, 3}, {4, 5, 6}};
   uint32_t weights[2] = {1, 1};

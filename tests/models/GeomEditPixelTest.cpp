@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "../tagedit/EditorPixelSupport.h"
 #include "GLTestContext.h"
@@ -15,6 +16,7 @@
 #include "codex/LocalFolder.h"
 #include "codex/TagGroup.h"
 #include "models/GeomEdit.h"
+#include "models/ModelImport.h"
 #include "models/ModelEditors.h"
 #include "models/ViewTransformButton.h"
 #include "tagedit/TagEditorRegistry.h"
@@ -98,6 +100,73 @@ TEST_F(GeomEditPixels, ShowsTheModelTheStatisticsAndTheButtons) {
     ASSERT_NE(skin->findImage(b->normalImage), nullptr) << b->getText();
     EXPECT_GT(lit(r), 0) << b->getText();
   }
+}
+
+// A 2 x 2 texture, its left column green and its right column red, on a
+// triangle given in both windings (one of the two faces the camera whatever
+// the mirroring), with u running from 0 to 1 across it.
+const char* kTexturedTriangle =
+    "3DMetafile ( 1 6 Normal tableofcontents0> )\n"
+    "TriMesh ( 2 0 0 0 3 0  0 1 2  0 2 1  0 0 0  1 0 0  0 1 0  0 0 0 1 1 0 False )\n"
+    "AttributeArray ( 2 0 2 0 0  0 0  1 0  0 1 )\n"
+    "PixmapTexture ( 2 2 8 32 ARGB32 BigEndian BigEndian 0xFF00FF00FFFF0000FF00FF00FFFF0000 )\n";
+
+TEST_F(GeomEditPixels, ImportedModelIsDrawnWithItsCollectionTexture) {
+  const std::string path = root + "/two-colours.3dmf";
+  std::ofstream(path, std::ios::binary) << kTexturedTriangle;
+  Tag* tag = Import3DMFModel(ModelImportOptions{}, path, "two colours");
+  ASSERT_NE(tag, nullptr);
+  PollLocalFolder(1);
+  GeomEdit* editor = static_cast<GeomEdit*>(OpenTagEditor(tag));
+  ASSERT_NE(editor, nullptr);
+  const TexturedMesh* mesh = editor->displayMesh();
+  ASSERT_EQ(mesh->textures.size(), 1u);
+  ASSERT_NE(mesh->textures[0]->image.pixels, nullptr) << "no texture came from the collection";
+  RequestFullRedraw();
+  ASSERT_TRUE(RenderFrame());
+  glFinish();
+  if (const char* folder = std::getenv("VARN_EDITOR_SHOT")) {
+    gltest::WritePng(std::string(folder) + "/geom-edit-textured.png", gltest::kWidth, gltest::kHeight,
+                     gltest::ReadPixels(0, 0, gltest::kWidth, gltest::kHeight));
+  }
+  ASSERT_NE(mesh->textures[0]->texture.id, 0u);
+
+  // The face probed near the corner of the smallest u and near that of the
+  // largest: the texture's green there, its red here; never the untextured
+  // white.
+  const MeshTriangle& face = mesh->triangles[0];
+  int low = 0, high = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (face.corners[k].u < face.corners[low].u) low = k;
+    if (face.corners[k].u > face.corners[high].u) high = k;
+  }
+  auto probe = [&](int corner) {
+    float sx = 0, sy = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float weight = k == corner ? 0.7f : 0.15f;
+      sx += mesh->vertices[face.corners[k].vertexIndex].screen[0] * weight;
+      sy += mesh->vertices[face.corners[k].vertexIndex].screen[1] * weight;
+    }
+    return gltest::PixelAt(static_cast<int>(sx), static_cast<int>(sy));
+  };
+  const uint32_t left = probe(low), right = probe(high);
+  const auto red = [](uint32_t c) { return c >> 24; };
+  const auto green = [](uint32_t c) { return (c >> 16) & 255; };
+  const auto blue = [](uint32_t c) { return (c >> 8) & 255; };
+  EXPECT_GT(green(left), 150u) << std::hex << left;
+  EXPECT_LT(red(left), 100u) << std::hex << left;
+  EXPECT_GT(red(right), 150u) << std::hex << right;
+  EXPECT_LT(green(right), 100u) << std::hex << right;
+  EXPECT_LT(blue(left), 40u) << std::hex << left;
+  EXPECT_LT(blue(right), 40u) << std::hex << right;
+
+  // Exporting the viewed model writes the texture beside the object.
+  const std::string out = root + "/export/";
+  std::filesystem::create_directories(out);
+  ASSERT_TRUE(editor->displayMesh()->writeLWO(out, "two colours"));
+  int pngs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) pngs += entry.path().extension() == ".png";
+  EXPECT_EQ(pngs, 1);
 }
 
 }  // namespace

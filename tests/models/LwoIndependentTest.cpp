@@ -37,8 +37,10 @@ TEST(LwoIndependentFiles, ReadsThePackagedObjectsWithTheirCounts) {
   const Case cases[] = {
       {"LWO2/boxuv.lwo", {{24, 6}}, 1, "boxuv.png", 5},
       {"LWO2/uvtest.lwo", {{64, 16}}, 16, "uvtest.png", 5},
-      {"LWO2/hierarchy.lwo", {{8, 6}, {266, 288}, {8, 6}, {8, 6}}, 3, nullptr, -1},
-      {"LWO2/MappingModes/earth_uv_cylindrical_y.lwo", {{266, 288}}, 1,
+      // Both hold the tag "DkBlu" with no SURF chunk and no polygon: it gets a
+      // default surface after those of the file.
+      {"LWO2/hierarchy.lwo", {{8, 6}, {266, 288}, {8, 6}, {8, 6}}, 4, nullptr, -1},
+      {"LWO2/MappingModes/earth_uv_cylindrical_y.lwo", {{266, 288}}, 2,
        "Q:ASSIMP/coordsys/test/models/LWO/LWO2/MappingModes/earthCylindric.jpg", 5},
       {"LWOB/MappingModes/bluewithcylindrictexz.lwo", {{8, 6}}, 1, nullptr, 1},
       {"LWOB/sphere_with_mat_gloss_10pc.lwo", {{266, 288}}, 1, nullptr, -1},

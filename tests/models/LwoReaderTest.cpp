@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "models/LwoReader.h"
 #include "tests/models/TestBytes.h"
@@ -156,6 +158,32 @@ TEST(LwoReader, TagWithoutSurfaceGetsADefaultGreySurface) {
   EXPECT_FLOAT_EQ(m->surfaces[1].color.rgb[0], 0.78431f);
   EXPECT_FLOAT_EQ(m->surfaces[1].glossiness.value, 0.4f);
   EXPECT_EQ(m->layers[0].polygons[0].surface, 1);
+}
+
+TEST(LwoReader, EveryTagStringGetsASurfaceInTagOrder) {
+  // "Late" is used, "Spare" is not, "A" has its SURF chunk: the two
+  // defaults come after it in tag order, used or not.
+  struct Case {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"LWO2", Form("LWO2", {Tags({"Spare", "A", "Late"}), Points({0, 0, 0, 1, 0, 0, 0, 1, 0}), Faces({{0, 1, 2}}),
+                             SurfTags({{0, 2}}), TexturedSurface("A")})},
+      {"no polygon tagged", Form("LWO2", {Tags({"Spare", "A", "Late"}), Points({0, 0, 0, 1, 0, 0, 0, 1, 0}),
+                                          Faces({{0, 1, 2}}), TexturedSurface("A")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = Read(c.file);
+    ASSERT_TRUE(m);
+    std::vector<std::string> names;
+    for (const LwoSurface& s : m->surfaces) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "Spare", "Late"}));
+    EXPECT_FLOAT_EQ(m->surfaces[1].color.rgb[0], 0.78431f);
+  }
+  auto m = Read(cases[0].file);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->layers[0].polygons[0].surface, 2);
 }
 
 TEST(LwoReader, EnvelopeKeysSortedByTimeKeepFileOrderOnTies) {

@@ -242,6 +242,55 @@ TEST(ModelView, RebuildingTheListStartsAfresh) {
   EXPECT_EQ(view.lastDrawn->drawNext, nullptr);
 }
 
+// The order the draw list had when it was built by inserting each triangle
+// before the first listed one of smaller depth.
+std::vector<const MeshTriangle*> InsertionOrder(const TexturedMesh& mesh) {
+  std::vector<const MeshTriangle*> list;
+  for (const MeshTriangle& t : mesh.triangles) {
+    auto at = list.begin();
+    while (at != list.end() && !((*at)->depth < t.depth)) ++at;
+    list.insert(at, &t);
+  }
+  return list;
+}
+
+TEST(ModelView, DrawListOfAFullGeometryIsSortedNotInserted) {
+  // As many triangles as a geometry holds, at depths with many ties, in an
+  // order that makes insertion walk far: the list equals the inserted one
+  // and costs O(n log n) comparisons.
+  constexpr uint32_t kCount = 32767;
+  MeshBuilder b;
+  for (uint32_t i = 0; i < kCount; ++i) b.addAt(static_cast<float>((i * 7919u) % 500) / 50.0f - 5.0f);
+  ModelView view(nullptr);
+  ASSERT_TRUE(view.addMesh(&b.mesh));
+  view.setDistance(20);
+  view.farPlane = 100;
+  view.setupCameraFor(kViewport, 300);
+  view.buildDrawList();
+  ASSERT_EQ(view.drawCount, kCount);
+  EXPECT_LT(view.drawListComparisons, 40ull * kCount) << "the list must not be built by insertion";
+  EXPECT_EQ(DrawOrder(view), InsertionOrder(b.mesh));
+}
+
+TEST(ModelView, DepthThatIsNotANumberIsDrawnLast) {
+  MeshBuilder b;
+  b.addAt(0);
+  b.addAt(2);
+  b.addAt(-2);
+  ModelView view(nullptr);
+  ASSERT_TRUE(view.addMesh(&b.mesh));
+  view.setDistance(20);
+  view.farPlane = 100;
+  view.setupCameraFor(kViewport, 300);
+  b.mesh.triangles[1].depth = NAN;
+  view.buildDrawList();
+  const std::vector<const MeshTriangle*> order = DrawOrder(view);
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], &b.mesh.triangles[0]);
+  EXPECT_EQ(order[1], &b.mesh.triangles[2]);
+  EXPECT_EQ(order[2], &b.mesh.triangles[1]);
+}
+
 TEST(ModelView, BadCornerIndexesAreIgnoredForDepth) {
   MeshBuilder b;
   b.addAt(0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "terrain/DetailBitWriter.h"
 #include "terrain/DetailImage.h"
 #include "terrain/RiceParameterTable.h"
 
@@ -182,6 +183,44 @@ TEST(DetailImage, TheStreamReaderReadsAtTheCurrentPositionAndStopsAfterIt) {
 
 void PutLE32(Bytes* b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+TEST(DetailImage, AnyParameterTheFormatAllowsIsDecoded) {
+  // 8x8 of noise whose residuals are coded with parameter 0 in every slot:
+  // far longer than our encoder makes it, but a valid stream.
+  std::mt19937 random(25);
+  Bytes residuals(8 * 8 * 3);
+  for (uint8_t& r : residuals) r = static_cast<uint8_t>(random());
+  residuals[5] = 255;  // the longest code there is: 255 one-bits and a zero
+  std::vector<uint32_t> words;
+  DetailBitWriter writer(&words);
+  writer.writeBits(8u << 14 | 8u << 2 | 1u, 26);  // predictor 1
+  for (int slot = 0; slot < 3; ++slot) writer.writeBits(0, 3);
+  for (uint8_t r : residuals) writer.writeRice(r, 0);
+  const uint64_t bits = writer.position() - 26;
+  writer.flush();
+  words.push_back(0);
+  const uint32_t length = static_cast<uint32_t>(4 * ((bits + 89) / 32));
+  ASSERT_EQ(length, 4 * words.size());
+  Bytes stream(4 + length);
+  PutLE32(&stream, 0, length);
+  for (size_t i = 0; i < words.size(); ++i) PutLE32(&stream, 4 + 4 * i, words[i]);
+
+  Bytes rgb;
+  int w = 0, h = 0;
+  ASSERT_EQ(ParseDetailImage(&rgb, &w, &h, stream.data(), stream.size()), static_cast<int>(stream.size()));
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 8);
+  Bytes expected(residuals.size());
+  RestorePixels(residuals.data(), expected.data(), 8, 8, 1);
+  EXPECT_EQ(rgb, expected);
+  EXPECT_LE(length, MaxDetailImageLength(8, 8));
+
+  // One word more than the codes need is still refused.
+  Bytes longer = stream;
+  longer.insert(longer.end(), 4, 0);
+  PutLE32(&longer, 0, length + 4);
+  EXPECT_EQ(ParseDetailImage(&rgb, &w, &h, longer.data(), longer.size()), 0);
 }
 
 TEST(DetailImage, StreamsNoWriterMakesAreRefused) {

@@ -48,6 +48,20 @@ class DmapEditTest : public EditorTest {
   }
 };
 
+TEST_F(DmapEditTest, SavingTheViewerWritesNothingAndSucceeds) {
+  std::vector<uint32_t> ids(3, kNoTagId);
+  ids[1] = MakeFourCC("gras");
+  TagEdit* editor = nullptr;
+  open(terrainfixture::DmapBody(ids), 2, &editor);
+  ASSERT_NE(editor, nullptr);
+  const std::string path = local + "detail maps/Map";
+  const fixture::Bytes before = readFile(path);
+  EXPECT_TRUE(editor->saveChanges());
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_FALSE(editor->isDirty());
+  EXPECT_EQ(readFile(path), before);
+}
+
 TEST_F(DmapEditTest, EveryUsedSlotShowsItsTagIdAndTheTagsName) {
   writeLocal("detail textures", "Grass Light", kDtexGroup, MakeFourCC("gras"),
              terrainfixture::DtexBody(terrainfixture::Ramp(2, 2), 2, 2));

@@ -15,6 +15,7 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "images/DiskFile.h"
+#include "images/PngCodec.h"
 #include "platform/Clipboard.h"
 #include "platform/KeyCode.h"
 #include "platform/NativeDialogs.h"
@@ -277,6 +278,50 @@ TEST_F(DtexEditTest, CtrlSSavesAndDiscardReloadsForOtherHolders) {
   const std::vector<uint8_t> centred = pixelsOf(editor);
   EXPECT_TRUE(editor->discardChanges());
   EXPECT_EQ(pixelsOf(editor), centred);
+}
+
+TEST_F(DtexEditTest, SidesTheTagCannotStoreAreRefusedWhenTheImageIsTaken) {
+  const char* const box = "Error|The texture must not be larger than 2048 pixels on a side.|OK";
+  DtexEdit* editor = open(terrainfixture::Ramp(4, 4), 4, 4);
+  ASSERT_NE(editor, nullptr);
+  for (const auto& size : {std::pair<int, int>{4096, 2}, {2, 4096}}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    const std::vector<uint8_t> rgb = terrainfixture::Ramp(size.first, size.second);
+    // A PNG file of that size, for import and for a new texture.
+    Image image;
+    ASSERT_TRUE(image.allocate(uint32_t(size.first), uint32_t(size.second), kFormatRGB, rgb.data()));
+    const std::string png = game + "big.png";
+    {
+      FILE* f = std::fopen(png.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      FileImageStream stream(f, 0);
+      ASSERT_EQ(WritePng(stream, image), ImageError::None);
+      std::fclose(f);
+    }
+    const size_t tagsBefore = IndexedTagCount();
+
+    boxes.clear();
+    script({png});
+    answers.push_back({0});
+    editor->importImage();
+    answers.push_back({0});
+    ASSERT_TRUE(OsSetClipboardImage(rgb.data(), size.first, size.second));
+    editor->pasteImage();
+    script({png});
+    answers.push_back({0});
+    EXPECT_EQ(NewDetailTextureFromFile(), nullptr);
+    answers.push_back({0});
+    EXPECT_EQ(NewDetailTextureFromClipboard(), nullptr);
+
+    EXPECT_EQ(boxes, (std::vector<std::string>(4, box)));
+    EXPECT_EQ(pixelsOf(editor), terrainfixture::Ramp(4, 4));  // the shared texture is untouched
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(IndexedTagCount(), tagsBefore);
+  }
+  // The largest side the tag stores is still taken.
+  ASSERT_TRUE(OsSetClipboardImage(terrainfixture::Ramp(2048, 2).data(), 2048, 2));
+  editor->pasteImage();
+  EXPECT_EQ(editor->texture()->width, 2048);
 }
 
 TEST_F(DtexEditTest, ANewTextureFromTheClipboardIsNamedAndSavedAtOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -271,12 +272,12 @@ TEST(ListItemTree, TypeAheadPicksTheBestPrefixAndCyclesOnARepeatedLetter) {
 struct Record {
   uint32_t code;       // 0
   char name[8];        // 4
-  const char* ptr;     // 12
-  uint16_t fixed16;    // 20
-  int32_t fixed32;     // 22
-  uint16_t small;      // 26
-  double real;         // 28
-  float single;        // 36
+  const char* ptr;     // 12 (a pointer's size: the offsets below move with it)
+  uint16_t fixed16;
+  int32_t fixed32;
+  uint16_t small;
+  double real;
+  float single;
 };
 #pragma pack(pop)
 
@@ -306,16 +307,16 @@ TEST(ListColumn, CellsAreFormattedFromTheRecordByType) {
     const char* expected;
   };
   const Case cases[] = {
-      {Column(kColumnFourCC, 4, 0, "%s"), &r, "tabl"},
-      {Column(kColumnChars, 8, 4, "%s"), &r, "abcdefgh"},
-      {Column(kColumnChars, 4, 4, "[%s]"), &r, "[abcd]"},
-      {Column(kColumnCharPointer, 8, 12, "%s"), &r, "pointed"},
-      {Column(kColumnFixed, 2, 20, "%.7f"), &r, "0.9999847"},
-      {Column(kColumnFixed, 4, 22, "%g"), &r, "1.5"},
-      {Column(kColumnUnsigned, 2, 26, "%d Hz"), &r, "44100 Hz"},
-      {Column(kColumnUnsigned, 3, 26, "%d"), &r, "0"},  // odd sizes read as 0
-      {Column(kColumnReal, 8, 28, "%.2f"), &r, "2.50"},
-      {Column(kColumnReal, 4, 36, "%g"), &r, "-0.25"},
+      {Column(kColumnFourCC, 4, offsetof(Record, code), "%s"), &r, "tabl"},
+      {Column(kColumnChars, 8, offsetof(Record, name), "%s"), &r, "abcdefgh"},
+      {Column(kColumnChars, 4, offsetof(Record, name), "[%s]"), &r, "[abcd]"},
+      {Column(kColumnCharPointer, sizeof(const char*), offsetof(Record, ptr), "%s"), &r, "pointed"},
+      {Column(kColumnFixed, 2, offsetof(Record, fixed16), "%.7f"), &r, "0.9999847"},
+      {Column(kColumnFixed, 4, offsetof(Record, fixed32), "%g"), &r, "1.5"},
+      {Column(kColumnUnsigned, 2, offsetof(Record, small), "%d Hz"), &r, "44100 Hz"},
+      {Column(kColumnUnsigned, 3, offsetof(Record, small), "%d"), &r, "0"},  // odd sizes read as 0
+      {Column(kColumnReal, 8, offsetof(Record, real), "%.2f"), &r, "2.50"},
+      {Column(kColumnReal, 4, offsetof(Record, single), "%g"), &r, "-0.25"},
       {Column(kColumnString, sizeof(std::string), 0, "%s"), &text, "std text"},
       {Column(kColumnNoType, 4, 0, "%s"), &r, ""},
       {Column(9, 4, 0, "%s"), &r, ""},

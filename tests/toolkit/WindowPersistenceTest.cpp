@@ -73,6 +73,33 @@ TEST_F(WindowPersistenceTest, KeepOnScreenMovesTheFrameInsideWithoutResizingIt) 
   }
 }
 
+TEST_F(WindowPersistenceTest, ExtremeStoredCoordinatesStayOnScreenWithoutOverflow) {
+  // Values at and beyond the ends of an int: the window still lands inside
+  // the screen (UBSan aborts on any overflow on the way).
+  ResizeScreen(1024, 768);
+  const char* stored[] = {
+      "0 -2147483648 -2147483648 2147483647 2147483647",
+      "0 2147483000 2147483000 2147483647 2147483647",
+      "0 -2147483648 0 -2147483000 100",
+      "0 -99999999999 -5 99999999999 5",
+  };
+  for (const char* text : stored) {
+    SCOPED_TRACE(text);
+    SetPrefString("TestPlacement", text);
+    Window* w = new Window(0x67, nullptr);
+    w->setBounds(1, 2, 50, 50);
+    ASSERT_TRUE(RestoreWindowPlacement(w, "TestPlacement", true));
+    const Rect r = w->rect();
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.left, 1024);
+    EXPECT_LE(r.top, 768);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_LE(r.top, r.bottom);
+    delete w;
+  }
+}
+
 TEST_F(WindowPersistenceTest, WithoutKeepOnScreenTheStoredFrameIsApplied) {
   ResizeScreen(1024, 768);
   SetPrefString("TestPlacement", "0 -50 -20 150 80");

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Runs the 32-bit Varn and the 64-bit Varn64 on two copies of one game folder
+# and does the same things in both, as a person would: opens a text tag of an
+# archive from the archive browser, types into it and saves it with Ctrl+S,
+# opens a collection reference in its structure editor and saves it with OK,
+# then quits through the window's close button and the quit box. Each build's
+# varn-codex also packs the local tags into an archive. Every file written
+# (the two tags, the archive, the preferences, the log) must be the same,
+# byte for byte, in both game folders. Every wait has a deadline.
+#   same_files_32_64.sh VARN VARN_CODEX VARN64 VARN_CODEX64 CLOSE_WINDOW RES_DIR
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+abs() { realpath -e "$1" || fail "no $1"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+varn32=$(abs "$1") codex32=$(abs "$2") varn64=$(abs "$3") codex64=$(abs "$4") close_window=$(abs "$5") res=$(abs "$6")
+work=$(mktemp -d /tmp/varn-32-64-XXXXXX)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Waits up to $1 seconds for the command after it to succeed.
+within() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+"$codex64" make-demo "$work/demo" >/dev/null
+
+# session NAME PROGRAM CODEX: one run in $work/NAME.
+session() {
+  local name=$1 program=$2 codex=$3 dir="$work/$1"
+  mkdir -p "$dir/res"
+  cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$res/structures.xml" "$dir/res/"
+  cp -r "$work/demo" "$dir/game"
+  printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$dir/res/prefs.txt"
+  cd "$dir"
+  CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$program" >stdout.txt 2>stderr.txt &
+  pid=$!
+  local id
+  id=$(timeout 120 xdotool search --sync --name '^Varn$' | head -1) || fail "$name: no window named Varn"
+  within 120 grep -qx 'Entering main loop...' varn_log.txt || fail "$name: never reached the main loop"
+  sleep 2
+  local w="--window $id"
+  # The text group of the archive browser's tree, its first tag ("Addon Text",
+  # in an archive), opened; typing goes into the text editor.
+  xdotool mousemove $w 600 400 click $w 1
+  sleep 1
+  xdotool type $w --delay 80 T
+  sleep 1
+  xdotool key $w --delay 200 Right Down Return
+  sleep 3
+  xdotool type $w --delay 80 'Written by both. '
+  sleep 1
+  xdotool key $w ctrl+s
+  within 60 test -s "game/local/text/Addon Text" || fail "$name: the text tag was not saved"
+  # The collection references, their first tag opened in its structure
+  # editor, saved with OK (the focused button).
+  xdotool mousemove $w 600 600 click $w 1
+  sleep 1
+  xdotool type $w --delay 80 C
+  sleep 1
+  xdotool key $w --delay 200 Right Down Return
+  sleep 3
+  xdotool key $w Return
+  within 60 test -s "game/local/collection references/Hero Reference" || fail "$name: the structure was not saved"
+  # Close button, then "Quit" in the quit box.
+  timeout 10 "$close_window" "$id" || fail "$name: could not send the close request"
+  local i
+  for i in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || break
+    timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+    sleep 1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$name: did not quit"
+  set +e
+  wait "$pid"
+  local code=$?
+  set -e
+  pid=
+  [ "$code" = 0 ] || fail "$name: exit code $code: $(cat stderr.txt)"
+  "$codex" build game both.vdat 1 1 >/dev/null || fail "$name: varn-codex build failed"
+  cd "$work"
+}
+
+session v64 "$varn64" "$codex64"
+session v32 "$varn32" "$codex32"
+for f in "game/local/text/Addon Text" "game/local/collection references/Hero Reference" \
+         "game/plugins/both.vdat" "res/prefs.txt" "varn_log.txt"; do
+  [ -f "$work/v64/$f" ] || fail "Varn64 wrote no $f"
+  cmp "$work/v64/$f" "$work/v32/$f" || fail "$f differs between Varn64 and Varn"
+  echo "same: $f ($(stat -c %s "$work/v32/$f") bytes)"
+done
+grep -q 'Written by both. ' "$work/v32/game/local/text/Addon Text" || fail "the typed text is not in the saved tag"
