@@ -71,6 +71,9 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   brushList->setBorderEdges(1);
   brushList->setText("Brush List");
   brushList->setWidth(192);
+  brushList->selectionChanged.connect(this, &MeshEdit::onSlotSelected);
+  brushList->deleteRequested.connect(this, &MeshEdit::onSlotDeleteRequested);
+  brushList->itemActivated.connect(this, &MeshEdit::onSlotActivated);
 
   brushRadius = 3.0f;
   selectedSlot = 0;

@@ -136,8 +136,24 @@ class MeshEdit : public TagEdit {
   void rebuildSlotList();
   // Re-acquires one slot's texture (none when forget is 1) and its scales.
   void refreshSlot(int slot, int forget);
-  // Updates the slot's row in the brush list (the brush list's own code).
+  // Sets the row's icon and text colour from the slot's lock and highlight
+  // (MeshEditSlots.cpp, with the rest of the brush list).
   void updateSlotRow(int slot);
+  // The row text: " %.3d ~ " and the texture's description and name, "<no
+  // tag>", or "'id' <not found>".
+  std::string slotText(int slot) const;
+  void setSlotText(int slot);
+  // Takes 256 colours as the highlight palette, writes the first 128 to
+  // "res/dtex.act" and refreshes every slot.
+  void setHighlightPalette(const uint8_t colours[768]);
+  // The brush list's signals.
+  void onSlotSelected();
+  void onSlotDeleteRequested();
+  void onSlotActivated(ListItem* row);
+  // Edits a slot's colour only, or its whole entry; true when it changed.
+  bool editSlot(int slot, bool colourOnly);
+  // Shift- and Ctrl-clicks on the brush list's rows.
+  int handleEvent(Window* target, int type, Event* event) override;
   // Brush scale of a slot, limited to 1..256; a change marks the editor dirty.
   void setBrushScale(int slot, int scale);
   // Reads "res/dtex.act" into the highlight palette; false when it cannot.
@@ -173,13 +189,33 @@ class MeshEdit : public TagEdit {
   void setTool(int tool);
   // -1 toggles, 1 shows, 0 hides the brush list.
   void togglePalette(int mode);
+  // "New Detail Map (From Terrain)": the terrain types dialog, then every
+  // vertex takes the slot of its terrain type + 1; true when made.
+  bool newDetailMapFromTerrain();
+  // "Import Highlight CLUT".
+  void importHighlightPalette();
 
-  // ---- painting seam (MeshEditPaint.cpp) ---------------------------------------------------
-  // Called by onFrame while the detail-map tool is selected.
+  // ---- painting (MeshEditPaint.cpp) ---------------------------------------------------------
+  // Called by onFrame while the detail-map tool is selected. Nothing is
+  // painted or filled while the brush is off the mesh.
   void fillAtBrush();
   void beginStroke();
   void applyBrushStroke();
+  // Records the stroke as one undoable action (none when nothing was painted).
   void endStroke();
+  // One brush application centred at grid point (x, z).
+  void applyBrushToVertices(float x, float z, float radius);
+  void applyBrushToTriangles(float x, float z, float radius);
+  // Writes selectedSlot (at most 127) unless the position's slot is locked
+  // and Shift was not down at the press.
+  void paintVertex(int column, int row);
+  void paintTriangle(int column, int row, int k);
+  // One flood fill from the vertex or triangle at grid point (x, z), recorded
+  // as one undoable action.
+  void fillVertices(float x, float z);
+  void fillTriangles(float x, float z);
+  // The live layers become the backups; the whole mesh is refreshed.
+  void commitLayers();
 
   // ---- state ----------------------------------------------------------------------------------
   DetailSlot slots[kMeshEditSlots];
@@ -234,6 +270,13 @@ class MeshEdit : public TagEdit {
 // column of the triangle grid (2 x vertex columns) and a row in 16 bits.
 constexpr int kMaxMeshChunkColumns = 1024;
 constexpr int kMaxMeshChunkRows = 2048;
+
+// The tools-menu commands that export a detail layer to an image and import
+// it back (MeshEditDetailImages.cpp).
+void ExportTriangleDetails(MeshEdit* editor);
+void ExportVertexDetails(MeshEdit* editor);
+void ImportTriangleDetails(MeshEdit* editor);
+void ImportVertexDetails(MeshEdit* editor);
 
 // Registers MeshEdit for 'mesh' among the built-in editors.
 void AddMeshEditor();

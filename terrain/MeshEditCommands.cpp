@@ -1,6 +1,9 @@
 // MeshEdit: the key commands and the tools menu (right button).
+#include <cstring>
+
 #include "platform/KeyCode.h"
 #include "terrain/MeshEdit.h"
+#include "terrain/TerrainTypesDialog.h"
 #include "toolkit/Event.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Menu.h"
@@ -110,6 +113,14 @@ void MeshEdit::runToolCommand(int command) {
       newBlankDetailMap();
       newTool = 1;
       break;
+    case kMeshNewFromTerrain:
+      if (newDetailMapFromTerrain()) newTool = 1;
+      break;
+    case kMeshExportVertex: ExportVertexDetails(this); break;
+    case kMeshImportVertex: ImportVertexDetails(this); break;
+    case kMeshExportTriangle: ExportTriangleDetails(this); break;
+    case kMeshImportTriangle: ImportTriangleDetails(this); break;
+    case kMeshImportClut: importHighlightPalette(); break;
     case kMeshToggleInfo: showInfo = !showInfo; break;
     case kMeshTogglePalette:
       if (tool == 1) togglePalette(-1);
@@ -130,7 +141,7 @@ void MeshEdit::runToolCommand(int command) {
       break;
     case kMeshToggleAnimation: animateMedia = !animateMedia; break;
     case kMeshNextHighlightMode: highlightMode = (highlightMode + 1) % 3; break;
-    default: break;  // dismissed, or a command of the detail tools not offered here
+    default: break;  // dismissed
   }
   setTool(newTool);
 }
@@ -158,4 +169,36 @@ void MeshEdit::togglePalette(int mode) {
     brushList->setFocus(0);
   }
   onResized();
+}
+
+bool MeshEdit::newDetailMapFromTerrain() {
+  if (!mesh) return false;
+  TerrainTypesDialog* dialog = new TerrainTypesDialog;
+  for (int type = 0; type < 16; ++type)
+    dialog->addRow(kTerrainTypeDefaults[type].name, kTerrainTypeDefaults[type].tagId, kTerrainTypeColors[type]);
+  const bool accepted = dialog->runModal(5, nullptr) == 1;
+  if (accepted) {
+    newBlankDetailMap();
+    slots[0].entry.tagId = kNoTagId;
+    for (int k = 0; k < 16; ++k) {
+      slots[k + 1].entry = dialog->rows[k]->entry;
+      std::memcpy(highlightPalette[k + 1], dialog->rows[k]->entry.color, 3);
+    }
+    const bool overrideLocks = (pressModifiers & kModShift) != 0;
+    for (int r = 0; r < mesh->vertexRows; ++r) {
+      for (int c = 0; c < mesh->vertexColumns; ++c) {
+        uint8_t& cell = vertexLayer->at(c, r);
+        if (!overrideLocks && slots[cell].locked) continue;
+        cell = static_cast<uint8_t>(((mesh->vertex(c, r).flags >> 4) & 15) + 1);
+      }
+    }
+    vertexLayer->pasteInto(*vertexBackup);
+    triangleLayer->pasteInto(*triangleBackup);
+    showDetailTextures = 1;
+    rebuildSlotList();
+    refreshAllCells();
+    setDirty(1);
+  }
+  dialog->close();
+  return accepted;
 }

@@ -53,17 +53,10 @@ void MeshEdit::refreshAllCells() {
   if (mesh) refreshCells(0, mesh->vertexColumns, 0, mesh->vertexRows);
 }
 
-void MeshEdit::rebuildSlotList() {
-  for (int k = 0; k < kMeshEditSlots; ++k) {
-    slots[k].locked = 0;
-    slots[k].highlighted = 0;
-    refreshSlot(k, 0);
-  }
-}
-
 void MeshEdit::refreshSlot(int k, int forget) {
   if (k < 0 || k >= kMeshEditSlots) return;
   DetailSlot& slot = slots[k];
+  updateSlotRow(k);
   // The new reference first, so that a texture held already is not dropped
   // from the cache and read again.
   DtexTag* texture = nullptr;
@@ -71,11 +64,7 @@ void MeshEdit::refreshSlot(int k, int forget) {
   if (slot.texture) DtexResources().release(slot.texture);
   slot.texture = texture;
   setBrushScale(k, slot.brushScale);
-  updateSlotRow(k);
-}
-
-void MeshEdit::updateSlotRow(int) {
-  // The brush list's rows are made by the slot list; nothing to show yet.
+  setSlotText(k);
 }
 
 void MeshEdit::setBrushScale(int k, int scale) {

@@ -3,9 +3,10 @@
 # $id, the close_window helper in $close_window and a fail function.
 
 # Starts the program in the current folder (its res/ folder there) with every
-# dialog cancelled; sets $pid, and $id once its window is there.
+# dialog cancelled, or answered as VARN_DIALOGS in $2 says; sets $pid, and $id
+# once its window is there.
 start_program() {
-  CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$1" >stdout.txt 2>stderr.txt &
+  CI=1 VARN_DIALOGS="${2:-cancel}" ASAN_OPTIONS=detect_leaks=0 "$1" >stdout.txt 2>stderr.txt &
   pid=$!
   id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
   [ -n "$id" ] || fail "no window id"
@@ -43,4 +44,29 @@ quit_through_quit_box() {
   local last
   last=$(tail -n 1 varn_log.txt)
   [ "$last" = "Graceful shutdown complete" ] || fail "last log line: $last"
+}
+
+# Screenshots of the program's window, kept in $shots.
+shot() { import -silent -window "$id" "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
+# Waits (up to 10 s) until the check on a fresh shot named $1 succeeds.
+until_shot() {
+  local shotname=$1
+  shift
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"
+    shot "$shotname"
+    if "$@"; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+key() { xdotool key --window "$id" "$@"; }
+# Pixels that differ between two shots within a geometry WxH+X+Y (scratch
+# files in $work).
+differing() {
+  convert "$shots/$1.png" -crop "$3" +repage "$work/a.png"
+  convert "$shots/$2.png" -crop "$3" +repage "$work/b.png"
+  local d
+  d=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  echo "${d%%.*}"
 }

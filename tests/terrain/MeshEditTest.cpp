@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "EditorTestSupport.h"
+#include "MeshEditorFixture.h"
 #include "MeshFixture.h"
 #include "TerrainEditorTestSupport.h"
 #include "codex/CodexIndex.h"
@@ -33,33 +34,11 @@ constexpr uint32_t kCollectionGroup = MakeFourCC(".256");
 constexpr uint32_t kMediaGroup = MakeFourCC("medi");
 const char* const kLoadError = "Error|The tag could not be loaded.|OK";
 
-class MeshEditTest : public EditorTest {
+class MeshEditTest : public meshedit::MeshEditorFolderTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    // The editor keeps its highlight palette in res/dtex.act of the working folder.
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    oldFolder = here;
-    std::filesystem::create_directories(game + "res");
-    ASSERT_EQ(chdir(game.c_str()), 0);
-    AddTerrainEditors();
-    RegisterTagEditors();
-  }
-  void TearDown() override {
-    EditorTest::TearDown();
-    EXPECT_EQ(chdir(oldFolder.c_str()), 0);
-  }
-
-  // Writes a tag file and stores the version in its header (bytes 56 and 57).
   std::string write(const std::string& folder, const std::string& name, uint32_t group, uint32_t id,
                     const Bytes& body, uint16_t version) {
-    std::string path = writeLocal(folder, name, group, id, fixture::Bytes(body.begin(), body.end()));
-    fixture::Bytes file = readFile(path);
-    file[56] = uint8_t(version >> 8);
-    file[57] = uint8_t(version);
-    fixture::WriteFile(path, file);
-    return path;
+    return writeTag(folder, name, group, id, body, version);
   }
   // The mesh, its colour map (colour 7 at shade 0) and, unless told
   // otherwise, its media.
@@ -85,8 +64,6 @@ class MeshEditTest : public EditorTest {
     return editor ? dynamic_cast<MeshEdit*>(editor) : nullptr;
   }
   std::string dmapPath() const { return local + "detail maps/Test Colors"; }
-
-  std::string oldFolder;
 };
 
 TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {

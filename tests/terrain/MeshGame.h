@@ -6,7 +6,8 @@
 // ('wate'). "mismatched-dmap" adds a detail map "Old Detail" of 2 x 2
 // vertices that does not fit the mesh. "detail" makes hills, a pool of
 // liquid, terrain types, shaded colour maps, two detail textures ('gras',
-// 'rock') and a detail map painted with them.
+// 'rock') and a detail map painted with them. "paint" makes the flat mesh
+// with those textures and a nearly empty detail map to paint on.
 #pragma once
 
 #include <cmath>
@@ -92,6 +93,27 @@ inline bool WriteMeshGame(const std::string& folder, int chunkColumns, int chunk
       }
     ok = ok && WriteTag(local, "detail maps", "Test Colors", MakeFourCC("dmap"), kColorMapId,
                         DetailMapBody(w, h, slots, vertex, triangle), 2);
+  }
+  if (ok && mode == "paint") {
+    // A flat mesh with two detail textures and an empty detail map whose
+    // slots 1 and 2 name them; slot 3 covers a square in the middle.
+    ok = WriteTag(local, "detail textures", "Grass", MakeFourCC("dtex"), MakeFourCC("gras"),
+                  terrainfixture::DtexBody(Pattern(64, 64, {100, 100, 100}, {156, 156, 156}, false), 64, 64), 1) &&
+         WriteTag(local, "detail textures", "Rock", MakeFourCC("dtex"), MakeFourCC("rock"),
+                  terrainfixture::DtexBody(Pattern(64, 64, {180, 120, 80}, {90, 60, 40}, true), 64, 64), 1);
+    const uint32_t w = uint32_t(chunkColumns * 32), h = uint32_t(chunkRows * 32);
+    std::vector<SlotSpec> slots(4);
+    slots[1].tagId = MakeFourCC("gras"), slots[1].description = "grass";
+    slots[1].color[0] = 255, slots[1].color[1] = 220, slots[1].color[2] = 0;
+    slots[2].tagId = MakeFourCC("rock"), slots[2].description = "rock";
+    slots[2].color[0] = 0, slots[2].color[1] = 200, slots[2].color[2] = 255;
+    slots[3].tagId = MakeFourCC("rock");
+    slots[3].color[0] = 40, slots[3].color[1] = 255, slots[3].color[2] = 40;
+    std::vector<uint8_t> vertex(size_t(w) * h);
+    for (uint32_t r = h / 2 - 4; r < h / 2 + 4; ++r)
+      for (uint32_t c = w / 2 - 4; c < w / 2 + 4; ++c) vertex[r * w + c] = 3;
+    ok = ok && WriteTag(local, "detail maps", "Test Colors", MakeFourCC("dmap"), kColorMapId,
+                        DetailMapBody(w, h, slots, vertex), 2);
   }
   std::error_code ec;
   for (const char* sub : {"tags", "plugins"}) std::filesystem::create_directories(folder + "/" + sub, ec);

@@ -12,31 +12,11 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
-varn=$1 make_game=$2 codex=$3 close_window=$4 res=$5 shots=$6
-work=$(mktemp -d "${TMPDIR:-/tmp}/varn-mesh-XXXXXX")
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/stderr.txt" ] && tail -20 "$work/stderr.txt" >&2
-  exit 1
-}
-source "$(dirname "$0")/../x_program.sh"
-
-mkdir -p "$work/res" "$shots"
-rm -f "$shots"/*.png
-cp "$res/tessel.varnfont" "$res/texturepack" "$res/varn.bmp" "$res/structures.xml" "$work/res/"
-"$make_game" "$work/game" 2 2 || fail "could not write the game folder"
-printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
+source "$(dirname "$0")/mesh_session.sh" plain "$@"
 
 cd "$work"
 start_program "$varn"
 
-shot() { import -silent -window "$id" "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
 # Pixels of a colour (within 3 per channel) in the rectangle W H X Y of a shot.
 count() {
   convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -fuzz "${fuzz:-1.2}%" -fill black +opaque "$6" -fill white \
@@ -44,27 +24,6 @@ count() {
 }
 # Text pixels: the font's edges blend the colour into the background.
 text_count() { fuzz=10 count "$@"; }
-# Waits (up to 10 s) until the check on a fresh shot named $1 succeeds.
-until_shot() {
-  local shotname=$1
-  shift
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"
-    shot "$shotname"
-    if "$@"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-key() { xdotool key --window "$id" "$@"; }
-# Pixels that differ between two shots within a geometry WxH+X+Y.
-differing() {
-  convert "$shots/$1.png" -crop "$3" +repage "$work/a.png"
-  convert "$shots/$2.png" -crop "$3" +repage "$work/b.png"
-  local d
-  d=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
-  echo "${d%%.*}"
-}
 
 # The editor's frame is (64, 64)-(736, 536); its client area lies inside the
 # title bar and borders. The view and the info text are probed inside it.

@@ -1,0 +1,95 @@
+#include "terrain/ChoiceDialog.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
+#include "core/StringUtil.h"
+#include "terrain/DetailMap.h"
+#include "terrain/DtexTag.h"
+#include "toolkit/ColorButton.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/TextBox.h"
+
+namespace {
+constexpr int kListTop = 56;  // the list starts below the two fields
+}  // namespace
+
+ChoiceDialog::ChoiceDialog(const char* title) {
+  setText(title);
+  list = new ListWindow(0, 0x113, this);
+  list->itemActivated.connect(this, &ChoiceDialog::onListActivated);
+  setContentSize(384, 248);
+  centerInParent();
+  const Rect content = contentRect();
+  list->setBounds(content.left, content.top + kListTop, content.right - content.left,
+                  content.bottom - content.top - kListTop);
+
+  TextBox* colorLabel = CreateLabel(this, "Highlight Color:");
+  colorLabel->moveTo(16, 16);
+  colorButton = new ColorButton(this);
+  colorButton->moveTo(16 + colorLabel->frameWidth() + 32, 16);
+  TextBox* descriptionLabel = CreateLabel(this, "Description:");
+  descriptionLabel->moveTo(16, 40);
+  descriptionBox = new TextBox(kTextStringField, this);
+  descriptionBox->setMaxLength(31);
+  descriptionBox->setBounds(16 + descriptionLabel->frameWidth() + 32, 40, 250, descriptionBox->frameHeight());
+
+  colorButton->setTabNext(descriptionBox);
+  descriptionBox->setTabNext(list);
+  list->setTabNext(colorButton);
+  insertButtonsInTabOrder(list);
+  list->setFocus(0);
+}
+
+void ChoiceDialog::onResized() {
+  DialogWindow::onResized();
+  if (!list) return;
+  const Rect content = contentRect();
+  list->setBounds(content.left, content.top + kListTop, content.right - content.left,
+                  content.bottom - content.top - kListTop);
+}
+
+void ChoiceDialog::onListActivated(ListItem*) { dismiss(0); }
+
+bool DetailMapEntry::editAttributes() {
+  const DetailMapEntry before = *this;
+  ChoiceDialog* dialog = new ChoiceDialog("Edit Detail Texture Attributes");
+  const uint8_t colour[4] = {color[0], color[1], color[2], 255};
+  dialog->colorButton->setColor(colour);
+  dialog->descriptionBox->setContents(std::string(description, strnlen(description, sizeof description)).c_str());
+
+  ListWindow* list = dialog->list;
+  ListItem* selected = list->addItem(nullptr, 0, kItemTextRow, reinterpret_cast<void*>(intptr_t(-1)), "<no tag>");
+  std::vector<Tag*> tags;
+  ListGroupTags(&tags, kDtexGroup);
+  for (Tag* tag : tags) {
+    TagHeader header{};
+    GetTagHeader(tag, &header);
+    const std::string name(header.name, strnlen(header.name, sizeof header.name));
+    ListItem* row = list->addItem(nullptr, 0, kItemTextRow, reinterpret_cast<void*>(uintptr_t(header.tagId)),
+                                  name.c_str());
+    if (header.tagId == tagId) selected = row;
+  }
+  list->selectItem(selected, 0);
+  list->sort();
+  list->updateScrollRange();
+  list->scrollToItem(selected);
+
+  const bool accepted = dialog->runModal(5, nullptr) == 1;
+  if (accepted && list->selectedItem()) {
+    uint8_t chosen[4];
+    dialog->colorButton->getColor(chosen);
+    std::memcpy(color, chosen, 3);
+    std::string text;
+    dialog->descriptionBox->getContents(&text);
+    std::memset(description, 0, sizeof description);
+    CopyStringLimited(description, text.c_str(), sizeof description);
+    tagId = static_cast<uint32_t>(reinterpret_cast<intptr_t>(list->selectedItem()->userData));
+  }
+  dialog->close();
+  return accepted && std::memcmp(this, &before, sizeof before) != 0;
+}

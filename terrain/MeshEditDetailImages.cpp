@@ -1,0 +1,95 @@
+// MeshEdit: the tools-menu commands that move a detail layer to and from an
+// 8-bit image (one 8 x 8 block a grid position, see DetailLayerImage.h), and
+// the import of the highlight palette.
+#include <cstring>
+#include <string>
+
+#include "images/DiskFile.h"
+#include "images/ColorTable.h"
+#include "images/FileChooser.h"
+#include "images/Image.h"
+#include "platform/NativeDialogs.h"
+#include "terrain/DetailLayerImage.h"
+#include "terrain/MeshEdit.h"
+#include "toolkit/Event.h"
+#include "toolkit/MessageBoxWindow.h"
+
+namespace {
+
+void ShowErrorText(const std::string& text) {
+  ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+}
+
+DetailLayerView LayerView(MeshEdit* editor, bool perTriangle) {
+  DetailPatch* layer = perTriangle ? editor->triangleLayer.get() : editor->vertexLayer.get();
+  DetailLayerView view;
+  view.cells = layer->cells.data();
+  view.layerColumns = layer->width;
+  view.layerRows = layer->height;
+  view.elementShift = layer->elementShift;
+  return view;
+}
+
+std::string DefaultName(const MeshEdit* editor, bool perTriangle) {
+  return editor->colorMapName + (perTriangle ? " triangle detail" : " vertex detail");
+}
+
+void ExportDetails(MeshEdit* editor, bool perTriangle) {
+  if (!editor->layersAllocated || !editor->mesh) return;
+  DiskFile file(DefaultName(editor, perTriangle));
+  if (!ChooseFileToSave(perTriangle ? "Export Per-Triangle Details" : "Export Per-Vertex Details", &file,
+                        kFileKindImage, nullptr))
+    return;
+  if (!DetailLayerImage::Build(LayerView(editor, perTriangle), editor->mesh->vertexColumns,
+                               editor->mesh->vertexRows, &editor->highlightPalette[0][0], &file.image) ||
+      !file.save())
+    ShowErrorText("Unable to write the image");
+}
+
+void ImportDetails(MeshEdit* editor, bool perTriangle) {
+  if (!editor->layersAllocated || !editor->mesh) return;
+  const char* title = perTriangle ? "Import Per-Triangle Details" : "Import Per-Vertex Details";
+  // The open dialog without the chooser's own probe: the checks below give
+  // this command's messages, in their order.
+  FileKindEntry* kind = GetFileKindEntry(kFileKindImage);
+  std::string path = DefaultName(editor, perTriangle);
+  if (!kind || OsOpenFile(title, &kind->filters, nullptr, &path, nullptr) != DialogResult::kOk) return;
+  DiskFile file(path);
+  file.kind = kFileKindImage;
+  const int columns = editor->mesh->vertexColumns, rows = editor->mesh->vertexRows;
+  std::string message;
+  if (!DetailLayerImage::Load(&file, columns, rows, perTriangle, &message)) {
+    ShowErrorText(message);
+    return;
+  }
+  MirrorRows(file.image.pixels, int(file.image.width), int(file.image.height));
+  editor->undoHistory.clear();
+  bool locked[kMeshEditSlots];
+  for (int k = 0; k < kMeshEditSlots; ++k) locked[k] = editor->slots[k].locked != 0;
+  const bool perfect = DetailLayerImage::Apply(file.image.pixels, columns, rows, LayerView(editor, perTriangle),
+                                               locked, (editor->pressModifiers & kModShift) != 0);
+  // A greyscale image has no colour table of its own: the highlight colours
+  // stay as they are instead of turning into a grey ramp or black.
+  if (file.image.format == kFormatColorIndex && file.image.palette && file.image.paletteCount > 0) {
+    uint8_t colours[768] = {};
+    std::memcpy(colours, file.image.palette->bytes(), size_t(file.image.paletteCount) * 3);
+    editor->setHighlightPalette(colours);
+  }
+  editor->commitLayers();
+  if (!perfect)
+    ShowMessageBox("Partial Success", "The map wasn't 100% perfect, so please carefully check the results.", "OK",
+                   static_cast<const char*>(nullptr));
+}
+
+}  // namespace
+
+void ExportTriangleDetails(MeshEdit* editor) { ExportDetails(editor, true); }
+void ExportVertexDetails(MeshEdit* editor) { ExportDetails(editor, false); }
+void ImportTriangleDetails(MeshEdit* editor) { ImportDetails(editor, true); }
+void ImportVertexDetails(MeshEdit* editor) { ImportDetails(editor, false); }
+
+void MeshEdit::importHighlightPalette() {
+  uint8_t colours[768] = {};
+  uint32_t count = 0;
+  if (ImportColorTable("colors", colours, &count)) setHighlightPalette(colours);
+}

@@ -1,0 +1,186 @@
+// MeshEdit: the brush list of detail-texture slots. Each of the 128 slots has
+// a row " 007 ~ text" whose icon shows the lock and whose text colour shows
+// the highlight; a Shift-click locks a slot and a Ctrl-click highlights it
+// without changing the slot the brush paints with.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
+#include "core/StringUtil.h"
+#include "images/ColorTableFile.h"
+#include "platform/NativeDialogs.h"
+#include "terrain/DtexTag.h"
+#include "terrain/MeshEdit.h"
+#include "toolkit/Event.h"
+#include "toolkit/ListItem.h"
+#include "toolkit/ListWindow.h"
+#include "toolkit/MessageBoxWindow.h"
+
+namespace {
+
+constexpr int kLockIcon = 24;  // texture-pack image of a locked slot
+constexpr uint32_t kRowFlags = kItemTextRow | kItemHasIcon;
+const char* const kPalettePath = "res/dtex.act";
+
+int SlotOf(const ListItem* row) { return row ? static_cast<int>(reinterpret_cast<intptr_t>(row->userData)) : -1; }
+
+std::string FourChars(uint32_t id) {
+  char code[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
+  return code;
+}
+
+}  // namespace
+
+std::string MeshEdit::slotText(int k) const {
+  const DetailSlot& slot = slots[k];
+  std::string text;
+  if (slot.texture) {
+    TagHeader header{};
+    GetTagHeader(slot.texture->tag, &header);
+    const std::string name(header.name, strnlen(header.name, 31));
+    const std::string description(slot.entry.description, strnlen(slot.entry.description, 31));
+    text = description.empty() ? name : "|i" + description + "|p (" + name + ")";
+  } else if (slot.entry.tagId == kNoTagId) {
+    text = "<no tag>";
+  } else {
+    text = "'" + FourChars(slot.entry.tagId) + "' <not found>";
+  }
+  char number[16];
+  std::snprintf(number, sizeof number, " %.3d ~ ", k);
+  return number + text;
+}
+
+void MeshEdit::rebuildSlotList() {
+  materialName = "<none>";  // the rows' texts go with them
+  if (brushList) brushList->clear();
+  for (int k = 0; k < kMeshEditSlots; ++k) {
+    DetailSlot& slot = slots[k];
+    slot.row = brushList ? brushList->addItem(nullptr, 0, kRowFlags, reinterpret_cast<void*>(intptr_t(k)), nullptr)
+                         : nullptr;
+    slot.locked = 0;
+    slot.highlighted = 0;
+    if (slot.row) {
+      slot.row->icon = 0;
+      slot.row->textColor = kItemTextWhite;
+    }
+    refreshSlot(k, 0);
+  }
+  if (brushList) {
+    if (slots[0].row) brushList->selectItem(slots[0].row, 0);
+    brushList->updateScrollRange();
+  }
+}
+
+void MeshEdit::setSlotText(int k) {
+  ListItem* row = slots[k].row;
+  if (!row || !brushList) return;
+  const std::string text = slotText(k);
+  std::free(row->text);
+  row->text = static_cast<char*>(DuplicateBytes(text.c_str(), text.size() + 1));
+  brushList->invalidate(false);
+  if (k == selectedSlot) {
+    materialName = row->text;
+    invalidate(false);
+  }
+}
+
+void MeshEdit::updateSlotRow(int k) {
+  if (k < 0 || k >= kMeshEditSlots || !slots[k].row) return;
+  const DetailSlot& slot = slots[k];
+  slot.row->icon = slot.locked ? kLockIcon : 0;
+  slot.row->textColor = slot.highlighted ? 0xFF000000u | uint32_t(highlightPalette[k][2]) << 16 |
+                                               uint32_t(highlightPalette[k][1]) << 8 | highlightPalette[k][0]
+                                         : kItemTextWhite;
+  if (brushList) brushList->invalidate(false);
+}
+
+void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
+  if (colours != &highlightPalette[0][0]) std::memcpy(highlightPalette, colours, sizeof highlightPalette);
+  WriteColorTable(kPalettePath, &highlightPalette[0][0], 128);  // a failure to write is of no harm
+  for (int k = 0; k < kMeshEditSlots; ++k) refreshSlot(k, 0);
+  setDirty(1);
+  invalidate(false);
+}
+
+void MeshEdit::onSlotSelected() {
+  ListItem* row = brushList ? brushList->selectedItem() : nullptr;
+  const int k = SlotOf(row);
+  if (k < 0 || k >= kMeshEditSlots) return;
+  selectedSlot = k;
+  materialName = row->text ? row->text : "<none>";
+  invalidate(false);
+}
+
+void MeshEdit::onSlotDeleteRequested() {
+  const int k = SlotOf(brushList ? brushList->selectedItem() : nullptr);
+  if (k < 0 || k >= kMeshEditSlots) return;
+  slots[k].entry.tagId = kNoTagId;
+  refreshSlot(k, 0);
+  setDirty(1);
+  invalidate(false);
+}
+
+void MeshEdit::onSlotActivated(ListItem* row) {
+  const int k = SlotOf(row);
+  if (k < 0 || k >= kMeshEditSlots) return;
+  if (k == 0) {
+    ShowMessageBox("Message", "Index 0 is reserved, but you can edit the highlight color.", "OK",
+                   static_cast<const char*>(nullptr));
+    editSlot(0, true);
+  } else {
+    editSlot(k, false);
+  }
+  selectedSlot = k;
+  materialName = slots[k].row && slots[k].row->text ? slots[k].row->text : "<none>";
+  invalidate(false);
+}
+
+bool MeshEdit::editSlot(int k, bool colourOnly) {
+  DetailSlot& slot = slots[k];
+  std::memcpy(slot.entry.color, highlightPalette[k], 3);
+  bool changed;
+  if (colourOnly) {
+    uint8_t rgb[3];
+    std::memcpy(rgb, highlightPalette[k], 3);
+    changed = OsChooseColor(rgb) == DialogResult::kOk;
+    if (changed) std::memcpy(slot.entry.color, rgb, 3);
+  } else {
+    changed = slot.entry.editAttributes();
+  }
+  if (changed) {
+    std::memcpy(highlightPalette[k], slot.entry.color, 3);
+    setDirty(1);
+    refreshSlot(k, 0);
+  }
+  return changed;
+}
+
+int MeshEdit::handleEvent(Window* target, int type, Event* event) {
+  if (!brushList || (type != kEventMouseButton && type != kEventDoubleClick) ||
+      (target != brushList && !brushList->isAncestorOf(target)))
+    return TagEdit::handleEvent(target, type, event);
+  ListItem* noted = brushList->selectedItem();
+  const int mods = event->w[3];
+  if (type == kEventDoubleClick && (mods & (kModShift | kModCtrlAlso))) return 1;
+  target->handleEvent(target, type, event);
+  ListItem* row = brushList->selectedItem();
+  if (type == kEventDoubleClick || event->w[5] == 0 || !row) return 1;
+  const int k = SlotOf(row);
+  if (k < 0 || k >= kMeshEditSlots) return 1;
+  if (mods & kModShift) {
+    slots[k].locked = !slots[k].locked;
+    updateSlotRow(k);
+    brushList->invalidate(false);
+    if (noted) brushList->selectItem(noted, 0);
+  } else if (mods & kModCtrlAlso) {
+    slots[k].highlighted = !slots[k].highlighted;
+    updateSlotRow(k);
+    invalidate(false);
+    if (noted) brushList->selectItem(noted, 0);
+  }
+  return 1;
+}

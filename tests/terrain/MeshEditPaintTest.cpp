@@ -1,0 +1,207 @@
+// Painting the detail layers of the mesh editor on the headless window
+// system: brush applications, the lock rule, strokes, flood fills, and undo
+// and redo of both. Cases worked out by hand on the 64 x 64 vertex grid of
+// the fixture mesh, looking at a corner of it.
+#include "MeshEditorFixture.h"
+
+namespace {
+
+using MeshEditPaintTest = meshedit::MeshEditorTest;
+
+struct BrushCase {
+  const char* name;
+  int shape;  // 0 round, 1 square
+  int mode;   // 0 vertices, 1 triangles
+  float x, z, radius;
+  int slot;
+  int modifiers;  // of the press
+  std::vector<std::string> expected;  // the 8 x 6 corner (triangles: byte pairs)
+};
+
+TEST_F(MeshEditPaintTest, TheBrushPaintsWhatItCovers) {
+  const float third = 1.0f / 3, twoThirds = 2.0f / 3;
+  const std::vector<BrushCase> cases = {
+      {"round 0.2 on a vertex: that vertex", 0, 0, 3, 2, 0.2f, 4, 0,
+       {"00000000", "00000000", "00040000", "00000000", "00000000", "00000000"}},
+      {"round 1 on a vertex: the cross of five", 0, 0, 3, 2, 1, 4, 0,
+       {"00000000", "00040000", "00444000", "00040000", "00000000", "00000000"}},
+      {"square 1 on a vertex: nine", 1, 0, 3, 2, 1, 4, 0,
+       {"00000000", "00444000", "00444000", "00444000", "00000000", "00000000"}},
+      {"square 1.5 between vertices", 1, 0, 2.5f, 2.5f, 1.5f, 6, 0,
+       {"00000000", "06666000", "06666000", "06666000", "06666000", "00000000"}},
+      {"round 1.2 at the corner, clipped", 0, 0, 0, 0, 1.2f, 2, 0,
+       {"22000000", "20000000", "00000000", "00000000", "00000000", "00000000"}},
+      {"a slot over 127 is written as 127", 0, 0, 1, 1, 0.1f, 200, 0,
+       {"00000000", "0h000000", "00000000", "00000000", "00000000", "00000000"}},
+      {"off the mesh nothing is painted", 0, 0, -1, -1, 3, 4, 0,
+       {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000"}},
+      // Cell (2, 2) is even: triangle 0's centre is (2 1/3, 2 2/3).
+      {"triangles: round 0.3 on the left triangle of an even cell", 0, 1, 2 + third, 2 + twoThirds, 0.3f, 5, 0,
+       {"0000000000000000", "0000000000000000", "0000500000000000", "0000000000000000", "0000000000000000",
+        "0000000000000000"}},
+      // Cell (1, 2) is odd: triangle 1's centre is (1 2/3, 2 2/3).
+      {"triangles: round 0.3 on the right triangle of an odd cell", 0, 1, 1 + twoThirds, 2 + twoThirds, 0.3f, 5, 0,
+       {"0000000000000000", "0000000000000000", "0005000000000000", "0000000000000000", "0000000000000000",
+        "0000000000000000"}},
+      // Square 0.5 at the middle of cell (1, 1) covers both its triangles only.
+      {"triangles: square 0.5 inside one cell", 1, 1, 1.5f, 1.5f, 0.5f, 3, 0,
+       {"0000000000000000", "0033000000000000", "0000000000000000", "0000000000000000", "0000000000000000",
+        "0000000000000000"}},
+  };
+  for (const BrushCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor->runToolCommand(kMeshNewBlank);
+    editor->brushShape = c.shape;
+    editor->paintMode = c.mode;
+    editor->selectedSlot = c.slot;
+    editor->pressModifiers = c.modifiers;
+    editor->beginStroke();
+    if (c.mode == 0) {
+      editor->applyBrushToVertices(c.x, c.z, c.radius);
+      EXPECT_EQ(Corner(*editor->vertexLayer, 8, 6), c.expected);
+    } else {
+      editor->applyBrushToTriangles(c.x, c.z, c.radius);
+      EXPECT_EQ(Corner(*editor->triangleLayer, 8, 6, 0, 2), c.expected);
+    }
+  }
+}
+
+TEST_F(MeshEditPaintTest, LockedSlotsKeepTheirPositionsUnlessShiftWasDown) {
+  struct Case {
+    const char* name;
+    int modifiers;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"without Shift the locked 3s stay", 0, {"7770", "7370", "3770", "0000"}},
+      {"with Shift everything is painted", kModShift, {"7770", "7770", "7770", "0000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor->runToolCommand(kMeshNewBlank);
+    setVertices({"0000", "0300", "3000", "0000"});
+    editor->slots[3].locked = 1;
+    editor->selectedSlot = 7;
+    editor->brushShape = 1;
+    editor->pressModifiers = c.modifiers;
+    editor->beginStroke();
+    editor->applyBrushToVertices(1, 1, 1);
+    editor->endStroke();
+    EXPECT_EQ(Corner(*editor->vertexLayer, 4, 4), c.expected);
+  }
+  // Locked slot 0: nothing at all is painted on an empty layer without Shift.
+  editor->runToolCommand(kMeshNewBlank);
+  editor->slots[0].locked = 1;
+  editor->selectedSlot = 7;
+  editor->pressModifiers = 0;
+  editor->applyBrushToVertices(1, 1, 2);
+  EXPECT_EQ(Corner(*editor->vertexLayer, 4, 4), (std::vector<std::string>{"0000", "0000", "0000", "0000"}));
+  editor->paintMode = 1;
+  editor->applyBrushToTriangles(1, 1, 2);
+  EXPECT_EQ(Corner(*editor->triangleLayer, 4, 4, 0, 2),
+            (std::vector<std::string>{"00000000", "00000000", "00000000", "00000000"}));
+}
+
+TEST_F(MeshEditPaintTest, UndoingAStrokeRestoresItsRectangleExactly) {
+  setVertices({"12000", "00200", "00000", "00000"});
+  editor->selectedSlot = 4;
+  editor->brushShape = 1;
+  editor->beginStroke();
+  // The same positions painted again and again, with two slots.
+  editor->applyBrushToVertices(1, 1, 1);
+  editor->selectedSlot = 5;
+  editor->applyBrushToVertices(2, 1, 1);
+  editor->applyBrushToVertices(2, 1, 1);
+  // During the stroke the backup still holds the state before it.
+  EXPECT_EQ(Corner(*editor->vertexBackup, 5, 4), (std::vector<std::string>{"12000", "00200", "00000", "00000"}));
+  editor->endStroke();
+  const std::vector<std::string> painted = {"45550", "45550", "45550", "00000"};
+  EXPECT_EQ(Corner(*editor->vertexLayer, 5, 4), painted);
+  EXPECT_EQ(Corner(*editor->vertexBackup, 5, 4), painted);
+  EXPECT_EQ(editor->undoHistory.undo(), 1);
+  EXPECT_EQ(Corner(*editor->vertexLayer, 5, 4), (std::vector<std::string>{"12000", "00200", "00000", "00000"}));
+  EXPECT_EQ(Corner(*editor->vertexBackup, 5, 4), Corner(*editor->vertexLayer, 5, 4));
+  EXPECT_EQ(editor->undoHistory.undo(), 0);  // nothing more to undo
+  EXPECT_EQ(editor->undoHistory.redo(), 1);
+  EXPECT_EQ(Corner(*editor->vertexLayer, 5, 4), painted);
+  EXPECT_EQ(editor->undoHistory.redo(), 0);
+}
+
+TEST_F(MeshEditPaintTest, AStrokeThatPaintedNothingRecordsNothing) {
+  setVertices({"1200"});
+  editor->selectedSlot = 4;
+  // Off the mesh the brush position is (-1, -1): nothing is painted, and the
+  // stroke's rectangle stays empty.
+  editor->beginStroke();
+  editor->applyBrushToVertices(-1, -1, 3);
+  editor->endStroke();
+  EXPECT_EQ(editor->undoHistory.undo(), 0);
+  // A stroke after a stroke: its rectangle starts empty again, so undoing it
+  // touches only its own positions.
+  editor->beginStroke();
+  editor->applyBrushToVertices(0, 0, 0.1f);
+  editor->endStroke();
+  editor->vertexLayer->at(5, 5) = 9;  // changed outside any action
+  editor->vertexBackup->at(5, 5) = 9;
+  editor->beginStroke();
+  editor->applyBrushToVertices(3, 0, 0.1f);
+  editor->endStroke();
+  EXPECT_EQ(Corner(*editor->vertexLayer, 4, 1), (std::vector<std::string>{"4204"}));
+  EXPECT_EQ(editor->undoHistory.undo(), 1);
+  EXPECT_EQ(editor->undoHistory.undo(), 1);
+  EXPECT_EQ(Corner(*editor->vertexLayer, 4, 1), (std::vector<std::string>{"1200"}));
+  EXPECT_EQ(editor->vertexLayer->at(5, 5), 9);
+}
+
+TEST_F(MeshEditPaintTest, FillsAreUndoneAndRedoneAsOneAction) {
+  // Column 2 holds 1 from top to bottom: the fill touches that column only.
+  for (int r = 0; r < 64; ++r) editor->vertexLayer->at(2, r) = 1;
+  editor->commitLayers();
+  editor->selectedSlot = 6;
+  editor->fillVertices(1.6f, 30.2f);  // the seed is vertex (2, 30)
+  EXPECT_EQ(Corner(*editor->vertexLayer, 4, 2), (std::vector<std::string>{"0060", "0060"}));
+  EXPECT_EQ(editor->vertexLayer->at(2, 63), 6);
+  EXPECT_EQ(editor->vertexBackup->at(2, 63), 6);
+  EXPECT_TRUE(editor->isDirty());
+  // Filling again with the value the region has records nothing.
+  editor->fillVertices(2, 30);
+  EXPECT_EQ(editor->undoHistory.undo(), 1);
+  for (int r = 0; r < 64; ++r) ASSERT_EQ(editor->vertexLayer->at(2, r), 1) << r;
+  EXPECT_EQ(editor->vertexBackup->at(2, 0), 1);
+  EXPECT_EQ(editor->vertexLayer->at(3, 0), 0);
+  EXPECT_EQ(editor->undoHistory.undo(), 0);
+  EXPECT_EQ(editor->undoHistory.redo(), 1);
+  EXPECT_EQ(editor->vertexLayer->at(2, 17), 6);
+  EXPECT_EQ(editor->vertexLayer->at(1, 17), 0);
+
+  // A triangle fill from the point (0.2, 0.7) of even cell (0, 0), its
+  // triangle 0: the whole empty layer, undone in one step.
+  editor->selectedSlot = 3;
+  editor->fillTriangles(0.2f, 0.7f);
+  EXPECT_EQ(editor->triangleLayer->at(63, 63, 1), 3);
+  EXPECT_EQ(editor->undoHistory.undo(), 1);
+  EXPECT_EQ(editor->triangleLayer->at(63, 63, 1), 0);
+  EXPECT_EQ(editor->triangleBackup->at(0, 0, 0), 0);
+  // Off the mesh a fill does nothing.
+  editor->fillVertices(-1, -1);
+  editor->fillTriangles(-1, -1);
+  EXPECT_EQ(editor->vertexLayer->at(0, 0), 0);
+  EXPECT_EQ(editor->triangleLayer->at(0, 0, 0), 0);
+  // A new action drops the one that could still be redone.
+  EXPECT_EQ(editor->undoHistory.redo(), 1);
+  EXPECT_EQ(editor->undoHistory.undo(), 1);
+  editor->fillVertices(10, 10);
+  EXPECT_EQ(editor->undoHistory.redo(), 0);
+}
+
+TEST_F(MeshEditPaintTest, FillsIgnoreLocksAndANewBlankMapForgetsTheHistory) {
+  editor->slots[0].locked = 1;
+  editor->selectedSlot = 2;
+  editor->fillVertices(0, 0);
+  EXPECT_EQ(editor->vertexLayer->at(40, 40), 2);
+  editor->runToolCommand(kMeshNewBlank);
+  EXPECT_EQ(editor->undoHistory.undo(), 0);
+  EXPECT_EQ(editor->vertexLayer->at(40, 40), 0);
+  EXPECT_EQ(editor->vertexBackup->at(40, 40), 0);
+}
+
+}  // namespace

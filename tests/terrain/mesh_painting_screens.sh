@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# Paints a detail map in the real program the way a person does and checks
+# the saved 'dmap' tag. The synthetic mesh (make_mesh_game ... paint) is flat
+# and its detail map holds slot 3 in the 8 x 8 vertices 28..35 only. Tab shows
+# the brush list, Down picks slot 1 and a drag paints a stroke; a click on
+# slot 2's row and an Alt-click fill the rest; Ctrl+Z and Ctrl+Y undo and
+# redo the fill; a Shift-click locks slot 3 and a stroke of slot 1 across its
+# square leaves it. The right-click tools menu then exports both layers as
+# PNG, imports the vertex image back into both layers, imports a colour table
+# (all through a scripted file dialog), opens and cancels the terrain types
+# dialog and runs every toggle; a double click on slot 4's row edits its
+# texture and description. Ctrl+S saves and the bytes are checked. Every
+# state is kept as a PNG in SHOTS; every wait has a deadline.
+#   mesh_painting_screens.sh VARN64 MAKE_MESH_GAME VARN_CODEX CLOSE_WINDOW RES_DIR SHOTS
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+source "$(dirname "$0")/mesh_session.sh" paint "$@"
+# The file dialogs in the order they come: the save dialog's filter 1 is PNG.
+printf '%s\tfilter=1\n%s\tfilter=1\n%s\n%s\n%s\n' "$work/v.png" "$work/t.png" "$work/v.png" "$work/v.png" \
+  "$work/colors.act" >"$work/dialogs.txt"
+# A colour table of 256 colours: entry k = (k, 255 - k, 7).
+python3 -c "
+import sys
+open(sys.argv[1], 'wb').write(bytes(b for k in range(256) for b in (k, 255 - k, 7)) + bytes([1, 0, 255, 255]))
+" "$work/colors.act"
+
+cd "$work"
+start_program "$varn" "script:$work/dialogs.txt"
+
+# Below the menu bar the editor's frame is (64, 92)-(736, 564).
+view=460x420+70+128  # the 3-D view left of the brush list
+# Brush-list rows are 16 pixels apart, row 0 centred at y 129.
+row_y() { echo $((129 + 16 * $1)); }
+# A drag with the left button along y from x0 to x1, in steps of 10 pixels.
+drag() {
+  local y=$1 x0=$2 x1=$3
+  xdotool mousemove --window "$id" "$x0" "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  for x in $(seq "$x0" 10 "$x1"); do
+    xdotool mousemove --window "$id" "$x" "$y"
+    sleep 0.1
+  done
+  xdotool mouseup 1
+  sleep 0.5
+}
+# The tools menu at (200, 178); its entries lie these many pixels below.
+declare -A entry=([export-vertex]=97 [import-vertex]=77 [export-triangle]=137 [import-triangle]=117
+  [import-clut]=157 [from-terrain]=37 [info]=181 [palette]=201 [wireframe]=221 [detail]=241 [highlighting]=261
+  [brush-shape]=281 [triangle-mode]=301 [animation]=321 [highlight-mode]=341 [switch-tool]=13)
+menu() {
+  shot before-menu
+  xdotool mousemove --window "$id" 200 178 click 3
+  menu_open() { [ "$(differing before-menu "menu-$1" 220x360+202+180)" -gt 20000 ]; }
+  until_shot "menu-$1" menu_open "$1" || fail "no tools menu for $1"
+  xdotool mousemove --window "$id" 260 $((178 + ${entry[$1]})) click 1
+  sleep 0.5
+}
+
+sleep 1
+until_shot browser test -s "$shots/browser.png" || fail "no browser"
+xdotool mousemove --window "$id" 560 164 click 1
+sleep 0.3
+xdotool type --window "$id" --delay 50 Meshes
+sleep 0.3
+key Right
+sleep 0.3
+key Down
+sleep 0.3
+key Return
+shown() { [ "$(pixel "$shots/opened.png" 400 463)" != "$(pixel "$shots/opened.png" 400 328)" ]; }
+until_shot opened shown || fail "the mesh editor did not show the detail map's square"
+
+# Tab: the brush list with the slots' rows.
+key Tab
+list_shown() { [ "$(differing opened brush-list 180x420+545+123)" -gt 5000 ]; }
+until_shot brush-list list_shown || fail "no brush list"
+echo "brush list shown"
+
+# Slot 1 (Down in the list), then a stroke across the lower view.
+key Down
+sleep 0.3
+xdotool mousemove --window "$id" 200 508
+sleep 0.3
+shot before-stroke
+drag 508 200 320
+xdotool mousemove --window "$id" 200 508
+sleep 0.3
+shot stroke
+painted=$(differing before-stroke stroke $view)
+[ "$painted" -gt 1500 ] || fail "the stroke changed only $painted pixels"
+echo "stroke: $painted pixels changed"
+
+# Slot 2 from its row, then an Alt-click fills the empty part of the map.
+xdotool mousemove --window "$id" 620 "$(row_y 2)" click 1
+sleep 0.3
+xdotool mousemove --window "$id" 450 348
+sleep 0.3
+shot before-fill
+filled() { [ "$(differing before-fill fill $view)" -gt 50000 ]; }
+# The first press in the view after a click in the list may only bring the
+# focus back: a person clicks again (a second fill of the filled region
+# records nothing).
+for attempt in 1 2 3; do
+  xdotool keydown alt
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  xdotool keyup alt
+  until_shot fill filled && break
+  [ "$attempt" -lt 3 ] || fail "the fill changed only $(differing before-fill fill $view) pixels"
+done
+echo "fill: $(differing before-fill fill $view) pixels changed"
+
+# Ctrl+Z undoes the fill, Ctrl+Y redoes it.
+key ctrl+z
+undone() { [ "$(differing before-fill undo $view)" -lt 200 ]; }
+until_shot undo undone || fail "Ctrl+Z left $(differing before-fill undo $view) pixels changed"
+key ctrl+y
+redone() { [ "$(differing fill redo $view)" -lt 200 ]; }
+until_shot redo redone || fail "Ctrl+Y left $(differing fill redo $view) pixels different"
+echo "undo and redo of the fill"
+
+# Shift-click locks slot 3, then slot 1 paints across its square.
+xdotool mousemove --window "$id" 620 "$(row_y 1)" click 1
+sleep 0.3
+xdotool keydown shift
+xdotool mousemove --window "$id" 620 "$(row_y 3)" click 1
+xdotool keyup shift
+sleep 0.3
+shot locked
+drag 463 320 480
+xdotool mousemove --window "$id" 200 508
+sleep 0.3
+shot painted-over-lock
+
+# Shift+F3 highlights every slot in its colour: the painted mesh.
+key shift+F3
+sleep 0.5
+shot painted-mesh
+
+# The tools menu: both layers out as PNG, the vertex image back into both.
+menu export-vertex
+menu export-triangle
+[ -s v.png ] && [ -s t.png ] || fail "no exported images: $(ls)"
+identify v.png | grep -q "512x512" || fail "v.png: $(identify v.png)"
+identify v.png | grep -q "PseudoClass\|Palette\|256c" || fail "v.png is not paletted: $(identify v.png)"
+menu import-vertex
+menu import-triangle
+menu import-clut
+sleep 0.5
+shot imported
+
+# Every toggle, twice where it has two states; the highlight mode three times.
+for what in info wireframe detail highlighting brush-shape triangle-mode animation; do
+  menu "$what"
+  menu "$what"
+done
+for _ in 1 2 3; do menu highlight-mode; done
+menu palette
+hidden() { [ "$(differing brush-list palette-hidden 180x420+545+123)" -gt 5000 ]; }
+until_shot palette-hidden hidden || fail "the palette stayed"
+key Tab
+sleep 0.5
+# Switch Tool opens its submenu: "No Tool" then the tool again.
+menu switch-tool
+xdotool mousemove --window "$id" 500 191 click 1
+sleep 0.5
+shot no-tool
+menu switch-tool
+xdotool mousemove --window "$id" 500 211 click 1
+sleep 0.5
+key Tab
+sleep 0.5
+
+# "New Detail Map (From Terrain)": the terrain types dialog, cancelled.
+menu from-terrain
+sleep 0.5
+shot terrain-types
+key Escape
+sleep 0.5
+
+# A double click on slot 4's row (after a click that brings the focus back
+# to the list): the attribute dialog; "Gr" picks Grass, Shift+Tab goes to
+# the description.
+xdotool mousemove --window "$id" 620 "$(row_y 4)" click 1
+sleep 0.6
+shot brush-list-before-dialog
+xdotool click --repeat 2 --delay 80 1
+dialog_open() { [ "$(differing brush-list-before-dialog attributes 400x300+310+230)" -gt 20000 ]; }
+until_shot attributes dialog_open || fail "no attribute dialog"
+
+xdotool type --delay 80 Gr
+sleep 0.3
+xdotool key shift+Tab
+sleep 0.3
+xdotool type --delay 50 meadow
+sleep 0.3
+shot attributes-filled
+xdotool key Return
+sleep 0.5
+shot brush-list-edited
+
+key ctrl+s
+dmap="game/local/detail maps/Test Colors"
+for _ in $(seq 1 50); do [ -s "$dmap" ] && break; sleep 0.2; done
+sleep 0.5
+shot saved
+"$codex" check "$dmap" >check.txt 2>&1 || fail "varn-codex check: $(cat check.txt)"
+python3 - "$dmap" "$work/colors.act" <<'PY' || fail "the detail map's bytes are wrong"
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+act = open(sys.argv[2], 'rb').read()
+body = data[64:]
+width, height, vertex_at, _, triangle_at, _, entry_at = struct.unpack('>7I', body[:28])
+assert (width, height) == (64, 64), (width, height)
+def decode(at, count):
+    out = []
+    while len(out) < count:
+        out += [body[at]] * (body[at + 1] + 1)
+        at += 2
+    assert len(out) == count
+    return out
+v = decode(vertex_at, 64 * 64)
+t = decode(triangle_at, 64 * 64 * 2)
+at = lambda c, r: v[r * 64 + c]
+# No 0 is left: the fill reached every empty vertex.
+values = sorted(set(v))
+assert values == [1, 2, 3], values
+# Slot 3 was locked: its square is whole and nothing else holds 3.
+square = {(c, r) for c in range(28, 36) for r in range(28, 36)}
+threes = {(c, r) for r in range(64) for c in range(64) if at(c, r) == 3}
+assert threes == square, sorted(threes ^ square)
+# The second stroke reached the square from more than one side.
+sides = set()
+for (c, r) in square:
+    for dc, dr, side in ((-1, 0, 'l'), (1, 0, 'r'), (0, -1, 'u'), (0, 1, 'd')):
+        n = (c + dc, r + dr)
+        if n not in square and at(*n) == 1:
+            sides.add(side)
+assert len(sides) >= 2, sides
+ones = sum(1 for x in v if x == 1)
+assert 40 < ones < 1200, ones
+# The vertex image went back into the vertex layer unchanged and into both
+# triangles of every cell.
+for r in range(64):
+    for c in range(64):
+        assert t[(r * 64 + c) * 2] == at(c, r) and t[(r * 64 + c) * 2 + 1] == at(c, r), (c, r)
+entries = [body[entry_at + 64 * k: entry_at + 64 * k + 64] for k in range(128)]
+assert entries[1][:4] == b'gras' and entries[2][:4] == b'rock' and entries[3][:4] == b'rock'
+assert entries[4][:4] == b'gras', entries[4][:4]
+assert entries[4][32:64].split(b'\0')[0] == b'meadow', entries[4][32:64]
+# The imported colour table is the highlight palette: entry k = (k, 255 - k, 7).
+for k in range(128):
+    assert tuple(entries[k][5:8]) == (k, 255 - k, 7), (k, tuple(entries[k][5:8]))
+print('detail map: %d ones, %d twos, the locked square kept, both layers from the image' % (ones, v.count(2)))
+PY
+
+quit_through_quit_box
+echo "quit through the quit box"
