@@ -158,6 +158,9 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   // Export the plate, import it, export it again.
   answer(dir + "/out/first plate.png\tfilter=1");
   menu(CellX(0), CellY(0), 2, 1);
+  // The export runs after the menu closes: wait for its file (a slow, emulated
+  // program may take a while).
+  for (int i = 0; i < 200 && !fs::exists(dir + "/out/first plate.png"); ++i) Sleep(100);
   ASSERT_TRUE(fs::exists(dir + "/out/first plate.png"));
   answer(dir + "/out/first plate.png");
   menu(CellX(0), CellY(0), 0, 2);
