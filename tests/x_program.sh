@@ -61,6 +61,18 @@ until_shot() {
   return 1
 }
 key() { xdotool key --window "$id" "$@"; }
+# Waits (up to 20 s) until the program has written the file $1: it is there,
+# not empty, and its size has settled.
+appears() {
+  local last=0 size
+  for _ in $(seq 1 100); do
+    size=$(stat -c %s "$1" 2>/dev/null || echo 0)
+    [ "$size" -gt 0 ] && [ "$size" = "$last" ] && return 0
+    last=$size
+    sleep 0.2
+  done
+  return 1
+}
 # Pixels that differ between two shots within a geometry WxH+X+Y (scratch
 # files in $work).
 differing() {

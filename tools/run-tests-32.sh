@@ -23,8 +23,4 @@ if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then export QEMU_CPU=${QEMU_CPU:-c
 # The tests that drive the real program wait for what it draws with deadlines
 # made for native speed; under emulation one may miss its deadline on a busy
 # machine, so a failed test gets a second run.
-# Two desktop tests fail under emulation at an image export driven through
-# the program's menus (the exported files never appear); their cause is not
-# found yet, so the 32-bit suite leaves them out until it is.
-bash tools/ctest-under-x.sh "$build" "$jobs" --repeat until-pass:2 \
-  -E '^(test_sequence_desktop|terrain_mesh_painting_screens)$' "$@"
+bash tools/ctest-under-x.sh "$build" "$jobs" --repeat until-pass:2 "$@"

@@ -103,6 +103,19 @@ std::vector<uint8_t> OpaqueCopy(const Bitmap* b) {
   return v;
 }
 
+// Waits up to 20 s for a file the program writes once a menu has closed, and
+// for its size to settle, so it is not read half written.
+bool Appears(const std::string& path) {
+  std::error_code ec;
+  uintmax_t last = 0;
+  for (int i = 0; i < 200; ++i, Sleep(100)) {
+    const uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > 0 && size == last) return true;
+    last = ec ? 0 : size;
+  }
+  return false;
+}
+
 TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   const Bytes original = x256fixture::CollectionBody(0x0A);
   writeCollection(original, 0x0A);
@@ -160,14 +173,13 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   menu(CellX(0), CellY(0), 2, 1);
   // The export runs after the menu closes: wait for its file (a slow, emulated
   // program may take a while).
-  for (int i = 0; i < 200 && !fs::exists(dir + "/out/first plate.png"); ++i) Sleep(100);
-  ASSERT_TRUE(fs::exists(dir + "/out/first plate.png"));
+  ASSERT_TRUE(Appears(dir + "/out/first plate.png"));
   answer(dir + "/out/first plate.png");
   menu(CellX(0), CellY(0), 0, 2);
   shot("plate-imported");
   answer(dir + "/out/second plate.png\tfilter=1");
   menu(CellX(0), CellY(0), 2, 1);
-  ASSERT_TRUE(fs::exists(dir + "/out/second plate.png"));
+  ASSERT_TRUE(Appears(dir + "/out/second plate.png"));
   const Shot first = ReadShot(dir + "/out/first plate.png"), second = ReadShot(dir + "/out/second plate.png");
   EXPECT_FALSE(first.rgb.empty());
   EXPECT_EQ(first.width, second.width);

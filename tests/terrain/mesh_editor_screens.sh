@@ -123,8 +123,7 @@ toggles F5 centres "rgb(255,255,255)" 300 "triangle centres"
 # Ctrl+S writes the detail map as a local 'dmap' tag named after the colour map.
 key ctrl+s
 dmap="game/local/detail maps/Test Colors"
-for _ in $(seq 1 50); do [ -s "$dmap" ] && break; sleep 0.2; done
-[ -s "$dmap" ] || fail "no detail map written: $(ls -R game/local)"
+appears "$dmap" || fail "no detail map written: $(ls -R game/local)"
 shot saved
 "$codex" check "$dmap" >check.txt 2>&1 || fail "varn-codex check: $(cat check.txt)"
 python3 - "$dmap" <<'PY' || fail "the detail map's bytes are wrong"

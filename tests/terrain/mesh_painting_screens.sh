@@ -145,7 +145,7 @@ shot painted-mesh
 # The tools menu: both layers out as PNG, the vertex image back into both.
 menu export-vertex
 menu export-triangle
-[ -s v.png ] && [ -s t.png ] || fail "no exported images: $(ls)"
+appears v.png && appears t.png || fail "no exported images: $(ls)"
 identify v.png | grep -q "512x512" || fail "v.png: $(identify v.png)"
 identify v.png | grep -q "PseudoClass\|Palette\|256c" || fail "v.png is not paletted: $(identify v.png)"
 menu import-vertex
@@ -206,8 +206,7 @@ shot brush-list-edited
 
 key ctrl+s
 dmap="game/local/detail maps/Test Colors"
-for _ in $(seq 1 50); do [ -s "$dmap" ] && break; sleep 0.2; done
-sleep 0.5
+appears "$dmap" || fail "no detail map written: $(ls -R game/local)"
 shot saved
 "$codex" check "$dmap" >check.txt 2>&1 || fail "varn-codex check: $(cat check.txt)"
 python3 - "$dmap" "$work/colors.act" <<'PY' || fail "the detail map's bytes are wrong"
