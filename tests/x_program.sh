@@ -8,7 +8,7 @@
 start_program() {
   CI=1 VARN_DIALOGS="${2:-cancel}" ASAN_OPTIONS=detect_leaks=0 "$1" >stdout.txt 2>stderr.txt &
   pid=$!
-  id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+  id=$(timeout 120 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
   [ -n "$id" ] || fail "no window id"
 }
 

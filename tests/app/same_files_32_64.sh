@@ -13,7 +13,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 abs() { realpath -e "$1" || fail "no $1"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL${name:+ ($name)}: $*" >&2; exit 1; }
 varn32=$(abs "$1") codex32=$(abs "$2") varn64=$(abs "$3") codex64=$(abs "$4") close_window=$(abs "$5") res=$(abs "$6")
 work=$(mktemp -d /tmp/varn-32-64-XXXXXX)
 pid=
@@ -22,6 +22,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/../x_program.sh"
 # Waits up to $1 seconds for the command after it to succeed.
 within() {
   local limit=$1; shift
@@ -34,6 +35,18 @@ within() {
 
 "$codex64" make-demo "$work/demo" >/dev/null
 
+# open_first_tag Y LETTER: in the archive browser's tree, a click at height Y,
+# the group whose name starts with LETTER found by typing it, expanded, and
+# its first tag opened.
+open_first_tag() {
+  xdotool mousemove --window "$id" 600 "$1" click --window "$id" 1
+  sleep 1
+  xdotool type --window "$id" --delay 80 "$2"
+  sleep 1
+  xdotool key --window "$id" --delay 200 Right Down Return
+  sleep 3
+}
+
 # session NAME PROGRAM CODEX: one run in $work/NAME.
 session() {
   local name=$1 program=$2 codex=$3 dir="$work/$1"
@@ -42,50 +55,22 @@ session() {
   cp -r "$work/demo" "$dir/game"
   printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$dir/res/prefs.txt"
   cd "$dir"
-  CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$program" >stdout.txt 2>stderr.txt &
-  pid=$!
-  local id
-  id=$(timeout 120 xdotool search --sync --name '^Varn$' | head -1) || fail "$name: no window named Varn"
+  start_program "$program"
   within 120 grep -qx 'Entering main loop...' varn_log.txt || fail "$name: never reached the main loop"
   sleep 2
-  local w="--window $id"
-  # The text group of the archive browser's tree, its first tag ("Addon Text",
-  # in an archive), opened; typing goes into the text editor.
-  xdotool mousemove $w 600 400 click $w 1
+  # The text group's first tag ("Addon Text", in an archive); typing goes
+  # into the text editor.
+  open_first_tag 400 T
+  xdotool type --window "$id" --delay 80 'Written by both. '
   sleep 1
-  xdotool type $w --delay 80 T
-  sleep 1
-  xdotool key $w --delay 200 Right Down Return
-  sleep 3
-  xdotool type $w --delay 80 'Written by both. '
-  sleep 1
-  xdotool key $w ctrl+s
+  xdotool key --window "$id" ctrl+s
   within 60 test -s "game/local/text/Addon Text" || fail "$name: the text tag was not saved"
-  # The collection references, their first tag opened in its structure
-  # editor, saved with OK (the focused button).
-  xdotool mousemove $w 600 600 click $w 1
-  sleep 1
-  xdotool type $w --delay 80 C
-  sleep 1
-  xdotool key $w --delay 200 Right Down Return
-  sleep 3
-  xdotool key $w Return
+  # The collection references' first tag in its structure editor, saved
+  # with OK (the focused button).
+  open_first_tag 600 C
+  xdotool key --window "$id" Return
   within 60 test -s "game/local/collection references/Hero Reference" || fail "$name: the structure was not saved"
-  # Close button, then "Quit" in the quit box.
-  timeout 10 "$close_window" "$id" || fail "$name: could not send the close request"
-  local i
-  for i in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-    sleep 1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$name: did not quit"
-  set +e
-  wait "$pid"
-  local code=$?
-  set -e
-  pid=
-  [ "$code" = 0 ] || fail "$name: exit code $code: $(cat stderr.txt)"
+  quit_through_quit_box
   "$codex" build game both.vdat 1 1 >/dev/null || fail "$name: varn-codex build failed"
   cd "$work"
 }

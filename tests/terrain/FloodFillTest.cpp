@@ -17,6 +17,22 @@ std::vector<uint8_t> Grid(const std::vector<std::string>& rows) {
   return cells;
 }
 
+// Fills a width x height grid from a seed, recording its runs.
+FloodFill Fill(std::vector<uint8_t>& grid, int width, int height, int seedX, int seedY, uint32_t value,
+               bool triangles = false) {
+  FloodFill fill;
+  fill.data = grid.data();
+  fill.width = width;
+  fill.height = height;
+  fill.seedX = seedX;
+  fill.seedY = seedY;
+  fill.fillValue = value;
+  fill.recordRuns = 1;
+  fill.triangleAdjacency = triangles;
+  fill.run();
+  return fill;
+}
+
 struct FillCase {
   const char* name;
   std::vector<std::string> before;
@@ -61,16 +77,8 @@ TEST(FloodFillTest, FillsTheConnectedRegionAsHandWorked) {
   for (const FillCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> grid = Grid(c.before);
-    FloodFill fill;
-    fill.data = grid.data();
-    fill.width = int(c.before[0].size());
-    fill.height = int(c.before.size());
-    fill.seedX = c.seedX;
-    fill.seedY = c.seedY;
-    fill.fillValue = c.value;
-    fill.recordRuns = 1;
-    fill.triangleAdjacency = c.triangles;
-    fill.run();
+    const FloodFill fill =
+        Fill(grid, int(c.before[0].size()), int(c.before.size()), c.seedX, c.seedY, c.value, c.triangles);
     EXPECT_EQ(grid, Grid(c.after));
     EXPECT_EQ(fill.changed, c.changed);
     if (c.changed) {
@@ -104,15 +112,7 @@ TEST(FloodFillTest, TheLargestGridsKeepTheirSeedsAndRuns) {
   {
     std::vector<uint8_t> grid(size_t(65536) * 2, 0);
     grid[1] = 3;  // splits row 0 into two runs
-    FloodFill fill;
-    fill.data = grid.data();
-    fill.width = 65536;
-    fill.height = 2;
-    fill.seedX = 65535;
-    fill.seedY = 1;
-    fill.fillValue = 9;
-    fill.recordRuns = 1;
-    fill.run();
+    const FloodFill fill = Fill(grid, 65536, 2, 65535, 1, 9);
     EXPECT_EQ(fill.maxX, 65535);
     EXPECT_EQ(fill.runs, (std::vector<uint64_t>{FloodFill::PackRun(1, 0), FloodFill::PackRun(65534, 2),
                                                 FloodFill::PackRun(65536, 65536)}));
@@ -122,14 +122,7 @@ TEST(FloodFillTest, TheLargestGridsKeepTheirSeedsAndRuns) {
   }
   {
     std::vector<uint8_t> grid(65536, 0);
-    FloodFill fill;
-    fill.data = grid.data();
-    fill.width = 1;
-    fill.height = 65536;
-    fill.seedY = 65535;
-    fill.fillValue = 4;
-    fill.recordRuns = 1;
-    fill.run();
+    const FloodFill fill = Fill(grid, 1, 65536, 0, 65535, 4);
     EXPECT_EQ(fill.minY, 0);
     EXPECT_EQ(fill.maxY, 65535);
     EXPECT_EQ(fill.runs.size(), 65536u);
@@ -142,13 +135,7 @@ TEST(FloodFillTest, TheLargestGridsKeepTheirSeedsAndRuns) {
   EXPECT_EQ(FloodFill::RunOffset(last), 0xFFFFFFFFu);
   // A grid wider than a seed can name is refused.
   std::vector<uint8_t> wide(65537, 0);
-  FloodFill fill;
-  fill.data = wide.data();
-  fill.width = 65537;
-  fill.height = 1;
-  fill.fillValue = 1;
-  fill.run();
-  EXPECT_EQ(fill.changed, 0);
+  EXPECT_EQ(Fill(wide, 65537, 1, 0, 0, 1).changed, 0);
   EXPECT_EQ(wide[0], 0);
 }
 

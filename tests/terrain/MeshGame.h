@@ -72,13 +72,17 @@ inline bool WriteMeshGame(const std::string& folder, int chunkColumns, int chunk
   bool ok = WriteTag(local, "meshes", "Test Mesh", MakeFourCC("mesh"), MakeFourCC("tmsh"), MeshBody(mesh), 11) &&
             WriteTag(local, "collections", "Test Colors", MakeFourCC(".256"), kColorMapId, ColorMapBody(colors), 4) &&
             WriteTag(local, "media types", "Test Water", MakeFourCC("medi"), kMediaId, MediaBody(amplitude, frequency), 1);
+  // Two detail textures, "gras" and "rock", for the detail maps' slots.
+  const auto writeTextures = [&] {
+    return WriteTag(local, "detail textures", "Grass", MakeFourCC("dtex"), MakeFourCC("gras"),
+                    terrainfixture::DtexBody(Pattern(64, 64, {100, 100, 100}, {156, 156, 156}, false), 64, 64), 1) &&
+           WriteTag(local, "detail textures", "Rock", MakeFourCC("dtex"), MakeFourCC("rock"),
+                    terrainfixture::DtexBody(Pattern(64, 64, {180, 120, 80}, {90, 60, 40}, true), 64, 64), 1);
+  };
   if (ok && mode == "mismatched-dmap")
     ok = WriteTag(local, "detail maps", "Old Detail", MakeFourCC("dmap"), kColorMapId, DetailMapBody(2, 2), 2);
   if (ok && detail) {
-    ok = WriteTag(local, "detail textures", "Grass", MakeFourCC("dtex"), MakeFourCC("gras"),
-                  terrainfixture::DtexBody(Pattern(64, 64, {100, 100, 100}, {156, 156, 156}, false), 64, 64), 1) &&
-         WriteTag(local, "detail textures", "Rock", MakeFourCC("dtex"), MakeFourCC("rock"),
-                  terrainfixture::DtexBody(Pattern(64, 64, {180, 120, 80}, {90, 60, 40}, true), 64, 64), 1);
+    ok = writeTextures();
     const uint32_t w = uint32_t(chunkColumns * 32), h = uint32_t(chunkRows * 32);
     std::vector<SlotSpec> slots(3);
     slots[1].tagId = MakeFourCC("gras"), slots[1].scale = 31, slots[1].description = "grass";
@@ -97,10 +101,7 @@ inline bool WriteMeshGame(const std::string& folder, int chunkColumns, int chunk
   if (ok && mode == "paint") {
     // A flat mesh with two detail textures and an empty detail map whose
     // slots 1 and 2 name them; slot 3 covers a square in the middle.
-    ok = WriteTag(local, "detail textures", "Grass", MakeFourCC("dtex"), MakeFourCC("gras"),
-                  terrainfixture::DtexBody(Pattern(64, 64, {100, 100, 100}, {156, 156, 156}, false), 64, 64), 1) &&
-         WriteTag(local, "detail textures", "Rock", MakeFourCC("dtex"), MakeFourCC("rock"),
-                  terrainfixture::DtexBody(Pattern(64, 64, {180, 120, 80}, {90, 60, 40}, true), 64, 64), 1);
+    ok = writeTextures();
     const uint32_t w = uint32_t(chunkColumns * 32), h = uint32_t(chunkRows * 32);
     std::vector<SlotSpec> slots(4);
     slots[1].tagId = MakeFourCC("gras"), slots[1].description = "grass";

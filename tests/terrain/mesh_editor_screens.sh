@@ -32,19 +32,7 @@ text="300 70 68 94"        # the info text
 probe_x=400 probe_y=450    # a point of the mesh below the view axis
 shade="100 50 152"         # colour 7 (200, 100, 50) at shade 0, tinted half way to blue
 
-sleep 1
-until_shot browser test -s "$shots/browser.png" || fail "no browser"
-# Open the mesh from the archive browser: click the tag list's first row,
-# type the group's name to find it, expand it, go down to the tag, Return.
-xdotool mousemove --window "$id" 560 164 click 1
-sleep 0.3
-xdotool type --window "$id" --delay 50 Meshes
-sleep 0.3
-key Right
-sleep 0.3
-key Down
-sleep 0.3
-key Return
+open_mesh
 mesh_shown() { close_to "$(pixel "$shots/opened.png" $probe_x $probe_y)" "$shade"; }
 until_shot opened mesh_shown || fail "the mesh editor shows $(pixel "$shots/opened.png" $probe_x $probe_y) at the probe, not $shade"
 echo "mesh shown: $(pixel "$shots/opened.png" $probe_x $probe_y) at ($probe_x, $probe_y)"

@@ -59,17 +59,7 @@ menu() {
   sleep 0.5
 }
 
-sleep 1
-until_shot browser test -s "$shots/browser.png" || fail "no browser"
-xdotool mousemove --window "$id" 560 164 click 1
-sleep 0.3
-xdotool type --window "$id" --delay 50 Meshes
-sleep 0.3
-key Right
-sleep 0.3
-key Down
-sleep 0.3
-key Return
+open_mesh
 shown() { [ "$(pixel "$shots/opened.png" 400 463)" != "$(pixel "$shots/opened.png" 400 328)" ]; }
 until_shot opened shown || fail "the mesh editor did not show the detail map's square"
 

@@ -30,3 +30,20 @@ else
   "$make_game" "$work/game" 2 2 "$mode" || fail "could not write the game folder"
 fi
 printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
+
+# Opens the game's mesh from the archive browser the way a person does: click
+# the tag list's first row, type the group's name to find it, expand it, go
+# down to the tag, Return.
+open_mesh() {
+  sleep 1
+  until_shot browser test -s "$shots/browser.png" || fail "no browser"
+  xdotool mousemove --window "$id" 560 164 click 1
+  sleep 0.3
+  xdotool type --window "$id" --delay 50 Meshes
+  sleep 0.3
+  key Right
+  sleep 0.3
+  key Down
+  sleep 0.3
+  key Return
+}
