@@ -342,5 +342,11 @@ void X256SequenceFrameEdit::drawBackground() {
   const Rect bar{0, H - kFrameBarHeight, W - kFramePanelWidth, H};
   skin->drawBackground(&bar);
   skin->drawBorder(&bar, kBorderTop);
+  // Separators in the gaps after the sequence and the frame combo.
+  for (Window* combo : {static_cast<Window*>(sequenceCombo_), static_cast<Window*>(frameCombo_)}) {
+    const int x = combo->rect().right;
+    const Rect gap{x, H - kFrameBarHeight, x + SkinBorder(), H};
+    skin->drawBorder(&gap, kBorderLeft);
+  }
   EndDraw();
 }
