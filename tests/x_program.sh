@@ -2,6 +2,18 @@
 # (sourced). They expect the program's process id in $pid, its X window id in
 # $id, the close_window helper in $close_window and a fail function.
 
+# Every xdotool command waits afterwards until the program has handled what
+# it sent (settle_window, from the test's environment), so that the steps of
+# a test keep their order however slowly the program runs.
+xdotool() {
+  command xdotool "$@" || return
+  settle
+}
+settle() {
+  [ -n "${id:-}" ] && [ -n "${VARN_SETTLE_WINDOW:-}" ] || return 0
+  "$VARN_SETTLE_WINDOW" "$id" 60 2>/dev/null || true
+}
+
 # Starts the program in the current folder (its res/ folder there) with every
 # dialog cancelled, or answered as VARN_DIALOGS in $2 says; sets $pid, and $id
 # once its window is there.

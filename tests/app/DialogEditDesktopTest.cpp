@@ -159,6 +159,9 @@ class DialogEditDesktop : public ::testing::Test {
 
   void xdo(const std::string& args) {
     ASSERT_EQ(Shell("timeout 10 xdotool " + args), 0) << args;
+    // Wait until the program has handled it, however slowly it runs.
+    if (const char* tool = std::getenv("VARN_SETTLE_WINDOW"))
+      Shell(std::string("'") + tool + "' " + window + " 60 2>/dev/null");
   }
   void keys(const std::string& names) { xdo("key --window " + window + " --delay 40 " + names); }
   void typeText(const std::string& text) { xdo("type --window " + window + " --delay 60 '" + text + "'"); }

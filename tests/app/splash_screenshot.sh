@@ -11,7 +11,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 varn=$1 codex=$2 close_window=$3 res=$4
 source "$(dirname "$0")/program_session.sh" "$codex" "$res" demo-game
-source "$(dirname "$0")/../x_program.sh"
 printf 'VyrmPath "demo-game/"\nShowSplash 2\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"

@@ -45,6 +45,13 @@ inline Bytes ReadFileBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Waits until the program has handled the input sent to its window so far,
+// however slowly it runs (settle_window, from the test's environment).
+inline void Settle(const std::string& window) {
+  if (const char* tool = std::getenv("VARN_SETTLE_WINDOW"))
+    Shell(std::string("'") + tool + "' " + window + " 60 2>/dev/null");
+}
+
 inline void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class X256Desktop : public ::testing::Test {
@@ -116,6 +123,7 @@ class X256Desktop : public ::testing::Test {
   void xdo(const std::string& args) {
     ASSERT_EQ(Shell("timeout 20 xdotool " + args), 0) << args;
     Sleep(250);
+    Settle(window);
   }
   void key(const std::string& keys) { xdo("key --window " + window + " --delay 80 " + keys); }
   void type(const std::string& text) { xdo("type --window " + window + " --delay 60 '" + text + "'"); }

@@ -17,7 +17,6 @@ varn=$1 codex=$2 close_window=$3 read_collection=$4 res=$5 shots=$6
 tests=$(cd "$(dirname "$0")/.." && pwd)
 # The scratch installation folder $work with the demo game "game", fail().
 source "$tests/app/program_session.sh" "$codex" "$res" game
-source "$tests/x_program.sh"
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
