@@ -19,7 +19,7 @@ struct SequenceGridCell {
   int32_t row = 0;
 };
 
-// Columns of the sequence's grid: stored views + 1.
+// Columns of the sequence's grid: views with cells + 1.
 int SequenceGridColumns(const Sequence& sequence);
 
 // Whether one bitmap of the payload kind from the payload's collection may

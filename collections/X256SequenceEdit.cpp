@@ -232,8 +232,8 @@ void X256SequenceEdit::refresh() {
 
   setText(sequence_->name);
   const int views = sequence_->viewCount();
-  const int stored = std::min<int>(sequence_->storedViewCount(), views);
-  const int columns = stored + 1;
+  const int stored = sequence_->cellViewCount();
+  const int columns = SequenceGridColumns(*sequence_);
   const int frames = sequence_->frameCount();
   grid_->deselectAll();
   gridItems_.assign(static_cast<size_t>(frames * columns), SequenceGridItem{});

@@ -189,19 +189,15 @@ void X256SequenceEdit::exportBitmaps(bool alphas) {
   int format = 0;
   if (!ChooseFolder("Choose a destination folder", &folder, &format, kFileKindImage, nullptr)) return;
   const char* extension = GetFileFormatExtension(static_cast<uint32_t>(format));
-  const int frames = sequence_->frameCount();
-  const int stored = std::min<int>(sequence_->storedViewCount(), sequence_->viewCount());
-  for (int f = 0; f < frames; ++f) {
-    for (int v = 0; v < stored; ++v) {
-      const Bitmap* b = sequence_->cellBitmap(static_cast<uint32_t>(f), static_cast<uint32_t>(v));
-      if (b == nullptr) continue;
-      DiskFile file(
-          WithFileExtension(folder + FormatString("Frame #%02d, view #%02d%s", f, v, alphas ? " alpha" : ""), extension));
-      file.kind = kFileKindImage;
-      file.format = static_cast<uint32_t>(format);
-      if (alphas) ExportBitmapAlpha(b, &file);
-      else ExportBitmapImage(collection_, b, &file);
-    }
+  for (const SequenceGridCell& c : SequenceCellOrder(*sequence_, true)) {
+    const Bitmap* b = sequence_->cellBitmap(static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column));
+    if (b == nullptr) continue;
+    DiskFile file(WithFileExtension(
+        folder + FormatString("Frame #%02d, view #%02d%s", c.row, c.column, alphas ? " alpha" : ""), extension));
+    file.kind = kFileKindImage;
+    file.format = static_cast<uint32_t>(format);
+    if (alphas) ExportBitmapAlpha(b, &file);
+    else ExportBitmapImage(collection_, b, &file);
   }
 }
 
@@ -212,6 +208,6 @@ bool X256SequenceEdit::exportPlate(bool alphas) {
   std::vector<const Bitmap*> list;
   for (const SequenceGridCell& c : SequenceCellOrder(*sequence_, true))
     list.push_back(sequence_->cellBitmap(static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column)));
-  const uint32_t perRow = std::min<uint32_t>(sequence_->storedViewCount(), sequence_->viewCount());
+  const uint32_t perRow = sequence_->cellViewCount();
   return ExportBitmapPlate(collection_, list, &file, alphas ? 1 : 0, perRow) != 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "collections/SequenceDrop.h"
 #include "collections/X256Edit.h"
 #include "collections/X256SequenceFrameView.h"
 #include "core/StringUtil.h"
@@ -129,13 +130,11 @@ X256SequenceFrameEdit::X256SequenceFrameEdit(X256Edit* editor, Sequence* sequenc
 
   // Large enough for the largest bitmap of the sequence.
   int w = kFrameViewMinimum, h = kFrameViewMinimum;
-  const int stored = std::min<int>(sequence->storedViewCount(), sequence->viewCount());
-  for (int f = 0; f < sequence->frameCount(); ++f)
-    for (int v = 0; v < stored; ++v)
-      if (const Bitmap* b = sequence->cellBitmap(static_cast<uint32_t>(f), static_cast<uint32_t>(v))) {
-        w = std::max<int>(w, b->width);
-        h = std::max<int>(h, b->height);
-      }
+  for (const SequenceGridCell& c : SequenceCellOrder(*sequence, true))
+    if (const Bitmap* b = sequence->cellBitmap(static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column))) {
+      w = std::max<int>(w, b->width);
+      h = std::max<int>(h, b->height);
+    }
   const int extra = SkinBorder() + SkinScrollBar();
   setClientSize(w + kFramePanelWidth + extra, h + kFrameBarHeight + extra);
   clampToDesktop();
