@@ -459,8 +459,7 @@ void X256BitmapBrowser::cropBitmaps(const std::vector<Bitmap*>& list, const char
   }
   // The rows show the new sizes before the report's modal loop draws.
   if (cropped > 0) refreshAfterChange();
-  const std::string report =
-      FormatString("%d bitmap%s cropped (%d pixels removed).", cropped, WasOrWere(cropped), pixels);
+  const std::string report = CropAllReport(CropAllResult{cropped, pixels, 0});
   ShowMessageBox("", report.c_str(), "OK", static_cast<const char*>(nullptr));
 }
 
@@ -471,7 +470,7 @@ void X256BitmapBrowser::uncropBitmaps(const std::vector<Bitmap*>& list) {
     return;
   const int size = ParseUncropSize(text);
   if (size < 1 || size > 4096) {
-    ShowMessageBox("Error", "Invalid size for uncropping.", "OK", static_cast<const char*>(nullptr));
+    ShowErrorBox("Invalid size for uncropping.");
     return;
   }
   if (!checkNotOpen(list, "cropping")) return;

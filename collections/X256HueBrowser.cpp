@@ -99,9 +99,7 @@ void X256HueBrowser::deleteSelected() {
   for (HueChange* hue : list) {
     for (X256HueEdit* editor : openEditors_) {
       if (editor->hueChange() != hue) continue;
-      const std::string text =
-          FormatString("The hue change \"%s\" is currently open. Please close it before deleting.", hue->name);
-      ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+      ShowErrorBox("The hue change \"%s\" is currently open. Please close it before deleting.", hue->name);
       return;
     }
   }

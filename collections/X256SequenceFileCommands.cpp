@@ -23,8 +23,7 @@
 namespace {
 
 void ShowCountError(uint32_t files, size_t expected) {
-  const std::string text = FormatString("%u bitmaps were seleced, expected %zu", files, expected);
-  ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+  ShowErrorBox("%u bitmaps were seleced, expected %zu", files, expected);
 }
 
 bool LoadAll(DiskFileArray& files, int (DiskFile::*loader)()) {
