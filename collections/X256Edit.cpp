@@ -99,7 +99,7 @@ void X256Edit::onResized() {
 }
 
 int X256Edit::onKey(Event* event) {
-  if (event->w[0] == 'T' && event->w[1] != 0 && (event->w[2] & kModCtrl)) {
+  if (IsHighResToggleKey(event)) {
     toggleHighResFrames();
     return 1;
   }
@@ -170,6 +170,10 @@ void X256Edit::updateOptimizePermission() {
   const bool open = bitmapBrowser_->hasOpenWindows() || shadowBrowser_->hasOpenWindows() ||
                     sequenceBrowser_->hasOpenEditors();
   optimizeEdit_->setAllowed(open ? 0 : 1);
+}
+
+bool IsHighResToggleKey(const Event* event) {
+  return event->w[0] == 'T' && event->w[1] != 0 && (event->w[2] & kModCtrl);
 }
 
 void AddCollectionEditors() { AddBuiltInEditor(MakeFourCC(".256"), MakeX256Edit); }
