@@ -26,10 +26,14 @@ void ShowCountError(uint32_t files, size_t expected) {
   ShowErrorBox("%u bitmaps were seleced, expected %zu", files, expected);
 }
 
-bool LoadAll(DiskFileArray& files, int (DiskFile::*loader)()) {
-  for (uint32_t i = 0; i < files.length; ++i)
-    if (!(files[i].*loader)()) return false;
-  return true;
+// Shows bitmaps[k] in the cell of order[k], for every k of order.
+void AssignCellBitmaps(const Collection& collection, Sequence* sequence, const std::vector<SequenceGridCell>& order,
+                       const std::vector<Bitmap*>& bitmaps) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    FrameCell& cell = sequence->cell(static_cast<uint32_t>(order[k].row), static_cast<uint32_t>(order[k].column));
+    cell.bitmap = bitmaps[k];
+    cell.bitmapIndex = static_cast<int16_t>(collection.indexOfBitmap(bitmaps[k]));
+  }
 }
 
 }  // namespace
@@ -87,7 +91,7 @@ void X256SequenceEdit::importBitmaps(bool viewsThenFrames) {
     ShowCountError(files.length, order.size());
     return;
   }
-  if (!LoadAll(files, &DiskFile::loadPalettedImage)) return;
+  if (!files.loadAll(&DiskFile::loadPalettedImage)) return;
   // Every bitmap is added before any cell changes: a failure part-way keeps
   // the bitmaps made so far in the collection and the cells as they were.
   std::vector<Bitmap*> made;
@@ -99,11 +103,7 @@ void X256SequenceEdit::importBitmaps(bool viewsThenFrames) {
     }
     made.push_back(b);
   }
-  for (size_t k = 0; k < order.size(); ++k) {
-    FrameCell& cell = sequence_->cell(static_cast<uint32_t>(order[k].row), static_cast<uint32_t>(order[k].column));
-    cell.bitmap = made[k];
-    cell.bitmapIndex = static_cast<int16_t>(collection_->indexOfBitmap(made[k]));
-  }
+  AssignCellBitmaps(*collection_, sequence_, order, made);
   afterImport();
 }
 
@@ -121,11 +121,7 @@ bool X256SequenceEdit::importPlate() {
     bitmapsAdded.emit();
     return false;
   }
-  for (size_t k = 0; k < order.size(); ++k) {
-    FrameCell& cell = sequence_->cell(static_cast<uint32_t>(order[k].row), static_cast<uint32_t>(order[k].column));
-    cell.bitmap = made[k];
-    cell.bitmapIndex = made[k] ? static_cast<int16_t>(collection_->indexOfBitmap(made[k])) : int16_t{-1};
-  }
+  AssignCellBitmaps(*collection_, sequence_, order, made);
   afterImport();
   return true;
 }
@@ -157,7 +153,7 @@ void X256SequenceEdit::importAlphas(bool viewsThenFrames) {
     ShowCountError(files.length, order.size());
     return;
   }
-  if (!LoadAll(files, &DiskFile::loadGreyscaleImage)) return;
+  if (!files.loadAll(&DiskFile::loadGreyscaleImage)) return;
   int replaced = 0;
   for (uint32_t k = 0; k < files.length; ++k) {
     if (!ApplyAlphaMask(collection_, bitmaps[k], &files[k])) break;
