@@ -35,8 +35,6 @@ X256FlagsEdit::X256FlagsEdit(Collection* collection, uint32_t windowFlags, Windo
   refresh();
 }
 
-X256FlagsEdit::~X256FlagsEdit() = default;
-
 void X256FlagsEdit::refresh() {
   for (int i = 0; i < 6; ++i) boxes_[static_cast<size_t>(i)]->setState((collection_->flags >> i) & 1, 1);
 }
