@@ -292,13 +292,7 @@ void X256SequenceEdit::DrawCell(Window* owner, Rect* inner, void* userData) {
   if (b == nullptr) return;
   const int mirror = item->shadow ? static_cast<int>((item->shadow->flags >> 1) & 3)
                                   : static_cast<int>(item->cell->flags & 3);
-  const int side = inner->right - inner->left;
-  uint32_t w = 0, h = 0;
-  FitSizeInSquare(static_cast<uint32_t>(b->width), static_cast<uint32_t>(b->height), &w, &h,
-                  static_cast<uint32_t>(side));
-  self->collection_->drawBitmap(b, mirror, inner->left + (side - static_cast<int>(w)) / 2,
-                                inner->top + (side - static_cast<int>(h)) / 2, static_cast<int>(w),
-                                static_cast<int>(h));
+  DrawBitmapInSquare(*self->collection_, *b, mirror, *inner);
 }
 
 void X256SequenceEdit::BeginDrag(Window* owner, GridWindow* grid, int index) {
@@ -322,10 +316,7 @@ void X256SequenceEdit::BeginDrag(Window* owner, GridWindow* grid, int index) {
     SequenceFrame* frame = item.shadow ? &self->sequence_->frame(static_cast<uint32_t>(i / columns)) : nullptr;
     auto* data = new BitmapDDData(item.shadow ? kDragShadowBitmap : kDragColorBitmap, self->collection_, b,
                                   item.cell, frame);
-    uint32_t w = 0, h = 0;
-    FitSizeInSquare(static_cast<uint32_t>(b->width), static_cast<uint32_t>(b->height), &w, &h, 48);
-    data->dragWidth = static_cast<int32_t>(w);
-    data->dragHeight = static_cast<int32_t>(h);
+    data->fitDragSize(48);
     if (gridPayload) {
       gridPayload->items.emplace_back(data);
       gridPayload->positions.push_back(GridPosition{i % columns, i / columns});
