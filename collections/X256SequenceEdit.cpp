@@ -41,14 +41,6 @@ TextBox* FieldAt(Window* parent, int type, int x, int y) {
   return field;
 }
 
-CheckBox* CheckAt(Window* parent, const char* text, int x, int y) {
-  auto* box = new CheckBox(parent, 0);
-  box->setText(text);
-  box->sizeToFit();
-  box->moveTo(x, y);
-  return box;
-}
-
 // The field text of a sound tag: empty for none (all bits set).
 std::string SoundTagText(uint32_t code) { return code == 0xFFFFFFFFu ? "" : FourCCToText(code).text; }
 
@@ -149,12 +141,12 @@ X256SequenceEdit::X256SequenceEdit(X256Edit* editor, Sequence* sequence)
     next(soundFields_[i], 10);
   }
 
-  useMirroringBox_ = CheckAt(this, "Use Mirroring", 12, y3);
-  horzMirrorBox_ = CheckAt(this, "Horz. Mirror", RightOf(useMirroringBox_) + 32, y3);
-  bitmapIs3DBox_ = CheckAt(this, "Bitmap Is 3D", RightOf(horzMirrorBox_) + 32, y3);
-  shadowIsLightBox_ = CheckAt(this, "Shadow Is Light", RightOf(bitmapIs3DBox_) + 32, y3);
-  noRotationBox_ = CheckAt(this, "No Rotation", 12, y4);
-  vertMirrorBox_ = CheckAt(this, "Vert. Mirror", horzMirrorBox_->rect().left, y4);
+  useMirroringBox_ = CreateCheckBox(this, 0, "Use Mirroring", 12, y3);
+  horzMirrorBox_ = CreateCheckBox(this, 0, "Horz. Mirror", RightOf(useMirroringBox_) + 32, y3);
+  bitmapIs3DBox_ = CreateCheckBox(this, 0, "Bitmap Is 3D", RightOf(horzMirrorBox_) + 32, y3);
+  shadowIsLightBox_ = CreateCheckBox(this, 0, "Shadow Is Light", RightOf(bitmapIs3DBox_) + 32, y3);
+  noRotationBox_ = CreateCheckBox(this, 0, "No Rotation", 12, y4);
+  vertMirrorBox_ = CreateCheckBox(this, 0, "Vert. Mirror", horzMirrorBox_->rect().left, y4);
 
   framesField_->setInt(h.frames);
   viewsField_->setInt(h.views);
