@@ -124,12 +124,7 @@ bool X256Edit::readBody(FILE* stream, TagHeader* header) {
     return false;
   }
   if (IsKeyDown(kKeyCtrl)) {
-    ShadowParameters parameters;
-    parameters.scale = 1.0f;
-    parameters.sunElevation = 35.0f;
-    parameters.sunYaw = 45.0f;
-    parameters.maxDarkness = 0.8f;
-    parameters.maxFalloff = 0.5f;
+    const ShadowParameters parameters;  // the defaults: scale 1, sun at 35 and 45 degrees
     for (uint32_t s = 0; s < collection_->sequenceCount(); ++s) {
       const uint32_t frames = collection_->sequence(s)->frameCount();
       for (uint32_t f = 0; f < frames; ++f) collection_->generateShadows(s, f, parameters);
