@@ -77,14 +77,9 @@ AutoCollectionDialog::AutoCollectionDialog() {
   browseButton->setText("...");
   browseButton->setBounds(416, 42, 64, h);
   browseButton->clicked.connect(this, &AutoCollectionDialog::browseFolder);
-  invertAlphasBox = new CheckBox(this, -1);
-  invertAlphasBox->setText("Invert Alphas");
-  invertAlphasBox->sizeToFit();
-  invertAlphasBox->moveTo(12, 102);
-  framesThenViewsBox = new CheckBox(this, -1);
-  framesThenViewsBox->setText("Frames Then Views Ordering");
-  framesThenViewsBox->sizeToFit();
-  framesThenViewsBox->moveTo(12 + invertAlphasBox->frameWidth() + 24, 102);
+  invertAlphasBox = CreateCheckBox(this, -1, "Invert Alphas", 12, 102);
+  framesThenViewsBox =
+      CreateCheckBox(this, -1, "Frames Then Views Ordering", 12 + invertAlphasBox->frameWidth() + 24, 102);
 
   nameField->setTabNext(tagidField);
   tagidField->setTabNext(folderField);

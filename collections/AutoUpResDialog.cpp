@@ -69,18 +69,10 @@ AutoUpResDialog::AutoUpResDialog() {
   objectScaleLabel = label("Object Scale:", 12, 3 * d + 48);
   objectScaleField = field(kTextRealField, 152, 3 * d + 48, 64);
   objectScaleField->setReal(1.0f);
-  invertAlphasBox = new CheckBox(this, -1);
-  invertAlphasBox->setText("Invert Alphas");
-  invertAlphasBox->sizeToFit();
-  invertAlphasBox->moveTo(12, 4 * d + 60);
-  framesThenViewsBox = new CheckBox(this, -1);
-  framesThenViewsBox->setText("Frames Then Views Ordering");
-  framesThenViewsBox->sizeToFit();
-  framesThenViewsBox->moveTo(12 + invertAlphasBox->frameWidth() + 24, 4 * d + 60);
-  preserveAlignmentBox = new CheckBox(this, -1);
-  preserveAlignmentBox->setText("Preserve Render Alignment");
-  preserveAlignmentBox->sizeToFit();
-  preserveAlignmentBox->moveTo(292, 3 * d + 48);
+  invertAlphasBox = CreateCheckBox(this, -1, "Invert Alphas", 12, 4 * d + 60);
+  framesThenViewsBox =
+      CreateCheckBox(this, -1, "Frames Then Views Ordering", 12 + invertAlphasBox->frameWidth() + 24, 4 * d + 60);
+  preserveAlignmentBox = CreateCheckBox(this, -1, "Preserve Render Alignment", 292, 3 * d + 48);
 
   collectionBox->setTabNext(folderField);
   folderField->setTabNext(browseButton);

@@ -1,7 +1,5 @@
 #include "collections/CollectionOptimize.h"
 
-#include <cstdio>
-#include <cstring>
 #include <set>
 
 #include "core/StringUtil.h"
@@ -13,8 +11,6 @@ namespace {
 bool SameBitmap(const Bitmap& a, const Bitmap& b) {
   return a.width == b.width && a.height == b.height && a.flags == b.flags && a.data == b.data;
 }
-
-uint32_t PowerOfTwoAtLeast(uint32_t x) { return x == 0 ? 0 : NextPowerOfTwo(x); }
 
 }  // namespace
 
@@ -128,7 +124,7 @@ RuntimeSize ComputeRuntimeSize(const Collection& collection) {
     const Bitmap* b = collection.bitmap(i);
     const uint32_t w = static_cast<uint32_t>(b->width), h = static_cast<uint32_t>(b->height);
     exact += w * h;
-    padded += PowerOfTwoAtLeast(w) * PowerOfTwoAtLeast(h);
+    padded += NextPowerOfTwo(w) * NextPowerOfTwo(h);
   }
   const double mb = 1.0 / 1048576.0;
   RuntimeSize size;

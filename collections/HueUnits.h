@@ -8,8 +8,11 @@ struct HueChange;
 
 // Whole degrees of a hue stored as a fraction of 65536 (truncated).
 inline int HueDegrees(uint16_t value) { return static_cast<int>(value * 360u / 65536u); }
-// The stored hue of whole degrees d (truncated; 360 degrees gives 0).
-inline uint16_t HueValueOfDegrees(int degrees) { return static_cast<uint16_t>(degrees * 65536 / 360); }
+// The stored hue of whole degrees d (truncated; any whole number of turns
+// wraps round, so 360 degrees gives 0).
+inline uint16_t HueValueOfDegrees(int32_t degrees) {
+  return static_cast<uint16_t>(static_cast<uint64_t>(int64_t{degrees} * 65536 / 360) & 0xFFFF);
+}
 // Percentage shown for a saturation stored as a fraction of 65535.
 inline int SaturationPercent(uint16_t value) { return static_cast<int>(value * 100u / 65535u); }
 // The saturation to store for an entered percentage: 65535 from 100 on,

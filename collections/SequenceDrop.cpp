@@ -1,26 +1,22 @@
 #include "collections/SequenceDrop.h"
 
-#include <algorithm>
-
 #include "images/BitmapGridDDData.h"
 #include "images/Collection.h"
 
-int SequenceGridColumns(const Sequence& sequence) { return sequence.storedViewCount() + 1; }
+int SequenceGridColumns(const Sequence& sequence) { return sequence.cellViewCount() + 1; }
 
 bool AcceptsBitmapDrop(const Collection* collection, const Sequence& sequence, const BitmapDDData& item, int column,
                        int row) {
   if (item.collection != collection) return false;
   if (row < 0 || row >= sequence.frameCount()) return false;
   if (column < 0 || column >= SequenceGridColumns(sequence)) return false;
-  // A mirrored sequence whose view count is 0 still answers 1 stored view.
-  if (column > 0 && column - 1 >= sequence.viewCount()) return false;
   return item.type == (column == 0 ? kDragShadowBitmap : kDragColorBitmap);
 }
 
 bool GridDropTargets(const Collection* collection, const Sequence& sequence, const BitmapGridDDData& payload,
                      int column, int row, std::vector<SequenceGridCell>* out) {
   out->clear();
-  const int stored = sequence.storedViewCount();
+  const int stored = sequence.cellViewCount();
   for (size_t j = 0; j < payload.items.size(); ++j) {
     SequenceGridCell target;
     if (payload.source == 1) {
@@ -94,7 +90,7 @@ bool DropOnSequenceGrid(Collection* collection, Sequence* sequence, Window::Drag
 std::vector<SequenceGridCell> SequenceCellOrder(const Sequence& sequence, bool viewsThenFrames) {
   std::vector<SequenceGridCell> out;
   const int frames = sequence.frameCount();
-  const int stored = std::min<int>(sequence.storedViewCount(), sequence.viewCount());
+  const int stored = sequence.cellViewCount();
   if (viewsThenFrames) {
     for (int f = 0; f < frames; ++f)
       for (int v = 0; v < stored; ++v) out.push_back({v, f});

@@ -1,5 +1,5 @@
 // Where bitmaps dragged onto the grid of a sequence editor land. The grid has
-// one row per frame and stored view count + 1 columns: column 0 is the
+// one row per frame and Sequence::cellViewCount + 1 columns: column 0 is the
 // frame's shadow, column c the cell of view c - 1. The checks and the
 // assignment are kept free of windows so that they are tested headless.
 #pragma once
@@ -19,7 +19,7 @@ struct SequenceGridCell {
   int32_t row = 0;
 };
 
-// Columns of the sequence's grid: stored views + 1.
+// Columns of the sequence's grid: views with cells + 1.
 int SequenceGridColumns(const Sequence& sequence);
 
 // Whether one bitmap of the payload kind from the payload's collection may

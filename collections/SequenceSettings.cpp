@@ -6,6 +6,7 @@
 
 #include "core/DynArray.h"
 #include "core/FileSystem.h"
+#include "core/StringUtil.h"
 
 namespace {
 
@@ -14,16 +15,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool ScriptKeyIs(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+bool ScriptKeyIs(const std::string& key, const char* name) {
+  return key.size() == std::strlen(name) && CompareNoCase(key.c_str(), name) == 0;
 }
 
 bool ReadScriptDecimal(const char* text, size_t size, size_t* pos, int32_t* out) {
@@ -80,7 +73,6 @@ double ParseScriptReal(const std::string& value, size_t* end) {
 namespace {
 
 float ScriptFloat(const std::string& value) { return static_cast<float>(ParseScriptReal(value, nullptr)); }
-
 
 int32_t TransferModeByName(const std::string& value) {
   static const struct {

@@ -10,6 +10,7 @@
 #include "collections/UpResJob.h"
 #include "core/Log.h"
 #include "core/PathUtil.h"
+#include "core/StringUtil.h"
 #include "images/Collection.h"
 #include "platform/Platform.h"
 
@@ -56,9 +57,7 @@ bool UpRes(Tag* tag, const std::string& renderFolder, double targetScale, double
   TagHeader header;
   GetTagHeader(tag, &header);
   const std::string tagName(header.name, strnlen(header.name, sizeof header.name));
-  char name[160];
-  std::snprintf(name, sizeof name, "UpRes %d (%s)", g_runCount++, tagName.c_str());
-  const std::string channel = name;
+  const std::string channel = FormatString("UpRes %d (%s)", g_runCount++, tagName.c_str());
   const char* ch = channel.c_str();
   LogToChannel(kLogInfo, ch, "****************** Begin UpRes log for '%s' ******************\n", tagName.c_str());
 

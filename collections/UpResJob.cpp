@@ -187,7 +187,7 @@ bool UpResJob::scanSequence(uint32_t index) {
   const char* ch = channel.c_str();
   Sequence* sequence = collection->sequence(index);
   const std::string name = sequence->name;
-  const uint32_t views = sequence->storedViewCount(), frames = sequence->frameCount();
+  const uint32_t views = sequence->cellViewCount(), frames = sequence->frameCount();
   // The name is made safe so that no sequence reaches outside the folder.
   const std::string sequenceFolder = folder + SafeFileName(name) + "/";
   std::vector<std::string> renders;
@@ -281,7 +281,7 @@ bool UpResJob::scanSequence(uint32_t index) {
 
 void UpResJob::recoverFromOtherSequences(uint32_t index) {
   Sequence* sequence = collection->sequence(index);
-  const uint32_t views = sequence->storedViewCount(), frames = sequence->frameCount();
+  const uint32_t views = sequence->cellViewCount(), frames = sequence->frameCount();
   int copies = 0, visited = 0;
   const HighResInstance* first = nullptr;
   bool sizeReported = false;
@@ -453,7 +453,7 @@ void UpResJob::locateRegistrationPoint(HighResInstance& instance) const {
 }
 
 void UpResJob::alignSequence(Sequence* sequence, int32_t type) {
-  const uint32_t views = sequence->storedViewCount(), frames = sequence->frameCount();
+  const uint32_t views = sequence->cellViewCount(), frames = sequence->frameCount();
   struct Sum {
     double x = 0, y = 0;
     int n = 0;

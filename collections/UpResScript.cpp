@@ -2,21 +2,17 @@
 
 #include <cstring>
 
+#include "collections/HueUnits.h"
 #include "collections/SequenceSettings.h"
 #include "core/DynArray.h"
 #include "core/FileSystem.h"
 
 namespace {
 
-// Degrees to a fraction of 65536 of the circle, truncated; any whole number
-// of turns wraps round.
-uint16_t HueOfDegrees(int32_t degrees) {
-  return static_cast<uint16_t>(static_cast<uint64_t>(int64_t{degrees} * 65536 / 360) & 0xFFFF);
-}
-
 // Percent to the 16-bit minimum saturation: 100 or more is 65535, else
-// percent x 65535 / 100 + 1, held at 0 for negative percentages.
-uint16_t SaturationOfPercent(int32_t percent) {
+// percent x 65535 / 100 + 1, held at 0 for negative percentages (unlike
+// the hue change editor's SaturationOfPercent, which stores 1 for them).
+uint16_t ScriptSaturationOfPercent(int32_t percent) {
   if (percent >= 100) return 65535;
   const int64_t value = int64_t{percent} * 65535 / 100 + 1;
   return static_cast<uint16_t>(value < 0 ? 0 : value);
@@ -40,10 +36,10 @@ bool ParseHueChangeValue(const std::string& value, HueChange* hue) {
     while (pos < value.size() && (value[pos] == ' ' || value[pos] == '\t')) ++pos;
     if (!ReadScriptDecimal(value.data(), value.size(), &pos, &n)) return false;
   }
-  parsed.startHue = HueOfDegrees(numbers[0]);
-  parsed.medianHue = HueOfDegrees(numbers[1]);
-  parsed.endHue = HueOfDegrees(numbers[2]);
-  parsed.minSaturation = SaturationOfPercent(numbers[3]);
+  parsed.startHue = HueValueOfDegrees(numbers[0]);
+  parsed.medianHue = HueValueOfDegrees(numbers[1]);
+  parsed.endHue = HueValueOfDegrees(numbers[2]);
+  parsed.minSaturation = ScriptSaturationOfPercent(numbers[3]);
   *hue = parsed;
   return true;
 }

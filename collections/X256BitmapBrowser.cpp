@@ -205,14 +205,7 @@ void X256BitmapBrowser::selectRow(int row) {
 void X256BitmapBrowser::DrawGridItem(Window* owner, Rect* inner, void* userData) {
   const auto* page = static_cast<X256BitmapBrowser*>(owner);
   const auto* b = static_cast<const Bitmap*>(userData);
-  if (b == nullptr) return;
-  const int side = inner->right - inner->left;
-  uint32_t w = 0, h = 0;
-  FitSizeInSquare(static_cast<uint32_t>(b->width), static_cast<uint32_t>(b->height), &w, &h,
-                  static_cast<uint32_t>(side));
-  page->collection_->drawBitmap(b, 0, inner->left + (side - static_cast<int>(w)) / 2,
-                                inner->top + (side - static_cast<int>(h)) / 2, static_cast<int>(w),
-                                static_cast<int>(h));
+  if (b != nullptr) DrawBitmapInSquare(*page->collection_, *b, 0, *inner);
 }
 
 void X256BitmapBrowser::onViewChanged() {
@@ -245,10 +238,7 @@ void X256BitmapBrowser::BeginGridDrag(Window* owner, GridWindow* grid, int) {
     auto* b = static_cast<Bitmap*>(grid->item(i)->userData);
     auto* item = new BitmapDDData(page->isShadow(*b) ? kDragShadowBitmap : kDragColorBitmap, page->collection_, b,
                                   nullptr, nullptr);
-    uint32_t w = 0, h = 0;
-    FitSizeInSquare(static_cast<uint32_t>(b->width), static_cast<uint32_t>(b->height), &w, &h, several ? 48 : 96);
-    item->dragWidth = static_cast<int32_t>(w);
-    item->dragHeight = static_cast<int32_t>(h);
+    item->fitDragSize(several ? 48 : 96);
     if (gridPayload) gridPayload->items.emplace_back(item);
     else single = item;
   }
@@ -459,8 +449,7 @@ void X256BitmapBrowser::cropBitmaps(const std::vector<Bitmap*>& list, const char
   }
   // The rows show the new sizes before the report's modal loop draws.
   if (cropped > 0) refreshAfterChange();
-  const std::string report =
-      FormatString("%d bitmap%s cropped (%d pixels removed).", cropped, WasOrWere(cropped), pixels);
+  const std::string report = CropAllReport(CropAllResult{cropped, pixels, 0});
   ShowMessageBox("", report.c_str(), "OK", static_cast<const char*>(nullptr));
 }
 
@@ -471,7 +460,7 @@ void X256BitmapBrowser::uncropBitmaps(const std::vector<Bitmap*>& list) {
     return;
   const int size = ParseUncropSize(text);
   if (size < 1 || size > 4096) {
-    ShowMessageBox("Error", "Invalid size for uncropping.", "OK", static_cast<const char*>(nullptr));
+    ShowErrorBox("Invalid size for uncropping.");
     return;
   }
   if (!checkNotOpen(list, "cropping")) return;

@@ -2,7 +2,6 @@
 // plates, replacement of bitmaps or alpha channels from image files or
 // plates, and new bitmaps from image files or a plate. The image work is
 // images/BitmapImport and images/PlateLayout's.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,14 +25,6 @@ void ShowError(const std::string& text) { ShowMessageBox("Error", text.c_str(), 
 // A DiskFile whose initial name is made from a collection or bitmap name.
 void SetDefaultName(DiskFile* file, const std::string& name) {
   file->path = SafeFileName(name);
-}
-
-// Loads every file with the loader; false at the first failure (the loader
-// has shown why).
-bool LoadAll(DiskFileArray& files, int (DiskFile::*loader)()) {
-  for (uint32_t i = 0; i < files.length; ++i)
-    if (!(files[i].*loader)()) return false;
-  return true;
 }
 
 std::string FileBaseName(const DiskFile& file) { return GetFileName(file.path.c_str(), true); }
@@ -189,7 +180,7 @@ void X256BitmapBrowser::addFromFiles() {
   DiskFileArray files;
   const bool shadows = kind_ == 1;
   if (!ChooseImageFiles(shadows ? "Import Shadows" : "Import Bitmaps", &files)) return;
-  if (!LoadAll(files, shadows ? &DiskFile::loadGreyscaleImage : &DiskFile::loadPalettedImage)) return;
+  if (!files.loadAll(shadows ? &DiskFile::loadGreyscaleImage : &DiskFile::loadPalettedImage)) return;
   for (uint32_t i = 0; i < files.length; ++i) {
     if (shadows) {
       addShadowFromImage(nullptr, &files[i]);

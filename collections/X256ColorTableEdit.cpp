@@ -27,8 +27,6 @@ X256ColorTableEdit::X256ColorTableEdit(Collection* collection, uint32_t windowFl
   grid_->contextClick.connect(this, &X256ColorTableEdit::onContextClick);
 }
 
-X256ColorTableEdit::~X256ColorTableEdit() = default;
-
 void X256ColorTableEdit::onResized() { grid_->fillParent(); }
 
 Window* X256ColorTableEdit::onFocusGained(Window*, int how) { return grid_->setFocus(how); }

@@ -18,7 +18,6 @@ enum X256ColorTableCommand : int { kColorTableSave = 0, kColorTableLoad = 1 };
 class X256ColorTableEdit : public Window {
  public:
   X256ColorTableEdit(Collection* collection, uint32_t windowFlags, Window* parent);
-  ~X256ColorTableEdit() override;
 
   GridWindow* grid() const { return grid_; }
   // Asks the colour chooser for entry index; a confirmed colour is stored

@@ -99,7 +99,7 @@ void X256Edit::onResized() {
 }
 
 int X256Edit::onKey(Event* event) {
-  if (event->w[0] == 'T' && event->w[1] != 0 && (event->w[2] & kModCtrl)) {
+  if (IsHighResToggleKey(event)) {
     toggleHighResFrames();
     return 1;
   }
@@ -124,12 +124,7 @@ bool X256Edit::readBody(FILE* stream, TagHeader* header) {
     return false;
   }
   if (IsKeyDown(kKeyCtrl)) {
-    ShadowParameters parameters;
-    parameters.scale = 1.0f;
-    parameters.sunElevation = 35.0f;
-    parameters.sunYaw = 45.0f;
-    parameters.maxDarkness = 0.8f;
-    parameters.maxFalloff = 0.5f;
+    const ShadowParameters parameters;  // the defaults: scale 1, sun at 35 and 45 degrees
     for (uint32_t s = 0; s < collection_->sequenceCount(); ++s) {
       const uint32_t frames = collection_->sequence(s)->frameCount();
       for (uint32_t f = 0; f < frames; ++f) collection_->generateShadows(s, f, parameters);
@@ -170,6 +165,10 @@ void X256Edit::updateOptimizePermission() {
   const bool open = bitmapBrowser_->hasOpenWindows() || shadowBrowser_->hasOpenWindows() ||
                     sequenceBrowser_->hasOpenEditors();
   optimizeEdit_->setAllowed(open ? 0 : 1);
+}
+
+bool IsHighResToggleKey(const Event* event) {
+  return event->w[0] == 'T' && event->w[1] != 0 && (event->w[2] & kModCtrl);
 }
 
 void AddCollectionEditors() { AddBuiltInEditor(MakeFourCC(".256"), MakeX256Edit); }

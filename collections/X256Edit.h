@@ -94,6 +94,10 @@ class X256Edit : public TagEdit {
   X256OptimizeEdit* optimizeEdit_ = nullptr;
 };
 
+// Ctrl+T, with which the collection editor and its sequence and frame
+// editors toggle the high-resolution frames.
+bool IsHighResToggleKey(const Event* event);
+
 // Registers X256Edit for '.256' among the built-in editors (see
 // tagedit/BuiltInEditors.h); call before RegisterTagEditors.
 void AddCollectionEditors();

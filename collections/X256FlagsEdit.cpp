@@ -22,10 +22,7 @@ X256FlagsEdit::X256FlagsEdit(Collection* collection, uint32_t windowFlags, Windo
   heading_->moveTo(8, 4);
   int y = heading_->lineHeight() + 10;
   for (int i = 0; i < 6; ++i) {
-    CheckBox* box = new CheckBox(this, 0);
-    box->setText(kCollectionUsageNames[i]);
-    box->sizeToFit();
-    box->moveTo(20, y);
+    CheckBox* box = CreateCheckBox(this, 0, kCollectionUsageNames[i], 20, y);
     y += box->lineHeight() + 2;
     box->clickedId.connect(this, &X256FlagsEdit::onBoxClicked);
     boxes_.push_back(box);
@@ -34,8 +31,6 @@ X256FlagsEdit::X256FlagsEdit(Collection* collection, uint32_t windowFlags, Windo
   SetTabOrderArray(ring.data(), static_cast<int>(ring.size()));
   refresh();
 }
-
-X256FlagsEdit::~X256FlagsEdit() = default;
 
 void X256FlagsEdit::refresh() {
   for (int i = 0; i < 6; ++i) boxes_[static_cast<size_t>(i)]->setState((collection_->flags >> i) & 1, 1);

@@ -23,7 +23,6 @@ uint32_t MergeUsageBits(uint32_t flags, const bool checked[6]);
 class X256FlagsEdit : public Window {
  public:
   X256FlagsEdit(Collection* collection, uint32_t windowFlags, Window* parent);
-  ~X256FlagsEdit() override;
 
   // Sets every box from the collection's flags (the flags stay unchanged).
   void refresh();

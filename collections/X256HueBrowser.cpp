@@ -99,9 +99,7 @@ void X256HueBrowser::deleteSelected() {
   for (HueChange* hue : list) {
     for (X256HueEdit* editor : openEditors_) {
       if (editor->hueChange() != hue) continue;
-      const std::string text =
-          FormatString("The hue change \"%s\" is currently open. Please close it before deleting.", hue->name);
-      ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+      ShowErrorBox("The hue change \"%s\" is currently open. Please close it before deleting.", hue->name);
       return;
     }
   }
@@ -113,6 +111,13 @@ void X256HueBrowser::deleteSelected() {
   for (HueChange* hue : list) collection_->deleteHueChange(hue);
   rebuild();
   scrollToY(y);
+  changed.emit();
+}
+
+void X256HueBrowser::renameInPlace(HueChange* hueChange) {
+  ListItem* row = findItemByUserData(hueChange, nullptr);
+  if (row == nullptr || !editItemText(row)) return;
+  CopyStringLimited(hueChange->name, row->text ? row->text : "", sizeof hueChange->name);
   changed.emit();
 }
 
@@ -132,14 +137,9 @@ void X256HueBrowser::onContextClick(Point screen) {
 void X256HueBrowser::runCommand(int id) {
   const std::vector<HueChange*> list = selectedHueChanges();
   switch (id) {
-    case kHueRename: {
-      if (list.size() != 1) return;
-      ListItem* row = findItemByUserData(list[0], nullptr);
-      if (row == nullptr || !editItemText(row)) return;
-      CopyStringLimited(list[0]->name, row->text ? row->text : "", sizeof list[0]->name);
-      changed.emit();
+    case kHueRename:
+      if (list.size() == 1) renameInPlace(list[0]);
       return;
-    }
     case kHueDuplicate: {
       if (list.size() != 1) return;
       HueChange* source = list[0];
@@ -159,11 +159,7 @@ void X256HueBrowser::runCommand(int id) {
       HueChange* hue = collection_->addHueChange("New Hue Change");
       rebuildSelecting(hue);
       changed.emit();
-      ListItem* row = findItemByUserData(hue, nullptr);
-      if (row && editItemText(row)) {
-        CopyStringLimited(hue->name, row->text ? row->text : "", sizeof hue->name);
-        changed.emit();
-      }
+      renameInPlace(hue);
       return;
     }
     default:

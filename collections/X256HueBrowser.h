@@ -45,6 +45,8 @@ class X256HueBrowser : public ListWindow {
   void onEditClosed(X256HueEdit* editor);
   // Rebuilds at the same scroll position and selects the row of hueChange.
   void rebuildSelecting(HueChange* hueChange);
+  // Edits the row's name in place; the text left becomes the name.
+  void renameInPlace(HueChange* hueChange);
   std::vector<HueChange*> selectedHueChanges() const;
 
   Collection* collection_ = nullptr;

@@ -33,14 +33,6 @@ TextBox* ValueLabel(Window* parent, int x, int y) {
   return label;
 }
 
-CheckBox* CheckAt(Window* parent, const char* text, int x, int y) {
-  CheckBox* box = new CheckBox(parent, 0);
-  box->setText(text);
-  box->sizeToFit();
-  box->moveTo(x, y);
-  return box;
-}
-
 }  // namespace
 
 X256HueEdit::X256HueEdit(HueChange* hueChange) : Window(kX256HueEditFlags, nullptr), hueChange_(hueChange) {
@@ -83,12 +75,12 @@ X256HueEdit::X256HueEdit(HueChange* hueChange) : Window(kX256HueEditFlags, nullp
   const int y4 = y3 + r;
   LabelAt(this, "Median Hue:", 12, y4);
   medianHueLabel_ = ValueLabel(this, 102, y4 - 2);
-  reversedBox_ = CheckAt(this, "Reversed Hue Change", 185, y4 + 2);
+  reversedBox_ = CreateCheckBox(this, 0, "Reversed Hue Change", 185, y4 + 2);
 
   const int y5 = y4 + r;
   LabelAt(this, "End Hue:", 12, y5);
   endHueLabel_ = ValueLabel(this, 102, y5 - 2);
-  replacementBox_ = CheckAt(this, "Replacement Color:", 185, y5 + 2);
+  replacementBox_ = CreateCheckBox(this, 0, "Replacement Color:", 185, y5 + 2);
   colorButton_ = new ColorButton(this);
   colorButton_->moveTo(replacementBox_->frameWidth() + 193, y5 - 1);
   colorButton_->setSize(42, 20);
@@ -96,7 +88,7 @@ X256HueEdit::X256HueEdit(HueChange* hueChange) : Window(kX256HueEditFlags, nullp
                              static_cast<uint8_t>(hueChange->replacementColor.green >> 8),
                              static_cast<uint8_t>(hueChange->replacementColor.blue >> 8), 255};
   colorButton_->setColor(colour);
-  solidBox_ = CheckAt(this, "Replace with Solid Color", 185, y5 + r + 2);
+  solidBox_ = CreateCheckBox(this, 0, "Replace with Solid Color", 185, y5 + r + 2);
 
   nameBox_->changed.connect(this, &X256HueEdit::onNameChanged);
   saturationBox_->changed.connect(this, &X256HueEdit::onSaturationChanged);

@@ -37,8 +37,6 @@ X256OptimizeEdit::X256OptimizeEdit(Collection* collection, uint32_t windowFlags,
   SetTabOrderArray(ring.data(), static_cast<int>(ring.size()));
 }
 
-X256OptimizeEdit::~X256OptimizeEdit() = default;
-
 void X256OptimizeEdit::onButton(int id) {
   if (!allowed_) {
     Report("", "Please close all bitmap, sequence and sequence edit windows before performing optimizations.");

@@ -26,7 +26,6 @@ enum X256OptimizeCommand : int {
 class X256OptimizeEdit : public Window {
  public:
   X256OptimizeEdit(Collection* collection, uint32_t windowFlags, Window* parent);
-  ~X256OptimizeEdit() override;
 
   void setAllowed(int allowed) { allowed_ = allowed; }
   int allowed() const { return allowed_; }

@@ -175,9 +175,7 @@ void X256SequenceBrowser::deleteSelected() {
     bool open = frameEditorShows(sequence);
     for (X256SequenceEdit* e : sequenceEditors_) open = open || e->sequence() == sequence;
     if (!open) continue;
-    const std::string text =
-        FormatString("The sequence \"%s\" is currently open. Please close it before deleting.", sequence->name);
-    ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+    ShowErrorBox("The sequence \"%s\" is currently open. Please close it before deleting.", sequence->name);
     return;
   }
   const std::string question =

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "codex/TagGroup.h"
 #include "collections/SequenceDrop.h"
 #include "collections/X256Edit.h"
 #include "core/StringUtil.h"
 #include "images/BitmapDrawing.h"
 #include "images/BitmapGridDDData.h"
 #include "images/Collection.h"
-#include "platform/KeyCode.h"
 #include "toolkit/Button.h"
 #include "toolkit/ComboBox.h"
-#include "toolkit/Event.h"
 #include "toolkit/Focus.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/ListItem.h"
@@ -42,19 +41,24 @@ TextBox* FieldAt(Window* parent, int type, int x, int y) {
   return field;
 }
 
-CheckBox* CheckAt(Window* parent, const char* text, int x, int y) {
-  auto* box = new CheckBox(parent, 0);
-  box->setText(text);
-  box->sizeToFit();
-  box->moveTo(x, y);
-  return box;
+// The field text of a sound tag: empty for none (all bits set).
+std::string SoundTagText(uint32_t code) { return code == 0xFFFFFFFFu ? "" : FourCCToText(code).text; }
+
+// The bitmap the item shows: its shadow's or its cell's, or null.
+Bitmap* ItemBitmap(const SequenceGridItem& item) {
+  return item.shadow ? item.shadow->bitmap : item.cell ? item.cell->bitmap : nullptr;
 }
 
-std::string SoundTagText(uint32_t code) {
-  if (code == 0xFFFFFFFFu) return "";
-  std::string s;
-  for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((code >> shift) & 0xFF);
-  return s;
+// The count typed in a Frames or Views field: a value below 1 becomes 1 in
+// the field too, one above the 16-bit counts is cut. False without a number.
+bool ReadCountField(TextBox* field, int* value) {
+  if (!field->getInt(value)) return false;
+  if (*value < 1) {
+    *value = 1;
+    field->setInt(1);
+  }
+  *value = std::min(*value, kMaxSequenceCount);
+  return true;
 }
 
 int RightOf(const Window* w) { return w->rect().right; }
@@ -137,12 +141,12 @@ X256SequenceEdit::X256SequenceEdit(X256Edit* editor, Sequence* sequence)
     next(soundFields_[i], 10);
   }
 
-  useMirroringBox_ = CheckAt(this, "Use Mirroring", 12, y3);
-  horzMirrorBox_ = CheckAt(this, "Horz. Mirror", RightOf(useMirroringBox_) + 32, y3);
-  bitmapIs3DBox_ = CheckAt(this, "Bitmap Is 3D", RightOf(horzMirrorBox_) + 32, y3);
-  shadowIsLightBox_ = CheckAt(this, "Shadow Is Light", RightOf(bitmapIs3DBox_) + 32, y3);
-  noRotationBox_ = CheckAt(this, "No Rotation", 12, y4);
-  vertMirrorBox_ = CheckAt(this, "Vert. Mirror", horzMirrorBox_->rect().left, y4);
+  useMirroringBox_ = CreateCheckBox(this, 0, "Use Mirroring", 12, y3);
+  horzMirrorBox_ = CreateCheckBox(this, 0, "Horz. Mirror", RightOf(useMirroringBox_) + 32, y3);
+  bitmapIs3DBox_ = CreateCheckBox(this, 0, "Bitmap Is 3D", RightOf(horzMirrorBox_) + 32, y3);
+  shadowIsLightBox_ = CreateCheckBox(this, 0, "Shadow Is Light", RightOf(bitmapIs3DBox_) + 32, y3);
+  noRotationBox_ = CreateCheckBox(this, 0, "No Rotation", 12, y4);
+  vertMirrorBox_ = CreateCheckBox(this, 0, "Vert. Mirror", horzMirrorBox_->rect().left, y4);
 
   framesField_->setInt(h.frames);
   viewsField_->setInt(h.views);
@@ -205,7 +209,7 @@ void X256SequenceEdit::drawBackground() {
 }
 
 int X256SequenceEdit::onKey(Event* event) {
-  if (event->w[0] == 'T' && event->w[1] != 0 && (event->w[2] & kModCtrl)) {
+  if (IsHighResToggleKey(event)) {
     editor_->toggleHighResFrames();
     return 1;
   }
@@ -219,7 +223,7 @@ void X256SequenceEdit::setItem(FrameShadow* shadow, FrameCell* cell, unsigned in
   SequenceGridItem& item = gridItems_[index];
   item = SequenceGridItem{shadow, cell, index};
   grid_->setItemUserData(static_cast<int>(index), &item);
-  const Bitmap* b = shadow ? shadow->bitmap : cell ? cell->bitmap : nullptr;
+  const Bitmap* b = ItemBitmap(item);
   grid_->setItemText(static_cast<int>(index), b ? b->name : "<no bitmap>");
 }
 
@@ -232,8 +236,8 @@ void X256SequenceEdit::refresh() {
 
   setText(sequence_->name);
   const int views = sequence_->viewCount();
-  const int stored = std::min<int>(sequence_->storedViewCount(), views);
-  const int columns = stored + 1;
+  const int stored = sequence_->cellViewCount();
+  const int columns = SequenceGridColumns(*sequence_);
   const int frames = sequence_->frameCount();
   grid_->deselectAll();
   gridItems_.assign(static_cast<size_t>(frames * columns), SequenceGridItem{});
@@ -276,17 +280,11 @@ void X256SequenceEdit::DrawCell(Window* owner, Rect* inner, void* userData) {
   const auto* self = static_cast<X256SequenceEdit*>(owner);
   const auto* item = static_cast<const SequenceGridItem*>(userData);
   if (item == nullptr) return;
-  const Bitmap* b = item->shadow ? item->shadow->bitmap : item->cell ? item->cell->bitmap : nullptr;
+  const Bitmap* b = ItemBitmap(*item);
   if (b == nullptr) return;
   const int mirror = item->shadow ? static_cast<int>((item->shadow->flags >> 1) & 3)
                                   : static_cast<int>(item->cell->flags & 3);
-  const int side = inner->right - inner->left;
-  uint32_t w = 0, h = 0;
-  FitSizeInSquare(static_cast<uint32_t>(b->width), static_cast<uint32_t>(b->height), &w, &h,
-                  static_cast<uint32_t>(side));
-  self->collection_->drawBitmap(b, mirror, inner->left + (side - static_cast<int>(w)) / 2,
-                                inner->top + (side - static_cast<int>(h)) / 2, static_cast<int>(w),
-                                static_cast<int>(h));
+  DrawBitmapInSquare(*self->collection_, *b, mirror, *inner);
 }
 
 void X256SequenceEdit::BeginDrag(Window* owner, GridWindow* grid, int index) {
@@ -305,15 +303,12 @@ void X256SequenceEdit::BeginDrag(Window* owner, GridWindow* grid, int index) {
   BitmapDDData* single = nullptr;
   for (int32_t i : indices) {
     const SequenceGridItem& item = self->gridItems_[static_cast<size_t>(i)];
-    Bitmap* b = item.shadow ? item.shadow->bitmap : item.cell ? item.cell->bitmap : nullptr;
+    Bitmap* b = ItemBitmap(item);
     if (b == nullptr) continue;
     SequenceFrame* frame = item.shadow ? &self->sequence_->frame(static_cast<uint32_t>(i / columns)) : nullptr;
     auto* data = new BitmapDDData(item.shadow ? kDragShadowBitmap : kDragColorBitmap, self->collection_, b,
                                   item.cell, frame);
-    uint32_t w = 0, h = 0;
-    FitSizeInSquare(static_cast<uint32_t>(b->width), static_cast<uint32_t>(b->height), &w, &h, 48);
-    data->dragWidth = static_cast<int32_t>(w);
-    data->dragHeight = static_cast<int32_t>(h);
+    data->fitDragSize(48);
     if (gridPayload) {
       gridPayload->items.emplace_back(data);
       gridPayload->positions.push_back(GridPosition{i % columns, i / columns});
@@ -414,13 +409,7 @@ void X256SequenceEdit::onSequenceFlags() {
 
 void X256SequenceEdit::onFramesChanged() {
   int value = 0;
-  if (building_ || !framesField_->getInt(&value)) return;
-  if (value < 1) {
-    value = 1;
-    framesField_->setInt(1);
-  }
-  value = std::min(value, kMaxSequenceCount);
-  if (value == sequence_->frameCount()) return;
+  if (building_ || !ReadCountField(framesField_, &value) || value == sequence_->frameCount()) return;
   sequence_->setDimensions(sequence_->viewCount(), static_cast<uint32_t>(value));
   refresh();
   changed.emit(sequence_);
@@ -428,16 +417,9 @@ void X256SequenceEdit::onFramesChanged() {
 
 void X256SequenceEdit::onViewsChanged() {
   int value = 0;
-  if (building_ || !viewsField_->getInt(&value)) return;
-  if (value < 1) {
-    value = 1;
-    viewsField_->setInt(1);
-  }
-  value = std::min(value, kMaxSequenceCount);
-  if (value == sequence_->viewCount()) return;
+  if (building_ || !ReadCountField(viewsField_, &value) || value == sequence_->viewCount()) return;
   sequence_->setDimensions(static_cast<uint32_t>(value), sequence_->frameCount());
   refresh();
-  grid_->invalidate(false);
   changed.emit(sequence_);
 }
 

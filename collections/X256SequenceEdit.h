@@ -50,7 +50,8 @@ constexpr uint32_t kX256SequenceEditFlags = 0x1D6E;
 // Height of the band of fields above the grid.
 constexpr int kSequenceFieldBand = 112;
 
-// The title of view column v: v * 360 / views and the degree sign.
+// The angle of view v as the editors show it: v * 360 / views (0 without
+// views) and the degree sign.
 std::string SequenceViewTitle(int view, int views);
 // The transfer mode a Mode entry stands for and back (others show None).
 int TransferModeOfEntry(int entry);

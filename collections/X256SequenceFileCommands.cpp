@@ -23,14 +23,17 @@
 namespace {
 
 void ShowCountError(uint32_t files, size_t expected) {
-  const std::string text = FormatString("%u bitmaps were seleced, expected %zu", files, expected);
-  ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+  ShowErrorBox("%u bitmaps were seleced, expected %zu", files, expected);
 }
 
-bool LoadAll(DiskFileArray& files, int (DiskFile::*loader)()) {
-  for (uint32_t i = 0; i < files.length; ++i)
-    if (!(files[i].*loader)()) return false;
-  return true;
+// Shows bitmaps[k] in the cell of order[k], for every k of order.
+void AssignCellBitmaps(const Collection& collection, Sequence* sequence, const std::vector<SequenceGridCell>& order,
+                       const std::vector<Bitmap*>& bitmaps) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    FrameCell& cell = sequence->cell(static_cast<uint32_t>(order[k].row), static_cast<uint32_t>(order[k].column));
+    cell.bitmap = bitmaps[k];
+    cell.bitmapIndex = static_cast<int16_t>(collection.indexOfBitmap(bitmaps[k]));
+  }
 }
 
 }  // namespace
@@ -88,7 +91,7 @@ void X256SequenceEdit::importBitmaps(bool viewsThenFrames) {
     ShowCountError(files.length, order.size());
     return;
   }
-  if (!LoadAll(files, &DiskFile::loadPalettedImage)) return;
+  if (!files.loadAll(&DiskFile::loadPalettedImage)) return;
   // Every bitmap is added before any cell changes: a failure part-way keeps
   // the bitmaps made so far in the collection and the cells as they were.
   std::vector<Bitmap*> made;
@@ -100,11 +103,7 @@ void X256SequenceEdit::importBitmaps(bool viewsThenFrames) {
     }
     made.push_back(b);
   }
-  for (size_t k = 0; k < order.size(); ++k) {
-    FrameCell& cell = sequence_->cell(static_cast<uint32_t>(order[k].row), static_cast<uint32_t>(order[k].column));
-    cell.bitmap = made[k];
-    cell.bitmapIndex = static_cast<int16_t>(collection_->indexOfBitmap(made[k]));
-  }
+  AssignCellBitmaps(*collection_, sequence_, order, made);
   afterImport();
 }
 
@@ -122,11 +121,7 @@ bool X256SequenceEdit::importPlate() {
     bitmapsAdded.emit();
     return false;
   }
-  for (size_t k = 0; k < order.size(); ++k) {
-    FrameCell& cell = sequence_->cell(static_cast<uint32_t>(order[k].row), static_cast<uint32_t>(order[k].column));
-    cell.bitmap = made[k];
-    cell.bitmapIndex = made[k] ? static_cast<int16_t>(collection_->indexOfBitmap(made[k])) : int16_t{-1};
-  }
+  AssignCellBitmaps(*collection_, sequence_, order, made);
   afterImport();
   return true;
 }
@@ -158,7 +153,7 @@ void X256SequenceEdit::importAlphas(bool viewsThenFrames) {
     ShowCountError(files.length, order.size());
     return;
   }
-  if (!LoadAll(files, &DiskFile::loadGreyscaleImage)) return;
+  if (!files.loadAll(&DiskFile::loadGreyscaleImage)) return;
   int replaced = 0;
   for (uint32_t k = 0; k < files.length; ++k) {
     if (!ApplyAlphaMask(collection_, bitmaps[k], &files[k])) break;
@@ -189,19 +184,15 @@ void X256SequenceEdit::exportBitmaps(bool alphas) {
   int format = 0;
   if (!ChooseFolder("Choose a destination folder", &folder, &format, kFileKindImage, nullptr)) return;
   const char* extension = GetFileFormatExtension(static_cast<uint32_t>(format));
-  const int frames = sequence_->frameCount();
-  const int stored = std::min<int>(sequence_->storedViewCount(), sequence_->viewCount());
-  for (int f = 0; f < frames; ++f) {
-    for (int v = 0; v < stored; ++v) {
-      const Bitmap* b = sequence_->cellBitmap(static_cast<uint32_t>(f), static_cast<uint32_t>(v));
-      if (b == nullptr) continue;
-      DiskFile file(
-          WithFileExtension(folder + FormatString("Frame #%02d, view #%02d%s", f, v, alphas ? " alpha" : ""), extension));
-      file.kind = kFileKindImage;
-      file.format = static_cast<uint32_t>(format);
-      if (alphas) ExportBitmapAlpha(b, &file);
-      else ExportBitmapImage(collection_, b, &file);
-    }
+  for (const SequenceGridCell& c : SequenceCellOrder(*sequence_, true)) {
+    const Bitmap* b = sequence_->cellBitmap(static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column));
+    if (b == nullptr) continue;
+    DiskFile file(WithFileExtension(
+        folder + FormatString("Frame #%02d, view #%02d%s", c.row, c.column, alphas ? " alpha" : ""), extension));
+    file.kind = kFileKindImage;
+    file.format = static_cast<uint32_t>(format);
+    if (alphas) ExportBitmapAlpha(b, &file);
+    else ExportBitmapImage(collection_, b, &file);
   }
 }
 
@@ -212,6 +203,6 @@ bool X256SequenceEdit::exportPlate(bool alphas) {
   std::vector<const Bitmap*> list;
   for (const SequenceGridCell& c : SequenceCellOrder(*sequence_, true))
     list.push_back(sequence_->cellBitmap(static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column)));
-  const uint32_t perRow = std::min<uint32_t>(sequence_->storedViewCount(), sequence_->viewCount());
+  const uint32_t perRow = sequence_->cellViewCount();
   return ExportBitmapPlate(collection_, list, &file, alphas ? 1 : 0, perRow) != 0;
 }

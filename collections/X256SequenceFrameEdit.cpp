@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "collections/SequenceDrop.h"
 #include "collections/X256Edit.h"
+#include "collections/X256SequenceEdit.h"
 #include "collections/X256SequenceFrameView.h"
 #include "core/StringUtil.h"
 #include "images/Collection.h"
@@ -37,7 +39,7 @@ int SkinScrollBar() { return ScrollableWindow::barThickness(); }
 }  // namespace
 
 std::string FrameEditTitle(const char* name, int frame, int view, int views) {
-  return FormatString("%s (Frame %d @ %d%c)", name, frame, views > 0 ? view * 360 / views : 0, 161);
+  return FormatString("%s (Frame %d @ %s)", name, frame, SequenceViewTitle(view, views).c_str());
 }
 
 uint32_t AnimationFrame(double elapsedSeconds, uint32_t ticksPerFrame, uint32_t startFrame) {
@@ -68,7 +70,7 @@ void BackgroundPicker::onMouseButton(Event* event) {
 // ---- the window ----------------------------------------------------------------------------
 
 X256SequenceFrameEdit::X256SequenceFrameEdit(X256Edit* editor, Sequence* sequence, int view, int frame)
-    : Window(0x1D6E, nullptr),
+    : Window(kX256SequenceEditFlags, nullptr),
       editor_(editor),
       collection_(editor->collection()),
       sequence_(sequence),
@@ -129,13 +131,11 @@ X256SequenceFrameEdit::X256SequenceFrameEdit(X256Edit* editor, Sequence* sequenc
 
   // Large enough for the largest bitmap of the sequence.
   int w = kFrameViewMinimum, h = kFrameViewMinimum;
-  const int stored = std::min<int>(sequence->storedViewCount(), sequence->viewCount());
-  for (int f = 0; f < sequence->frameCount(); ++f)
-    for (int v = 0; v < stored; ++v)
-      if (const Bitmap* b = sequence->cellBitmap(static_cast<uint32_t>(f), static_cast<uint32_t>(v))) {
-        w = std::max<int>(w, b->width);
-        h = std::max<int>(h, b->height);
-      }
+  for (const SequenceGridCell& c : SequenceCellOrder(*sequence, true))
+    if (const Bitmap* b = sequence->cellBitmap(static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column))) {
+      w = std::max<int>(w, b->width);
+      h = std::max<int>(h, b->height);
+    }
   const int extra = SkinBorder() + SkinScrollBar();
   setClientSize(w + kFramePanelWidth + extra, h + kFrameBarHeight + extra);
   clampToDesktop();
@@ -235,7 +235,7 @@ void X256SequenceFrameEdit::refreshTitleAndLists() {
   if (!viewCombo_->isOpen()) {
     viewCombo_->clear();
     for (int v = 0; v < views; ++v)
-      viewCombo_->addItem(AsUserData(v), FormatString("%u%c", static_cast<unsigned>(v * 360 / views), 161).c_str(), 0);
+      viewCombo_->addItem(AsUserData(v), SequenceViewTitle(v, views).c_str(), 0);
     viewCombo_->selectByUserData(AsUserData(viewIndex_));
     viewCombo_->setVisibleRows(8, 0);
   }

@@ -25,7 +25,7 @@ struct ListItem;
 constexpr int kFramePanelWidth = 175;
 constexpr int kFrameBarHeight = 21;
 
-// "%s (Frame %d @ %d%c)" with the degree sign.
+// "<name> (Frame <frame> @ <angle>)", the angle as SequenceViewTitle.
 std::string FrameEditTitle(const char* name, int frame, int view, int views);
 // The frame the animation shows: ticks at 30 per second since the start,
 // each frame ticksPerFrame ticks (at least 1), from startFrame on.

@@ -203,7 +203,7 @@ int X256SequenceFrameView::onKey(Event* event) {
   if (event->w[2] & kModRepeat) return 0;
   lastKeyPoll_ = OsGetTime();
   pollKeys();
-  if (event->w[0] == 'T' && event->w[1] != 0 && (event->w[2] & kModCtrl)) editor_->toggleHighResFrames();
+  if (IsHighResToggleKey(event)) editor_->toggleHighResFrames();
   return 0;
 }
 
@@ -387,8 +387,8 @@ void X256SequenceFrameView::draw() {
     const FrameCell& ref = frameEdit_->referenceCell();
     if (showContrail && ref.bitmap && (!showBitmap || &ref != &cell)) {
       const double rs = ref.currentScale / 655360.0;
-      const int x = (clientWidth() - l.bitmapWidth) / 2 + centreX_ + panX_ + Trunc((cell.regX - ref.regX) * zoom);
-      const int y = (clientHeight() - l.bitmapHeight) / 2 + centreY_ + panY_ + Trunc((cell.regY - ref.regY) * zoom);
+      const int x = l.topLeft.x + Trunc((cell.regX - ref.regX) * zoom);
+      const int y = l.topLeft.y + Trunc((cell.regY - ref.regY) * zoom);
       SetDrawColor(kHalfWhite);
       collection->drawBitmap(ref.bitmap, static_cast<int>(ref.flags & 3), x, y, Trunc(ref.bitmap->width * zoom * rs),
                              Trunc(ref.bitmap->height * zoom * rs));

@@ -1,5 +1,6 @@
 #include "images/BitmapDDData.h"
 
+#include "images/BitmapDrawing.h"
 #include "images/Collection.h"
 #include "toolkit/Focus.h"
 
@@ -12,6 +13,13 @@ BitmapDDData::BitmapDDData(int32_t kind, Collection* owner, Bitmap* dragged, Fra
     RegisterDragFeedback(kDragShadowBitmap, DrawBitmapDragImage);
     RegisterDragFeedback(kDragColorBitmap, DrawBitmapDragImage);
   }
+}
+
+void BitmapDDData::fitDragSize(uint32_t side) {
+  uint32_t w = 0, h = 0;
+  FitSizeInSquare(static_cast<uint32_t>(bitmap->width), static_cast<uint32_t>(bitmap->height), &w, &h, side);
+  dragWidth = static_cast<int32_t>(w);
+  dragHeight = static_cast<int32_t>(h);
 }
 
 void DrawBitmapDragImage(Rect* measureOut, Point pos, Window::DragDropData* payload) {

@@ -30,6 +30,10 @@ struct BitmapDDData : Window::DragDropData {
   // first payload registers DrawBitmapDragImage for both kinds.
   BitmapDDData(int32_t kind, Collection* collection, Bitmap* bitmap, FrameCell* sourceCell,
                SequenceFrame* sourceFrame);
+
+  // Sets the drag size to the bitmap's fitted in a square of side (see
+  // FitSizeInSquare).
+  void fitDragSize(uint32_t side);
 };
 
 // Drag feedback of one bitmap at the mouse position: with measureOut only

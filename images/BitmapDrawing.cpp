@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Rect.h"
 #include "images/Collection.h"
 #include "images/ColorSpace.h"
 
@@ -160,6 +161,15 @@ void Collection::drawBitmap(const Bitmap* bitmap, int mirrorFlags, int x, int y,
     }
   }
   glDisable(GL_TEXTURE_2D);
+}
+
+void DrawBitmapInSquare(const Collection& collection, const Bitmap& bitmap, int mirrorFlags, const Rect& cell) {
+  const int side = cell.right - cell.left;
+  uint32_t w = 0, h = 0;
+  FitSizeInSquare(static_cast<uint32_t>(bitmap.width), static_cast<uint32_t>(bitmap.height), &w, &h,
+                  static_cast<uint32_t>(side));
+  collection.drawBitmap(&bitmap, mirrorFlags, cell.left + (side - static_cast<int>(w)) / 2,
+                        cell.top + (side - static_cast<int>(h)) / 2, static_cast<int>(w), static_cast<int>(h));
 }
 
 void FitSizeInSquare(uint32_t width, uint32_t height, uint32_t* outWidth, uint32_t* outHeight, uint32_t size) {

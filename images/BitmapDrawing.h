@@ -10,6 +10,8 @@
 #include "images/ColorTable.h"
 
 class Collection;
+struct Bitmap;
+struct Rect;
 
 // Side of the shared texture and of the largest tile, in texels.
 constexpr int kBitmapTileSize = 512;
@@ -39,3 +41,7 @@ unsigned int SharedBitmapTexture();
 // Scales width x height so that the larger side becomes size, keeping the
 // aspect in unsigned integer arithmetic; both 0 when a side is 0.
 void FitSizeInSquare(uint32_t width, uint32_t height, uint32_t* outWidth, uint32_t* outHeight, uint32_t size);
+// Draws the bitmap (mirrorFlags as Collection::drawBitmap's) fitted by
+// FitSizeInSquare into the square of the cell's width at its top-left,
+// centred in that square.
+void DrawBitmapInSquare(const Collection& collection, const Bitmap& bitmap, int mirrorFlags, const Rect& cell);

@@ -79,4 +79,13 @@ class DiskFile {
 };
 
 // The records that the multi-select chooser fills.
-class DiskFileArray : public OwningArray<DiskFile> {};
+class DiskFileArray : public OwningArray<DiskFile> {
+ public:
+  // Runs loader (loadGreyscaleImage or loadPalettedImage) on every record in
+  // order; false at the first failure, which the loader has reported.
+  bool loadAll(int (DiskFile::*loader)()) {
+    for (uint32_t i = 0; i < length; ++i)
+      if (!((*this)[i].*loader)()) return false;
+    return true;
+  }
+};

@@ -70,6 +70,9 @@ class Sequence {
   uint16_t frameCount() const { return header.frames; }
   // Views holding their own cells: views / 2 + 1 when mirrored, else views.
   uint16_t storedViewCount() const;
+  // The stored views that have cells: storedViewCount(), but none for a
+  // sequence of no views (mirrored, it still answers 1 stored view).
+  uint16_t cellViewCount() const { return header.views == 0 ? 0 : storedViewCount(); }
   uint32_t flags() const { return header.flags; }
   void setFlags(uint32_t flags) { header.flags = flags; }
   // The frame; frame < frameCount().

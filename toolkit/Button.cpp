@@ -158,6 +158,14 @@ void CheckBox::frameSizeForClient(Point* out, Point c) {
   Window::frameSizeForClient(out, Point{c.x + box.x + 8 + t, c.y + std::max(lineHeight(), box.y)});
 }
 
+CheckBox* CreateCheckBox(Window* parent, int32_t id, const char* text, int x, int y) {
+  auto* box = new CheckBox(parent, id);
+  box->setText(text);
+  box->sizeToFit();
+  box->moveTo(x, y);
+  return box;
+}
+
 void CheckBox::sizeToFit() {
   Point size;
   frameSizeForClient(&size, Point{0, 0});

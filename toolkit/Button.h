@@ -84,3 +84,6 @@ class CheckBox : public Button {
   void draw() override;
   void sizeToFit() override;
 };
+
+// A check box with the text, sized to fit it, at (x, y) in the parent.
+CheckBox* CreateCheckBox(Window* parent, int32_t id, const char* text, int x, int y);

@@ -98,6 +98,23 @@ TEST(SequenceDrop, ReleaseCopiesTheSourceCellAndLeavesItsBitmap) {
   EXPECT_EQ(source.bitmap, b);
 }
 
+TEST(SequenceDrop, AGridOfNoViewsHasOnlyTheShadowColumn) {
+  Collection c;
+  Bitmap* shadow = AddBitmap(&c, "shadow", 4, 4, 0x80);
+  Bitmap* colour = AddBitmap(&c, "colour", 4, 4);
+  Sequence* s = c.addSequence("still");
+  s->setDimensions(0, 3);
+  s->setFlags(s->flags() | kSequenceMirrored);  // still answers 1 stored view
+  EXPECT_EQ(SequenceGridColumns(*s), 1);
+  EXPECT_TRUE(SequenceCellOrder(*s, true).empty());
+  // Index 2 of the one-column grid is the shadow of frame 2.
+  const auto item = Item(&c, kDragShadowBitmap, shadow);
+  EXPECT_TRUE(DropOnSequenceGrid(&c, s, item.get(), 0, 2));
+  EXPECT_EQ(s->frame(2).shadow.bitmap, shadow);
+  EXPECT_EQ(s->frame(1).shadow.bitmap, nullptr);
+  EXPECT_FALSE(AcceptsBitmapDrop(&c, *s, *Item(&c, kDragColorBitmap, colour), 1, 0));
+}
+
 TEST(SequenceDrop, SeveralBitmapsLandAllOrNothing) {
   Collection c;
   std::vector<Bitmap*> colours, shadows;

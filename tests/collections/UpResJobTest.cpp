@@ -80,4 +80,17 @@ TEST(UpResJob, AlignmentTypesAverageOverTheirGroups) {
   SetLogSink(previous);
 }
 
+TEST(UpResJob, ASequenceOfNoViewsHasNoCellsToMatch) {
+  LogSink previous = SetLogSink([](int, const std::string&, const std::string&) {});
+  auto collection = std::make_unique<Collection>();
+  Sequence* sequence = collection->addSequence("S");
+  sequence->setDimensions(0, 2);
+  sequence->setFlags(sequence->flags() | kSequenceMirrored);  // still answers 1 stored view
+  UpResJob job(std::move(collection), "/none/", 0, 2, 0, false, std::vector<HueChange>{}, "no views");
+  job.scanFolders();
+  job.alignSequence(sequence, kAlignWholeSequence);
+  EXPECT_TRUE(job.instances.empty());
+  SetLogSink(previous);
+}
+
 }  // namespace
