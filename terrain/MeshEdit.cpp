@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t kCollectionGroup = MakeFourCC(".256");
 constexpr uint32_t kMediaGroup = MakeFourCC("medi");
-const char* const kPalettePath = "res/dtex.act";
 
 // The palette written when "res/dtex.act" cannot be read: 8 colours, 32 times.
 const uint8_t kFallbackPalette[8][3] = {{255, 8, 51},  {221, 0, 230},  {42, 12, 255}, {0, 123, 255},
@@ -45,7 +44,7 @@ std::string FourChars(uint32_t id) {
 
 }  // namespace
 
-// Pass set-ups live with the drawing; these forwarders keep the table here.
+// The pass set-ups (MeshEditDraw.cpp), for the table of render passes.
 void MeshSetupTerrainPass(int begin);
 void MeshSetupHighlightPass(int begin);
 void MeshSetupWireframePass(int begin);
@@ -58,7 +57,7 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   showInfo = 1;
   if (!readHighlightPalette()) {
     for (int k = 0; k < 256; ++k) std::memcpy(highlightPalette[k], kFallbackPalette[k % 8], 3);
-    WriteColorTable(kPalettePath, &highlightPalette[0][0], 256);
+    WriteColorTable(kHighlightPalettePath, &highlightPalette[0][0], 256);
   }
   for (DetailSlot& slot : slots) {
     slot.entry.tagId = kNoTagId;
@@ -103,7 +102,7 @@ MeshEdit::~MeshEdit() {
 bool MeshEdit::readHighlightPalette() {
   uint8_t rgb[768];
   uint32_t count = 0;
-  if (!ReadColorTable(kPalettePath, rgb, &count)) return false;
+  if (!ReadColorTable(kHighlightPalettePath, rgb, &count)) return false;
   std::memcpy(highlightPalette, rgb, sizeof rgb);
   return true;
 }

@@ -34,6 +34,8 @@ struct ListItem;
 class MeshEdit;
 
 constexpr int kMeshEditSlots = kDetailMapSlots;
+// The highlight palette shared by every mesh editor and kept between runs.
+constexpr const char* kHighlightPalettePath = "res/dtex.act";
 
 // One of the 128 detail-texture slots.
 struct DetailSlot {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "codex/CodexIndex.h"
+#include "codex/TagGroup.h"
 #include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 #include "images/ColorTableFile.h"
@@ -24,14 +25,8 @@ namespace {
 
 constexpr int kLockIcon = 24;  // texture-pack image of a locked slot
 constexpr uint32_t kRowFlags = kItemTextRow | kItemHasIcon;
-const char* const kPalettePath = "res/dtex.act";
 
 int SlotOf(const ListItem* row) { return row ? static_cast<int>(reinterpret_cast<intptr_t>(row->userData)) : -1; }
-
-std::string FourChars(uint32_t id) {
-  char code[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
-  return code;
-}
 
 }  // namespace
 
@@ -47,7 +42,7 @@ std::string MeshEdit::slotText(int k) const {
   } else if (slot.entry.tagId == kNoTagId) {
     text = "<no tag>";
   } else {
-    text = "'" + FourChars(slot.entry.tagId) + "' <not found>";
+    text = std::string("'") + FourCCToText(slot.entry.tagId).c_str() + "' <not found>";
   }
   char number[16];
   std::snprintf(number, sizeof number, " %.3d ~ ", k);
@@ -100,7 +95,7 @@ void MeshEdit::updateSlotRow(int k) {
 
 void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
   if (colours != &highlightPalette[0][0]) std::memcpy(highlightPalette, colours, sizeof highlightPalette);
-  WriteColorTable(kPalettePath, &highlightPalette[0][0], 128);  // a failure to write is of no harm
+  WriteColorTable(kHighlightPalettePath, &highlightPalette[0][0], 128);  // a failure to write is of no harm
   for (int k = 0; k < kMeshEditSlots; ++k) refreshSlot(k, 0);
   setDirty(1);
   invalidate(false);
@@ -174,7 +169,6 @@ int MeshEdit::handleEvent(Window* target, int type, Event* event) {
   if (mods & kModShift) {
     slots[k].locked = !slots[k].locked;
     updateSlotRow(k);
-    brushList->invalidate(false);
     if (noted) brushList->selectItem(noted, 0);
   } else if (mods & kModCtrlAlso) {
     slots[k].highlighted = !slots[k].highlighted;
