@@ -147,9 +147,8 @@ void MeshEdit::applyBrushToTriangles(float x, float z, float radius) {
   for (int i = range[1]; i <= range[3]; ++i) {
     for (int j = range[0]; j <= range[2]; ++j) {
       for (int k = 0; k < 2; ++k) {
-        // The centre of the triangle under the cell's split.
-        const float cx = j + (k == 0 ? 1.0f / 3 : 2.0f / 3);
-        const float cz = i + (((i ^ j) & 1) == k ? 2.0f / 3 : 1.0f / 3);
+        float cx, cz;
+        TriangleCentre(j, i, k, &cx, &cz);
         if (UnderBrush(brushShape, radius, x, z, cx, cz)) paintTriangle(j, i, k);
       }
     }
