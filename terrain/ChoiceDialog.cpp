@@ -24,9 +24,7 @@ ChoiceDialog::ChoiceDialog(const char* title) {
   list->itemActivated.connect(this, &ChoiceDialog::onListActivated);
   setContentSize(384, 248);
   centerInParent();
-  const Rect content = contentRect();
-  list->setBounds(content.left, content.top + kListTop, content.right - content.left,
-                  content.bottom - content.top - kListTop);
+  onResized();
 
   TextBox* colorLabel = CreateLabel(this, "Highlight Color:");
   colorLabel->moveTo(16, 16);
