@@ -10,11 +10,10 @@
 #include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 #include "terrain/DetailMap.h"
+#include "terrain/DtexTag.h"
 #include "toolkit/MessageBoxWindow.h"
 
 namespace {
-
-constexpr uint32_t kDtexGroup = MakeFourCC("dtex");
 
 bool IsAddOnGroup(uint32_t group) {
   for (uint32_t code : {MakeFourCC("ditl"), MakeFourCC("form"), MakeFourCC("obpc"), MakeFourCC("reco"),
@@ -40,8 +39,7 @@ std::string Cut255(std::string text) {
   return text;
 }
 
-}  // namespace
-
+// "Success" or "Error" box for a build of the kind ("archive", "addon").
 void ShowArchiveBuildResult(bool success, const std::string& name, const char* kind) {
   if (success) {
     const std::string text = FormatString("The %s has been written to the plugins folder as '%s'", kind, name.c_str());
@@ -50,6 +48,8 @@ void ShowArchiveBuildResult(bool success, const std::string& name, const char* k
     ShowMessageBox("Error", FormatString(kBuildFailedFormat, kind).c_str(), "OK", nullptr);
   }
 }
+
+}  // namespace
 
 void BuildGenericArchive() {
   std::vector<Tag*> tags;
