@@ -24,17 +24,6 @@ const char* const kHighlightModeNames[3] = {"Texture Index", "Reflectivity", "Te
 
 const char* OnOff(int on) { return on ? "ON" : "OFF"; }
 
-// The corners (column, row offsets within the cell) of triangle t of a cell
-// of that parity, in drawing order.
-struct CornerOffsets {
-  int dx[3], dy[3];
-};
-CornerOffsets TriangleCorners(int t, int parity) {
-  // P0 (0,0), P1 (1,0), P2 (1,1), P3 (0,1)
-  if (t == 0) return parity == 0 ? CornerOffsets{{0, 0, 1}, {0, 1, 1}} : CornerOffsets{{0, 0, 1}, {0, 1, 0}};
-  return parity == 0 ? CornerOffsets{{0, 1, 1}, {0, 1, 0}} : CornerOffsets{{1, 0, 1}, {0, 1, 1}};
-}
-
 void ActiveTexture(unsigned unit) {
   if (VarnGL_ActiveTexture) VarnGL_ActiveTexture(unit);
 }
