@@ -26,7 +26,11 @@ namespace {
 constexpr int kLockIcon = 24;  // texture-pack image of a locked slot
 constexpr uint32_t kRowFlags = kItemTextRow | kItemHasIcon;
 
-int SlotOf(const ListItem* row) { return row ? static_cast<int>(reinterpret_cast<intptr_t>(row->userData)) : -1; }
+// The slot of a brush-list row, or -1 for none.
+int SlotOf(const ListItem* row) {
+  const intptr_t k = row ? reinterpret_cast<intptr_t>(row->userData) : -1;
+  return k >= 0 && k < kMeshEditSlots ? static_cast<int>(k) : -1;
+}
 
 }  // namespace
 
@@ -104,7 +108,7 @@ void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
 void MeshEdit::onSlotSelected() {
   ListItem* row = brushList ? brushList->selectedItem() : nullptr;
   const int k = SlotOf(row);
-  if (k < 0 || k >= kMeshEditSlots) return;
+  if (k < 0) return;
   selectedSlot = k;
   materialName = row->text ? row->text : "<none>";
   invalidate(false);
@@ -112,7 +116,7 @@ void MeshEdit::onSlotSelected() {
 
 void MeshEdit::onSlotDeleteRequested() {
   const int k = SlotOf(brushList ? brushList->selectedItem() : nullptr);
-  if (k < 0 || k >= kMeshEditSlots) return;
+  if (k < 0) return;
   slots[k].entry.tagId = kNoTagId;
   refreshSlot(k, 0);
   setDirty(1);
@@ -121,7 +125,7 @@ void MeshEdit::onSlotDeleteRequested() {
 
 void MeshEdit::onSlotActivated(ListItem* row) {
   const int k = SlotOf(row);
-  if (k < 0 || k >= kMeshEditSlots) return;
+  if (k < 0) return;
   if (k == 0) {
     ShowMessageBox("Message", "Index 0 is reserved, but you can edit the highlight color.", "OK",
                    static_cast<const char*>(nullptr));
@@ -165,7 +169,7 @@ int MeshEdit::handleEvent(Window* target, int type, Event* event) {
   ListItem* row = brushList->selectedItem();
   if (type == kEventDoubleClick || event->w[5] == 0 || !row) return 1;
   const int k = SlotOf(row);
-  if (k < 0 || k >= kMeshEditSlots) return 1;
+  if (k < 0) return 1;
   if (mods & kModShift) {
     slots[k].locked = !slots[k].locked;
     updateSlotRow(k);
