@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "codex/CodexIndex.h"
-#include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 #include "terrain/DetailMap.h"
 #include "terrain/DtexTag.h"

@@ -10,7 +10,6 @@
 
 #include "codex/CodexIndex.h"
 #include "codex/TagGroup.h"
-#include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 #include "images/ColorTableFile.h"
 #include "platform/NativeDialogs.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "codex/CodexIndex.h"
-#include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 #include "terrain/DtexTag.h"
 #include "toolkit/ListWindow.h"
