@@ -238,8 +238,6 @@ void MeshEdit::fillTriangles(float x, float z) {
   fill.height = triangleLayer->height;
   fill.seedX = column * 2 + k;
   fill.seedY = row;
-  // A point past the last column must not wrap into the next row.
-  if (column >= triangleLayer->width) return;
   fill.fillValue = PaintedSlot(selectedSlot);
   fill.recordRuns = 1;
   fill.triangleAdjacency = 1;
