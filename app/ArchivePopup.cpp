@@ -147,8 +147,7 @@ bool ArchivePopup::accept() {
 bool RunArchivePopup(ArchiveBuildRequest* request, bool addOnMode) {
   ArchivePopup* popup = new ArchivePopup(request, addOnMode);
   popup->centerInParent();
-  int cancelled = 0;
-  popup->runModal(5, &cancelled);
+  popup->runModal(kModalKeysToWindow | kModalDim, nullptr);
   popup->close();
   return request->accepted == 1;
 }

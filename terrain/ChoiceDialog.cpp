@@ -76,7 +76,7 @@ bool DetailMapEntry::editAttributes() {
   list->updateScrollRange();
   list->scrollToItem(selected);
 
-  const bool accepted = dialog->runModal(5, nullptr) == 1;
+  const bool accepted = dialog->runModal(kModalKeysToWindow | kModalDim, nullptr) == 1;
   if (accepted && list->selectedItem()) {
     uint8_t chosen[4];
     dialog->colorButton->getColor(chosen);

@@ -177,7 +177,7 @@ bool MeshEdit::newDetailMapFromTerrain() {
   TerrainTypesDialog* dialog = new TerrainTypesDialog;
   for (int type = 0; type < 16; ++type)
     dialog->addRow(kTerrainTypeDefaults[type].name, kTerrainTypeDefaults[type].tagId, kTerrainTypeColors[type]);
-  const bool accepted = dialog->runModal(5, nullptr) == 1;
+  const bool accepted = dialog->runModal(kModalKeysToWindow | kModalDim, nullptr) == 1;
   if (accepted) {
     newBlankDetailMap();
     slots[0].entry.tagId = kNoTagId;

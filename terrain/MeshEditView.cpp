@@ -104,8 +104,7 @@ void MeshEdit::onMouseButton(Event* event) {
       if (!isModal(false)) {
         pressModifiers = event->w[3];
         mouseDown = 1;
-        int cancelled = 0;
-        runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, &cancelled);
+        runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
       }
     } else if (isModal(false)) {
       mouseDown = 0;
