@@ -23,10 +23,6 @@ bool IsAddOnGroup(uint32_t group) {
   return false;
 }
 
-std::string TagName(const TagHeader& header) {
-  return std::string(header.name, strnlen(header.name, sizeof header.name));
-}
-
 // The game's bullet (0xA5 of its character set) starts each reason.
 const char kBuildFailedFormat[] =
     "The %s could not be created. Possible reasons include:\n\xA5Tags from the destination file are open in "
@@ -98,7 +94,7 @@ bool CollectDtexAddOnTags(std::vector<Tag*>* out, std::string* error) {
     if (!TagHasLocalFile(candidate)) continue;
     TagHeader header;
     GetTagHeader(candidate, &header);
-    const std::string name = TagName(header);
+    const std::string name = TagHeaderName(header);
     const std::string id = FourCCToText(header.tagId).c_str();
     Tag* tag = FindTag(kDetailMapGroup, header.tagId);
     FILE* stream = nullptr;

@@ -66,7 +66,7 @@ bool DetailMapEntry::editAttributes() {
   for (Tag* tag : tags) {
     TagHeader header{};
     GetTagHeader(tag, &header);
-    const std::string name(header.name, strnlen(header.name, sizeof header.name));
+    const std::string name = TagHeaderName(header);
     ListItem* row = list->addItem(nullptr, 0, kItemTextRow, reinterpret_cast<void*>(uintptr_t(header.tagId)),
                                   name.c_str());
     if (header.tagId == tagId) selected = row;

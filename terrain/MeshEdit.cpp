@@ -35,13 +35,6 @@ constexpr float kFrequencyUnit = 9.58738e-5f;  // 2 pi / 65536
 
 TagEdit* MakeMeshEdit(Tag* tag) { return new MeshEdit(tag); }
 
-std::string FourChars(uint32_t id) {
-  char code[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
-  for (int i = 0; i < 4; ++i)
-    if (code[i] == 0) code[i] = ' ';
-  return code;
-}
-
 }  // namespace
 
 // The pass set-ups (MeshEditDraw.cpp), for the table of render passes.
@@ -152,7 +145,7 @@ bool MeshEdit::loadColorMap(uint32_t collectionId, Collection* collection) {
   const bool ok = collection->read(stream, &header, true);
   CloseTag(tag);
   if (!ok) return false;
-  colorMapName.assign(header.name, strnlen(header.name, sizeof header.name));
+  colorMapName = TagHeaderName(header);
   return true;
 }
 
@@ -246,7 +239,7 @@ bool MeshEdit::loadDetailMap(uint32_t collectionId) {
                   "WARNING: A the dmap tag %.31s (%s) matches this color map, but its dimensions do not match. If "
                   "you edit and save the dmap on this mesh, it will overwrite the existing file, and the meshes "
                   "which used that dmap will no longer have working detail textures.",
-                  header.name, FourChars(header.tagId).c_str());
+                  header.name, FourCCToSpacedText(header.tagId).c_str());
     ShowMessageBox("dmap tagid conflict detected", text, "OK", static_cast<const char*>(nullptr));
     return true;
   }

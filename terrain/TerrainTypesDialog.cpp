@@ -34,7 +34,7 @@ std::string TextureName(uint32_t id) {
   if (!tag) return "<no tag>";
   TagHeader header{};
   GetTagHeader(tag, &header);
-  return std::string(header.name, strnlen(header.name, sizeof header.name));
+  return TagHeaderName(header);
 }
 
 }  // namespace

@@ -23,8 +23,6 @@ int CollectFile(const FileInfo*, const std::string& folder, const std::string& n
   return 1;
 }
 
-std::string NameOf(const TagHeader& h) { return std::string(h.name, strnlen(h.name, sizeof h.name)); }
-
 std::string CodeText(uint32_t code) {
   char text[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
   return std::string(text, 4);
@@ -175,7 +173,7 @@ int CheckCommand(const std::string& path) {
       if (h.tagId == kNoTagId) return Fail("'%s': the tag id is -1", path);
       if (uint64_t(h.size) + kTagHeaderSize != info.size)
         return Fail("'%s': the header's body size does not match the file's length", path);
-      std::printf("ok: tag file '%s', group '%s', id '%s', %u bytes of body\n", EscapeField(NameOf(h)).c_str(),
+      std::printf("ok: tag file '%s', group '%s', id '%s', %u bytes of body\n", EscapeField(TagHeaderName(h)).c_str(),
                   EscapeField(CodeText(h.group)).c_str(), EscapeField(CodeText(h.tagId)).c_str(), h.size);
       return 0;
     }
