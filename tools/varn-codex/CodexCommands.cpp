@@ -34,11 +34,9 @@ int Fail(const char* format, const std::string& what) {
   return 1;
 }
 
-}  // namespace
-
 // Appends length bytes of text, those outside 0x20-0x7E and the backslash
 // written as \xNN.
-static void AppendEscaped(std::string* out, const char* text, size_t length) {
+void AppendEscaped(std::string* out, const char* text, size_t length) {
   static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < length; ++i) {
     unsigned char c = uint8_t(text[i]);
@@ -51,7 +49,9 @@ static void AppendEscaped(std::string* out, const char* text, size_t length) {
   }
 }
 
-static void AppendEscaped(std::string* out, const std::string& text) { AppendEscaped(out, text.data(), text.size()); }
+void AppendEscaped(std::string* out, const std::string& text) { AppendEscaped(out, text.data(), text.size()); }
+
+}  // namespace
 
 std::string EscapeField(const std::string& text) {
   std::string out;
