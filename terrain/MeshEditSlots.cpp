@@ -61,11 +61,7 @@ void MeshEdit::rebuildSlotList() {
                          : nullptr;
     slot.locked = 0;
     slot.highlighted = 0;
-    if (slot.row) {
-      slot.row->icon = 0;
-      slot.row->textColor = kItemTextWhite;
-    }
-    refreshSlot(k, 0);
+    refreshSlot(k, 0);  // the row's icon and colour follow the cleared flags
   }
   if (brushList) {
     if (slots[0].row) brushList->selectItem(slots[0].row, 0);
