@@ -10,11 +10,10 @@
 #include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 #include "terrain/DetailMap.h"
+#include "terrain/DtexTag.h"
 #include "toolkit/MessageBoxWindow.h"
 
 namespace {
-
-constexpr uint32_t kDtexGroup = MakeFourCC("dtex");
 
 bool IsAddOnGroup(uint32_t group) {
   for (uint32_t code : {MakeFourCC("ditl"), MakeFourCC("form"), MakeFourCC("obpc"), MakeFourCC("reco"),
@@ -22,10 +21,6 @@ bool IsAddOnGroup(uint32_t group) {
                         MakeFourCC("temp"), MakeFourCC("text")})
     if (group == code) return true;
   return false;
-}
-
-std::string TagName(const TagHeader& header) {
-  return std::string(header.name, strnlen(header.name, sizeof header.name));
 }
 
 // The game's bullet (0xA5 of its character set) starts each reason.
@@ -40,8 +35,7 @@ std::string Cut255(std::string text) {
   return text;
 }
 
-}  // namespace
-
+// "Success" or "Error" box for a build of the kind ("archive", "addon").
 void ShowArchiveBuildResult(bool success, const std::string& name, const char* kind) {
   if (success) {
     const std::string text = FormatString("The %s has been written to the plugins folder as '%s'", kind, name.c_str());
@@ -50,6 +44,8 @@ void ShowArchiveBuildResult(bool success, const std::string& name, const char* k
     ShowMessageBox("Error", FormatString(kBuildFailedFormat, kind).c_str(), "OK", nullptr);
   }
 }
+
+}  // namespace
 
 void BuildGenericArchive() {
   std::vector<Tag*> tags;
@@ -98,7 +94,7 @@ bool CollectDtexAddOnTags(std::vector<Tag*>* out, std::string* error) {
     if (!TagHasLocalFile(candidate)) continue;
     TagHeader header;
     GetTagHeader(candidate, &header);
-    const std::string name = TagName(header);
+    const std::string name = TagHeaderName(header);
     const std::string id = FourCCToText(header.tagId).c_str();
     Tag* tag = FindTag(kDetailMapGroup, header.tagId);
     FILE* stream = nullptr;

@@ -16,8 +16,6 @@ void BuildDtexAddOn();
 // Runs the popup in add-on mode and builds an add-on (type 6, the priority
 // as version, checksum 0) of the tags.
 void BuildAddOn(std::vector<Tag*>* tags);
-// "Success" or "Error" box for a build of the kind ("archive", "addon").
-void ShowArchiveBuildResult(bool success, const std::string& name, const char* kind);
 
 // The tags of the dtex add-on: every local detail map, then the detail
 // textures their used slots name, in ascending id order (from any source).

@@ -33,8 +33,7 @@ bool IsPlainFileName(const std::string& name) {
          name.find("..") == std::string::npos;
 }
 
-}  // namespace
-
+// The checksum box: hex digits with an optional "0x" (or "0X") prefix.
 bool ParseArchiveChecksum(const std::string& text, uint32_t* out) {
   size_t start = 0;
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) start = 2;
@@ -53,6 +52,8 @@ bool ParseArchiveChecksum(const std::string& text, uint32_t* out) {
   *out = value;
   return true;
 }
+
+}  // namespace
 
 std::string CheckArchiveFields(const ArchiveFieldTexts& fields, ArchiveBuildRequest* request) {
   std::string invalid;
@@ -146,8 +147,7 @@ bool ArchivePopup::accept() {
 bool RunArchivePopup(ArchiveBuildRequest* request, bool addOnMode) {
   ArchivePopup* popup = new ArchivePopup(request, addOnMode);
   popup->centerInParent();
-  int cancelled = 0;
-  popup->runModal(5, &cancelled);
+  popup->runModal(kModalKeysToWindow | kModalDim, nullptr);
   popup->close();
   return request->accepted == 1;
 }

@@ -33,9 +33,6 @@ struct ArchiveFieldTexts {
 // hex digits after an optional "0x".
 std::string CheckArchiveFields(const ArchiveFieldTexts& fields, ArchiveBuildRequest* request);
 
-// The checksum box: hex digits with an optional "0x" (or "0X") prefix.
-bool ParseArchiveChecksum(const std::string& text, uint32_t* out);
-
 class ArchivePopup : public DialogWindow {
  public:
   static constexpr const char* kArchiveHelp =

@@ -70,7 +70,8 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
   std::string to = GetFullPath(destination);
   if (sourceIsFolder) from = AsFolder(from);
   // Compared as folders: "/a/src2" is not inside "/a/src".
-  if (from.empty() || to.empty() || StartsWith(AsFolder(to), sourceIsFolder ? from : AsFolder(from))) {
+  const std::string fromFolder = AsFolder(from);
+  if (from.empty() || to.empty() || StartsWith(AsFolder(to), fromFolder)) {
     LogToChannel(0, channel, "ERROR: the destination folder must not be the same as, or inside of the source folder.\n");
     return 0;
   }
@@ -130,7 +131,7 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
     }
     out = ConvertedImagePath(out, options.fileFormat, f->format);
     // Never replace a source file, whatever the two folders are.
-    if (StartsWith(out, sourceIsFolder ? from : AsFolder(from)) || out == from) {
+    if (StartsWith(out, fromFolder) || out == from) {
       LogToChannel(1, channel, "WARNING: image file '%s' could not be written.\n", out.c_str());
       continue;
     }

@@ -70,9 +70,10 @@ const MenuEntry kToolsMenu[] = {
     {"Search Text Tags", kCmdSearchTextTags},
 };
 
-void AddEntries(Menu* menu, MenuItem* parent, const MenuEntry* entries, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (entries[i].text) menu->addItem(entries[i].text, parent, entries[i].id, true);
+template <size_t N>
+void AddEntries(Menu* menu, MenuItem* parent, const MenuEntry (&entries)[N]) {
+  for (const MenuEntry& e : entries) {
+    if (e.text) menu->addItem(e.text, parent, e.id, true);
     else menu->addSeparator(parent);
   }
 }
@@ -134,8 +135,8 @@ RootMenu::RootMenu() : Window(0, nullptr) {
   top_[2] = bar_->addItem("Window", nullptr, kCmdWindowMenu, true);
   top_[3] = bar_->addItem("Debug", nullptr, 0, true);
   top_[4] = bar_->addItem("Help", nullptr, 0, true);
-  AddEntries(bar_, top_[0], kFileMenu, sizeof kFileMenu / sizeof kFileMenu[0]);
-  AddEntries(bar_, top_[1], kToolsMenu, sizeof kToolsMenu / sizeof kToolsMenu[0]);
+  AddEntries(bar_, top_[0], kFileMenu);
+  AddEntries(bar_, top_[1], kToolsMenu);
   bar_->addItem("Close All Windows", top_[2], kCmdCloseAllWindows, true);
   bar_->addItem("Window Spy", top_[3], kCmdWindowSpy, true);
   bar_->addItem("About Varn...", top_[4], kCmdAbout, true);

@@ -5,7 +5,6 @@
 // resize is stored as the window size of the next start.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "toolkit/Window.h"

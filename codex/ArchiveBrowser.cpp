@@ -59,8 +59,6 @@ bool IsSpecialRow(const ListItem* row) {
   return v == ArchiveBrowser::kLocalRow || v == ArchiveBrowser::kCombinedRow || v == ArchiveBrowser::kFoundationRow;
 }
 
-std::string NameOf(const TagHeader& header) { return std::string(header.name, strnlen(header.name, 32)); }
-
 void OnCodexEvent(void* /*userData*/, Archive* archive, Tag* tag, int32_t event) {
   if (g_browser) g_browser->onCodexEvent(archive, tag, event);
 }
@@ -531,7 +529,7 @@ void ArchiveBrowser::copySelectedTags(int copyToLocal) {
     if (tags.empty()) return;
     TagHeader header;
     GetTagHeader(tags[0], &header);
-    name = NameOf(header) + " copy";
+    name = TagHeaderName(header) + " copy";
     if (ShowPromptBox("Enter Name for Duplicate Tag", &name, "OK", "Cancel", static_cast<const char*>(nullptr)) != 0)
       return;
   }
@@ -547,7 +545,7 @@ void ArchiveBrowser::deleteSelection() {
   for (Tag* tag : tags) {
     TagHeader header;
     GetTagHeader(tag, &header);
-    names.push_back(NameOf(header));
+    names.push_back(TagHeaderName(header));
   }
   char text[160];
   if (tags.size() == 1) std::snprintf(text, sizeof text, "Are you sure you want to delete '%s'?", names[0].c_str());

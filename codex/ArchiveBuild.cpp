@@ -153,7 +153,7 @@ bool ExtractArchive(Archive* archive, const std::string& folder) {
     TagHeader header = entry.header;
     MakeNewLocalHeader(&header, tag);
     header.size = entry.header.size;
-    std::string name(header.name, strnlen(header.name, sizeof header.name));
+    const std::string name = TagHeaderName(header);
     if (!CreateLocalTagFile(folder, tag, &header, name.c_str())) continue;
     bool copied = entry.header.size == 0 ||
                   (std::fseek(in, long(entry.header.dataOffset), SEEK_SET) == 0 &&

@@ -321,7 +321,7 @@ bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
   if (!State().named) return false;
   std::string path;
   LocalTagPath(header, fileName, &path);
-  std::string name = fileName ? fileName : std::string(header->name, strnlen(header->name, sizeof header->name));
+  std::string name = fileName ? fileName : TagHeaderName(*header);
   *stream = OpenRegularFile(path);
   if (!*stream) return false;
   TagHeader fresh;
@@ -335,7 +335,7 @@ bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
 }
 
 void LocalTagPath(const TagHeader* header, const char* fileName, std::string* out) {
-  std::string name = fileName ? fileName : std::string(header->name, strnlen(header->name, sizeof header->name));
+  std::string name = fileName ? fileName : TagHeaderName(*header);
   *out = GroupFolderIn(State().folder, header->group) + "/" + name;
 }
 

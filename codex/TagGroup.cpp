@@ -78,6 +78,13 @@ FourCCText FourCCToText(uint32_t code) {
   return t;
 }
 
+FourCCText FourCCToSpacedText(uint32_t code) {
+  FourCCText t = FourCCToText(code);
+  for (int i = 0; i < 4; ++i)
+    if (t.text[i] == 0) t.text[i] = ' ';
+  return t;
+}
+
 const char* TagGroupName(uint32_t code) {
   if (const TagGroup* row = FindTagGroup(code)) return row->pluralName;
   static FourCCText unknown;

@@ -51,6 +51,9 @@ struct FourCCText {
   const char* c_str() const { return text; }
 };
 FourCCText FourCCToText(uint32_t code);
+// The same with each zero byte shown as a space, so that no byte of the code
+// ends the text early.
+FourCCText FourCCToSpacedText(uint32_t code);
 
 // Builds a code from a four-character literal at compile time.
 constexpr uint32_t MakeFourCC(const char (&s)[5]) {

@@ -145,3 +145,7 @@ void SetTagHeaderName(TagHeader* header, const char* name) {
   std::memset(header->name, 0, sizeof header->name);
   if (name) std::strncpy(header->name, name, 31);
 }
+
+std::string TagHeaderName(const TagHeader& header) {
+  return std::string(header.name, strnlen(header.name, sizeof header.name));
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "codex/TagGroup.h"
 
@@ -102,3 +103,6 @@ bool HasNameMarker(const TagHeader* header);
 
 // Sets the name field to at most 31 characters of name, zero-filled.
 void SetTagHeaderName(TagHeader* header, const char* name);
+
+// The name field as text: up to its first zero byte, all 32 bytes at most.
+std::string TagHeaderName(const TagHeader& header);

@@ -19,10 +19,6 @@ namespace {
 constexpr uint32_t kInfoWindowStyle = 0x15AF;
 constexpr int kKeyS = 83;
 
-std::string HeaderName(const TagHeader& header) {
-  return std::string(header.name, strnlen(header.name, sizeof header.name));
-}
-
 int RowHeight(const Window* w) { return BitmapFont::lineHeight(w->font()); }
 
 }  // namespace
@@ -32,7 +28,7 @@ TagInfoWindow::TagInfoWindow(Tag* tag) : Window(kInfoWindowStyle, nullptr) {
   std::memset(&header, 0, sizeof header);
   GetTagHeader(tag, &header);
 
-  nameField_ = addRow(0, "Tag Name:", HeaderName(header).c_str());
+  nameField_ = addRow(0, "Tag Name:", TagHeaderName(header).c_str());
   nameField_->setMaxLength(31);  // a tag name holds at most 31 characters
   subgroupField_ = addRow(1, "Tag Subgroup:", FourCCToText(header.tagId).c_str());
   subgroupField_->setMaxLength(4);
@@ -87,7 +83,7 @@ void TagInfoWindow::setTag(Tag* tag) {
 // than the header's id. Empty fields never count as a change.
 bool TagInfoWindow::isChanged(const TagHeader& header) const {
   const std::string name = FieldText(nameField_);
-  if (!name.empty() && std::strncmp(name.c_str(), HeaderName(header).c_str(), 32) != 0) return true;
+  if (!name.empty() && std::strncmp(name.c_str(), TagHeaderName(header).c_str(), 32) != 0) return true;
   const std::string subgroup = FieldText(subgroupField_);
   return !subgroup.empty() && ParseFourCC(subgroup) != header.tagId;
 }
@@ -107,7 +103,7 @@ bool TagInfoWindow::apply() {
   GetTagHeader(tag_, &header);
   if (TagReferenceCount(tag_) > 1) {
     ShowErrorBox("Tag information for '%s' could not be updated because the tag is still in use.",
-                 HeaderName(header).c_str());
+                 TagHeaderName(header).c_str());
     return false;
   }
   const std::string subgroup = FieldText(subgroupField_);

@@ -21,8 +21,6 @@ namespace {
 
 constexpr size_t kCopyChunk = 64 * 1024;
 
-std::string HeaderName(const TagHeader& h) { return std::string(h.name, strnlen(h.name, sizeof h.name)); }
-
 // Renames without ever replacing an existing file.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -125,7 +123,7 @@ static void DiscardWrite(Tag* tag) {
 bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
   if (folder.empty()) return false;  // no local folder yet: never write into the working folder
   std::string groupFolder = GroupFolderIn(folder, header->group);
-  std::string name = fileName ? std::string(fileName) : HeaderName(*header);
+  std::string name = fileName ? std::string(fileName) : TagHeaderName(*header);
   std::string safe = SafeFileName(name);
   DiscardWrite(tag);
   tag->writeName = safe;
@@ -181,7 +179,7 @@ bool FinishLocalTagFile(Tag* tag, bool keep) {
 void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName) {
   *out = nullptr;
   MakeNewLocalHeader(header, tag);
-  std::string name = fileName ? fileName : tag->localSource ? tag->localSource->fileName : HeaderName(*header);
+  std::string name = fileName ? fileName : tag->localSource ? tag->localSource->fileName : TagHeaderName(*header);
   if (!CreateLocalTagFile(GetLocalFolderPath(), tag, header, name.c_str())) {
     // The previous file stays; only a tag that nothing holds is forgotten.
     if (tag->sources.empty() && tag->references.empty()) FreeTag(tag);
@@ -357,7 +355,7 @@ static std::string CutName(const std::string& base, size_t room) { return base.s
 Tag* DuplicateTag(Tag* tag, const char* name) {
   TagHeader source;
   GetTagHeader(tag, &source);
-  std::string base = name ? std::string(name) : HeaderName(source);
+  std::string base = name ? std::string(name) : TagHeaderName(source);
   Tag* copy = nullptr;
   TagHeader header;
   for (int attempt = 0; attempt <= 100 && !copy; ++attempt) {

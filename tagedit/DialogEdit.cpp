@@ -149,24 +149,28 @@ Rect DialogEdit::DraggedRect(const Rect& start, int part, int dx, int dy) {
   return r;
 }
 
+int DialogEdit::controlAt(Point p) const {
+  for (size_t i = 0; i < data_.controls.size(); ++i)
+    if (Holds(data_.controls[i].rect, p)) return int(i);
+  return -1;
+}
+
 int DialogEdit::hitPart(Point p, int modifiers) const {
   if (!(modifiers & (kModShift | kModCtrlAlso))) return kDialogPartNone;
-  for (const DialogControl& c : data_.controls) {
-    const Rect& r = c.rect;
-    if (!Holds(r, p)) continue;
-    if (modifiers & kModCtrlAlso) return kDialogPartMove;
-    const int dl = std::abs(p.x - r.left), dr = std::abs(p.x - r.right);
-    const int dt = std::abs(p.y - r.top), db = std::abs(p.y - r.bottom);
-    if (dt < kEdgeSlop && dl < kEdgeSlop) return kDialogPartTopLeft;
-    if (db < kEdgeSlop && dr < kEdgeSlop) return kDialogPartBottomRight;
-    if (db < kEdgeSlop && dl < kEdgeSlop) return kDialogPartBottomLeft;
-    if (dt < kEdgeSlop && dr < kEdgeSlop) return kDialogPartTopRight;
-    if (dl < kEdgeSlop) return kDialogPartLeft;
-    if (dt < kEdgeSlop) return kDialogPartTop;
-    if (dr < kEdgeSlop) return kDialogPartRight;
-    if (db < kEdgeSlop) return kDialogPartBottom;
-    return kDialogPartNone;
-  }
+  const int i = controlAt(p);
+  if (i < 0) return kDialogPartNone;
+  if (modifiers & kModCtrlAlso) return kDialogPartMove;
+  const Rect& r = data_.controls[size_t(i)].rect;
+  const int dl = std::abs(p.x - r.left), dr = std::abs(p.x - r.right);
+  const int dt = std::abs(p.y - r.top), db = std::abs(p.y - r.bottom);
+  if (dt < kEdgeSlop && dl < kEdgeSlop) return kDialogPartTopLeft;
+  if (db < kEdgeSlop && dr < kEdgeSlop) return kDialogPartBottomRight;
+  if (db < kEdgeSlop && dl < kEdgeSlop) return kDialogPartBottomLeft;
+  if (dt < kEdgeSlop && dr < kEdgeSlop) return kDialogPartTopRight;
+  if (dl < kEdgeSlop) return kDialogPartLeft;
+  if (dt < kEdgeSlop) return kDialogPartTop;
+  if (dr < kEdgeSlop) return kDialogPartRight;
+  if (db < kEdgeSlop) return kDialogPartBottom;
   return kDialogPartNone;
 }
 
@@ -330,9 +334,7 @@ bool DialogEdit::applyRect(size_t i, const Rect& r) {
 }
 
 int DialogEdit::pressAt(Point p, int modifiers) {
-  int hit = -1;
-  for (size_t i = 0; i < data_.controls.size() && hit < 0; ++i)
-    if (Holds(data_.controls[i].rect, p)) hit = int(i);
+  const int hit = controlAt(p);
   if (hit < 0) {
     selectControlRow(kDialogRowInfo);
     return kDialogPartNone;

@@ -66,7 +66,6 @@ class DialogEdit : public TagEdit {
   SplitterWindow* splitter() const { return splitter_; }
   // 1: the selected control's position is shown beside it, 2: its size.
   int overlayMode() const { return overlayMode_; }
-  int dragPart() const { return dragPart_; }
   // Index of the control of the selected row, or -1.
   int selectedControl() const;
 
@@ -78,6 +77,9 @@ class DialogEdit : public TagEdit {
   static int PartCursor(int part, bool dragging);
   // The rectangle a drag of part by (dx, dy) makes from start.
   static Rect DraggedRect(const Rect& start, int part, int dx, int dy);
+  // Index of the first control whose rectangle (edges included) holds the
+  // dialog point, or -1.
+  int controlAt(Point p) const;
   // The part of the first control holding the dialog point for the event
   // modifiers: 0 without Shift or Ctrl, 1 (move) with Ctrl, else the edge or
   // corner within 4 pixels.

@@ -39,15 +39,8 @@ void DialogView::onMouseButton(Event* e) {
 }
 
 void DialogView::onDoubleClick(Event* e) {
-  const Point p = dialogPoint(Point{e->w[0], e->w[1]});
-  const DialogData& data = editor_->data();
-  for (size_t i = 0; i < data.controls.size(); ++i) {
-    const Rect& r = data.controls[i].rect;
-    if (p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom) {
-      editor_->editControl(i);
-      return;
-    }
-  }
+  const int i = editor_->controlAt(dialogPoint(Point{e->w[0], e->w[1]}));
+  if (i >= 0) editor_->editControl(size_t(i));
 }
 
 void DialogView::onMouseMove(Event* e) {

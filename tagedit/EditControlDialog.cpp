@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "codex/TagGroup.h"
 #include "core/StringUtil.h"
 #include "tagedit/DialogControlTypes.h"
 #include "toolkit/ComboBox.h"
@@ -17,12 +18,6 @@ constexpr int kContentWidth = 264;
 constexpr int kTextMaxLength = 255;
 
 void* CodeAsUserData(uint32_t code) { return reinterpret_cast<void*>(uintptr_t(code)); }
-
-std::string FourChars(uint32_t code) {
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
-  return s;
-}
 
 TextBox* Field(Window* parent, int type) {
   TextBox* box = new TextBox(type, parent);
@@ -67,7 +62,7 @@ EditControlDialog::EditControlDialog() {
 
 void EditControlDialog::load(const DialogControl& control) {
   idField_->setInt(control.id);
-  tagField_->setContents(FourChars(control.type).c_str());
+  tagField_->setContents(FourCCToText(control.type).c_str());
   typeBox_->selectByUserData(CodeAsUserData(control.type));
   textField_->setContents(control.text.c_str());
   idField_->selectAll();
@@ -98,7 +93,7 @@ bool EditControlDialog::accept() {
 }
 
 void EditControlDialog::onTypeChosen(ListItem*, void* code) {
-  tagField_->setContents(FourChars(uint32_t(reinterpret_cast<uintptr_t>(code))).c_str());
+  tagField_->setContents(FourCCToText(uint32_t(reinterpret_cast<uintptr_t>(code))).c_str());
 }
 
 bool EditDialogControl(DialogControl& control) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "codex/CodexIndex.h"
-#include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 #include "terrain/DetailMap.h"
 #include "terrain/DtexTag.h"
@@ -24,9 +23,7 @@ ChoiceDialog::ChoiceDialog(const char* title) {
   list->itemActivated.connect(this, &ChoiceDialog::onListActivated);
   setContentSize(384, 248);
   centerInParent();
-  const Rect content = contentRect();
-  list->setBounds(content.left, content.top + kListTop, content.right - content.left,
-                  content.bottom - content.top - kListTop);
+  onResized();
 
   TextBox* colorLabel = CreateLabel(this, "Highlight Color:");
   colorLabel->moveTo(16, 16);
@@ -69,7 +66,7 @@ bool DetailMapEntry::editAttributes() {
   for (Tag* tag : tags) {
     TagHeader header{};
     GetTagHeader(tag, &header);
-    const std::string name(header.name, strnlen(header.name, sizeof header.name));
+    const std::string name = TagHeaderName(header);
     ListItem* row = list->addItem(nullptr, 0, kItemTextRow, reinterpret_cast<void*>(uintptr_t(header.tagId)),
                                   name.c_str());
     if (header.tagId == tagId) selected = row;
@@ -79,7 +76,7 @@ bool DetailMapEntry::editAttributes() {
   list->updateScrollRange();
   list->scrollToItem(selected);
 
-  const bool accepted = dialog->runModal(5, nullptr) == 1;
+  const bool accepted = dialog->runModal(kModalKeysToWindow | kModalDim, nullptr) == 1;
   if (accepted && list->selectedItem()) {
     uint8_t chosen[4];
     dialog->colorButton->getColor(chosen);

@@ -20,7 +20,6 @@ struct DetailPatch {
   // written) when it does not fit or the cell sizes differ.
   bool pasteInto(DetailPatch& target) const;
 
-  int32_t bytesPerCell() const { return 1 << elementShift; }
   size_t rowBytes() const { return static_cast<size_t>(width) << elementShift; }
   uint8_t* row(int32_t y) { return cells.data() + static_cast<size_t>(y) * rowBytes(); }
   const uint8_t* row(int32_t y) const { return cells.data() + static_cast<size_t>(y) * rowBytes(); }

@@ -233,7 +233,7 @@ void DtexEdit::applyImage(const uint8_t* rgb, int width, int height) {
 
 void DtexEdit::exportImage() {
   if (!dtex_ || dtex_->pixels.empty()) return;
-  DiskFile file(std::string(header_.name, strnlen(header_.name, sizeof header_.name)));
+  DiskFile file(TagHeaderName(header_));
   if (!ChooseFileToSave("Export Detail Texture", &file, kFileKindImage, nullptr)) return;
   if (!file.image.allocate(uint32_t(dtex_->width), uint32_t(dtex_->height), kFormatRGB, dtex_->pixels.data()) ||
       !file.save())

@@ -81,11 +81,9 @@ class DtexEdit : public TagEdit {
 // the new texture from the clipboard refuse sizes the same way.
 bool CheckDetailTextureImage(const Image& header);
 
-// Root-menu commands 13000 and 13001: a new detail texture from an image
-// file or from the clipboard, named through PromptNewTag and saved at once.
-// The new editor, or null when cancelled or failed.
-constexpr int kNewDetailTextureFromFile = 13000;
-constexpr int kNewDetailTextureFromClipboard = 13001;
+// The root menu's "New Detail Texture From Image File" and "... From
+// Clipboard": a new detail texture named through PromptNewTag and saved at
+// once. The new editor, or null when cancelled or failed.
 DtexEdit* NewDetailTextureFromFile();
 DtexEdit* NewDetailTextureFromClipboard();
 

@@ -123,12 +123,12 @@ void UpdateChunkCells(MeshChunk& chunk, const TerrainMesh& mesh, const DetailPat
     for (int c = x0; c < x1; ++c) {
       const int lr = r - chunk.row0, lc = c - chunk.column0;
       if (vertexLayer && triangleLayer) {
-        const int p0 = vertexSlot(c, r), p1 = vertexSlot(c + 1, r), p2 = vertexSlot(c + 1, r + 1),
-                  p3 = vertexSlot(c, r + 1);
-        const bool even = ((c ^ r) & 1) == 0;
-        chunk.cellCodes[lr][lc][0] = static_cast<int32_t>(MakeCellCode(triangleSlot(c, r, 0), p0, p3, even ? p2 : p1));
-        chunk.cellCodes[lr][lc][1] = static_cast<int32_t>(
-            MakeCellCode(triangleSlot(c, r, 1), even ? p0 : p1, even ? p2 : p3, even ? p1 : p2));
+        for (int t = 0; t < 2; ++t) {
+          const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
+          chunk.cellCodes[lr][lc][t] = static_cast<int32_t>(
+              MakeCellCode(triangleSlot(c, r, t), vertexSlot(c + k.dx[0], r + k.dy[0]),
+                           vertexSlot(c + k.dx[1], r + k.dy[1]), vertexSlot(c + k.dx[2], r + k.dy[2])));
+        }
       }
       const int h[4] = {chunk.heights[lr][lc], chunk.heights[lr][lc + 1], chunk.heights[lr + 1][lc + 1],
                         chunk.heights[lr + 1][lc]};

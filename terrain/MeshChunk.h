@@ -49,6 +49,29 @@ struct MeshChunk {
   int32_t index;
 };
 
+// True when cell (c, r) of the chunk (grid coordinates) is drawn: the whole
+// chunk is in view, or the cell's sphere is.
+inline bool IsCellVisible(const MeshChunk& chunk, int c, int r) {
+  return chunk.visibility == 2 || chunk.cellVisibility[r - chunk.row0][c - chunk.column0] != 0;
+}
+
+// The corners of triangle t of a cell of that parity, in drawing order, as
+// column and row offsets within the cell (see the grid above).
+struct CornerOffsets {
+  int dx[3], dy[3];
+};
+inline CornerOffsets TriangleCorners(int t, int parity) {
+  // P0 (0,0), P1 (1,0), P2 (1,1), P3 (0,1)
+  if (t == 0) return parity == 0 ? CornerOffsets{{0, 0, 1}, {0, 1, 1}} : CornerOffsets{{0, 0, 1}, {0, 1, 0}};
+  return parity == 0 ? CornerOffsets{{0, 1, 1}, {0, 1, 0}} : CornerOffsets{{1, 0, 1}, {0, 1, 1}};
+}
+
+// The centre of triangle t of cell (c, r), in grid coordinates.
+inline void TriangleCentre(int c, int r, int t, float* x, float* z) {
+  *x = static_cast<float>(c) + (t == 0 ? 1.0f / 3 : 2.0f / 3);
+  *z = static_cast<float>(r) + (((c ^ r) & 1) == t ? 2.0f / 3 : 1.0f / 3);
+}
+
 // 256 shades x 256 colours x RGB.
 struct ShadeTable {
   std::vector<uint8_t> rgb = std::vector<uint8_t>(256 * 256 * 3);

@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t kCollectionGroup = MakeFourCC(".256");
 constexpr uint32_t kMediaGroup = MakeFourCC("medi");
-const char* const kPalettePath = "res/dtex.act";
 
 // The palette written when "res/dtex.act" cannot be read: 8 colours, 32 times.
 const uint8_t kFallbackPalette[8][3] = {{255, 8, 51},  {221, 0, 230},  {42, 12, 255}, {0, 123, 255},
@@ -36,16 +35,9 @@ constexpr float kFrequencyUnit = 9.58738e-5f;  // 2 pi / 65536
 
 TagEdit* MakeMeshEdit(Tag* tag) { return new MeshEdit(tag); }
 
-std::string FourChars(uint32_t id) {
-  char code[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
-  for (int i = 0; i < 4; ++i)
-    if (code[i] == 0) code[i] = ' ';
-  return code;
-}
-
 }  // namespace
 
-// Pass set-ups live with the drawing; these forwarders keep the table here.
+// The pass set-ups (MeshEditDraw.cpp), for the table of render passes.
 void MeshSetupTerrainPass(int begin);
 void MeshSetupHighlightPass(int begin);
 void MeshSetupWireframePass(int begin);
@@ -58,7 +50,7 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   showInfo = 1;
   if (!readHighlightPalette()) {
     for (int k = 0; k < 256; ++k) std::memcpy(highlightPalette[k], kFallbackPalette[k % 8], 3);
-    WriteColorTable(kPalettePath, &highlightPalette[0][0], 256);
+    WriteColorTable(kHighlightPalettePath, &highlightPalette[0][0], 256);
   }
   for (DetailSlot& slot : slots) {
     slot.entry.tagId = kNoTagId;
@@ -103,7 +95,7 @@ MeshEdit::~MeshEdit() {
 bool MeshEdit::readHighlightPalette() {
   uint8_t rgb[768];
   uint32_t count = 0;
-  if (!ReadColorTable(kPalettePath, rgb, &count)) return false;
+  if (!ReadColorTable(kHighlightPalettePath, rgb, &count)) return false;
   std::memcpy(highlightPalette, rgb, sizeof rgb);
   return true;
 }
@@ -153,7 +145,7 @@ bool MeshEdit::loadColorMap(uint32_t collectionId, Collection* collection) {
   const bool ok = collection->read(stream, &header, true);
   CloseTag(tag);
   if (!ok) return false;
-  colorMapName.assign(header.name, strnlen(header.name, sizeof header.name));
+  colorMapName = TagHeaderName(header);
   return true;
 }
 
@@ -247,7 +239,7 @@ bool MeshEdit::loadDetailMap(uint32_t collectionId) {
                   "WARNING: A the dmap tag %.31s (%s) matches this color map, but its dimensions do not match. If "
                   "you edit and save the dmap on this mesh, it will overwrite the existing file, and the meshes "
                   "which used that dmap will no longer have working detail textures.",
-                  header.name, FourChars(header.tagId).c_str());
+                  header.name, FourCCToSpacedText(header.tagId).c_str());
     ShowMessageBox("dmap tagid conflict detected", text, "OK", static_cast<const char*>(nullptr));
     return true;
   }

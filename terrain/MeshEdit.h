@@ -34,6 +34,13 @@ struct ListItem;
 class MeshEdit;
 
 constexpr int kMeshEditSlots = kDetailMapSlots;
+// The brush radius in grid units: its limits and the step of a key or a
+// wheel notch.
+constexpr float kMinBrushRadius = 0.2f;
+constexpr float kMaxBrushRadius = 10.0f;
+constexpr float kBrushRadiusStep = 0.2f;
+// The highlight palette shared by every mesh editor and kept between runs.
+constexpr const char* kHighlightPalettePath = "res/dtex.act";
 
 // One of the 128 detail-texture slots.
 struct DetailSlot {

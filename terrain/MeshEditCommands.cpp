@@ -1,4 +1,5 @@
 // MeshEdit: the key commands and the tools menu (right button).
+#include <algorithm>
 #include <cstring>
 
 #include "platform/KeyCode.h"
@@ -32,8 +33,8 @@ int MeshEdit::onKey(Event* event) {
     switch (key) {
       case '-': setBrushScale(selectedSlot, slots[selectedSlot].brushScale - 1); break;
       case '=': setBrushScale(selectedSlot, slots[selectedSlot].brushScale + 1); break;
-      case '[': brushRadius -= 0.2f; break;
-      case ']': brushRadius += 0.2f; break;
+      case '[': brushRadius -= kBrushRadiusStep; break;
+      case ']': brushRadius += kBrushRadiusStep; break;
       case kKeyF1 + 2:
         showHighlights = !showHighlights;
         renderPasses[kPassHighlight].enabled = showHighlights;
@@ -53,7 +54,7 @@ int MeshEdit::onKey(Event* event) {
       default: break;
     }
   }
-  brushRadius = brushRadius < 0.2f ? 0.2f : brushRadius > 10.0f ? 10.0f : brushRadius;
+  brushRadius = std::clamp(brushRadius, kMinBrushRadius, kMaxBrushRadius);
   renderPasses[kPassWireframe].enabled = showWireframe;
   invalidate(false);
   return TagEdit::onKey(event);
@@ -176,7 +177,7 @@ bool MeshEdit::newDetailMapFromTerrain() {
   TerrainTypesDialog* dialog = new TerrainTypesDialog;
   for (int type = 0; type < 16; ++type)
     dialog->addRow(kTerrainTypeDefaults[type].name, kTerrainTypeDefaults[type].tagId, kTerrainTypeColors[type]);
-  const bool accepted = dialog->runModal(5, nullptr) == 1;
+  const bool accepted = dialog->runModal(kModalKeysToWindow | kModalDim, nullptr) == 1;
   if (accepted) {
     newBlankDetailMap();
     slots[0].entry.tagId = kNoTagId;

@@ -24,17 +24,6 @@ const char* const kHighlightModeNames[3] = {"Texture Index", "Reflectivity", "Te
 
 const char* OnOff(int on) { return on ? "ON" : "OFF"; }
 
-// The corners (column, row offsets within the cell) of triangle t of a cell
-// of that parity, in drawing order.
-struct CornerOffsets {
-  int dx[3], dy[3];
-};
-CornerOffsets TriangleCorners(int t, int parity) {
-  // P0 (0,0), P1 (1,0), P2 (1,1), P3 (0,1)
-  if (t == 0) return parity == 0 ? CornerOffsets{{0, 0, 1}, {0, 1, 1}} : CornerOffsets{{0, 0, 1}, {0, 1, 0}};
-  return parity == 0 ? CornerOffsets{{0, 1, 1}, {0, 1, 0}} : CornerOffsets{{1, 0, 1}, {0, 1, 1}};
-}
-
 void ActiveTexture(unsigned unit) {
   if (VarnGL_ActiveTexture) VarnGL_ActiveTexture(unit);
 }
@@ -138,14 +127,11 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
   const bool detail = showDetailTextures && hasDetailMap && multitexture;
   if (multitexture) ActiveTexture(GL_TEXTURE0);
   chunk.texture.bind();
-  auto visible = [&](int c, int r) {
-    return chunk.visibility == 2 || chunk.cellVisibility[r - chunk.row0][c - chunk.column0] != 0;
-  };
   if (!detail) {
     glBegin(GL_TRIANGLES);
     for (int r = y0; r < y1; ++r)
       for (int c = x0; c < x1; ++c) {
-        if (!visible(c, r)) continue;
+        if (!IsCellVisible(chunk, c, r)) continue;
         ++cellsRendered;
         const int parity = (c ^ r) & 1;
         for (int t = 0; t < 2; ++t) {
@@ -173,7 +159,7 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
   int bound = 0;  // slot whose texture unit 1 shows; 0 = none
   for (int r = y0; r < y1; ++r) {
     for (int c = x0; c < x1; ++c) {
-      if (!visible(c, r)) continue;
+      if (!IsCellVisible(chunk, c, r)) continue;
       ++cellsRendered;
       const int parity = (c ^ r) & 1;
       for (int t = 0; t < 2; ++t) {
@@ -292,8 +278,8 @@ void MeshEdit::drawTriangleCentres(const MeshChunk&, int x0, int y0, int x1, int
   for (int r = y0; r < y1; ++r)
     for (int c = x0; c < x1; ++c)
       for (int t = 0; t < 2; ++t) {
-        const float x = static_cast<float>(c) + (t == 0 ? 1.0f / 3 : 2.0f / 3);
-        const float z = static_cast<float>(r) + (((c ^ r) & 1) == t ? 2.0f / 3 : 1.0f / 3);
+        float x, z;
+        TriangleCentre(c, r, t, &x, &z);
         glVertex3f(x, mesh->heightAt(x, z), z);
       }
 }
@@ -325,18 +311,27 @@ void MeshEdit::draw() {
     glTranslatef(-camera.x, -camera.y, -camera.z);
     glScalef(-1, 1.0f / 512, 1);
     glEnable(GL_CULL_FACE);
-    for (auto& owned : chunks) {
-      const MeshChunk& chunk = *owned;
-      if (chunk.visibility == 0) continue;
-      const int x1 = std::min(chunk.column0 + kChunkCells, lastColumn);
-      const int y1 = std::min(chunk.row0 + kChunkCells, lastRow);
-      for (RenderPass& pass : renderPasses) {
-        if (!pass.enabled) continue;
-        pass.setup(1);
-        (this->*pass.drawCells)(chunk, chunk.column0, chunk.row0, x1, y1);
-        pass.setup(0);
-      }
+  }
+  for (auto& owned : chunks) {
+    const MeshChunk& chunk = *owned;
+    if (chunk.visibility == 0) continue;
+    const int x1 = std::min(chunk.column0 + kChunkCells, lastColumn);
+    const int y1 = std::min(chunk.row0 + kChunkCells, lastRow);
+    if (!gl) {
+      // Without GL the terrain pass still counts the cells it would draw.
+      for (int r = chunk.row0; r < y1; ++r)
+        for (int c = chunk.column0; c < x1; ++c)
+          if (IsCellVisible(chunk, c, r)) ++cellsRendered;
+      continue;
     }
+    for (RenderPass& pass : renderPasses) {
+      if (!pass.enabled) continue;
+      pass.setup(1);
+      (this->*pass.drawCells)(chunk, chunk.column0, chunk.row0, x1, y1);
+      pass.setup(0);
+    }
+  }
+  if (gl) {
     glDisable(GL_CULL_FACE);
     if (mouseInside) {
       float model[16], projection[16];
@@ -344,17 +339,6 @@ void MeshEdit::draw() {
       glGetFloatv(GL_PROJECTION_MATRIX, projection);
       pickBrush(model, projection);
       drawBrushOutline();
-    }
-  } else {
-    // Without GL the terrain pass still counts the cells it would draw.
-    for (auto& owned : chunks) {
-      const MeshChunk& chunk = *owned;
-      if (chunk.visibility == 0) continue;
-      const int x1 = std::min(chunk.column0 + kChunkCells, lastColumn);
-      const int y1 = std::min(chunk.row0 + kChunkCells, lastRow);
-      for (int r = chunk.row0; r < y1; ++r)
-        for (int c = chunk.column0; c < x1; ++c)
-          if (chunk.visibility == 2 || chunk.cellVisibility[r - chunk.row0][c - chunk.column0]) ++cellsRendered;
     }
   }
   EndDraw();

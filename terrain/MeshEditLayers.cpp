@@ -1,8 +1,6 @@
 // MeshEdit: the detail layers, the chunk refreshes and the slot textures.
 #include <algorithm>
-#include <cstring>
 
-#include "codex/CodexIndex.h"
 #include "terrain/DtexTag.h"
 #include "terrain/MeshEdit.h"
 

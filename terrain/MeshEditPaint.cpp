@@ -85,20 +85,30 @@ class FloodFillAction : public UndoableAction {
 
 // ---- single positions ----------------------------------------------------------------------
 
+namespace {
+
+// The value painted and filled: the selected slot, at most 127.
+uint8_t PaintedSlot(int selectedSlot) { return static_cast<uint8_t>(std::min(std::max(selectedSlot, 0), 127)); }
+
+// Paints one cell of a layer unless its slot is locked and Shift was not
+// down at the press.
+void PaintCell(const MeshEdit& editor, uint8_t& cell) {
+  if (!(editor.pressModifiers & kModShift) && cell < kMeshEditSlots && editor.slots[cell].locked) return;
+  cell = PaintedSlot(editor.selectedSlot);
+}
+
+}  // namespace
+
 void MeshEdit::paintVertex(int column, int row) {
   if (!layersAllocated || column < 0 || row < 0 || column >= vertexLayer->width || row >= vertexLayer->height)
     return;
-  uint8_t& cell = vertexLayer->at(column, row);
-  if (!(pressModifiers & kModShift) && cell < kMeshEditSlots && slots[cell].locked) return;
-  cell = static_cast<uint8_t>(std::min(std::max(selectedSlot, 0), 127));
+  PaintCell(*this, vertexLayer->at(column, row));
 }
 
 void MeshEdit::paintTriangle(int column, int row, int k) {
   if (!layersAllocated || column < 0 || row < 0 || column >= triangleLayer->width || row >= triangleLayer->height)
     return;
-  uint8_t& cell = triangleLayer->at(column, row, k & 1);
-  if (!(pressModifiers & kModShift) && cell < kMeshEditSlots && slots[cell].locked) return;
-  cell = static_cast<uint8_t>(std::min(std::max(selectedSlot, 0), 127));
+  PaintCell(*this, triangleLayer->at(column, row, k & 1));
 }
 
 // ---- the brush -------------------------------------------------------------------------------
@@ -147,9 +157,8 @@ void MeshEdit::applyBrushToTriangles(float x, float z, float radius) {
   for (int i = range[1]; i <= range[3]; ++i) {
     for (int j = range[0]; j <= range[2]; ++j) {
       for (int k = 0; k < 2; ++k) {
-        // The centre of the triangle under the cell's split.
-        const float cx = j + (k == 0 ? 1.0f / 3 : 2.0f / 3);
-        const float cz = i + (((i ^ j) & 1) == k ? 2.0f / 3 : 1.0f / 3);
+        float cx, cz;
+        TriangleCentre(j, i, k, &cx, &cz);
         if (UnderBrush(brushShape, radius, x, z, cx, cz)) paintTriangle(j, i, k);
       }
     }
@@ -203,7 +212,7 @@ void MeshEdit::fillVertices(float x, float z) {
   fill.height = vertexLayer->height;
   fill.seedX = static_cast<int32_t>(x + 0.5f);
   fill.seedY = static_cast<int32_t>(z + 0.5f);
-  fill.fillValue = static_cast<uint32_t>(std::min(std::max(selectedSlot, 0), 127));
+  fill.fillValue = PaintedSlot(selectedSlot);
   fill.recordRuns = 1;
   fill.run();
   if (!fill.changed) return;
@@ -229,9 +238,7 @@ void MeshEdit::fillTriangles(float x, float z) {
   fill.height = triangleLayer->height;
   fill.seedX = column * 2 + k;
   fill.seedY = row;
-  // A point past the last column must not wrap into the next row.
-  if (column >= triangleLayer->width) return;
-  fill.fillValue = static_cast<uint32_t>(std::min(std::max(selectedSlot, 0), 127));
+  fill.fillValue = PaintedSlot(selectedSlot);
   fill.recordRuns = 1;
   fill.triangleAdjacency = 1;
   fill.run();

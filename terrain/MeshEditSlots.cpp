@@ -9,7 +9,7 @@
 #include <string>
 
 #include "codex/CodexIndex.h"
-#include "codex/TagOperations.h"
+#include "codex/TagGroup.h"
 #include "core/StringUtil.h"
 #include "images/ColorTableFile.h"
 #include "platform/NativeDialogs.h"
@@ -24,13 +24,11 @@ namespace {
 
 constexpr int kLockIcon = 24;  // texture-pack image of a locked slot
 constexpr uint32_t kRowFlags = kItemTextRow | kItemHasIcon;
-const char* const kPalettePath = "res/dtex.act";
 
-int SlotOf(const ListItem* row) { return row ? static_cast<int>(reinterpret_cast<intptr_t>(row->userData)) : -1; }
-
-std::string FourChars(uint32_t id) {
-  char code[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
-  return code;
+// The slot of a brush-list row, or -1 for none.
+int SlotOf(const ListItem* row) {
+  const intptr_t k = row ? reinterpret_cast<intptr_t>(row->userData) : -1;
+  return k >= 0 && k < kMeshEditSlots ? static_cast<int>(k) : -1;
 }
 
 }  // namespace
@@ -47,7 +45,7 @@ std::string MeshEdit::slotText(int k) const {
   } else if (slot.entry.tagId == kNoTagId) {
     text = "<no tag>";
   } else {
-    text = "'" + FourChars(slot.entry.tagId) + "' <not found>";
+    text = std::string("'") + FourCCToText(slot.entry.tagId).c_str() + "' <not found>";
   }
   char number[16];
   std::snprintf(number, sizeof number, " %.3d ~ ", k);
@@ -63,11 +61,7 @@ void MeshEdit::rebuildSlotList() {
                          : nullptr;
     slot.locked = 0;
     slot.highlighted = 0;
-    if (slot.row) {
-      slot.row->icon = 0;
-      slot.row->textColor = kItemTextWhite;
-    }
-    refreshSlot(k, 0);
+    refreshSlot(k, 0);  // the row's icon and colour follow the cleared flags
   }
   if (brushList) {
     if (slots[0].row) brushList->selectItem(slots[0].row, 0);
@@ -100,7 +94,7 @@ void MeshEdit::updateSlotRow(int k) {
 
 void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
   if (colours != &highlightPalette[0][0]) std::memcpy(highlightPalette, colours, sizeof highlightPalette);
-  WriteColorTable(kPalettePath, &highlightPalette[0][0], 128);  // a failure to write is of no harm
+  WriteColorTable(kHighlightPalettePath, &highlightPalette[0][0], 128);  // a failure to write is of no harm
   for (int k = 0; k < kMeshEditSlots; ++k) refreshSlot(k, 0);
   setDirty(1);
   invalidate(false);
@@ -109,7 +103,7 @@ void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
 void MeshEdit::onSlotSelected() {
   ListItem* row = brushList ? brushList->selectedItem() : nullptr;
   const int k = SlotOf(row);
-  if (k < 0 || k >= kMeshEditSlots) return;
+  if (k < 0) return;
   selectedSlot = k;
   materialName = row->text ? row->text : "<none>";
   invalidate(false);
@@ -117,7 +111,7 @@ void MeshEdit::onSlotSelected() {
 
 void MeshEdit::onSlotDeleteRequested() {
   const int k = SlotOf(brushList ? brushList->selectedItem() : nullptr);
-  if (k < 0 || k >= kMeshEditSlots) return;
+  if (k < 0) return;
   slots[k].entry.tagId = kNoTagId;
   refreshSlot(k, 0);
   setDirty(1);
@@ -126,7 +120,7 @@ void MeshEdit::onSlotDeleteRequested() {
 
 void MeshEdit::onSlotActivated(ListItem* row) {
   const int k = SlotOf(row);
-  if (k < 0 || k >= kMeshEditSlots) return;
+  if (k < 0) return;
   if (k == 0) {
     ShowMessageBox("Message", "Index 0 is reserved, but you can edit the highlight color.", "OK",
                    static_cast<const char*>(nullptr));
@@ -170,11 +164,10 @@ int MeshEdit::handleEvent(Window* target, int type, Event* event) {
   ListItem* row = brushList->selectedItem();
   if (type == kEventDoubleClick || event->w[5] == 0 || !row) return 1;
   const int k = SlotOf(row);
-  if (k < 0 || k >= kMeshEditSlots) return 1;
+  if (k < 0) return 1;
   if (mods & kModShift) {
     slots[k].locked = !slots[k].locked;
     updateSlotRow(k);
-    brushList->invalidate(false);
     if (noted) brushList->selectItem(noted, 0);
   } else if (mods & kModCtrlAlso) {
     slots[k].highlighted = !slots[k].highlighted;

@@ -104,8 +104,7 @@ void MeshEdit::onMouseButton(Event* event) {
       if (!isModal(false)) {
         pressModifiers = event->w[3];
         mouseDown = 1;
-        int cancelled = 0;
-        runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, &cancelled);
+        runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
       }
     } else if (isModal(false)) {
       mouseDown = 0;
@@ -117,7 +116,7 @@ void MeshEdit::onMouseButton(Event* event) {
 }
 
 void MeshEdit::onWheel(Event* event) {
-  brushRadius -= static_cast<float>(event->w[5] - event->w[4]) * 0.2f;
-  brushRadius = std::min(std::max(brushRadius, 0.2f), 10.0f);
+  brushRadius -= static_cast<float>(event->w[5] - event->w[4]) * kBrushRadiusStep;
+  brushRadius = std::clamp(brushRadius, kMinBrushRadius, kMaxBrushRadius);
   invalidate(false);
 }

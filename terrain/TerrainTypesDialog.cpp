@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "codex/CodexIndex.h"
-#include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 #include "terrain/DtexTag.h"
 #include "toolkit/ListWindow.h"
@@ -35,7 +34,7 @@ std::string TextureName(uint32_t id) {
   if (!tag) return "<no tag>";
   TagHeader header{};
   GetTagHeader(tag, &header);
-  return std::string(header.name, strnlen(header.name, sizeof header.name));
+  return TagHeaderName(header);
 }
 
 }  // namespace

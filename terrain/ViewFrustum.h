@@ -2,7 +2,6 @@
 // and cells against its four side planes (no near or far test).
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 

@@ -120,6 +120,13 @@ TEST(TagGroups, UnknownCodesAreNamedByTheirFourCharacters) {
   EXPECT_STREQ(TagGroupName(Code("soun")), "Sounds");
 }
 
+TEST(TagGroups, CodesAsTextStopAtAZeroByteUnlessItIsShownAsASpace) {
+  EXPECT_STREQ(FourCCToText(0x61620063u).c_str(), "ab");
+  EXPECT_STREQ(FourCCToSpacedText(0x61620063u).c_str(), "ab c");
+  EXPECT_STREQ(FourCCToSpacedText(0).c_str(), "    ");
+  EXPECT_STREQ(FourCCToSpacedText(Code("gras")).c_str(), "gras");
+}
+
 TEST(TagGroups, UnknownGroupFoldersAreLowerCaseAndSafe) {
   struct Case {
     uint32_t code;

@@ -193,6 +193,22 @@ TEST_F(MeshEditPaintTest, FillsAreUndoneAndRedoneAsOneAction) {
   EXPECT_EQ(editor->undoHistory.redo(), 0);
 }
 
+TEST_F(MeshEditPaintTest, AFillFromPastTheLastColumnOrRowDoesNothing) {
+  const float columns = static_cast<float>(editor->vertexLayer->width);
+  const float rows = static_cast<float>(editor->vertexLayer->height);
+  editor->selectedSlot = 5;
+  // Past the last column a triangle seed would otherwise lie in the next row.
+  editor->fillTriangles(columns + 0.3f, 10.5f);
+  editor->fillTriangles(10.5f, rows + 0.5f);
+  // (x + 0.5, z + 0.5) truncated: vertex (columns, 3) and (3, rows).
+  editor->fillVertices(columns - 0.4f, 3);
+  editor->fillVertices(3, rows - 0.4f);
+  for (uint8_t v : editor->triangleLayer->cells) ASSERT_EQ(v, 0);
+  for (uint8_t v : editor->vertexLayer->cells) ASSERT_EQ(v, 0);
+  EXPECT_EQ(editor->undoHistory.undo(), 0);
+  EXPECT_FALSE(editor->isDirty());
+}
+
 TEST_F(MeshEditPaintTest, FillsIgnoreLocksAndANewBlankMapForgetsTheHistory) {
   editor->slots[0].locked = 1;
   editor->selectedSlot = 2;

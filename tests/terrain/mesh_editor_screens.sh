@@ -25,8 +25,8 @@ count() {
 # Text pixels: the font's edges blend the colour into the background.
 text_count() { fuzz=10 count "$@"; }
 
-# The editor's frame is (64, 64)-(736, 536); its client area lies inside the
-# title bar and borders. The view and the info text are probed inside it.
+# Below the menu bar the editor's frame is (64, 92)-(736, 564); its client
+# area lies inside the title bar and borders. The view and the info text are probed inside it.
 view="600 300 100 200"     # W H X Y of the lower view, where the mesh lies
 text="300 70 68 94"        # the info text
 probe_x=400 probe_y=450    # a point of the mesh below the view axis

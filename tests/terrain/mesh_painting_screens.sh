@@ -90,19 +90,15 @@ xdotool mousemove --window "$id" 450 348
 sleep 0.3
 shot before-fill
 filled() { [ "$(differing before-fill fill $view)" -gt 50000 ]; }
-# The first press in the view after a click in the list may only bring the
-# focus back: a person clicks again (a second fill of the filled region
-# records nothing).
-for attempt in 1 2 3; do
-  xdotool keydown alt
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  xdotool keyup alt
-  until_shot fill filled && break
-  [ "$attempt" -lt 3 ] || fail "the fill changed only $(differing before-fill fill $view) pixels"
-done
+# The list holds the focus for the editor (its delegate): the press in the
+# view is not spent on bringing the focus back.
+xdotool keydown alt
+sleep 0.1
+xdotool mousedown 1
+sleep 0.2
+xdotool mouseup 1
+xdotool keyup alt
+until_shot fill filled || fail "the fill changed only $(differing before-fill fill $view) pixels"
 echo "fill: $(differing before-fill fill $view) pixels changed"
 
 # Ctrl+Z undoes the fill, Ctrl+Y redoes it.

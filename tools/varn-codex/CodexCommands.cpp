@@ -23,8 +23,6 @@ int CollectFile(const FileInfo*, const std::string& folder, const std::string& n
   return 1;
 }
 
-std::string NameOf(const TagHeader& h) { return std::string(h.name, strnlen(h.name, sizeof h.name)); }
-
 std::string CodeText(uint32_t code) {
   char text[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
   return std::string(text, 4);
@@ -36,11 +34,9 @@ int Fail(const char* format, const std::string& what) {
   return 1;
 }
 
-}  // namespace
-
 // Appends length bytes of text, those outside 0x20-0x7E and the backslash
 // written as \xNN.
-static void AppendEscaped(std::string* out, const char* text, size_t length) {
+void AppendEscaped(std::string* out, const char* text, size_t length) {
   static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < length; ++i) {
     unsigned char c = uint8_t(text[i]);
@@ -53,7 +49,9 @@ static void AppendEscaped(std::string* out, const char* text, size_t length) {
   }
 }
 
-static void AppendEscaped(std::string* out, const std::string& text) { AppendEscaped(out, text.data(), text.size()); }
+void AppendEscaped(std::string* out, const std::string& text) { AppendEscaped(out, text.data(), text.size()); }
+
+}  // namespace
 
 std::string EscapeField(const std::string& text) {
   std::string out;
@@ -175,7 +173,7 @@ int CheckCommand(const std::string& path) {
       if (h.tagId == kNoTagId) return Fail("'%s': the tag id is -1", path);
       if (uint64_t(h.size) + kTagHeaderSize != info.size)
         return Fail("'%s': the header's body size does not match the file's length", path);
-      std::printf("ok: tag file '%s', group '%s', id '%s', %u bytes of body\n", EscapeField(NameOf(h)).c_str(),
+      std::printf("ok: tag file '%s', group '%s', id '%s', %u bytes of body\n", EscapeField(TagHeaderName(h)).c_str(),
                   EscapeField(CodeText(h.group)).c_str(), EscapeField(CodeText(h.tagId)).c_str(), h.size);
       return 0;
     }
