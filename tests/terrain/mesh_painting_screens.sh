@@ -137,8 +137,13 @@ identify v.png | grep -q "PseudoClass\|Palette\|256c" || fail "v.png is not pale
 menu import-vertex
 menu import-triangle
 menu import-clut
-sleep 0.5
-shot imported
+# The imported colour table highlights slot 0 in green (0, 255, 7), shaded.
+recoloured() {
+  local c
+  read -ra c <<<"$(pixel "$shots/imported.png" 300 350)"
+  [ "${c[1]}" -gt 100 ] && [ "${c[1]}" -gt $((2 * c[2])) ] && [ "${c[1]}" -gt $((2 * c[0])) ]
+}
+until_shot imported recoloured || fail "the highlight colours were not imported"
 
 # Every toggle, twice where it has two states; the highlight mode three times.
 for what in info wireframe detail highlighting brush-shape triangle-mode animation; do
