@@ -135,7 +135,7 @@ int32_t UpResJob::loadSource(const std::string& path, ImageRect* imageRect, Imag
   auto file = std::make_unique<DiskFile>(path);
   if (!file->loadImage()) {
     LogToChannel(kLogError, ch, "ERROR: the render '%s' could not be read: %s.\n", path.c_str(),
-                 ImageErrorText(file->lastError));
+                 file->errorText().c_str());
     return -1;
   }
   Image& image = file->image;

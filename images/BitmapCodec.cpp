@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "images/Image.h"
+
+// Image files are capped at what a bitmap can hold.
+static_assert(kMaxBitmapPixels == kMaxImagePixels, "image files and bitmaps share one pixel cap");
+
 namespace {
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }

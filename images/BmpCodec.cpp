@@ -50,7 +50,12 @@ ImageError ReadBmpHeader(ImageStream& stream, Image* image, BmpRows* rows) {
 
   int64_t magnitude = height < 0 ? -static_cast<int64_t>(height) : height;
   if (width <= 0 || height == 0) return ImageError::BadDimensions;
-  if (static_cast<uint32_t>(width) > kMaxImageDimension || magnitude > kMaxImageDimension) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(static_cast<uint32_t>(width), static_cast<uint64_t>(magnitude))) {
+    // The refused size stays in the record for the message.
+    image->width = static_cast<uint32_t>(width);
+    image->height = static_cast<uint32_t>(magnitude);
+    return ImageError::TooLarge;
+  }
   if (planes != 1) return ImageError::BadPlanes;
   if (compression != 0) return ImageError::UnsupportedCompression;
   if (bits != 8 && bits != 24 && bits != 32) return ImageError::UnsupportedDepth;
@@ -124,7 +129,7 @@ ImageError WriteBmp(ImageStream& stream, const Image& image) {
     default: return ImageError::UnsupportedPixelFormat;
   }
   if (image.width == 0 || image.height == 0 || image.pixels == nullptr) return ImageError::BadDimensions;
-  if (image.width > kMaxImageDimension || image.height > kMaxImageDimension) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(image.width, image.height)) return ImageError::TooLarge;
 
   uint32_t declared = 0;
   uint8_t palette[BmpLayout::kMaxColors * 4] = {};

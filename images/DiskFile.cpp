@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/StringUtil.h"
 #include "images/BmpCodec.h"
 #include "images/ImageStream.h"
 #include "images/PngCodec.h"
@@ -202,6 +203,15 @@ int DiskFile::loadImage() {
   loaded = ok;
   endOperation(opened);
   return ok;
+}
+
+std::string DiskFile::errorText() const {
+  if (lastError == ImageError::TooLarge && image.width != 0 && image.height != 0)
+    return FormatString("The image is %u x %u pixels; an image may have at most %u pixels on a side and %llu pixels "
+                        "(8192 x 8192) in all.",
+                        image.width, image.height, kMaxImageDimension,
+                        static_cast<unsigned long long>(kMaxImagePixels));
+  return ImageErrorText(lastError);
 }
 
 int DiskFile::textureImage(Image* out) {

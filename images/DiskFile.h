@@ -71,6 +71,9 @@ class DiskFile {
   int textureImage(Image* out);
   // Closes the stream when one is open.
   void close();
+  // Why the last operation failed, as a sentence for the user; an image
+  // refused for its size names that size.
+  std::string errorText() const;
 
  private:
   bool openFor(uint32_t mode, bool* opened);

@@ -11,7 +11,10 @@ namespace {
 int LoadAs(DiskFile* file, PixelFormat wanted, const char* wrongFormatText) {
   const std::string name = GetFileName(file->path.c_str(), false);
   if (!file->probe() || file->kind != kFileKindImage) {
-    ShowErrorBox("'%s': The file is not of the right format.", name.c_str());
+    if (file->lastError == ImageError::TooLarge)
+      ShowErrorBox("'%s': %s", name.c_str(), file->errorText().c_str());
+    else
+      ShowErrorBox("'%s': The file is not of the right format.", name.c_str());
     return 0;
   }
   if (!file->loadImage()) {

@@ -66,6 +66,16 @@ void RememberIndex(const char* key, int index) {
 
 void ShowError(const char* text) { ShowMessageBox("Error", text, "OK", nullptr); }
 
+// The message for a file that did not probe: an image refused for its size
+// names the file and the size, anything else gets the chooser's own text.
+void ShowProbeError(const DiskFile& file, const char* text) {
+  if (file.lastError == ImageError::TooLarge) {
+    ShowErrorBox("'%s': %s", GetFileName(file.path.c_str(), false), file.errorText().c_str());
+    return;
+  }
+  ShowError(text);
+}
+
 // A record about to describe another file must not answer from the old one.
 void Retarget(DiskFile* file, uint32_t kind) {
   file->close();
@@ -113,7 +123,7 @@ void ApplyRememberedFolder(std::string& path, const char* key) {
 bool ChooseFileToOpen(const char* title, DiskFile* out, int kind, OptionGroupList* options) {
   if (!ChooseFileToOpenUnprobed(title, out, kind, options)) return false;
   if (!out->probe()) {
-    ShowError("The selected file could not be read (inaccessible or invalid format).");
+    ShowProbeError(*out, "The selected file could not be read (inaccessible or invalid format).");
     return false;
   }
   return true;
@@ -153,11 +163,12 @@ bool ChooseFileToSave(const char* title, DiskFile* out, int kind, OptionGroupLis
 bool ChooseFilesToOpen(const char* title, const char* initialName, DiskFileArray* out, int kind,
                        OptionGroupList* options) {
   if (!ChooseFilesToOpenUnprobed(title, initialName, out, kind, options)) return false;
-  bool ok = true;
-  for (uint32_t i = 0; ok && i < out->length; ++i) ok = (*out)[i].probe() != 0;
+  uint32_t failed = 0;
+  while (failed < out->length && (*out)[failed].probe()) ++failed;
+  const bool ok = failed == out->length;
   if (!ok) {
+    ShowProbeError((*out)[failed], "Some of the selected files could not be read (inaccessible or invalid format).");
     out->clear();
-    ShowError("Some of the selected files could not be read (inaccessible or invalid format).");
   }
   return ok;
 }

@@ -26,6 +26,23 @@ inline bool operator==(const ImageRect& a, const ImageRect& b) {
 constexpr uint32_t kMaxImageDimension = 32767;
 constexpr uint64_t kMaxImageBytes = 1ull << 30;
 
+// The most pixels an image file may have (8192 x 8192 in area): the largest
+// image any command takes. Imported images, renders, model textures and plate
+// cells all become collection bitmaps, which hold no more (the bitmap reader's
+// own cap); detail textures stop at 2048 x 2048, the interface's texture pages
+// at 1024 x 1024, and a detail-layer image of this size covers a mesh of a
+// million vertices. Compressed files are refused at their header beyond it,
+// before a few bytes of deflate data can unfold into gigabytes, and the
+// writers refuse it too, so that every image written can be read back.
+constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
+
+// True when an image file of that size may be read or written: each side
+// 1..kMaxImageDimension and at most kMaxImagePixels pixels.
+inline bool ImageFileSizeAllowed(uint64_t width, uint64_t height) {
+  return width >= 1 && height >= 1 && width <= kMaxImageDimension && height <= kMaxImageDimension &&
+         width * height <= kMaxImagePixels;
+}
+
 class Image {
  public:
   PixelFormat format = 0;

@@ -14,7 +14,7 @@ enum class ImageError : uint32_t {
   Truncated,               // the file ends before the data it declares
   BadHeaderSize,           // BMP information header of an unknown size
   BadDimensions,           // width or height 0 (or negative where not allowed)
-  TooLarge,                // beyond kMaxImageDimension or kMaxImageBytes
+  TooLarge,                // beyond kMaxImageDimension, kMaxImagePixels or kMaxImageBytes
   BadPlanes,               // BMP planes not 1
   UnsupportedCompression,  // BMP compression not 0
   BadPaletteCount,         // more than 256 colours, or important > used

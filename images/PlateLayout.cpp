@@ -298,6 +298,14 @@ int ExportBitmapPlate(Collection* collection, const std::vector<const Bitmap*>& 
   }
   PlateLayout plate;
   plate.chooseLayout(bitmaps, bitmapsPerRow);
+  // A plate no image reader would take back is not written.
+  if (!ImageFileSizeAllowed(static_cast<uint32_t>(plate.width), static_cast<uint32_t>(plate.height))) {
+    ShowErrorBox("'%s': The plate would be %d x %d pixels; an image may have at most %u pixels on a side and "
+                 "%llu pixels (8192 x 8192) in all. Export fewer bitmaps at a time.",
+                 fileName.c_str(), plate.width, plate.height, kMaxImageDimension,
+                 static_cast<unsigned long long>(kMaxImagePixels));
+    return 0;
+  }
   if (!plate.draw(bitmaps, collection->colorTable(), alphaPlate != 0)) {
     ShowErrorBox("'%s': The plate could not be made.", fileName.c_str());
     return 0;

@@ -62,7 +62,12 @@ ImageError ReadPngBody(png_structp png, png_infop info, PngIo* io, Image* image,
     default: return ImageError::UnsupportedColorType;
   }
   if (width == 0 || height == 0) return ImageError::BadDimensions;
-  if (width > kMaxImageDimension || height > kMaxImageDimension) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(width, height)) {
+    // The refused size stays in the record for the message.
+    image->width = width;
+    image->height = height;
+    return ImageError::TooLarge;
+  }
   if (format == kFormatColorIndex && image->palette == nullptr) {
     png_colorp colors = nullptr;
     int count = 0;
@@ -164,7 +169,7 @@ ImageError WritePng(ImageStream& stream, const Image& image) {
     default: return ImageError::UnsupportedPixelFormat;
   }
   if (image.width == 0 || image.height == 0 || image.pixels == nullptr) return ImageError::BadDimensions;
-  if (image.width > kMaxImageDimension || image.height > kMaxImageDimension) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(image.width, image.height)) return ImageError::TooLarge;
   if (colorType == PNG_COLOR_TYPE_PALETTE &&
       (image.palette == nullptr || image.paletteCount == 0 || image.paletteCount > 256))
     return ImageError::BadPaletteCount;

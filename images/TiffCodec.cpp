@@ -97,7 +97,12 @@ ImageError ReadOpen(TIFF* tif, ImageStream& stream, Image* image, bool withPixel
   if (samples > 1 && planar != PLANARCONFIG_CONTIG) return ImageError::UnsupportedLayout;
   if (TIFFIsTiled(tif)) return ImageError::UnsupportedLayout;
   if (width == 0 || length == 0) return ImageError::BadDimensions;
-  if (width > kMaxImageDimension || length > kMaxImageDimension) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(width, length)) {
+    // The refused size stays in the record for the message.
+    image->width = width;
+    image->height = length;
+    return ImageError::TooLarge;
+  }
   if (format == kFormatColorIndex && image->palette == nullptr) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)) return ImageError::MissingColorMap;
@@ -158,7 +163,7 @@ ImageError WriteTiff(ImageStream& stream, const Image& image) {
     default: return ImageError::UnsupportedPixelFormat;
   }
   if (image.width == 0 || image.height == 0 || image.pixels == nullptr) return ImageError::BadDimensions;
-  if (image.width > kMaxImageDimension || image.height > kMaxImageDimension) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(image.width, image.height)) return ImageError::TooLarge;
   TIFF* tif = Open(stream, "w");
   if (tif == nullptr) return ImageError::WriteFailed;
   bool ok = TIFFSetField(tif, TIFFTAG_IMAGEDEPTH, 1) && TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.width) &&

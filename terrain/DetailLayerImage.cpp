@@ -71,7 +71,7 @@ bool Build(const DetailLayerView& layer, int columns, int rows, const uint8_t pa
 
 bool Load(DiskFile* file, int columns, int rows, bool perTriangle, std::string* message) {
   if (!file->probe()) {
-    *message = "Unable to read the file";
+    *message = file->lastError == ImageError::TooLarge ? file->errorText() : "Unable to read the file";
     return false;
   }
   const int w = int(file->image.width), h = int(file->image.height);

@@ -217,7 +217,7 @@ TEST(BmpReader, RefusesEachMalformedHeaderWithItsOwnError) {
       {"palette cut short", with([](BmpFields& f) { f.bits = 8; f.colorsUsed = 16; }), std::vector<uint8_t>(63, 0),
        ImageError::Truncated},
       {"rows cut short", with([](BmpFields& f) { f.height = 3; }), std::vector<uint8_t>(2 * 8 + 5, 0), ImageError::Truncated},
-      {"huge rows in a small file", with([](BmpFields& f) { f.width = 32767; f.height = 32767; f.bits = 32; }), rows,
+      {"huge rows in a small file", with([](BmpFields& f) { f.width = 8192; f.height = 8192; f.bits = 32; }), rows,
        ImageError::Truncated},
       {"extended header cut short", with([](BmpFields& f) { f.headerSize = 124; }), {}, ImageError::Truncated},
   };
@@ -315,7 +315,7 @@ TEST(PngReader, RefusesEachMalformedFileWithItsOwnError) {
       {"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8), ImageError::Truncated},
       {"width 40000", PngBytes(40000, 1, 8, 0, std::vector<uint8_t>(40001, 0)), ImageError::TooLarge},
       {"height 32768", PngBytes(1, 32768, 8, 0, std::vector<uint8_t>(2 * 32768, 0)), ImageError::TooLarge},
-      {"32767 x 32767 in a tiny file", PngBytes(32767, 32767, 8, 6, {0}), ImageError::Truncated},
+      {"8192 x 8192 in a tiny file", PngBytes(8192, 8192, 8, 6, {0}), ImageError::Truncated},
       {"grey with alpha", PngBytes(1, 1, 8, 4, {0, 1, 2}), ImageError::UnsupportedColorType},
       {"16-bit grey", PngBytes(1, 1, 16, 0, {0, 1, 2}), ImageError::UnsupportedDepth},
       {"palette of 300 entries", PngBytes(1, 1, 8, 3, {0, 0}, bigPalette), ImageError::LibraryError},
@@ -426,7 +426,7 @@ TEST(TiffReader, RefusesEachMalformedFileWithItsOwnError) {
       {"16 bits", TiffBytes(TiffHeader(2, 2, 16, 1, 1, 8), strip), ImageError::UnsupportedDepth},
       {"white is zero", TiffBytes(TiffHeader(2, 2, 8, 1, 0, 4), strip), ImageError::UnsupportedColorType},
       {"width 40000", TiffBytes(TiffHeader(40000, 1, 8, 1, 1, 40000), strip), ImageError::TooLarge},
-      {"32767 x 32767 with a tiny strip", TiffBytes(TiffHeader(32767, 32767, 8, 3, 2, 12), strip),
+      {"8192 x 8192 with a tiny strip", TiffBytes(TiffHeader(8192, 8192, 8, 3, 2, 12), strip),
        ImageError::Overexpanded},
       {"cut inside the directory", cut, ImageError::LibraryError},
       {"magic only", {'I', 'I', 42}, ImageError::Truncated},
@@ -497,6 +497,90 @@ TEST(TiffReader, StripsSharingTheirDataCannotExpandBeyondTheFile) {
   ASSERT_STREQ(ErrorName(DecodeTiff(fine, &ok)), "None");
   EXPECT_EQ(ok.width, side);
   EXPECT_EQ(ok.height, small);
+}
+
+// ------------------------------------------------------------------ pixel cap
+
+// Header-only reads, as probing a file does; the pixels are never there.
+ImageError ReadHeaderOf(const char* codec, uint32_t w, uint32_t h, Image* image) {
+  std::vector<uint8_t> bytes;
+  const std::string name = codec;
+  if (name == "BMP") {
+    BmpFields f;
+    f.width = static_cast<int32_t>(w);
+    f.height = -static_cast<int32_t>(h);  // top-down: the magnitude counts
+    bytes = BmpBytes(f, {});
+    MemoryImageStream stream(bytes.data(), bytes.size());
+    BmpRows rows;
+    return ReadBmpHeader(stream, image, &rows);
+  }
+  if (name == "PNG") {
+    bytes = PngBytes(w, h, 8, 0, {0, 0});
+    MemoryImageStream stream(bytes.data(), bytes.size());
+    return ReadPng(stream, image, false);
+  }
+  bytes = TiffBytes(TiffHeader(w, h, 8, 1, 1, 2), {0, 0});
+  MemoryImageStream stream(bytes.data(), bytes.size());
+  return ReadTiff(stream, image, false);
+}
+
+TEST(ImageCodecs, EveryReaderRefusesMorePixelsThanTheCapAtTheHeader) {
+  struct Size {
+    uint32_t w, h;
+    bool taken;
+  } sizes[] = {
+      {16384, 4096, true},  // exactly 2^26 pixels
+      {4096, 16384, true},
+      {32767, 2048, true},
+      {1, 32767, true},
+      {16385, 4096, false},
+      {8193, 8192, false},
+      {32767, 32767, false},
+      {32000, 32000, false},  // the 1 MB deflate file that unfolds into 1 GB
+  };
+  for (const char* codec : {"BMP", "PNG", "TIFF"}) {
+    for (const Size& s : sizes) {
+      SCOPED_TRACE(testing::Message() << codec << " " << s.w << " x " << s.h);
+      Image image;
+      const ImageError error = ReadHeaderOf(codec, s.w, s.h, &image);
+      EXPECT_STREQ(ErrorName(error), s.taken ? "None" : "TooLarge");
+      // The size read stays, for a message that names it.
+      EXPECT_EQ(image.width, s.w);
+      EXPECT_EQ(image.height, s.h);
+      EXPECT_EQ(image.pixels, nullptr);
+    }
+  }
+  EXPECT_STREQ(ImageErrorText(ImageError::TooLarge),
+               "The image is larger than 32767 pixels on a side or 67108864 pixels (8192 x 8192) in all.");
+}
+
+TEST(ImageCodecs, WritersRefuseWhatTheReadersWouldRefuse) {
+  // 16385 x 4096 grey: 64 MiB of pixels, one row over the cap.
+  Image image;
+  ASSERT_TRUE(image.allocate(16385, 4096, kFormatAlpha, nullptr));
+  for (auto write : {WriteBmp, WritePng, WriteTiff}) {
+    std::vector<uint8_t> bytes;
+    MemoryImageStream out(&bytes);
+    EXPECT_STREQ(ErrorName(write(out, image)), "TooLarge");
+    EXPECT_TRUE(bytes.empty());
+  }
+}
+
+TEST(DiskFile, ADeflateTiffOfAGigapixelIsRefusedAtItsHeaderWithItsSize) {
+  // 32000 x 32000 grey in one Deflate strip of about 1 MB (the fuzz corpus
+  // keeps it): refused by the probe, before any pixel is decoded.
+  DiskFile file(FixturePath("../../fuzz/corpus/fuzz_tiff/deflate_32000x32000.tiff"));
+  const bool watched = allocation_watch::available();
+  allocation_watch::reset();
+  EXPECT_EQ(file.probe(), 0);
+  EXPECT_EQ(file.loadImage(), 0);
+  EXPECT_STREQ(ErrorName(file.lastError), "TooLarge");
+  EXPECT_EQ(file.errorText(),
+            "The image is 32000 x 32000 pixels; an image may have at most 32767 pixels on a side and 67108864 "
+            "pixels (8192 x 8192) in all.");
+  if (watched) {
+    EXPECT_LT(allocation_watch::largest(), size_t(4) << 20);
+  }
 }
 
 // ------------------------------------------------------------------ round trips

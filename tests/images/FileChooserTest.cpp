@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../core/TempTree.h"
+#include "TestImages.h"
 #include "core/Prefs.h"
 #include "images/ColorTableFile.h"
 #include "platform/NativeDialogs.h"
@@ -288,6 +289,31 @@ TEST_F(FileChooserTest, OpenSeveralWithOneBadFileFailsWhole) {
   EXPECT_EQ(out.data, nullptr);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Some of the selected files could not be read (inaccessible or invalid format).");
+}
+
+TEST_F(FileChooserTest, AnImageOfMorePixelsThanAnyCommandTakesIsRefusedWithItsSize) {
+  // A BMP header (from the byte layout) of 16385 x 4096 pixels: one column
+  // over the cap. Its rows are not there; the header alone is refused.
+  BmpFields f;
+  f.width = 16385;
+  f.height = 4096;
+  const std::vector<uint8_t> header = BmpBytes(f, {});
+  folder("i");
+  file("i/wide.bmp", std::string(header.begin(), header.end()));
+  file("i/ok.wav", kWav);
+  const std::string text =
+      "'wide.bmp': The image is 16385 x 4096 pixels; an image may have at most 32767 pixels on a side and "
+      "67108864 pixels (8192 x 8192) in all.";
+  answer({root + "i/wide.bmp", root + "i/wide.bmp\t" + root + "i/ok.wav"});
+  DiskFile one;
+  EXPECT_FALSE(ChooseFileToOpen(nullptr, &one, 0, nullptr));
+  DiskFileArray several;
+  EXPECT_FALSE(ChooseFilesToOpen(nullptr, nullptr, &several, 0, nullptr));
+  EXPECT_EQ(several.length, 0u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Error");
+  EXPECT_EQ(boxes[0].text, text);
+  EXPECT_EQ(boxes[1].text, text);
 }
 
 TEST_F(FileChooserTest, SaveAppendsTheFiltersExtensionAndTakesTheFormatFromTheName) {
