@@ -115,7 +115,13 @@ void X256Edit::toggleHighResFrames() {
 bool X256Edit::writeBody(FILE* stream, TagHeader* header) { return collection_->write(stream, header); }
 
 bool X256Edit::readBody(FILE* stream, TagHeader* header) {
-  if (!collection_->read(stream, header, true)) return false;
+  if (!collection_->read(stream, header, true)) {
+    if (collection_->lastError() == CollectionError::kTooManyBoards)
+      ShowErrorBox("'%s': %u of its bitmaps cannot be read, and the boards that would replace them would make the "
+                   "collection more than %u times the size of its file.",
+                   header->name, collection_->unreadableBitmapCount(), static_cast<unsigned>(kMaxBoardExpansion));
+    return false;
+  }
   if (collection_->flags & kCollectionColorMap) {
     ShowMessageBox("Unsupported",
                    "The collection is a color map, which is currently not supported for editing.\n"

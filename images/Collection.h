@@ -51,9 +51,18 @@ enum class CollectionError : uint8_t {
   kTooManyCells,              // writing: more cells than a 16-bit index reaches; reading: beyond 2^20
   kTooManyFrames,             // likewise for frames (shadow records)
   kTooManyBitmaps,
+  kTooManyBoards,             // unreadable bitmaps whose boards would write out far more than the body
   kBodyTooLarge,              // beyond 32-bit offsets
   kWriteFailed,               // the stream could not be positioned or written
 };
+
+// An unreadable bitmap becomes a 256 x 256 board, written out in full (some
+// 64 KB), while its entry costs the file as little as 128 bytes. A body whose
+// boards would write more than this many times its own size is refused:
+// thousands of entries pointing nowhere would otherwise save as hundreds of
+// megabytes. Real damage, where each lost bitmap still has a body of its own
+// of a few hundred bytes or more, stays below it.
+constexpr uint64_t kMaxBoardExpansion = 128;
 
 // Short stable name of an error ("no-color-table", ...).
 const char* CollectionErrorName(CollectionError error);
@@ -150,6 +159,8 @@ class Collection {
   // Appends the body to out.
   CollectionError writeBody(std::vector<uint8_t>* out);
   CollectionError lastError() const { return lastError_; }
+  // Bitmaps of the last read that could not be read and became boards.
+  uint32_t unreadableBitmapCount() const { return unreadableBitmaps_; }
   // Fills the cell and shadow tables of the file and every frame's
   // viewIndex and shadowIndex, cells' bitmapIndex and flag 0x4.
   void flattenFrames(std::vector<FrameCellRecord>* cells, std::vector<FrameShadowRecord>* shadows);
@@ -195,4 +206,5 @@ class Collection {
   std::vector<std::unique_ptr<Sequence>> sequences_;
   bool highResShown_ = false;
   CollectionError lastError_ = CollectionError::kNone;
+  uint32_t unreadableBitmaps_ = 0;
 };

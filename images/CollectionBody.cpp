@@ -83,6 +83,7 @@ const char* CollectionErrorName(CollectionError error) {
     case CollectionError::kTooManyCells: return "too-many-cells";
     case CollectionError::kTooManyFrames: return "too-many-frames";
     case CollectionError::kTooManyBitmaps: return "too-many-bitmaps";
+    case CollectionError::kTooManyBoards: return "too-many-boards";
     case CollectionError::kBodyTooLarge: return "body-too-large";
     case CollectionError::kWriteFailed: return "write-failed";
   }
@@ -190,7 +191,9 @@ CollectionError Collection::readBitmaps(const uint8_t* body, size_t size, uint64
   MakeColorTableRecord(colorTable_, &record);
   const bool colorMap = ((tagFlags | headerFlags) & kCollectionColorMap) != 0;
   bitmaps_.clear();
-  Bitmap boards[2];  // colour, grey
+  unreadableBitmaps_ = 0;
+  Bitmap boards[2];          // colour, grey
+  uint64_t boardCount[2] = {};
   for (size_t i = 0; i < entries.size(); ++i) {
     const BitmapEntry& entry = entries[i];
     const uint64_t start = base + entry.offset;
@@ -239,9 +242,18 @@ CollectionError Collection::readBitmaps(const uint8_t* body, size_t size, uint64
       b->width = board.width;
       b->height = board.height;
       b->bitmapFormat = board.bitmapFormat;
+      ++boardCount[grey ? 1 : 0];
     }
     bitmaps_.push_back(std::move(b));
   }
+  unreadableBitmaps_ = static_cast<uint32_t>(boardCount[0] + boardCount[1]);
+  uint64_t boardBytes = 0;
+  for (int k = 0; k < 2; ++k) {
+    if (boardCount[k] == 0) continue;
+    std::vector<uint8_t> written;
+    boardBytes += boardCount[k] * WriteBitmapBody(boards[k], &written);
+  }
+  if (boardBytes > kMaxBoardExpansion * size) return CollectionError::kTooManyBoards;
   return CollectionError::kNone;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../images/CollectionFixture.h"
 #include "EditorTestSupport.h"
 #include "X256Fixture.h"
 #include "codex/CodexIndex.h"
@@ -117,6 +118,20 @@ TEST_F(X256EditTest, ABodyThatDoesNotDecodeGivesTheLoadError) {
   EXPECT_EQ(open(body, 0x0A), nullptr);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Error|The tag could not be loaded.|OK"}));
   EXPECT_EQ(readFile(path).size(), 64u + 200u) << "nothing on disk changes";
+  flush();
+}
+
+TEST_F(X256EditTest, ABodyOfUnreadableBitmapsThatWouldSaveHundredsOfTimesLargerIsRefusedWithItsReason) {
+  // 1024 entries pointing past the body, 130 KB: their boards would save as 67 MB.
+  const fixture::Bytes body = UnreadableBitmapsBody(1024);
+  answers.push_back({0});
+  answers.push_back({0});
+  EXPECT_EQ(open(body, 6), nullptr);
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Error|'Knight': 1024 of its bitmaps cannot be read, and the boards that would replace them "
+                       "would make the collection more than 128 times the size of its file.|OK",
+                       "Error|The tag could not be loaded.|OK"}));
+  EXPECT_EQ(readFile(path).size(), 64u + body.size()) << "nothing on disk changes";
   flush();
 }
 

@@ -260,23 +260,22 @@ TEST(CollectionBody, UnreadableBitmapsOfAColourMapAlternateColourAndGreyBoards) 
   EXPECT_EQ(pairs[(16 * 256 + 16) * 2], 0);
 }
 
-// A body of count bitmap entries whose bodies all lie past the end.
-Bytes UnreadableBitmaps(uint32_t count) {
-  ByteBuilder b;
-  const uint32_t table = 2080;
-  b.u32(0).u32(6).zeros(56);
-  b.u32(1).u32(0).u32(2080).u32(0).zeros(16);
-  b.u32(count).u32(table).u32(count * 128).u32(0).zeros(16 * 3);
-  b.zeros(32 + 56).u32(320).u32(table + count * 128).zeros(64);
-  b.u32(256).zeros(2076);
-  for (uint32_t i = 0; i < count; ++i) b.text("lost", 64).u32(0xFFFFFF00u).u32(16).zeros(56);
-  return b.bytes;
+Bytes UnreadableBitmaps(uint32_t count, size_t padTo = 0) { return UnreadableBitmapsBody(count, padTo); }
+
+// The bytes one board takes in a written body: the size in the bitmap entry
+// of a collection whose only bitmap is a board.
+uint32_t WrittenBoardBytes() {
+  Collection c;
+  EXPECT_EQ(Read(&c, UnreadableBitmaps(1)), CollectionError::kNone);
+  const Bytes out = Write(&c);
+  const size_t entries = CollectionFixture::kBase + Be32(out, CollectionFixture::kBitmapSlot + 4);
+  return Be32(out, entries + 68);
 }
 
 TEST(CollectionBody, UnreadableBitmapsShareOneBoard) {
-  // 2000 entries, 256 KB of body: the boards that replace them cost about
-  // one board, not 2000.
-  const Bytes body = UnreadableBitmaps(2000);
+  // 2000 entries in a body of 1.1 MB (enough file for their boards): the
+  // boards that replace them cost about one board in memory, not 2000.
+  const Bytes body = UnreadableBitmaps(2000, size_t(2000) * WrittenBoardBytes() / kMaxBoardExpansion + 1);
   const bool watched = allocation_watch::available();
   const size_t before = allocation_watch::held();
   Collection c;
@@ -308,6 +307,32 @@ TEST(CollectionBody, RefusesMoreBitmapEntriesThanTheWriterStores) {
   EXPECT_EQ(CollectionErrorName(Read(&most, UnreadableBitmaps(32768), false)), std::string("none"));
   Collection more;
   EXPECT_EQ(CollectionErrorName(Read(&more, UnreadableBitmaps(32769), false)), std::string("too-many-bitmaps"));
+}
+
+TEST(CollectionBody, UnreadableBitmapsWhoseBoardsWouldWriteFarMoreThanTheBodyAreRefused) {
+  // 4096 entries pointing nowhere, 0.5 MB: their boards would write 270 MB.
+  Collection lost;
+  EXPECT_EQ(CollectionErrorName(Read(&lost, UnreadableBitmaps(4096))), std::string("too-many-boards"));
+  EXPECT_EQ(lost.unreadableBitmapCount(), 4096u);
+  // Without bitmaps nothing is written back, and the body is read.
+  Collection names;
+  EXPECT_EQ(CollectionErrorName(Read(&names, UnreadableBitmaps(4096), false)), std::string("none"));
+
+  // The bound: boards may write up to kMaxBoardExpansion times the body.
+  const uint64_t board = WrittenBoardBytes();
+  ASSERT_GT(board, 256u * 256u);
+  const size_t enough = static_cast<size_t>((64 * board + kMaxBoardExpansion - 1) / kMaxBoardExpansion);
+  Collection short1;
+  EXPECT_EQ(CollectionErrorName(Read(&short1, UnreadableBitmaps(64, enough - 1))), std::string("too-many-boards"));
+  Collection fits;
+  ASSERT_EQ(CollectionErrorName(Read(&fits, UnreadableBitmaps(64, enough))), std::string("none"));
+  EXPECT_EQ(fits.unreadableBitmapCount(), 64u);
+  const Bytes out = Write(&fits);
+  EXPECT_LE(out.size(), (kMaxBoardExpansion + 1) * enough);
+  Collection back;
+  ASSERT_EQ(CollectionErrorName(Read(&back, out)), std::string("none"));
+  EXPECT_EQ(back.bitmapCount(), 64u);
+  EXPECT_EQ(back.unreadableBitmapCount(), 0u);
 }
 
 TEST(CollectionBody, BitmapPixelsThatFailToDecodeBecomeABoardThatCanBeSaved) {

@@ -78,3 +78,18 @@ struct CollectionFixture {
     b.text(name, 64).u32(static_cast<uint32_t>(at - kBase)).u32(size).u32(0).u16(w).u16(h).zeros(48);
   }
 };
+
+// A body of count bitmap entries whose bodies all lie past the end, each
+// costing the file only its 128-byte entry; zero bytes pad it to padTo.
+inline Bytes UnreadableBitmapsBody(uint32_t count, size_t padTo = 0) {
+  ByteBuilder b;
+  const uint32_t table = 2080;
+  b.u32(0).u32(6).zeros(56);
+  b.u32(1).u32(0).u32(2080).u32(0).zeros(16);
+  b.u32(count).u32(table).u32(count * 128).u32(0).zeros(16 * 3);
+  b.zeros(32 + 56).u32(320).u32(table + count * 128).zeros(64);
+  b.u32(256).zeros(2076);
+  for (uint32_t i = 0; i < count; ++i) b.text("lost", 64).u32(0xFFFFFF00u).u32(16).zeros(56);
+  if (b.bytes.size() < padTo) b.zeros(padTo - b.bytes.size());
+  return b.bytes;
+}
