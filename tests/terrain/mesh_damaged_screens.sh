@@ -28,16 +28,20 @@ view="460 300 100 240"
 probe_x=400 probe_y=450
 shade="100 50 152"  # colour 7 (200, 100, 50) at shade 0, tinted half way to blue
 mesh_shown() { close_to "$(pixel "$shots/$1.png" $probe_x $probe_y)" "$shade"; }
-# The message log comes up beside the editor with the warning.
-log_shown() { [ "$(differing "$1" "$2" 250x500+760+92)" -gt 5000 ]; }
+# The warning opens the message log ("Log Viewer") behind the editor; a
+# click on its title bar brings it forward with the warning's text.
+show_log() {
+  xdotool mousemove --window "$id" 300 75 click 1
+  log_shown() { [ "$(differing "$1" "$2" 590x220+36+90)" -gt 3000 ]; }
+  until_shot "$2" log_shown "$1" "$2" || fail "no message log in front ($2)"
+}
 
 # ---- a media tag of 100 bytes ----------------------------------------------------------------
 start_program "$varn"
 open_mesh
-shot browser-media
 until_shot media-opened mesh_shown media-opened ||
   fail "the mesh with short media shows $(pixel "$shots/media-opened.png" $probe_x $probe_y), not $shade"
-until_shot media-log log_shown browser-media media-log || fail "no message log for the short media"
+show_log media-opened media-log
 echo "short media: the mesh opened"
 quit_through_quit_box
 
@@ -48,15 +52,16 @@ dmap="game/local/detail maps/Test Colors"
 cp "$dmap" unreadable.dmap
 start_program "$varn"
 open_mesh
-shot browser-dmap
 until_shot dmap-opened mesh_shown dmap-opened ||
   fail "the mesh with a bad detail map shows $(pixel "$shots/dmap-opened.png" $probe_x $probe_y), not $shade"
-until_shot dmap-log log_shown browser-dmap dmap-log || fail "no message log for the bad detail map"
+show_log dmap-opened dmap-log
 echo "bad detail map: the mesh opened"
 
-# Back to the editor; the tools menu's third entry makes a blank detail map.
-xdotool mousemove --window "$id" 400 300 click 1
-sleep 0.3
+# A click on the editor's title bar brings it back to the front; the tools
+# menu's third entry makes a blank detail map.
+xdotool mousemove --window "$id" 645 107 click 1
+back() { [ "$(differing dmap-opened "$1" 590x220+70+120)" -lt 200 ]; }
+until_shot editor-back back editor-back || fail "the editor did not come back to the front"
 shot before-menu
 xdotool mousemove --window "$id" 400 300 click 3
 menu_open() { [ "$(differing before-menu menu 220x340+402+302)" -gt 20000 ]; }
