@@ -5,6 +5,7 @@
 
 #include "codex/CodexIndex.h"
 #include "codex/TagOperations.h"
+#include "core/Log.h"
 #include "core/StringUtil.h"
 #include "images/Collection.h"
 #include "images/ColorTableFile.h"
@@ -12,6 +13,7 @@
 #include "tagedit/BuiltInEditors.h"
 #include "terrain/DtexTag.h"
 #include "terrain/MediaType.h"
+#include "terrain/TerrainBytes.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
@@ -127,8 +129,9 @@ bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
   colorMapId = mesh->header.colorMapId;
 
   Collection collection;
-  if (!loadColorMap(colorMapId, &collection) || !loadMedia(mesh->header.mediaId) || !loadDetailMap(colorMapId))
-    return false;
+  if (!loadColorMap(colorMapId, &collection)) return false;
+  loadMedia(mesh->header.mediaId);
+  loadDetailMap(colorMapId);
   if (!buildChunks(collection)) return false;
   setText(header->name);
   setDirty(dirty_);
@@ -149,7 +152,7 @@ bool MeshEdit::loadColorMap(uint32_t collectionId, Collection* collection) {
   return true;
 }
 
-bool MeshEdit::loadMedia(uint32_t mediaId) {
+void MeshEdit::loadMedia(uint32_t mediaId) {
   MediaType media{};
   bool read = false;
   if (Tag* tag = FindTag(kMediaGroup, mediaId)) {
@@ -157,11 +160,24 @@ bool MeshEdit::loadMedia(uint32_t mediaId) {
     TagHeader header{};
     OpenTag(&stream, tag, &header);
     if (stream) {
-      read = header.size >= kMediaRecordSize && std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) == 0 &&
+      const bool whole = header.size >= kMediaRecordSize;
+      read = whole && std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) == 0 &&
              ReadMediaTypes(&media, stream, 1) != 0;
       CloseTag(tag);
-      // A media body too short for its record is damaged, not missing.
-      if (!read) return false;
+      // Damaged media only cost the animation its true waves.
+      if (!read) {
+        const std::string name = TagHeaderName(header), id = FourCCToSpacedText(header.tagId).c_str();
+        if (!whole)
+          LogToChannel(kLogWarning, kMeshEditChannel,
+                       "WARNING: the media tag '%s' (%s) holds %u bytes, less than the %u of a media record; the "
+                       "default waves are used.\n",
+                       name.c_str(), id.c_str(), static_cast<unsigned>(header.size),
+                       static_cast<unsigned>(kMediaRecordSize));
+        else
+          LogToChannel(kLogWarning, kMeshEditChannel,
+                       "WARNING: the media tag '%s' (%s) could not be read; the default waves are used.\n",
+                       name.c_str(), id.c_str());
+      }
     }
   }
   if (read) {
@@ -180,7 +196,6 @@ bool MeshEdit::loadMedia(uint32_t mediaId) {
   }
   maxWaveAmplitude = std::max({waveAmplitude[0], waveAmplitude[1], waveAmplitude[2]});
   waveAmplitude[1] *= 512.0f;
-  return true;
 }
 
 bool MeshEdit::buildChunks(const Collection& collection) {
@@ -219,19 +234,36 @@ bool MeshEdit::buildChunks(const Collection& collection) {
   return true;
 }
 
-bool MeshEdit::loadDetailMap(uint32_t collectionId) {
+void MeshEdit::loadDetailMap(uint32_t collectionId) {
   Tag* tag = FindTag(kDetailMapGroup, collectionId);
-  if (!tag || !mesh) return true;
+  if (!tag || !mesh) return;
   auto map = std::make_unique<DetailMap>();
   FILE* stream = nullptr;
   TagHeader header{};
   OpenTag(&stream, tag, &header);
-  if (!stream) return true;
-  const bool read = map->read(stream, header);
+  if (!stream) return;
+  std::vector<uint8_t> body;
+  const bool whole = terrain::ReadTagBodyBytes(stream, header, &body);
+  const bool read = whole && map->readBody(body.data(), body.size(), header.version);
   CloseTag(tag);
-  // A detail map that does not decode is damaged: painting over it and
-  // saving would throw its slots away.
-  if (!read) return false;
+  if (!read) {
+    // The editor opens without it; the file stays as it is until a save
+    // that the user agreed to replaces it.
+    unreadableDetailMap = TagHeaderName(header);
+    char why[128];
+    if (!whole)
+      std::snprintf(why, sizeof why, "its body is shorter than the %u bytes its header gives",
+                    static_cast<unsigned>(header.size));
+    else if (header.version != 1 && header.version != 2)
+      std::snprintf(why, sizeof why, "its version %u is not 1 or 2", static_cast<unsigned>(header.version));
+    else
+      std::snprintf(why, sizeof why, "its %u bytes do not decode as a version %u detail map",
+                    static_cast<unsigned>(body.size()), static_cast<unsigned>(header.version));
+    LogToChannel(kLogWarning, kMeshEditChannel,
+                 "WARNING: the detail map '%s' (%s) could not be read: %s. The mesh opens without a detail map.\n",
+                 unreadableDetailMap.c_str(), FourCCToSpacedText(header.tagId).c_str(), why);
+    return;
+  }
   if (map->width != static_cast<uint32_t>(mesh->vertexColumns) ||
       map->height != static_cast<uint32_t>(mesh->vertexRows)) {
     char text[1024];
@@ -241,7 +273,7 @@ bool MeshEdit::loadDetailMap(uint32_t collectionId) {
                   "which used that dmap will no longer have working detail textures.",
                   header.name, FourCCToSpacedText(header.tagId).c_str());
     ShowMessageBox("dmap tagid conflict detected", text, "OK", static_cast<const char*>(nullptr));
-    return true;
+    return;
   }
   for (int k = 0; k < kMeshEditSlots; ++k) {
     slots[k].entry = map->entries[k];
@@ -263,7 +295,6 @@ bool MeshEdit::loadDetailMap(uint32_t collectionId) {
   rebuildSlotList();
   invalidate(false);
   setDirty(0);
-  return true;
 }
 
 // ---- saving ------------------------------------------------------------------------------
@@ -273,6 +304,15 @@ bool MeshEdit::saveDetailMap() {
   TagHeader header{};
   CopyStringLimited(header.name, colorMapName.c_str(), sizeof header.name);
   Tag* tag = FindTag(kDetailMapGroup, colorMapId);
+  if (tag && !unreadableDetailMap.empty()) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "The detail map '%s' could not be read when this mesh was opened. Saving replaces it with the "
+                  "detail map being edited here. Overwrite it?",
+                  unreadableDetailMap.c_str());
+    if (ShowMessageBox("Overwrite Tag?", text, "Overwrite", "Don't Overwrite", static_cast<const char*>(nullptr)) != 0)
+      return false;
+  }
   if (!tag) tag = CreateTag(kDetailMapGroup, colorMapId, colorMapName.c_str(), &header, false);
   if (!tag) return false;
   FILE* stream = nullptr;
@@ -290,7 +330,9 @@ bool MeshEdit::saveDetailMap() {
     map->triangleLayer = triangleLayer->cells;
     ok = map->write(stream, &header);
   }
-  return CommitTagWrite(tag, &header, ok) && ok;
+  const bool saved = CommitTagWrite(tag, &header, ok) && ok;
+  if (saved) unreadableDetailMap.clear();
+  return saved;
 }
 
 // ---- Codex listener ----------------------------------------------------------------------

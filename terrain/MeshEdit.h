@@ -41,6 +41,8 @@ constexpr float kMaxBrushRadius = 10.0f;
 constexpr float kBrushRadiusStep = 0.2f;
 // The highlight palette shared by every mesh editor and kept between runs.
 constexpr const char* kHighlightPalettePath = "res/dtex.act";
+// Log channel of the warnings about damaged media and detail maps.
+constexpr const char* kMeshEditChannel = "Mesh Editor";
 
 // One of the 128 detail-texture slots.
 struct DetailSlot {
@@ -115,12 +117,16 @@ class MeshEdit : public TagEdit {
   bool save() override;
   // Reads the mesh, its colour map, media and detail map, builds the chunks.
   // False (the framework shows its load error) for a mesh, colour map or
-  // chunk grid the editor cannot take.
+  // chunk grid the editor cannot take. Media or a detail map that cannot be
+  // read only log a warning: the default waves, or no detail map, are used.
   bool readBody(FILE* stream, TagHeader* header) override;
 
-  // Reads the detail map of that id when one exists; false only for one
-  // that exists but does not decode (a map of another size warns instead).
-  bool loadDetailMap(uint32_t collectionId);
+  // Reads the detail map of that id when one exists. One that does not
+  // decode is logged and left alone (see unreadableDetailMap); one of
+  // another size warns with a message box.
+  void loadDetailMap(uint32_t collectionId);
+  // Writes the layers as the colour map's detail map. Replacing a map that
+  // could not be read at load asks first; "Don't Overwrite" fails the save.
   bool saveDetailMap();
   static void onCodexEvent(void* userData, Archive* archive, Tag* tag, int32_t event);
 
@@ -262,11 +268,14 @@ class MeshEdit : public TagEdit {
   float brushRadius;
   float brushX, brushZ, lastBrushX, lastBrushZ;
   uint32_t colorMapId;  // the collection's id: the detail map's tag id
+  // Name of the detail map that existed at load but could not be read;
+  // empty once it has been replaced by a save (or when there was none).
+  std::string unreadableDetailMap;
   int32_t textureSide;  // 257 or 256 texels a chunk
 
  private:
   bool loadColorMap(uint32_t collectionId, class Collection* collection);
-  bool loadMedia(uint32_t mediaId);
+  void loadMedia(uint32_t mediaId);
   bool buildChunks(const Collection& collection);
   void pickBrush(const float model[16], const float projection[16]);
   void drawBrushOutline();

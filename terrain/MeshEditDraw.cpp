@@ -62,6 +62,10 @@ void MeshSetupHighlightPass(int begin) {
 
 void MeshSetupWireframePass(int begin) {
   if (begin) {
+    // The yellow outlines of painted triangles lie exactly on the red lines
+    // drawn before them: they pass the depth test only with GL_LEQUAL, and
+    // the highlight pass (which also sets it) may be off.
+    glDepthFunc(GL_LEQUAL);
     glColor4ub(255, 0, 0, 255);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glBegin(GL_TRIANGLES);

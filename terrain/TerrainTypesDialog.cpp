@@ -28,6 +28,9 @@ const TerrainTypeDefault kTerrainTypeDefaults[16] = {
 
 namespace {
 
+// Cell text of both columns: drop shadow, several lines (0x106).
+constexpr int kTextFlags = 0x106;
+
 // The name of the 'dtex' tag of that id, or "<no tag>".
 std::string TextureName(uint32_t id) {
   Tag* tag = id == kNoTagId ? nullptr : FindTag(kDtexGroup, id);
@@ -42,10 +45,10 @@ std::string TextureName(uint32_t id) {
 TerrainTypesDialog::TerrainTypesDialog() {
   setText("Automatic Detail Texturing");
   list = new ListWindow(kListColumns, 0x113, this);
-  list->addColumn("Terrain Type", "%s", kColumnString, sizeof(std::string), 200, 0, 0);
-  list->addColumn("Detail Texture", "%s", kColumnString, sizeof(std::string), 160, 0, 0);
+  list->addColumn("Terrain Type", "%s", kColumnString, sizeof(std::string), 224, 0, kTextFlags);
+  list->addColumn("Detail Texture", "%s", kColumnString, sizeof(std::string), 224, 0, kTextFlags);
   list->itemActivated.connect(this, &TerrainTypesDialog::onRowActivated);
-  setContentSize(384, 300);
+  setContentSize(448, 320);
   centerInParent();
   onResized();
   list->setFocus(0);

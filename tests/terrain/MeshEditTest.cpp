@@ -17,6 +17,7 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
+#include "core/Log.h"
 #include "platform/KeyCode.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
@@ -151,12 +152,33 @@ void Damage(const std::string& what, const std::function<std::string(const std::
     Bytes body = meshfixture::DetailMapBody(64, 64);
     body.resize(body.size() - 3);
     write("detail maps", "Test Colors", kDetailMapGroup, meshfixture::kColorMapId, body, 2);
+  } else if (what == "detail map of version 3") {
+    write("detail maps", "Test Colors", kDetailMapGroup, meshfixture::kColorMapId, meshfixture::DetailMapBody(64, 64),
+          3);
+  } else if (what == "detail map cut short on disk") {
+    const std::string path = write("detail maps", "Test Colors", kDetailMapGroup, meshfixture::kColorMapId,
+                                   meshfixture::DetailMapBody(64, 64), 2);
+    std::filesystem::resize_file(path, 64 + 100);
   }
 }
 
+// Records what the mesh editor's log channel receives while it lives.
+class MeshLogRecorder {
+ public:
+  MeshLogRecorder() {
+    previous_ = SetLogSink([this](int level, const std::string& channel, const std::string& text) {
+      if (channel == kMeshEditChannel) lines.push_back(std::to_string(level) + ": " + text);
+    });
+  }
+  ~MeshLogRecorder() { SetLogSink(std::move(previous_)); }
+  std::vector<std::string> lines;
+
+ private:
+  LogSink previous_;
+};
+
 TEST_F(MeshEditTest, DamagedTagsRefuseTheEditor) {
-  for (const char* what : {"truncated mesh", "chunk counts beyond the body", "missing colour map", "truncated media",
-                           "truncated detail map"}) {
+  for (const char* what : {"truncated mesh", "chunk counts beyond the body", "missing colour map"}) {
     SCOPED_TRACE(what);
     writeMesh(meshfixture::MeshSpec());
     Damage(what,
@@ -171,6 +193,102 @@ TEST_F(MeshEditTest, DamagedTagsRefuseTheEditor) {
     std::filesystem::create_directories(local);
     PollLocalFolder(1);
   }
+}
+
+// Damaged media cost only the true waves, and a damaged detail map only the
+// map: the editor opens without a box and logs which tag failed and why.
+TEST_F(MeshEditTest, DamagedMediaOrDetailMapOpenWithAWarning) {
+  const struct {
+    const char* what;
+    const char* line;
+  } cases[] = {
+      {"truncated media",
+       "1: WARNING: the media tag 'Water' (wate) holds 100 bytes, less than the 256 of a media record; the default "
+       "waves are used.\n"},
+      {"truncated detail map",
+       "1: WARNING: the detail map 'Test Colors' (cmap) could not be read: its 8541 bytes do not decode as a version 2 "
+       "detail map. The mesh opens without a detail map.\n"},
+      {"detail map of version 3",
+       "1: WARNING: the detail map 'Test Colors' (cmap) could not be read: its version 3 is not 1 or 2. The mesh "
+       "opens without a detail map.\n"},
+      {"detail map cut short on disk",
+       "1: WARNING: the detail map 'Test Colors' (cmap) could not be read: its 100 bytes do not decode as a version 2 "
+       "detail map. The mesh opens without a detail map.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeMesh(meshfixture::MeshSpec());
+    Damage(c.what,
+           [this](const std::string& folder, const std::string& name, uint32_t group, uint32_t id, const Bytes& body,
+                  uint16_t version) { return write(folder, name, group, id, body, version); },
+           local);
+    MeshLogRecorder log;
+    MeshEdit* editor = open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(editor->chunks.size(), 4u);
+    const bool media = std::string(c.what) == "truncated media";
+    // The default waves replace the damaged media's.
+    EXPECT_FLOAT_EQ(editor->waveAmplitude[2], media ? 0.2f : 1.0f);
+    EXPECT_FLOAT_EQ(editor->waveFrequency[2], media ? 1.0f : 200 * 9.58738e-5f);
+    EXPECT_EQ(editor->hasDetailMap, 0);
+    EXPECT_EQ(editor->tool, 0);
+    EXPECT_EQ(editor->unreadableDetailMap, media ? "" : "Test Colors");
+    editor->close();
+    flush();
+    std::filesystem::remove_all(local);
+    std::filesystem::create_directories(local);
+    PollLocalFolder(1);
+  }
+}
+
+// A save that would replace a detail map the editor could not read asks
+// first; "Don't Overwrite" leaves the file byte for byte.
+TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
+  writeMesh(meshfixture::MeshSpec());
+  Damage("truncated detail map",
+         [this](const std::string& folder, const std::string& name, uint32_t group, uint32_t id, const Bytes& body,
+                uint16_t version) { return write(folder, name, group, id, body, version); },
+         local);
+  const fixture::Bytes before = readFile(dmapPath());
+  MeshLogRecorder log;
+  MeshEdit* editor = open();
+  ASSERT_NE(editor, nullptr);
+  editor->runToolCommand(kMeshNewBlank);
+  ASSERT_EQ(editor->tool, 1);
+  editor->paintMode = 0;
+  editor->selectedSlot = 3;
+  editor->applyBrushToVertices(5, 5, 1);
+  const std::string ask =
+      "Overwrite Tag?|The detail map 'Test Colors' could not be read when this mesh was opened. Saving replaces it "
+      "with the detail map being edited here. Overwrite it?|Overwrite,Don't Overwrite";
+
+  answers = {{1}, {0}};
+  pressCtrlS();
+  EXPECT_EQ(boxes, (std::vector<std::string>{ask, "Error|The save operation could not be completed.|OK"}));
+  EXPECT_TRUE(editor->isDirty());
+  EXPECT_EQ(readFile(dmapPath()), before);
+
+  boxes.clear();
+  answers = {{0}};
+  pressCtrlS();
+  EXPECT_EQ(boxes, std::vector<std::string>{ask});
+  EXPECT_FALSE(editor->isDirty());
+  const fixture::Bytes file = readFile(dmapPath());
+  ASSERT_GT(file.size(), 64u);
+  DetailMap map;
+  ASSERT_TRUE(map.readBody(file.data() + 64, file.size() - 64, 2));
+  EXPECT_EQ(map.width, 64u);
+  EXPECT_EQ(map.vertex(5, 5), 3);
+
+  // The file is the editor's own now: later saves do not ask.
+  boxes.clear();
+  editor->setDirty(1);
+  pressCtrlS();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(editor->isDirty());
 }
 
 TEST_F(MeshEditTest, AMeshTooLargeForTheCellCodesIsRefusedWithAMessage) {

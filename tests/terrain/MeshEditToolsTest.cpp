@@ -18,6 +18,7 @@
 #include "toolkit/EventQueue.h"
 #include "toolkit/ListItem.h"
 #include "toolkit/ListWindow.h"
+#include "toolkit/WindowSystem.h"
 
 namespace {
 
@@ -383,6 +384,27 @@ TEST_F(MeshEditFromTerrainTest, EachVertexTakesItsTerrainTypesSlot) {
   });
   EXPECT_FALSE(editor->newDetailMapFromTerrain());
   EXPECT_EQ(editor->vertexLayer->at(0, 0), 9);
+}
+
+TEST_F(MeshEditFromTerrainTest, TheDialogHasItsSizes) {
+  script.push_back([] {
+    TerrainTypesDialog* dialog = dynamic_cast<TerrainTypesDialog*>(TopModalEntry().window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(dialog->getText(), "Automatic Detail Texturing");
+    EXPECT_EQ(dialog->contentSize().x, 448);
+    EXPECT_EQ(dialog->contentSize().y, 320);
+    ASSERT_EQ(dialog->list->columnCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(dialog->list->column(i)->width, 224);
+      EXPECT_EQ(dialog->list->column(i)->flags, 0);
+      EXPECT_EQ(dialog->list->column(i)->textFlags, 262);
+    }
+    PostKeyEvent(kKeyEscape, 1);
+    PostKeyEvent(kKeyEscape, 0);
+  });
+  EXPECT_FALSE(editor->newDetailMapFromTerrain());
+  EXPECT_TRUE(script.empty());
 }
 
 }  // namespace

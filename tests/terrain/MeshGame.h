@@ -8,6 +8,9 @@
 // liquid, terrain types, shaded colour maps, two detail textures ('gras',
 // 'rock') and a detail map painted with them. "paint" makes the flat mesh
 // with those textures and a nearly empty detail map to paint on.
+// "short-media" cuts the media tag to 100 bytes, less than its record;
+// "bad-dmap" adds a detail map "Test Colors" whose body ends inside its
+// triangle layer's runs, so that it cannot be decoded.
 #pragma once
 
 #include <cmath>
@@ -69,9 +72,11 @@ inline bool WriteMeshGame(const std::string& folder, int chunkColumns, int chunk
     };
   }
   const int16_t amplitude[3] = {64, 128, 256}, frequency[3] = {1000, 2000, 3000};
+  Bytes media = MediaBody(amplitude, frequency);
+  if (mode == "short-media") media.resize(100);
   bool ok = WriteTag(local, "meshes", "Test Mesh", MakeFourCC("mesh"), MakeFourCC("tmsh"), MeshBody(mesh), 11) &&
             WriteTag(local, "collections", "Test Colors", MakeFourCC(".256"), kColorMapId, ColorMapBody(colors), 4) &&
-            WriteTag(local, "media types", "Test Water", MakeFourCC("medi"), kMediaId, MediaBody(amplitude, frequency), 1);
+            WriteTag(local, "media types", "Test Water", MakeFourCC("medi"), kMediaId, media, 1);
   // Two detail textures, "gras" and "rock", for the detail maps' slots.
   const auto writeTextures = [&] {
     return WriteTag(local, "detail textures", "Grass", MakeFourCC("dtex"), MakeFourCC("gras"),
@@ -79,6 +84,11 @@ inline bool WriteMeshGame(const std::string& folder, int chunkColumns, int chunk
            WriteTag(local, "detail textures", "Rock", MakeFourCC("dtex"), MakeFourCC("rock"),
                     terrainfixture::DtexBody(Pattern(64, 64, {180, 120, 80}, {90, 60, 40}, true), 64, 64), 1);
   };
+  if (ok && mode == "bad-dmap") {
+    Bytes body = DetailMapBody(uint32_t(chunkColumns * 32), uint32_t(chunkRows * 32));
+    body.resize(body.size() - 3);
+    ok = WriteTag(local, "detail maps", "Test Colors", MakeFourCC("dmap"), kColorMapId, body, 2);
+  }
   if (ok && mode == "mismatched-dmap")
     ok = WriteTag(local, "detail maps", "Old Detail", MakeFourCC("dmap"), kColorMapId, DetailMapBody(2, 2), 2);
   if (ok && detail) {
