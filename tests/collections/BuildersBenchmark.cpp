@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   // every render, alternately.
   std::vector<double> builds, quants;
   for (int run = 0; run < 3; ++run) {
-    Tag* again = CreateTag(CollectionLayout::kGroup, kNoTagId, "Bench " + std::to_string(run), &header, true);
+    Tag* again = CreateTag(CollectionLayout::kGroup, kNoTagId, ("Bench " + std::to_string(run)).c_str(), &header, true);
     const double b0 = ProcessSeconds();
     BuildCollection(again, &header, "Bench", renders, kViewsThenFrames, 0, 0, false);
     builds.push_back(ProcessSeconds() - b0);
