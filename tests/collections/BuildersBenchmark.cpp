@@ -6,7 +6,7 @@
 // (reading, masking, cropping, merging), the colour histogram, its unique
 // colours, Wu's quantiser, the k-means refinement, the mapping with error
 // diffusion, the bitmaps and the write. Last it sets the build against
-// pngquant (one thread, one process a render) on the same renders: both as
+// pngquant (one thread) on the same renders tiled into one image: both as
 // processor time, alternating, min / median / max of three runs each, and
 // the ratio of the medians. Not a test: it prints figures.
 //   bench_builders [renders folder]   (made when missing)
@@ -182,8 +182,17 @@ int main(int argc, char** argv) {
   line("bitmaps (palette, RLE)", bitmaps);
   line("write and flush", write);
 
-  // Against pngquant: each build into a fresh tag, each pngquant run over
-  // every render, alternately.
+  // Against pngquant on the same pixels: every render tiled into one image
+  // (made once), reduced to one palette as the build does, with one thread.
+  // Each build goes into a fresh tag; the two alternate.
+  const std::string tiled = work + "all-renders.png";
+  std::string montage = "montage -mode concatenate -tile 16x -background none";
+  for (const std::string& path : files) montage += " '" + path + "'";
+  montage += " PNG32:'" + tiled + "'";
+  if (std::system(montage.c_str()) != 0) {
+    std::fprintf(stderr, "montage failed\n");
+    return 1;
+  }
   std::vector<double> builds, quants;
   for (int run = 0; run < 3; ++run) {
     Tag* again = CreateTag(CollectionLayout::kGroup, kNoTagId, ("Bench " + std::to_string(run)).c_str(), &header, true);
@@ -191,13 +200,11 @@ int main(int argc, char** argv) {
     BuildCollection(again, &header, "Bench", renders, kViewsThenFrames, 0, 0, false);
     builds.push_back(ProcessSeconds() - b0);
     const double q0 = ChildrenSeconds();
-    for (const std::string& path : files) {
-      const std::string command = "OMP_NUM_THREADS=1 pngquant --force --output '" + work + "quant.png' 254 '" +
-                                  path + "'";
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "pngquant failed (is it installed?): %s\n", command.c_str());
-        return 1;
-      }
+    const std::string command =
+        "OMP_NUM_THREADS=1 pngquant --force --output '" + work + "quant.png' 254 '" + tiled + "'";
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "pngquant failed (is it installed?): %s\n", command.c_str());
+      return 1;
     }
     quants.push_back(ChildrenSeconds() - q0);
   }
@@ -205,7 +212,7 @@ int main(int argc, char** argv) {
   std::sort(quants.begin(), quants.end());
   std::printf("against pngquant, processor time, min / median / max of 3:\n");
   std::printf("  standard build            %s\n", Summary(builds).c_str());
-  std::printf("  pngquant, every render    %s\n", Summary(quants).c_str());
+  std::printf("  pngquant, the renders tiled %s\n", Summary(quants).c_str());
   std::printf("  ratio of the medians      %.2fx\n", builds[1] / quants[1]);
   return built ? 0 : 1;
 }
