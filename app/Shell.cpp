@@ -18,6 +18,7 @@
 #include "core/CharMap.h"
 #include "core/FolderChoice.h"
 #include "core/GameFolder.h"
+#include "core/LargeHeap.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
 #include "images/CollectionSequenceDecoder.h"
@@ -149,8 +150,10 @@ void RegisterEditors() {
 
 int RunVarn() {
   LogLine("In main");
-  // No process set-up is needed here (heap, OLE and console are Windows');
-  // the stage is still reported.
+  // The heap is reserved in large pages up front, as varn-codex does: most
+  // of what indexing a game folder costs beyond its reads is the first touch
+  // of the index's memory. (OLE and the console are Windows'.)
+  ReserveLargeHeap(size_t(64) << 20);
   LogLine("OsSpecificInit Passed");
 
   SetPreferenceDefaults();

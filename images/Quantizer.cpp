@@ -1,10 +1,13 @@
 #include "images/Quantizer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/Sort.h"
 #include "images/ColorHistogram.h"
+#include "images/EntryGrid.h"
 #include "images/Image.h"
 #include "images/PaletteIndex.h"
 
@@ -49,13 +52,9 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
     cl.weight -= w;
     cl.members--;
   };
-  for (uint32_t c = 0; c < n; ++c) {
-    uint32_t best = 0, bestDistance = Distance(colors[c], palette[0]);
-    for (uint32_t e = 1; e < k; ++e) {
-      uint32_t d = Distance(colors[c], palette[e]);
-      if (d < bestDistance) bestDistance = d, best = e;
-    }
-    join(c, best);
+  {
+    const EntryGrid grid(palette, k);
+    for (uint32_t c = 0; c < n; ++c) join(c, grid.nearest(colors[c]));
   }
 
   std::vector<uint32_t> order(k), counts(k), entryDistance(static_cast<size_t>(k) * k),

@@ -1,5 +1,10 @@
 // Reads the bit sequence DetailBitWriter makes, bounded to a word count:
 // every read past the last word fails and leaves the reader failed.
+//
+// The words are read into a 64-bit window, next bit at the top, so that a
+// Rice code's run of one-bits is counted in one step. Only a field that
+// crosses a word boundary differs from a plain top-down stream (its low bits
+// come first), and the window knows where each boundary falls.
 #pragma once
 
 #include <cstddef>
@@ -10,20 +15,89 @@ class DetailBitReader {
   DetailBitReader(const uint32_t* words, size_t wordCount) : words_(words), count_(wordCount) {}
 
   // The next field of n (0 to 32) bits; false when the words run out.
-  bool readBits(int n, uint32_t* value);
+  bool readBits(int n, uint32_t* value) {
+    if (n <= 0) {
+      *value = 0;
+      return true;
+    }
+    refill();
+    if (n > available_) return false;
+    *value = field(static_cast<uint32_t>(window_ >> (64 - n)), n, available_);
+    consume(n);
+    return true;
+  }
+
   // A Rice-coded residual with parameter k (0 to 6); false when the words run
   // out or the value would exceed 255 (no writer makes such a code).
-  bool readRice(int k, uint32_t* value);
+  bool readRice(int k, uint32_t* value) {
+    refill();
+    // The bits past available_ are 0, so the run of ones stops there at last.
+    const uint64_t zeros = ~window_;
+    const int ones = zeros ? __builtin_clzll(zeros) : 64;
+    const int length = ones + 1 + k;
+    if (length <= available_ && length < 64) {
+      const uint32_t low = k ? static_cast<uint32_t>(window_ << (ones + 1) >> (64 - k)) : 0;
+      *value = static_cast<uint32_t>(ones) << k | field(low, k, available_ - ones - 1);
+      consume(length);
+      return *value <= 255;
+    }
+    return readLongRice(k, value);
+  }
+
   // Bits consumed so far.
-  uint64_t position() const { return position_; }
+  uint64_t position() const { return 32 * static_cast<uint64_t>(next_) - static_cast<uint64_t>(available_); }
 
  private:
-  bool loadWord();
+  // Tops the window up to more than 32 bits while words remain.
+  void refill() {
+    if (available_ <= 32 && next_ < count_) {
+      window_ |= static_cast<uint64_t>(words_[next_++]) << (32 - available_);
+      available_ += 32;
+    }
+  }
+
+  void consume(int n) {
+    window_ = n >= 64 ? 0 : window_ << n;
+    available_ -= n;
+  }
+
+  // The value of an n-bit field read top-down, which started with `ahead`
+  // bits unread in the window: when it crossed the end of its word, the bits
+  // before that end were its low bits.
+  static uint32_t field(uint32_t bits, int n, int ahead) {
+    const int left = 32 - (-ahead & 31);  // bits of the field's first word
+    if (n <= left) return bits;
+    return (bits & ((1u << (n - left)) - 1u)) << left | bits >> (n - left);
+  }
+
+  // A code longer than the window holds: its ones are counted window by window.
+  bool readLongRice(int k, uint32_t* value) {
+    const uint32_t maxQ = 255u >> k;
+    uint32_t q = 0;
+    for (;;) {
+      refill();
+      if (available_ == 0) return false;
+      const uint64_t zeros = ~window_;
+      const int ones = zeros ? __builtin_clzll(zeros) : 64;
+      if (ones < available_) {
+        q += static_cast<uint32_t>(ones);
+        consume(ones + 1);
+        break;
+      }
+      q += static_cast<uint32_t>(available_);
+      consume(available_);
+      if (q > maxQ) return false;
+    }
+    if (q > maxQ) return false;
+    uint32_t r = 0;
+    if (!readBits(k, &r)) return false;
+    *value = q << k | r;
+    return *value <= 255;
+  }
 
   const uint32_t* words_;
   size_t count_;
-  size_t next_ = 0;       // index of the next word to load
-  uint32_t current_ = 0;  // the current word, consumed bits shifted out
-  int left_ = 0;          // bits left in current_
-  uint64_t position_ = 0;
+  size_t next_ = 0;      // index of the next word to load
+  uint64_t window_ = 0;  // unread bits from bit 63 down, zeros after them
+  int available_ = 0;    // unread bits in window_
 };

@@ -11,20 +11,26 @@
 namespace {
 
 // The fold of a byte difference: 0, -1, 1, -2, ... -> 0, 1, 2, 3, ...
-uint8_t Fold(int v) {
+inline uint8_t Fold(int v) {
   const int s = static_cast<int8_t>(static_cast<uint8_t>(v & 255));
-  return static_cast<uint8_t>(s >= 0 ? 2 * s : -2 * s - 1);
+  return static_cast<uint8_t>((s * 2) ^ (s >> 7));
 }
 
-int Unfold(uint8_t u) { return (u & 1) ? -((u + 1) / 2) : u / 2; }
+inline int Unfold(uint8_t u) { return (u >> 1) ^ -(u & 1); }
 
-// Prediction from two neighbours p, q and the corner r between them.
-int Pred(int p, int q, int r) {
+// Prediction from two neighbours p, q and the corner r between them. The
+// three cases are about equally likely on textures, so the choice is made
+// with masks: branches there are mispredicted a third of the time.
+inline int Pred(int p, int q, int r) {
   const int hi = std::max(p, q);
   const int lo = std::min(p, q);
-  if (r >= hi) return (hi + 7 * lo) >> 3;
-  if (r <= lo) return (7 * hi + lo) >> 3;
-  return p + q - r;
+  const int nearLo = (hi + 7 * lo) >> 3;  // r >= hi (this case first)
+  const int nearHi = (7 * hi + lo) >> 3;  // r <= lo
+  const int plane = p + q - r;
+  const int atLeastHi = -static_cast<int>(r >= hi);
+  const int atMostLo = -static_cast<int>(r <= lo);
+  const int v = (nearHi & atMostLo) | (plane & ~atMostLo);
+  return (nearLo & atLeastHi) | (v & ~atLeastHi);
 }
 
 uint8_t Byte(int v) { return static_cast<uint8_t>(v & 255); }
@@ -71,92 +77,127 @@ uint64_t MaxDetailImageLength(int width, int height) {
   return LengthForBits(9 * blocks + 3 * kMaxDetailCodeBits * static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
 }
 
+namespace {
+
+// The residuals of the pixels of row y with x >= 1 under base channel A:
+// the two neighbours and the corner of each pixel predict it.
+template <int A>
+void ResidualRow(const uint8_t* row, const uint8_t* above, uint8_t* out, int width) {
+  constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
+  for (int x = 1; x < width; ++x) {
+    const uint8_t* P = row + 3 * x;
+    const uint8_t* L = P - 3;
+    const uint8_t* N = above + 3 * x;
+    const uint8_t* U = N - 3;
+    uint8_t* r = out + 3 * x;
+    r[0] = Fold(Pred(N[A], L[A], U[A]) - P[A]);
+    r[1] = Fold(Pred(L[A] - L[C1], N[A] - N[C1], U[A] - U[C1]) - (P[A] - P[C1]));
+    r[2] = Fold(Pred(L[A] - L[C2], N[A] - N[C2], U[A] - U[C2]) - (P[A] - P[C2]));
+  }
+}
+
+// The inverse of ResidualRow, in place: the residuals of the row become its
+// pixels, each made from pixels already restored. The left neighbour is
+// carried in registers, since each pixel waits for it.
+template <int A>
+void RestoreRow(uint8_t* row, const uint8_t* above, int width) {
+  constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;
+  int la = row[A], l1 = row[C1], l2 = row[C2];
+  int ua = above[A], u1 = above[C1], u2 = above[C2];
+  for (int x = 1; x < width; ++x) {
+    uint8_t* P = row + 3 * x;
+    const uint8_t* N = above + 3 * x;
+    const int na = N[A], n1 = N[C1], n2 = N[C2];
+    const int r0 = Unfold(P[0]), r1 = Unfold(P[1]), r2 = Unfold(P[2]);
+    const int a = Byte(Pred(na, la, ua) - r0);
+    const int c1 = Byte(a - Pred(la - l1, na - n1, ua - u1) + r1);
+    const int c2 = Byte(a - Pred(la - l2, na - n2, ua - u2) + r2);
+    P[A] = static_cast<uint8_t>(a);
+    P[C1] = static_cast<uint8_t>(c1);
+    P[C2] = static_cast<uint8_t>(c2);
+    la = a, l1 = c1, l2 = c2;
+    ua = na, u1 = n1, u2 = n2;
+  }
+}
+
+// The first pixel of a row below the first, or a pixel of the first row
+// after its first: predicted from the one neighbour N alone.
+void EdgeResidual(const uint8_t* P, const uint8_t* N, int a, uint8_t* out) {
+  int d[3];
+  for (int c = 0; c < 3; ++c) d[c] = N[c] - P[c];
+  out[0] = Fold(d[a]);
+  for (int k = 1; k <= 2; ++k) out[k] = Fold(d[a] - d[SlotChannel(a, k)]);
+}
+
+void RestoreEdge(uint8_t* P, const uint8_t* N, int a) {
+  const int r[3] = {Unfold(P[0]), Unfold(P[1]), Unfold(P[2])};
+  P[a] = Byte(N[a] - r[0]);
+  for (int k = 1; k <= 2; ++k) {
+    const int c = SlotChannel(a, k);
+    P[c] = Byte(N[c] - (r[0] - r[k]));
+  }
+}
+
+// Restores row y in place from its residuals, given the restored row above
+// it (null for the first row).
+void RestoreRowInPlace(uint8_t* row, const uint8_t* above, int width, int predictor) {
+  if (!above) {
+    for (int x = 1; x < width; ++x) RestoreEdge(row + 3 * x, row + 3 * (x - 1), 0);
+    return;
+  }
+  RestoreEdge(row, above, predictor);
+  switch (predictor) {
+    case 0: RestoreRow<0>(row, above, width); break;
+    case 1: RestoreRow<1>(row, above, width); break;
+    default: RestoreRow<2>(row, above, width); break;
+  }
+}
+
+}  // namespace
+
 void ComputeResiduals(const uint8_t* rgb, uint8_t* residuals, int width, int height, int predictor) {
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-      const uint8_t* P = rgb + i;
-      uint8_t* out = residuals + i;
-      if (x == 0 && y == 0) {
-        std::memcpy(out, P, 3);
-        continue;
-      }
-      if (y == 0 || x == 0) {
-        const uint8_t* N = y == 0 ? P - 3 : P - static_cast<size_t>(width) * 3;
-        const int a = y == 0 ? 0 : predictor;
-        int d[3];
-        for (int c = 0; c < 3; ++c) d[c] = N[c] - P[c];
-        out[0] = Fold(d[a]);
-        for (int k = 1; k <= 2; ++k) out[k] = Fold(d[a] - d[SlotChannel(a, k)]);
-        continue;
-      }
-      const uint8_t* L = P - 3;
-      const uint8_t* A = P - static_cast<size_t>(width) * 3;
-      const uint8_t* U = A - 3;
-      const int a = predictor;
-      out[0] = Fold(Pred(A[a], L[a], U[a]) - P[a]);
-      for (int k = 1; k <= 2; ++k) {
-        const int c = SlotChannel(a, k);
-        out[k] = Fold(Pred(L[a] - L[c], A[a] - A[c], U[a] - U[c]) - (P[a] - P[c]));
-      }
+  const size_t stride = static_cast<size_t>(width) * 3;
+  std::memcpy(residuals, rgb, 3);
+  for (int x = 1; x < width; ++x) EdgeResidual(rgb + 3 * x, rgb + 3 * (x - 1), 0, residuals + 3 * x);
+  for (int y = 1; y < height; ++y) {
+    const uint8_t* row = rgb + y * stride;
+    uint8_t* out = residuals + y * stride;
+    EdgeResidual(row, row - stride, predictor, out);
+    switch (predictor) {
+      case 0: ResidualRow<0>(row, row - stride, out, width); break;
+      case 1: ResidualRow<1>(row, row - stride, out, width); break;
+      default: ResidualRow<2>(row, row - stride, out, width); break;
     }
   }
 }
 
 void RestorePixels(const uint8_t* residuals, uint8_t* rgb, int width, int height, int predictor) {
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-      uint8_t* P = rgb + i;
-      const uint8_t* in = residuals + i;
-      if (x == 0 && y == 0) {
-        std::memcpy(P, in, 3);
-        continue;
-      }
-      if (y == 0 || x == 0) {
-        const uint8_t* N = y == 0 ? P - 3 : P - static_cast<size_t>(width) * 3;
-        const int a = y == 0 ? 0 : predictor;
-        const int r0 = Unfold(in[0]);
-        P[a] = Byte(N[a] - r0);
-        for (int k = 1; k <= 2; ++k) {
-          const int c = SlotChannel(a, k);
-          P[c] = Byte(N[c] - (r0 - Unfold(in[k])));
-        }
-        continue;
-      }
-      const uint8_t* L = P - 3;
-      const uint8_t* A = P - static_cast<size_t>(width) * 3;
-      const uint8_t* U = A - 3;
-      const int a = predictor;
-      P[a] = Byte(Pred(A[a], L[a], U[a]) - Unfold(in[0]));
-      for (int k = 1; k <= 2; ++k) {
-        const int c = SlotChannel(a, k);
-        P[c] = Byte(P[a] - Pred(L[a] - L[c], A[a] - A[c], U[a] - U[c]) + Unfold(in[k]));
-      }
-    }
-  }
+  const size_t stride = static_cast<size_t>(width) * 3;
+  if (rgb != residuals) std::memcpy(rgb, residuals, stride * height);
+  for (int y = 0; y < height; ++y)
+    RestoreRowInPlace(rgb + y * stride, y ? rgb + (y - 1) * stride : nullptr, width, predictor);
 }
 
 bool EncodeDetailImage(const uint8_t* rgb, int width, int height, std::vector<uint32_t>* words, int* byteLength) {
   if (!SizeOk(width, height)) return false;
-  std::vector<uint8_t> residuals(static_cast<size_t>(width) * height * 3);
-  RiceParameterTable table(width, height);
+  // Every predictor is measured; the first cheapest one is kept with its
+  // residuals and parameters.
+  std::vector<uint8_t> residuals(static_cast<size_t>(width) * height * 3), trial(residuals.size());
+  RiceParameterTable table(width, height), trialTable(width, height);
   const uint64_t parameterBits = 9ull * table.blockColumns * table.blockRows;
   int bestPredictor = 0;
-  uint64_t bestBits = 0;
   for (int predictor = 0; predictor < 3; ++predictor) {
-    ComputeResiduals(rgb, residuals.data(), width, height, predictor);
-    table.measure(residuals.data());
-    const uint64_t bits = table.totalBits + parameterBits;
-    if (predictor == 0 || bits < bestBits) {
+    ComputeResiduals(rgb, trial.data(), width, height, predictor);
+    trialTable.measure(trial.data());
+    if (predictor == 0 || trialTable.totalBits < table.totalBits) {
       bestPredictor = predictor;
-      bestBits = bits;
+      std::swap(residuals, trial);
+      std::swap(table, trialTable);
     }
   }
-  ComputeResiduals(rgb, residuals.data(), width, height, bestPredictor);
-  table.measure(residuals.data());
+  const uint64_t bits = table.totalBits + parameterBits;
 
-  const uint64_t length = LengthForBits(bestBits);
+  const uint64_t length = LengthForBits(bits);
   words->clear();
   words->reserve(length / 4 + 1);
   DetailBitWriter writer(words);
@@ -165,14 +206,13 @@ bool EncodeDetailImage(const uint8_t* rgb, int width, int height, std::vector<ui
                    26);
   for (uint8_t p : table.parameters) writer.writeBits(p, 3);
   for (int y = 0; y < height; ++y) {
-    const int br = y / kDetailBlockSize;
-    for (int x = 0; x < width; ++x) {
-      const int bc = x / kDetailBlockSize;
-      const uint8_t* r = &residuals[(static_cast<size_t>(y) * width + x) * 3];
-      for (int slot = 0; slot < 3; ++slot) {
-        const uint8_t k = table.parameter(bc, br, slot);
-        if (k != kDetailAllZero) writer.writeRice(r[slot], k);
-      }
+    const uint8_t* k = &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
+    const uint8_t* r = &residuals[static_cast<size_t>(y) * width * 3];
+    for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
+      const int x1 = std::min(width, x0 + kDetailBlockSize);
+      for (int x = x0; x < x1; ++x)
+        for (int slot = 0; slot < 3; ++slot)
+          if (k[slot] != kDetailAllZero) writer.writeRice(r[3 * x + slot], k[slot]);
     }
   }
   writer.flush();
@@ -199,24 +239,28 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
     if (!reader.readBits(3, &v)) return false;
     p = static_cast<uint8_t>(v);
   }
-  std::vector<uint8_t> residuals(static_cast<size_t>(w) * h * 3);
+  // Each row's residuals are decoded where its pixels go and restored in
+  // place while the row is still in the cache.
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+  const size_t stride = static_cast<size_t>(w) * 3;
   for (int y = 0; y < h; ++y) {
-    const int br = y / kDetailBlockSize;
-    for (int x = 0; x < w; ++x) {
-      const int bc = x / kDetailBlockSize;
-      uint8_t* r = &residuals[(static_cast<size_t>(y) * w + x) * 3];
-      for (int slot = 0; slot < 3; ++slot) {
-        const uint8_t k = table.parameter(bc, br, slot);
-        uint32_t v = 0;
-        if (k != kDetailAllZero && !reader.readRice(k, &v)) return false;
-        r[slot] = static_cast<uint8_t>(v);
-      }
+    const uint8_t* k = &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
+    uint8_t* r = &pixels[y * stride];
+    for (int x0 = 0; x0 < w; x0 += kDetailBlockSize, k += 3) {
+      const int x1 = std::min(w, x0 + kDetailBlockSize);
+      if (k[0] == kDetailAllZero && k[1] == kDetailAllZero && k[2] == kDetailAllZero) continue;  // zeros already
+      for (int x = x0; x < x1; ++x)
+        for (int slot = 0; slot < 3; ++slot) {
+          uint32_t v = 0;
+          if (k[slot] != kDetailAllZero && !reader.readRice(k[slot], &v)) return false;
+          r[3 * x + slot] = static_cast<uint8_t>(v);
+        }
     }
+    RestoreRowInPlace(r, y ? r - stride : nullptr, w, predictor);
   }
   // The writer's length for these bits, and nothing else, is accepted.
   if (LengthForBits(reader.position() - 26) != length) return false;
-  rgb->assign(residuals.size(), 0);
-  RestorePixels(residuals.data(), rgb->data(), w, h, predictor);
+  rgb->swap(pixels);
   *width = w;
   *height = h;
   return true;

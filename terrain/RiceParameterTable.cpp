@@ -1,8 +1,6 @@
 #include "terrain/RiceParameterTable.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 RiceParameterTable::RiceParameterTable(int w, int h)
     : width(w),
@@ -11,13 +9,15 @@ RiceParameterTable::RiceParameterTable(int w, int h)
       blockRows((h + kDetailBlockSize - 1) / kDetailBlockSize),
       parameters(static_cast<size_t>(blockColumns) * blockRows * 3, 0) {}
 
-uint8_t ChooseRiceParameters(const uint32_t histogram[256], uint32_t n, uint64_t* bits) {
-  if (histogram[0] == n) return kDetailAllZero;
-  uint64_t best = std::numeric_limits<uint32_t>::max();
+uint8_t ChooseRiceParameter(const uint32_t shiftedSums[7], uint32_t n, uint64_t* bits) {
+  if (shiftedSums[0] == 0) return kDetailAllZero;
+  // Parameter k costs k + 1 + (v >> k) bits a residual. The costs fall and
+  // then rise, so the search stops at the first rise; a tie goes to the
+  // larger parameter.
+  uint64_t best = UINT64_MAX;
   uint8_t chosen = 0;
   for (int k = 0; k <= 6; ++k) {
-    uint64_t cost = 0;
-    for (int v = 0; v < 256; ++v) cost += static_cast<uint64_t>(histogram[v]) * (k + 1 + (v >> k));
+    const uint64_t cost = static_cast<uint64_t>(n) * static_cast<uint64_t>(k + 1) + shiftedSums[k];
     if (cost > best) break;
     chosen = static_cast<uint8_t>(k);
     best = cost;
@@ -29,22 +29,21 @@ uint8_t ChooseRiceParameters(const uint32_t histogram[256], uint32_t n, uint64_t
 void RiceParameterTable::measureRow(const uint8_t* residuals, int blockRow) {
   const int y0 = blockRow * kDetailBlockSize;
   const int y1 = std::min(height, y0 + kDetailBlockSize);
-  uint32_t histogram[3][256];
   for (int bc = 0; bc < blockColumns; ++bc) {
     const int x0 = bc * kDetailBlockSize;
     const int x1 = std::min(width, x0 + kDetailBlockSize);
-    std::memset(histogram, 0, sizeof histogram);
+    // sums[slot][k]: the block's residuals of that slot shifted right by k
+    // (at most 64 x 255, so 32 bits hold them).
+    uint32_t sums[3][7] = {};
     for (int y = y0; y < y1; ++y) {
       const uint8_t* p = residuals + (static_cast<size_t>(y) * width + x0) * 3;
-      for (int x = x0; x < x1; ++x, p += 3) {
-        ++histogram[0][p[0]];
-        ++histogram[1][p[1]];
-        ++histogram[2][p[2]];
-      }
+      for (int x = x0; x < x1; ++x, p += 3)
+        for (int slot = 0; slot < 3; ++slot)
+          for (int k = 0; k <= 6; ++k) sums[slot][k] += static_cast<uint32_t>(p[slot] >> k);
     }
     const uint32_t n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
     uint8_t* out = &parameters[(static_cast<size_t>(blockRow) * blockColumns + bc) * 3];
-    for (int slot = 0; slot < 3; ++slot) out[slot] = ChooseRiceParameters(histogram[slot], n, &totalBits);
+    for (int slot = 0; slot < 3; ++slot) out[slot] = ChooseRiceParameter(sums[slot], n, &totalBits);
   }
 }
 

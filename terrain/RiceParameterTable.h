@@ -34,6 +34,6 @@ class RiceParameterTable {
   void measureRow(const uint8_t* residuals, int blockRow);
 };
 
-// The parameter for one slot of one block from the histogram of its n
-// residuals; adds the cost in bits to *bits.
-uint8_t ChooseRiceParameters(const uint32_t histogram[256], uint32_t n, uint64_t* bits);
+// The parameter for one slot of one block from the sums of its n residuals
+// shifted right by 0 to 6; adds the cost in bits to *bits.
+uint8_t ChooseRiceParameter(const uint32_t shiftedSums[7], uint32_t n, uint64_t* bits);

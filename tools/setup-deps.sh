@@ -12,7 +12,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   xvfb xauth xdotool xclip
   clang libclang-rt-14-dev
-  imagemagick sox
+  imagemagick sox pngquant
   assimp-utils assimp-testmodels
 )
 

@@ -5,10 +5,16 @@
 // the same renders and prints each as a share of the whole: the scan
 // (reading, masking, cropping, merging), the colour histogram, its unique
 // colours, Wu's quantiser, the k-means refinement, the mapping with error
-// diffusion, the bitmaps and the write. Not a test: it prints figures.
+// diffusion, the bitmaps and the write. Last it sets the build against
+// pngquant (one thread) on the same renders tiled into one image: both as
+// processor time, alternating, min / median / max of three runs each, and
+// the ratio of the medians. Not a test: it prints figures.
 //   bench_builders [renders folder]   (made when missing)
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +64,26 @@ void MakeRenders(const std::string& folder) {
       }
     }
   }
+}
+
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double ChildrenSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::string Summary(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f / %.3f / %.3f s", v.front(), v[v.size() / 2], v.back());
+  return text;
 }
 
 }  // namespace
@@ -155,5 +181,38 @@ int main(int argc, char** argv) {
   line("mapping with diffusion", remap);
   line("bitmaps (palette, RLE)", bitmaps);
   line("write and flush", write);
+
+  // Against pngquant on the same pixels: every render tiled into one image
+  // (made once), reduced to one palette as the build does, with one thread.
+  // Each build goes into a fresh tag; the two alternate.
+  const std::string tiled = work + "all-renders.png";
+  std::string montage = "montage -mode concatenate -tile 16x -background none";
+  for (const std::string& path : files) montage += " '" + path + "'";
+  montage += " PNG32:'" + tiled + "'";
+  if (std::system(montage.c_str()) != 0) {
+    std::fprintf(stderr, "montage failed\n");
+    return 1;
+  }
+  std::vector<double> builds, quants;
+  for (int run = 0; run < 3; ++run) {
+    Tag* again = CreateTag(CollectionLayout::kGroup, kNoTagId, ("Bench " + std::to_string(run)).c_str(), &header, true);
+    const double b0 = ProcessSeconds();
+    BuildCollection(again, &header, "Bench", renders, kViewsThenFrames, 0, 0, false);
+    builds.push_back(ProcessSeconds() - b0);
+    const double q0 = ChildrenSeconds();
+    const std::string command =
+        "OMP_NUM_THREADS=1 pngquant --force --output '" + work + "quant.png' 254 '" + tiled + "'";
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "pngquant failed (is it installed?): %s\n", command.c_str());
+      return 1;
+    }
+    quants.push_back(ChildrenSeconds() - q0);
+  }
+  std::sort(builds.begin(), builds.end());
+  std::sort(quants.begin(), quants.end());
+  std::printf("against pngquant, processor time, min / median / max of 3:\n");
+  std::printf("  standard build            %s\n", Summary(builds).c_str());
+  std::printf("  pngquant, the renders tiled %s\n", Summary(quants).c_str());
+  std::printf("  ratio of the medians      %.2fx\n", builds[1] / quants[1]);
   return built ? 0 : 1;
 }

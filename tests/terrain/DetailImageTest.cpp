@@ -2,6 +2,7 @@
 // round trips over varied images, and refusal of streams no writer makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -316,10 +317,11 @@ TEST(DetailImage, ParameterTiesGoToTheLargerParameter) {
       {{{0, 1}, {200, 3}}, 4, 6, 37},   // 7 + 10 x 3 with k = 6
   };
   for (const Case& c : cases) {
-    uint32_t histogram[256] = {};
-    for (const auto& vc : c.counts) histogram[vc.first] += vc.second;
+    uint32_t sums[7] = {};
+    for (const auto& vc : c.counts)
+      for (int k = 0; k <= 6; ++k) sums[k] += vc.second * static_cast<uint32_t>(vc.first >> k);
     uint64_t bits = 0;
-    EXPECT_EQ(ChooseRiceParameters(histogram, c.n, &bits), c.expected);
+    EXPECT_EQ(ChooseRiceParameter(sums, c.n, &bits), c.expected);
     EXPECT_EQ(bits, c.bits);
   }
 }
@@ -364,3 +366,115 @@ TEST(DetailImage, TheEncoderKeepsTheFirstCheapestPredictor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The format read plainly, one pixel and one bit at a time: the encoder's
+// word-at-a-time paths must write exactly these words.
+int PlainPred(int p, int q, int r) {
+  const int hi = std::max(p, q), lo = std::min(p, q);
+  if (r >= hi) return (hi + 7 * lo) >> 3;
+  if (r <= lo) return (7 * hi + lo) >> 3;
+  return p + q - r;
+}
+
+uint8_t PlainFold(int v) {
+  const int s = static_cast<int8_t>(static_cast<uint8_t>(v & 255));
+  return static_cast<uint8_t>(s >= 0 ? 2 * s : -2 * s - 1);
+}
+
+Bytes PlainResiduals(const Bytes& rgb, int w, int h, int a) {
+  Bytes out(rgb.size());
+  auto at = [&](int x, int y, int c) -> int { return rgb[(static_cast<size_t>(y) * w + x) * 3 + c]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* r = &out[(static_cast<size_t>(y) * w + x) * 3];
+      if (x == 0 && y == 0) {
+        for (int c = 0; c < 3; ++c) r[c] = static_cast<uint8_t>(at(0, 0, c));
+        continue;
+      }
+      const int base = y == 0 ? 0 : a;
+      for (int k = 0; k < 3; ++k) {
+        const int c = (base - k + 3) % 3;
+        if (x == 0 || y == 0) {
+          const int nx = y == 0 ? x - 1 : x, ny = y == 0 ? y : y - 1;
+          const int d = at(nx, ny, base) - at(x, y, base);
+          r[k] = PlainFold(k == 0 ? d : d - (at(nx, ny, c) - at(x, y, c)));
+        } else if (k == 0) {
+          r[k] = PlainFold(PlainPred(at(x, y - 1, a), at(x - 1, y, a), at(x - 1, y - 1, a)) - at(x, y, a));
+        } else {
+          auto diff = [&](int px, int py) { return at(px, py, a) - at(px, py, c); };
+          r[k] = PlainFold(PlainPred(diff(x - 1, y), diff(x, y - 1), diff(x - 1, y - 1)) - diff(x, y));
+        }
+      }
+    }
+  return out;
+}
+
+struct PlainBits {
+  std::vector<uint32_t> words;
+  int used = 32;  // bits used of words.back()
+  void bit(uint32_t b) {
+    if (used == 32) words.push_back(0), used = 0;
+    words.back() |= b << (31 - used++);
+  }
+  void field(uint32_t v, int n) {
+    const int r = 32 - (used == 32 ? 0 : used);
+    if (n > r) {  // low bits end this word, high bits open the next
+      for (int i = r - 1; i >= 0; --i) bit(v >> i & 1);
+      for (int i = n - 1; i >= r; --i) bit(v >> i & 1);
+    } else {
+      for (int i = n - 1; i >= 0; --i) bit(v >> i & 1);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(DetailImage, TheEncoderWritesWhatAPlainReadingOfTheFormatWrites) {
+  std::mt19937 random(3);
+  for (int t = 0; t < 24; ++t) {
+    const int w = 1 + static_cast<int>(random() % 70), h = 1 + static_cast<int>(random() % 40);
+    Bytes rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+      rgb[i] = static_cast<uint8_t>(t % 3 == 0 ? random() : t % 3 == 1 ? (i / 3 % w) * (1 + i % 3) + random() % 4
+                                                                        : (i / 3 / w) * 7 + random() % 60);
+    SCOPED_TRACE(::testing::Message() << w << "x" << h << " image " << t);
+    int best = -1;
+    uint64_t bestBits = 0;
+    Bytes bestResiduals;
+    for (int predictor = 0; predictor < 3; ++predictor) {
+      const Bytes plain = PlainResiduals(rgb, w, h, predictor);
+      Bytes residuals(rgb.size());
+      ComputeResiduals(rgb.data(), residuals.data(), w, h, predictor);
+      ASSERT_EQ(residuals, plain) << "predictor " << predictor;
+      RiceParameterTable table(w, h);
+      table.measure(plain.data());
+      if (best < 0 || table.totalBits < bestBits) best = predictor, bestBits = table.totalBits, bestResiduals = plain;
+    }
+    RiceParameterTable table(w, h);
+    table.measure(bestResiduals.data());
+    PlainBits plain;
+    plain.field(static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | static_cast<uint32_t>(best), 26);
+    for (uint8_t p : table.parameters) plain.field(p, 3);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int slot = 0; slot < 3; ++slot) {
+          const int k = table.parameter(x / 8, y / 8, slot);
+          if (k == kDetailAllZero) continue;
+          const uint32_t v = bestResiduals[(static_cast<size_t>(y) * w + x) * 3 + slot];
+          for (uint32_t q = v >> k; q > 0; --q) plain.bit(1);
+          plain.bit(0);
+          plain.field(v & ((1u << k) - 1u), k);
+        }
+    std::vector<uint32_t> words;
+    int length = 0;
+    ASSERT_TRUE(EncodeDetailImage(rgb.data(), w, h, &words, &length));
+    plain.words.resize(words.size(), 0);
+    EXPECT_EQ(words, plain.words);
+    Bytes back;
+    int bw = 0, bh = 0;
+    ASSERT_TRUE(DecodeDetailImage(&back, &bw, &bh, words.data(), static_cast<size_t>(length) / 4));
+    EXPECT_EQ(back, rgb);
+  }
+}
