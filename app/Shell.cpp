@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,9 @@ void RegisterEditors() {
 }
 
 int RunVarn() {
+  // A file-size limit makes a write fail with EFBIG, which a save reports,
+  // instead of killing the program with every unsaved edit.
+  std::signal(SIGXFSZ, SIG_IGN);
   LogLine("In main");
   // No process set-up is needed here (heap, OLE and console are Windows');
   // the stage is still reported.
@@ -250,7 +254,12 @@ int RunVarn() {
   UnloadCodex();
   UnloadXmlDefinitions();
   OsTerminate();
-  SavePrefs();
+  std::string prefsError;
+  if (!SavePrefs(&prefsError)) {
+    // No window is left to show it: the log and standard error keep it.
+    LogLine("Couldn't write the preferences: %s", prefsError.c_str());
+    std::fprintf(stderr, "Couldn't write the preferences: %s\n", prefsError.c_str());
+  }
   LogLine("Graceful shutdown complete");
   return 0;
 }

@@ -37,7 +37,10 @@ void TagEdit::markDirty() { setDirty(1); }
 
 bool TagEdit::saveChanges() {
   if (!save()) {
-    ShowMessageBox("Error", "The save operation could not be completed.", "OK", nullptr);
+    // The reason of a failed file write follows the message.
+    std::string text = "The save operation could not be completed.";
+    if (!LastTagWriteError().empty()) text += "\n" + LastTagWriteError();
+    ShowMessageBox("Error", text.c_str(), "OK", nullptr);
     return false;
   }
   setDirty(0);
