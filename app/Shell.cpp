@@ -98,6 +98,11 @@ StartWindowSize ResolveStartWindowSize() {
   return StartWindowSize{1024, 768};
 }
 
+StartWindowSize FitToWorkArea(StartWindowSize size, int areaWidth, int areaHeight) {
+  if (areaWidth <= 0 || areaHeight <= 0) return size;
+  return StartWindowSize{std::min(size.width, areaWidth), std::min(size.height, areaHeight)};
+}
+
 bool SplashWanted(int* storeAfter) {
   int32_t value = 0;
   *storeAfter = -1;
@@ -162,11 +167,16 @@ int RunVarn() {
   int32_t vsync = 1, fullscreen = 0;
   GetPrefInt("UseVSync", &vsync);
   GetPrefInt("UseFullscreen", &fullscreen);
-  const StartWindowSize size = ResolveStartWindowSize();
+  StartWindowSize size = ResolveStartWindowSize();
+  const StartWindowSize stored = size;
   LogLine("ReadPrefs Passed");
 
   OsInit();
   LogLine("OsInit Passed");
+  // A stored size larger than the screen would put the window's boxes (the
+  // quit box among them) out of reach.
+  int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+  if (OsGetWorkArea(&areaX, &areaY, &areaW, &areaH)) size = FitToWorkArea(size, areaW, areaH);
   if (!OsSetWindow(size.width, size.height, "Varn", fullscreen, vsync)) {
     LogLine("FATAL: OsSetWindow failed; quitting.");
     OsFatalMessage("Error", "The window could not be opened; quitting.");
@@ -179,8 +189,7 @@ int RunVarn() {
 
   // The window icon is set when the window opens; a window that does not fit
   // the work area opens maximised.
-  int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
-  if (OsGetWorkArea(&areaX, &areaY, &areaW, &areaH) && (areaW <= size.width || areaH <= size.height)) {
+  if (areaW > 0 && areaH > 0 && (areaW <= stored.width || areaH <= stored.height)) {
     OsMaximizeWindow();
   }
   LogLine("Window Adjustment OK");
