@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,11 @@ StartWindowSize ResolveStartWindowSize() {
   return StartWindowSize{1024, 768};
 }
 
+StartWindowSize FitToWorkArea(StartWindowSize size, int areaWidth, int areaHeight) {
+  if (areaWidth <= 0 || areaHeight <= 0) return size;
+  return StartWindowSize{std::min(size.width, areaWidth), std::min(size.height, areaHeight)};
+}
+
 bool SplashWanted(int* storeAfter) {
   int32_t value = 0;
   *storeAfter = -1;
@@ -149,6 +155,9 @@ void RegisterEditors() {
 }
 
 int RunVarn() {
+  // A file-size limit makes a write fail with EFBIG, which a save reports,
+  // instead of killing the program with every unsaved edit.
+  std::signal(SIGXFSZ, SIG_IGN);
   LogLine("In main");
   // The heap is reserved in large pages up front, as varn-codex does: most
   // of what indexing a game folder costs beyond its reads is the first touch
@@ -161,11 +170,16 @@ int RunVarn() {
   int32_t vsync = 1, fullscreen = 0;
   GetPrefInt("UseVSync", &vsync);
   GetPrefInt("UseFullscreen", &fullscreen);
-  const StartWindowSize size = ResolveStartWindowSize();
+  StartWindowSize size = ResolveStartWindowSize();
+  const StartWindowSize stored = size;
   LogLine("ReadPrefs Passed");
 
   OsInit();
   LogLine("OsInit Passed");
+  // A stored size larger than the screen would put the window's boxes (the
+  // quit box among them) out of reach.
+  int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+  if (OsGetWorkArea(&areaX, &areaY, &areaW, &areaH)) size = FitToWorkArea(size, areaW, areaH);
   if (!OsSetWindow(size.width, size.height, "Varn", fullscreen, vsync)) {
     LogLine("FATAL: OsSetWindow failed; quitting.");
     OsFatalMessage("Error", "The window could not be opened; quitting.");
@@ -178,8 +192,7 @@ int RunVarn() {
 
   // The window icon is set when the window opens; a window that does not fit
   // the work area opens maximised.
-  int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
-  if (OsGetWorkArea(&areaX, &areaY, &areaW, &areaH) && (areaW <= size.width || areaH <= size.height)) {
+  if (areaW > 0 && areaH > 0 && (areaW <= stored.width || areaH <= stored.height)) {
     OsMaximizeWindow();
   }
   LogLine("Window Adjustment OK");
@@ -253,7 +266,12 @@ int RunVarn() {
   UnloadCodex();
   UnloadXmlDefinitions();
   OsTerminate();
-  SavePrefs();
+  std::string prefsError;
+  if (!SavePrefs(&prefsError)) {
+    // No window is left to show it: the log and standard error keep it.
+    LogLine("Couldn't write the preferences: %s", prefsError.c_str());
+    std::fprintf(stderr, "Couldn't write the preferences: %s\n", prefsError.c_str());
+  }
   LogLine("Graceful shutdown complete");
   return 0;
 }

@@ -21,6 +21,9 @@ struct StartWindowSize {
   int height;
 };
 StartWindowSize ResolveStartWindowSize();
+// The size cut to a work area of areaWidth x areaHeight (when both are
+// positive), so that the window and the boxes centred in it are on screen.
+StartWindowSize FitToWorkArea(StartWindowSize size, int areaWidth, int areaHeight);
 
 // Stores the preference defaults (before the preferences file is read).
 void SetPreferenceDefaults();

@@ -11,6 +11,7 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
+#include "core/FileReplacement.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
 #include "core/GameFolder.h"
@@ -20,19 +21,18 @@ namespace {
 
 constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFull;
 constexpr size_t kMaxArchiveEntries = 0xFFFF;
-constexpr const char* kBuildTempPrefix = ".varn-build-";
-uint32_t g_buildCounter = 0;
+std::string g_buildError;  // why the last build failed
 
 // Removes the temporary file of a build whose process no longer runs (it
 // was killed before it could finish); builds of running processes stay.
 int RemoveStaleBuildTemp(const FileInfo*, const std::string& folder, const std::string& name, void*) {
-  size_t prefix = std::strlen(kBuildTempPrefix);
-  if (name.compare(0, prefix, kBuildTempPrefix) != 0) return 1;
-  long pid = std::strtol(name.c_str() + prefix, nullptr, 10);
-  if (pid <= 0 || pid == long(getpid())) return 1;
-  if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) return 1;
-  std::remove((folder + name).c_str());
+  if (IsStaleReplaceTemp(name)) std::remove((folder + name).c_str());
   return 1;
+}
+
+bool BuildFailed(const std::string& reason) {
+  g_buildError = reason;
+  return false;
 }
 
 }  // namespace
@@ -107,16 +107,18 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
 
 bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
                   uint32_t checksum) {
+  g_buildError.clear();
   std::string plugins = GetPluginsFolder();
   std::string fileName = SafeFileName(name ? name : "");
-  if (fileName.empty() || !MakeFolder(plugins)) return false;
+  if (fileName.empty()) return BuildFailed(std::string("'") + (name ? name : "") + "': not a usable file name");
+  if (!MakeFolder(plugins)) return BuildFailed("'" + plugins + "': " + std::strerror(errno));
   std::string path = plugins + fileName;
-  if (tags->size() > kMaxArchiveEntries) return false;
+  if (tags->size() > kMaxArchiveEntries) return BuildFailed("more than 65535 tags");
   for (Tag* t : *tags)
-    if (!TagHasSource(t)) return false;
+    if (!TagHasSource(t)) return BuildFailed("a tag has no data");
   // A loaded archive of that path must be able to go before anything is written.
   Archive* previous = FindLoadedArchive(path.c_str());
-  if (previous && ArchiveInUse(previous)) return false;
+  if (previous && ArchiveInUse(previous)) return BuildFailed("'" + path + "': the archive is in use");
 
   SortTagsForArchive(tags);
   ArchiveHeader base;
@@ -129,20 +131,21 @@ bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, cons
   base.signature = kArchiveSignature;
 
   WalkFolder(plugins, false, RemoveStaleBuildTemp, nullptr, nullptr);
-  std::string tempPath = plugins + kBuildTempPrefix + std::to_string(getpid()) + "-" + std::to_string(++g_buildCounter);
-  FILE* stream = std::fopen(tempPath.c_str(), "wb");
-  if (!stream) return false;
-  bool written = WriteArchiveBody(stream, *tags, base);
-  if (std::fclose(stream) != 0) written = false;
-  // The new file is complete: only now may the old archive go.
-  previous = FindLoadedArchive(path.c_str());
-  if (!written || (previous && !UnloadArchive(previous)) || std::rename(tempPath.c_str(), path.c_str()) != 0) {
-    std::remove(tempPath.c_str());
-    return false;
+  FileReplacement replacement;
+  if (!replacement.begin(path)) return BuildFailed(replacement.error());
+  bool written = WriteArchiveBody(replacement.stream(), *tags, base);
+  if (!written) replacement.fail("the tags could not be packed");
+  // Written and flushed: now the old archive may go before the rename.
+  if (written && !std::ferror(replacement.stream()) && std::fflush(replacement.stream()) == 0) {
+    previous = FindLoadedArchive(path.c_str());
+    if (previous && !UnloadArchive(previous)) replacement.fail("the loaded archive could not be unloaded");
   }
+  if (!replacement.commit()) return BuildFailed(replacement.error());
   LoadArchive(path.c_str());
   return true;
 }
+
+const std::string& LastArchiveBuildError() { return g_buildError; }
 
 bool ExtractArchive(Archive* archive, const std::string& folder) {
   FILE* in = std::fopen(archive->path.c_str(), "rb");
@@ -157,7 +160,7 @@ bool ExtractArchive(Archive* archive, const std::string& folder) {
     if (!CreateLocalTagFile(folder, tag, &header, name.c_str())) continue;
     bool copied = entry.header.size == 0 ||
                   (std::fseek(in, long(entry.header.dataOffset), SEEK_SET) == 0 &&
-                   CopyBytes(tag->writeFile, in, entry.header.size) != 0);
+                   CopyBytes(tag->write.stream(), in, entry.header.size) != 0);
     if (!FinishLocalTagFile(tag, copied))
       LogToChannel(0, "Codex", "couldn't extract '%s' from '%s'\n", name.c_str(), archive->fileName.c_str());
   }

@@ -17,6 +17,8 @@ void SortTagsForArchive(std::vector<Tag*>* tags);
 // loaded archive of that path is unloaded only then (refused while in use).
 bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
                   uint32_t checksum);
+// Why the last BuildArchive failed: the file and the system's reason.
+const std::string& LastArchiveBuildError();
 
 // Writes every entry as a tag file into folder (ending with '/'), one
 // sub-folder per group. Names are made safe; nothing lands outside folder.

@@ -218,10 +218,6 @@ int FreeTag(Tag* tag) {
   if (tag->localSource) --State().localSources;
   delete tag->localSource;
   if (tag->readFile) std::fclose(tag->readFile);
-  if (tag->writeFile) {
-    std::fclose(tag->writeFile);
-    if (!tag->writeTempPath.empty()) std::remove(tag->writeTempPath.c_str());
-  }
   delete tag;
   return 1;
 }

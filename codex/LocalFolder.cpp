@@ -20,7 +20,6 @@
 #include "core/Log.h"
 #include "core/StringUtil.h"
 
-const char* const kSaveTempPrefix = ".varn-save-";
 
 namespace {
 
@@ -155,7 +154,6 @@ void DetachLocalSource(Tag* tag) {
 const std::string& GetLocalFolderPath() { return State().folder; }
 FolderWatcher& LocalWatcher() { return State().watcher; }
 
-bool IsSaveTempName(const std::string& name) { return name.compare(0, std::strlen(kSaveTempPrefix), kSaveTempPrefix) == 0; }
 
 std::string GroupFolderIn(const std::string& folder, uint32_t group) {
   LocalState& st = State();
@@ -210,9 +208,7 @@ void ClearLocalWatcher() { State().watcher.clear(); }
 // Removes the temporary file of a save whose process no longer runs (it was
 // killed before its commit). A save of a running process is left alone.
 static void RemoveStaleSaveTemp(WatchedFolder* folder, FolderEntry* entry) {
-  long pid = std::strtol(entry->name.c_str() + std::strlen(kSaveTempPrefix), nullptr, 10);
-  if (pid <= 0 || pid == long(getpid())) return;
-  if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) return;
+  if (!IsStaleReplaceTemp(entry->name)) return;
   std::remove((folder->path + "/" + entry->name).c_str());
 }
 

@@ -64,5 +64,5 @@ bool LocalTagFileExists(uint32_t group, const char* name);
 void SanitizeTagName(TagHeader* header, const char* name);
 
 // Temporary files of saves in progress carry this prefix; scans ignore them.
-extern const char* const kSaveTempPrefix;
-bool IsSaveTempName(const std::string& name);
+inline const char* const kSaveTempPrefix = kReplaceTempPrefix;
+inline bool IsSaveTempName(const std::string& name) { return IsReplaceTempName(name); }

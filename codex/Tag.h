@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codex/TagHeader.h"
+#include "core/FileReplacement.h"
 
 struct Archive;
 struct Tag;
@@ -49,9 +50,7 @@ struct Tag {
   LocalTagSource* localSource = nullptr;  // also in sources
   uint32_t group = 0;
   uint32_t tagId = 0;
-  FILE* writeFile = nullptr;  // open while the local file is being written
+  FileReplacement write;      // begun while the local file is being written
   std::string writeName;      // file name being written
-  std::string writePath;      // final path being written
-  std::string writeTempPath;  // where the bytes go until the commit renames them
   FILE* readFile = nullptr;   // open between OpenTag and CloseTag
 };

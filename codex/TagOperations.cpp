@@ -42,7 +42,7 @@ void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& 
   ClearSourcesChanged();
 }
 
-uint32_t g_tempCounter = 0;
+std::string g_writeError;  // why the last tag write failed
 
 }  // namespace
 
@@ -113,49 +113,39 @@ std::string SafeFileName(const std::string& name) {
   return safe;
 }
 
-static void DiscardWrite(Tag* tag) {
-  if (tag->writeFile) std::fclose(tag->writeFile);
-  tag->writeFile = nullptr;
-  if (!tag->writeTempPath.empty()) std::remove(tag->writeTempPath.c_str());
-  tag->writeTempPath.clear();
-}
+const std::string& LastTagWriteError() { return g_writeError; }
 
 bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
-  if (folder.empty()) return false;  // no local folder yet: never write into the working folder
+  tag->write.abandon();
+  g_writeError.clear();
+  if (folder.empty()) {  // no local folder yet: never write into the working folder
+    g_writeError = "no local folder is set";
+    return false;
+  }
   std::string groupFolder = GroupFolderIn(folder, header->group);
   std::string name = fileName ? std::string(fileName) : TagHeaderName(*header);
   std::string safe = SafeFileName(name);
-  DiscardWrite(tag);
   tag->writeName = safe;
-  tag->writePath = groupFolder + "/" + safe;
   if (safe.empty()) {
+    g_writeError = "'" + name + "': not a usable file name";
     LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
     return false;
   }
-  tag->writeTempPath = groupFolder + "/" + kSaveTempPrefix + std::to_string(getpid()) + "-" +
-                       std::to_string(++g_tempCounter);
-  int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC;
-  int fd = ::open(tag->writeTempPath.c_str(), flags, 0666);
-  if (fd < 0 && errno == ENOENT) {
+  std::string path = groupFolder + "/" + safe;
+  bool begun = tag->write.begin(path);
+  if (!begun && !PathExists(groupFolder, 1)) {
     // The folders are made only when missing (a missing parent, as for
     // "quicktime/mp3", is made too).
-    if (!MakeFolders(folder, true) || !MakeFolders(groupFolder, true)) {
-      tag->writeTempPath.clear();
-      return false;
-    }
-    fd = ::open(tag->writeTempPath.c_str(), flags, 0666);
+    if (MakeFolders(folder, true) && MakeFolders(groupFolder, true)) begun = tag->write.begin(path);
   }
-  FILE* stream = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
-  if (fd >= 0 && !stream) ::close(fd);
-  if (stream) {
-    // A replaced file keeps its permissions.
-    struct stat st;
-    if (::stat(tag->writePath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fileno(stream), st.st_mode & 07777);
+  if (begun && WriteTagHeaders(header, tag->write.stream(), 1) == 0) {
+    tag->write.fail("the header could not be written");
+    tag->write.abandon();
+    begun = false;
   }
-  tag->writeFile = stream;
-  if (!stream || WriteTagHeaders(header, stream, 1) == 0) {
-    DiscardWrite(tag);
-    LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
+  if (!begun) {
+    g_writeError = tag->write.error();
+    LogToChannel(0, "Codex", "couldn't open tag file %s for writing\n", g_writeError.c_str());
     return false;
   }
   return true;
@@ -163,16 +153,14 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
 
 bool FinishLocalTagFile(Tag* tag, bool keep) {
   bool done = false;
-  if (tag->writeFile) {
-    bool flushed = std::fflush(tag->writeFile) == 0 && !std::ferror(tag->writeFile);
-    bool closed = std::fclose(tag->writeFile) == 0;
-    tag->writeFile = nullptr;
-    if (keep && flushed && closed) done = std::rename(tag->writeTempPath.c_str(), tag->writePath.c_str()) == 0;
+  if (tag->write.stream()) {
+    if (keep) {
+      done = tag->write.commit();
+      if (!done) g_writeError = tag->write.error();
+    }
+    tag->write.abandon();
   }
-  if (!done && !tag->writeTempPath.empty()) std::remove(tag->writeTempPath.c_str());
-  tag->writeTempPath.clear();
   tag->writeName.clear();
-  tag->writePath.clear();
   return done;
 }
 
@@ -185,17 +173,21 @@ void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* file
     if (tag->sources.empty() && tag->references.empty()) FreeTag(tag);
     return;
   }
-  *out = tag->writeFile;
+  *out = tag->write.stream();
 }
 
 bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
-  if (!tag->writeFile) return false;
-  FILE* stream = tag->writeFile;
+  FILE* stream = tag->write.stream();
+  if (!stream) return false;
   TagHeader header;
-  bool written = false;
-  if (ok && std::fseek(stream, 0, SEEK_END) == 0) {
+  bool committed = false;
+  if (!ok) {
+    tag->write.fail("the tag's data could not be written");
+  } else if (std::fseek(stream, 0, SEEK_END) == 0) {
     long length = std::ftell(stream);
-    if (length >= long(kTagHeaderSize) && uint64_t(length) - kTagHeaderSize <= 0xFFFFFFFFull) {
+    if (length < long(kTagHeaderSize) || uint64_t(length) - kTagHeaderSize > 0xFFFFFFFFull) {
+      tag->write.fail("the tag is too large");
+    } else {
       std::rewind(stream);
       if (ReadTagHeaders(&header, stream, 1) != 0 && HasTagSignature(&header)) {
         if (HasNameMarker(&header)) SetTagHeaderName(&header, tag->writeName.c_str());
@@ -204,30 +196,32 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
           header.user = writerHeader->user;
           header.version = writerHeader->version;
         }
-        written = std::fseek(stream, 0, SEEK_SET) == 0 && WriteTagHeaders(&header, stream, 1) != 0 &&
-                  std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+        if (std::fseek(stream, 0, SEEK_SET) != 0 || WriteTagHeaders(&header, stream, 1) == 0)
+          tag->write.fail("the header could not be written");
+      } else {
+        tag->write.fail("the header could not be read back");
       }
     }
+  } else {
+    tag->write.fail("the tag's length could not be found");
   }
-  bool closed = std::fclose(stream) == 0;
-  tag->writeFile = nullptr;
-  bool committed = false;
-  if (written && closed && std::rename(tag->writeTempPath.c_str(), tag->writePath.c_str()) == 0) {
+  std::string path = tag->write.target();
+  // The commit refuses a replacement that a failure above marked.
+  if (tag->write.commit()) {
     committed = true;
     if (tag->localSource) {
       tag->localSource->header = header;
     } else if (!RegisterLocalSource(&header, tag->writeName)) {
       committed = false;  // cannot happen: the tag has no local file
     }
+  } else {
+    g_writeError = tag->write.error();
   }
-  if (!committed) std::remove(tag->writeTempPath.c_str());
-  std::string path = tag->writePath;
-  tag->writeTempPath.clear();
+  tag->write.abandon();
   tag->writeName.clear();
-  tag->writePath.clear();
   SetSourcesChanged();
   if (!committed) {
-    if (ok) LogToChannel(0, "Codex", "couldn't write tag file '%s'\n", path.c_str());
+    if (ok) LogToChannel(0, "Codex", "couldn't write tag file %s\n", g_writeError.c_str());
     if (tag->sources.empty() && tag->references.empty()) FreeTag(tag);
   }
   return committed;
@@ -378,7 +372,7 @@ Tag* DuplicateTag(Tag* tag, const char* name) {
   FILE* in = nullptr;
   TagHeader read = source;
   OpenTag(&in, tag, &read);
-  uint32_t copied = in ? CopyBytes(copy->writeFile, in, read.size) : 0;
+  uint32_t copied = in ? CopyBytes(copy->write.stream(), in, read.size) : 0;
   CloseTag(tag);
   return CommitTagWrite(copy, &read, copied != 0) ? copy : nullptr;
 }
@@ -395,7 +389,7 @@ bool CopyTagToLocal(Tag* tag) {
     CloseTag(tag);
     return false;
   }
-  uint32_t copied = CopyBytes(tag->writeFile, in, read.size);
+  uint32_t copied = CopyBytes(tag->write.stream(), in, read.size);
   CloseTag(tag);
   return CommitTagWrite(tag, nullptr, copied != 0);
 }

@@ -32,6 +32,8 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
 // Closes the write stream of CreateLocalTagFile; when keep, renames the file
 // into place (no registration), else removes it. Used by extraction.
 bool FinishLocalTagFile(Tag* tag, bool keep);
+// Why the last failed tag write failed: the file and the system's reason.
+const std::string& LastTagWriteError();
 
 // A new tag without source (written later), or null with a logged reason.
 Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite);

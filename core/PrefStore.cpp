@@ -1,14 +1,13 @@
 #include "core/PrefStore.h"
 
-#include <fcntl.h>
 #include <locale.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/FileReplacement.h"
 
 namespace {
 
@@ -262,22 +261,8 @@ bool PrefStore::load(const std::string& path) {
   return !readError && malformed == 0;
 }
 
-bool PrefStore::save(const std::string& path) const {
+bool PrefStore::save(const std::string& path, std::string* error) const {
   std::string text = serialize();
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return ReplaceFile(
+      path, [&text](FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }, error);
 }

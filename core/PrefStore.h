@@ -67,8 +67,9 @@ class PrefStore {
   bool load(const std::string& path);
   // Writes the file through a temporary file in the same folder, renamed over
   // the old one only after every byte was written and flushed; false (and the
-  // old file untouched) on any failure.
-  bool save(const std::string& path) const;
+  // old file untouched) on any failure, with *error (when given) naming the
+  // file and the reason.
+  bool save(const std::string& path, std::string* error = nullptr) const;
 
  private:
   std::map<std::string, PrefValue> entries_;

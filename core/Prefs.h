@@ -37,5 +37,6 @@ void SetPrefStringList(const char* key, const StringArray* items);
 // malformed line was skipped.
 bool LoadPrefs();
 // Writes the store to "res/prefs.txt" (temporary file, then rename); false
-// when anything failed, the old file then being untouched.
-bool SavePrefs();
+// when anything failed, the old file then being untouched, and *error (when
+// given) names the file and the reason.
+bool SavePrefs(std::string* error = nullptr);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/FileReplacement.h"
 #include "core/StringUtil.h"
 #include "images/BmpCodec.h"
 #include "images/ImageStream.h"
@@ -235,30 +236,18 @@ int DiskFile::save() {
     return 0;
   }
   // The old file is replaced only by a complete new one.
-  std::string temporary = path + ".varn-save-XXXXXX";
-  int fd = mkstemp(&temporary[0]);
-  if (fd < 0) {
+  FileReplacement replacement;
+  if (!replacement.begin(path)) {
     lastError = ImageError::OpenFailed;
     return 0;
   }
-  // mkstemp makes the file private; give it the mode a plain create would.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    ::close(fd);
-    unlink(temporary.c_str());
-    lastError = ImageError::OpenFailed;
-    return 0;
-  }
-  FileImageStream sink(file, 0);
+  FileImageStream sink(replacement.stream(), 0);
   ImageError error = writer(sink, image);
-  bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  bool closed = std::fclose(file) == 0;
-  if (error == ImageError::None && !(flushed && closed)) error = ImageError::WriteFailed;
-  if (error == ImageError::None && std::rename(temporary.c_str(), path.c_str()) != 0) error = ImageError::WriteFailed;
-  if (error != ImageError::None) unlink(temporary.c_str());
+  if (error != ImageError::None) {
+    replacement.abandon();
+  } else if (!replacement.commit()) {
+    error = ImageError::WriteFailed;
+  }
   lastError = error;
   return error == ImageError::None ? 1 : 0;
 }

@@ -37,7 +37,10 @@ void TagEdit::markDirty() { setDirty(1); }
 
 bool TagEdit::saveChanges() {
   if (!save()) {
-    ShowMessageBox("Error", "The save operation could not be completed.", "OK", nullptr);
+    // The reason of a failed file write follows the message.
+    std::string text = "The save operation could not be completed.";
+    if (!LastTagWriteError().empty()) text += "\n" + LastTagWriteError();
+    ShowMessageBox("Error", text.c_str(), "OK", nullptr);
     return false;
   }
   setDirty(0);
@@ -96,8 +99,16 @@ bool TagEdit::readBody(FILE*, TagHeader*) { return false; }
 bool TagEdit::load() {
   if (!tag_) return false;
   FILE* stream = nullptr;
+  loadError_.clear();
   OpenTag(&stream, tag_, &header_);
   if (!stream) return false;
+  if (header_.size > maxBodySize()) {
+    // Refused before any allocation: a tag can claim up to 4 GiB.
+    loadError_ = "'" + TagHeaderName(header_) + "' holds " + std::to_string(header_.size) +
+                 " bytes; this editor opens at most " + std::to_string(maxBodySize()) + " bytes.";
+    CloseTag(tag_);
+    return false;
+  }
   bool ok = readBody(stream, &header_);
   CloseTag(tag_);
   return ok;

@@ -10,10 +10,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "codex/Tag.h"
 #include "codex/TagHeader.h"
 #include "toolkit/Window.h"
+
+// Bodies of up to 256 MiB open in an editor unless it says otherwise.
+constexpr uint64_t kDefaultMaxBodySize = uint64_t(256) << 20;
 
 class TagEdit : public Window {
  public:
@@ -55,8 +59,13 @@ class TagEdit : public Window {
   virtual bool save();
   // Reads the body from a stream standing at its start; the base fails.
   virtual bool readBody(FILE* stream, TagHeader* header);
-  // OpenTag, readBody, CloseTag.
+  // OpenTag, readBody, CloseTag. A body larger than maxBodySize is refused
+  // before anything is read, with loadError saying so.
   virtual bool load();
+  // The largest body this editor loads (bytes): what it can show and edit.
+  virtual uint64_t maxBodySize() const { return kDefaultMaxBodySize; }
+  // Why the last load was refused, or empty.
+  const std::string& loadError() const { return loadError_; }
   // Makes a new local tag of that group and name (CreateTag) and attaches to it.
   virtual bool create(uint32_t group, const char* name);
   // Called when the user discards the changes; the base does nothing.
@@ -68,6 +77,7 @@ class TagEdit : public Window {
   int32_t dirty_ = 0;
   Tag* tag_ = nullptr;
   TagHeader header_ = {};
+  std::string loadError_;
 };
 
 // Window flags of the editor frame: enabled, title bar, drop shadow, thick

@@ -26,7 +26,9 @@ TagEdit* OpenTagEditor(Tag* tag) {
     editor->show();
     return editor;
   }
-  ShowMessageBox("Error", "The tag could not be loaded.", "OK", nullptr);
+  std::string text = "The tag could not be loaded.";
+  if (!editor->loadError().empty()) text += "\n" + editor->loadError();
+  ShowMessageBox("Error", text.c_str(), "OK", nullptr);
   // The closed editor is only waiting for deletion: nobody may use it.
   editor->close();
   return nullptr;

@@ -22,6 +22,8 @@ class TextEdit : public TagEdit {
   // them) and shows them: free text cut at the first 0 byte, or one line per
   // non-empty line of a list, each followed by a line break.
   bool readBody(FILE* stream, TagHeader* header) override;
+  // 64 MiB: the text box keeps a copy per line and redraws what is shown.
+  uint64_t maxBodySize() const override { return uint64_t(64) << 20; }
   // Writes the text with carriage returns between lines; an empty text
   // writes nothing and succeeds.
   bool writeBody(FILE* stream, TagHeader* header) override;

@@ -3,15 +3,23 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 
+#include "core/Log.h"
 #include "platform/KeyCode.h"
 #include "toolkit/Focus.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Overview.h"
 #include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
+
+void ReportOutOfMemory() {
+  LogToChannel(kLogError, "Varn", "a command ran out of memory and was stopped\n");
+  ShowMessageBox("Error", "There is not enough memory to complete the command.", "OK", nullptr);
+}
 
 // Function keys the base key handler takes (F1..F15 are consecutive).
 constexpr int kKeyF2 = kKeyF1 + 1, kKeyF4 = kKeyF1 + 3, kKeyF10 = kKeyF1 + 9, kKeyF11 = kKeyF1 + 10,
@@ -249,11 +257,17 @@ void DrainEvents() {
       e.w[1] = s.mouse.y;
     }
 
-    if (type == kEventQuit) {
-      HandleQuitRequest();
-    } else {
-      EventHandler h = TopEventHandler();
-      (h ? h : BaseEventHandler)(type, &e);
+    // A command that runs out of memory fails alone: its allocations are
+    // unwound, it says so, and every other window keeps its work.
+    try {
+      if (type == kEventQuit) {
+        HandleQuitRequest();
+      } else {
+        EventHandler h = TopEventHandler();
+        (h ? h : BaseEventHandler)(type, &e);
+      }
+    } catch (const std::bad_alloc&) {
+      ReportOutOfMemory();
     }
     if (!s.deferred.empty()) FlushDeferredDeletions();
   }

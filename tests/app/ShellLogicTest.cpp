@@ -74,6 +74,25 @@ TEST(StartWindowSize, StoredSizesAreUsedOnlyWhenBothAreIntegersAndAreClamped) {
   GlobalPrefStore().clear();
 }
 
+TEST(StartWindowSize, IsCutToTheWorkArea) {
+  struct Case {
+    const char* name;
+    StartWindowSize size;
+    int areaWidth, areaHeight;
+    int width, height;
+  } const cases[] = {
+      {"fits", {1024, 768}, 1280, 1024, 1024, 768},
+      {"larger than the screen", {16384, 16384}, 1280, 1000, 1280, 1000},
+      {"only too wide", {2000, 700}, 1280, 1000, 1280, 700},
+      {"no work area known", {16384, 16384}, 0, 0, 16384, 16384},
+  };
+  for (const Case& c : cases) {
+    const StartWindowSize s = FitToWorkArea(c.size, c.areaWidth, c.areaHeight);
+    EXPECT_EQ(s.width, c.width) << c.name;
+    EXPECT_EQ(s.height, c.height) << c.name;
+  }
+}
+
 TEST(StartWindowSize, DefaultsAreStoredBeforeTheFileIsRead) {
   GlobalPrefStore().clear();
   SetPreferenceDefaults();

@@ -2,7 +2,13 @@
 // registry: shown with TextEdit on 'text' tags and with small test editors.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "EditorTestSupport.h"
 #include "codex/CodexIndex.h"
@@ -149,7 +155,8 @@ TEST_F(TagEditTest, AFailedSaveKeepsThePreviousFileAndTheStar) {
   type("new ");
   answers.push_back({0});
   pressCtrlS();
-  EXPECT_EQ(boxes, std::vector<std::string>{"Error|The save operation could not be completed.|OK"});
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error|The save operation could not be completed.\n'" + path +
+                                             "': the tag's data could not be written|OK"});
   EXPECT_TRUE(editor->isDirty());
   EXPECT_STREQ(editor->getText(), "Note*");
   EXPECT_EQ(readFile(path), before);
@@ -159,6 +166,59 @@ TEST_F(TagEditTest, AFailedSaveKeepsThePreviousFileAndTheStar) {
   answers.push_back({1});  // Discard
   EXPECT_EQ(editor->tryClose(1), 1);
   flush();
+}
+
+// A full disk (a file-size limit here): the box gives the file and the
+// system's reason, the file and the star stay, and the editor goes on.
+TEST_F(TagEditTest, ASaveThatTheDiskRefusesSaysWhyAndKeepsTheFile) {
+  Tag* tag = writeNote("original");
+  fixture::Bytes before = readFile(path);
+  TagEdit* editor = OpenTagEditor(tag);
+  ASSERT_NE(editor, nullptr);
+  type(std::string(200, 'w'));
+  answers.push_back({0});
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {128, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  pressCtrlS();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error|The save operation could not be completed.\n'" + path +
+                                             "': " + std::strerror(EFBIG) + "|OK"});
+  EXPECT_STREQ(editor->getText(), "Note*");
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(listFolder(local + "text"), std::vector<std::string>{"Note"});
+  // With room again the same editor saves.
+  pressCtrlS();
+  EXPECT_STREQ(editor->getText(), "Note");
+  EXPECT_EQ(body(path), std::string(200, 'w') + "original");
+}
+
+// A text tag of nearly 2 GiB (a sparse file; larger local files are not
+// listed at all) is refused before anything is read, with its size.
+TEST_F(TagEditTest, ATextTagLargerThanTheEditorCanUseIsRefusedWithItsSize) {
+  writeNote("x");
+  fixture::Bytes head = readFile(path);
+  head.resize(64);
+  const uint32_t claimed = 0x7FFFFF00u;
+  for (int i = 0; i < 4; ++i) head[48 + i] = uint8_t(claimed >> (24 - 8 * i));
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+  }
+  std::filesystem::resize_file(path, 64 + uint64_t(claimed));
+  PollLocalFolder(1);
+  Tag* tag = FindTag(kText, kId);
+  ASSERT_NE(tag, nullptr);
+  answers.push_back({0});
+  EXPECT_EQ(OpenTagEditor(tag), nullptr);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error|The tag could not be loaded.\n'Note' holds 2147483392 bytes; "
+                                             "this editor opens at most 67108864 bytes.|OK"});
+  flush();
+  EXPECT_EQ(GetLayer(0)->firstChild(), nullptr);
+  EXPECT_EQ(TagReferenceCount(tag), 0u);
 }
 
 TEST_F(TagEditTest, ClosingADirtyEditorAsksAndFollowsTheAnswer) {

@@ -1,6 +1,9 @@
 // The event ring: double clicks, ring overflow, events posted during a
 // drain, nested drains, key folding and auto-repeat, typed characters.
+#include <new>
+
 #include "ToolkitTestSupport.h"
+#include "toolkit/MessageBoxWindow.h"
 
 using namespace tk;
 
@@ -232,6 +235,34 @@ TEST_F(EventQueue, TheBuiltInCharacterMapDropsUnmappedTypedCharacters) {
   PostCharEvent(0xE9, 1);  // 'é' has no game byte
   step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:char 97"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A command that runs out of memory (here a press whose handler cannot
+// allocate) fails with a message; the loop, the other window and later
+// events go on.
+TEST_F(EventQueue, ACommandOutOfMemoryFailsWithAMessageAndTheLoopGoesOn) {
+  ProbeWindow* other = new ProbeWindow(kWinVisible, nullptr, "other");
+  other->setBounds(400, 100, 100, 100);
+  other->setText("kept work");
+  std::vector<std::string> boxes;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.title + ": " + r.text);
+    return 0;
+  });
+  target->onPress = [](ProbeWindow*) { throw std::bad_alloc(); };
+  press();
+  release();
+  step();
+  SetMessageBoxAnswerHook(nullptr);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: There is not enough memory to complete the command."}));
+  // The release after the failed press still arrived.
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0", "t:release0"}));
+  EXPECT_EQ(std::string(other->getText()), "kept work");
+  EXPECT_EQ(other->parent(), target->parent());
 }
 
 }  // namespace

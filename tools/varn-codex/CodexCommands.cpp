@@ -147,7 +147,7 @@ int BuildCommand(const std::string& gameFolder, const std::string& name, int typ
   if (tags.empty()) return Fail("'%s' holds no local tags to build from", gameFolder);
   bool built = BuildArchive(&tags, uint16_t(type), name.c_str(), url.c_str(), uint16_t(version), uint32_t(checksum));
   UnloadCodex();
-  if (!built) return Fail("the archive '%s' could not be built", name);
+  if (!built) return Fail("the archive %s", "'" + name + "' could not be built: " + LastArchiveBuildError());
   return 0;
 }
 

@@ -1,4 +1,5 @@
 // varn-codex: list, extract, build and check tags and archives without the editor.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,8 @@ static int Usage() {
 }
 
 int main(int argc, char** argv) {
+  // A file-size limit makes writes fail with EFBIG instead of killing us.
+  signal(SIGXFSZ, SIG_IGN);
   ReserveLargeHeap(size_t(64) << 20);
   // The "Codex" channel goes to standard error.
   SetLogSink([](int, const std::string& channel, const std::string& text) {

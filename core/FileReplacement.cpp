@@ -1,0 +1,187 @@
+#include "core/FileReplacement.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+const char* const kReplaceTempPrefix = ".varn-save-";
+
+namespace {
+
+unsigned long g_tempCounter = 0;
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The folder entry of a rename reaches the disk only with the folder synced.
+// File systems that cannot sync a folder say so; the rename stands anyway.
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool IsReplaceTempName(const std::string& name) {
+  return name.compare(0, std::strlen(kReplaceTempPrefix), kReplaceTempPrefix) == 0;
+}
+
+bool IsStaleReplaceTemp(const std::string& name) {
+  if (!IsReplaceTempName(name)) return false;
+  long pid = std::strtol(name.c_str() + std::strlen(kReplaceTempPrefix), nullptr, 10);
+  if (pid <= 0 || pid == long(getpid())) return false;
+  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+FileReplacement::~FileReplacement() { abandon(); }
+
+// The stream goes through these so that the reason of a failed write is
+// kept: by the commit, errno has long been overwritten.
+ssize_t FileReplacement::cookieRead(void* self, char* buffer, size_t size) {
+  auto* r = static_cast<FileReplacement*>(self);
+  for (;;) {
+    ssize_t n = ::read(r->fd_, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && r->writeErrno_ == 0) r->writeErrno_ = errno;
+    return n;
+  }
+}
+
+ssize_t FileReplacement::cookieWrite(void* self, const char* buffer, size_t size) {
+  auto* r = static_cast<FileReplacement*>(self);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(r->fd_, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (r->writeErrno_ == 0) r->writeErrno_ = n < 0 ? errno : ENOSPC;
+      return -1;
+    }
+    done += size_t(n);
+  }
+  return ssize_t(done);
+}
+
+int FileReplacement::cookieSeek(void* self, off64_t* offset, int whence) {
+  auto* r = static_cast<FileReplacement*>(self);
+  off64_t at = ::lseek64(r->fd_, *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+bool FileReplacement::setError(const std::string& path, int code) {
+  error_ = "'" + path + "': " + std::strerror(code);
+  return false;
+}
+
+void FileReplacement::fail(const std::string& reason) {
+  if (!error_.empty()) return;
+  // A writer that stopped at a failed write fails for the system's reason.
+  if (writeErrno_ != 0)
+    setError(target_, writeErrno_);
+  else
+    error_ = "'" + target_ + "': " + reason;
+}
+
+bool FileReplacement::begin(const std::string& target) {
+  abandon();
+  error_.clear();
+  writeErrno_ = 0;
+  target_ = target;
+  std::string folder = FolderOf(target);
+  temp_ = folder + "/" + kReplaceTempPrefix + std::to_string(getpid()) + "-" + std::to_string(++g_tempCounter);
+  fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    int code = errno;
+    temp_.clear();
+    return setError(target, code);
+  }
+  cookie_io_functions_t io = {cookieRead, cookieWrite, cookieSeek, nullptr};
+  stream_ = fopencookie(this, "w+", io);
+  if (!stream_) {
+    int code = errno;
+    abandon();
+    return setError(target, code);
+  }
+  return true;
+}
+
+void FileReplacement::closeAll() {
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void FileReplacement::abandon() {
+  closeAll();
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool FileReplacement::commit() {
+  if (!stream_) {
+    if (error_.empty()) error_ = "'" + target_ + "': nothing was written";
+    return false;
+  }
+  bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  int code = writeErrno_ != 0 ? writeErrno_ : errno;
+  if (flushed && ::fsync(fd_) != 0) {
+    flushed = false;
+    code = errno;
+  }
+  if (!flushed) {
+    abandon();
+    return error_.empty() ? setError(target_, code != 0 ? code : EIO) : false;
+  }
+  if (!error_.empty()) {  // the writer reported a failure of its own
+    abandon();
+    return false;
+  }
+  // A replaced file keeps its permissions; a new one has the mode of open.
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+  bool closed = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  code = errno;
+  if (::close(fd_) != 0 && closed) {
+    closed = false;
+    code = errno;
+  }
+  fd_ = -1;
+  if (!closed) {
+    abandon();
+    return setError(target_, code);
+  }
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    code = errno;
+    abandon();
+    return setError(target_, code);
+  }
+  temp_.clear();
+  SyncFolder(FolderOf(target_));
+  return true;
+}
+
+bool ReplaceFile(const std::string& target, const std::function<bool(FILE*)>& write, std::string* error) {
+  FileReplacement replacement;
+  bool done = replacement.begin(target);
+  if (done) {
+    if (!write(replacement.stream())) replacement.fail("the data could not be written");
+    done = replacement.commit();
+  }
+  if (!done && error) *error = replacement.error();
+  return done;
+}

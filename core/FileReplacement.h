@@ -1,0 +1,63 @@
+// Replacing a file so that it always holds either its old or its new
+// complete content: the bytes go to a temporary file beside the target,
+// which is flushed to the disk and only then renamed over it.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Temporary files are named kReplaceTempPrefix + "<pid>-<n>"; folder scans
+// skip such names.
+extern const char* const kReplaceTempPrefix;
+bool IsReplaceTempName(const std::string& name);
+// True for the temporary file of a process that no longer runs (killed
+// before its commit); a replacement still under way is never stale.
+bool IsStaleReplaceTemp(const std::string& name);
+
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  // Abandons a replacement that was begun and not committed.
+  ~FileReplacement();
+
+  // Creates the temporary file beside target, open for reading and writing
+  // at its start. false (with error()) when it cannot be made.
+  bool begin(const std::string& target);
+  // The stream to write; null when nothing was begun.
+  FILE* stream() const { return stream_; }
+  const std::string& target() const { return target_; }
+  // Flushes and syncs the temporary file, gives it the target's mode (a new
+  // file gets 0666 less the umask), renames it over the target and syncs the
+  // folder. On failure the temporary file is removed and the target is as
+  // it was. false (with error()) when the target was not replaced.
+  bool commit();
+  // Closes and removes the temporary file; the target is untouched.
+  void abandon();
+  // Why the last begin or commit failed: the file and the system's reason.
+  const std::string& error() const { return error_; }
+  // Records a failure found by the writer (a write that failed in a way the
+  // stream did not see): error() names the target and the reason.
+  void fail(const std::string& reason);
+
+ private:
+  static ssize_t cookieRead(void* self, char* buffer, size_t size);
+  static ssize_t cookieWrite(void* self, const char* buffer, size_t size);
+  static int cookieSeek(void* self, off64_t* offset, int whence);
+  bool setError(const std::string& path, int code);
+  void closeAll();
+
+  std::string target_;
+  std::string temp_;
+  FILE* stream_ = nullptr;
+  int fd_ = -1;
+  int writeErrno_ = 0;  // first failed write or read, kept for the reason
+  std::string error_;
+};
+
+// Writes target through write (false when it failed) as one replacement.
+// false, with *error (when given) set to the file and the reason, when the
+// target was not replaced.
+bool ReplaceFile(const std::string& target, const std::function<bool(FILE*)>& write, std::string* error);
