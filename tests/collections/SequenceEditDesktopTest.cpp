@@ -301,11 +301,15 @@ TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
   const Bytes original = x256fixture::CollectionBody(0x0A, true);
   writeCollection(original, 0x0A);
   // Three images in colours of the collection's table (entry i is
-  // (i, 255 - i, i / 2)), so the import asks nothing.
-  ASSERT_EQ(Shell("cd '" + dir + "/out' && convert -size 24x16 xc:'rgb(60,195,30)' PNG8:f1.png && "
-                  "convert -size 24x16 xc:'rgb(80,175,40)' PNG8:f2.png && "
-                  "convert -size 24x16 xc:'rgb(100,155,50)' PNG8:f3.png"),
-            0);
+  // (i, 255 - i, i / 2)), so the import asks nothing: palette entries 0 and
+  // 1 (transparent in a collection) are the first two pixels and the
+  // margin, entry 2 the rectangle inside.
+  for (const char* name : {"f1:60,195,30", "f2:80,175,40", "f3:100,155,50"}) {
+    const std::string n(name);
+    ASSERT_EQ(Shell("convert -size 24x16 xc:'rgb(1,254,0)' -fill 'rgb(0,255,0)' -draw 'point 0,0' -fill 'rgb(" +
+                    n.substr(3) + ")' -draw 'rectangle 2,2 21,13' 'PNG8:" + dir + "/out/" + n.substr(0, 2) + ".png'"),
+              0);
+  }
   start();
   click(600, 500);
   doubleClick(540, 194);
@@ -331,7 +335,9 @@ TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
   click(BitmapX(1), kBitmapY);
   drag(BitmapX(1), kBitmapY, CellX(0), CellY(1));
   shot("dropped");
-  // Frame 2's bitmap one pixel right of its registration point.
+  // Frame 2's bitmap one pixel right of its registration point. The first
+  // click brings the sequence editor forward.
+  click(CellX(0), CellY(2));
   doubleClick(CellX(0), CellY(2));
   Sleep(800);
   shot("frame-editor");
@@ -346,6 +352,9 @@ TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
   shot("saved");
   ASSERT_TRUE(running());
   ASSERT_FALSE(body.empty()) << "Ctrl+S wrote the collection";
+  // Ctrl+T in the collection editor: the cells' own bitmaps, untouched.
+  key("ctrl+t");
+  shot("own-cells");
 
   Collection c;
   ASSERT_EQ(c.readBody(body.data(), body.size(), "Knight", 0x0A, true), CollectionError::kNone);
