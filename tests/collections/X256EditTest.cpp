@@ -641,12 +641,13 @@ TEST_F(X256EditTest, EditsOfHighResolutionCellsAreSavedOnTheSideShown) {
     SCOPED_TRACE(k.what);
     X256Edit* editor = open(x256fixture::CollectionBody(0x0A, true), 0x0A);
     ASSERT_NE(editor, nullptr);
-    if (!k.shown) editor->toggleHighResFrames();
     Collection* c = editor->collection();
     Sequence* walk = c->sequence(0);
-    ASSERT_EQ(walk->cellBitmap(1, 0), c->bitmap(k.shown ? 0 : 2));
     X256SequenceEdit* e = editor->sequenceBrowser()->openSequenceEditorFor(walk);
     const int columns = e->grid()->columnCount();
+    if (!k.shown) editor->toggleHighResFrames();
+    ASSERT_EQ(walk->cellBitmap(1, 0), c->bitmap(k.shown ? 0 : 2));
+    EXPECT_STREQ(e->grid()->item(1 * columns + 1)->label, k.shown ? "stand" : "walk b") << "the grid names it";
     switch (k.path) {
       case kDelete:
         e->grid()->selectIndex(1 * columns + 1);
