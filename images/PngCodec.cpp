@@ -62,7 +62,7 @@ ImageError ReadPngBody(png_structp png, png_infop info, PngIo* io, Image* image,
     default: return ImageError::UnsupportedColorType;
   }
   if (width == 0 || height == 0) return ImageError::BadDimensions;
-  if (width > kMaxImageDimension || height > kMaxImageDimension) return ImageError::TooLarge;
+  if (width > kMaxImageDimension || height > kMaxImageDimension) return TooLargeImage(image, width, height);
   if (format == kFormatColorIndex && image->palette == nullptr) {
     png_colorp colors = nullptr;
     int count = 0;

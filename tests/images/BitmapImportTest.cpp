@@ -341,6 +341,17 @@ TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
   ASSERT_EQ(std::system(("convert -size 2x24 gradient:red-blue -type Palette -depth 8 -compress None BMP3:'" + path("magick.bmp") +
                          "' 2> /dev/null").c_str()),
             0);
+  // Beyond 32767 pixels on a side: a grey PNG 40000 wide from ImageMagick,
+  // and the headers of a top-down paletted BMP 40000 rows high.
+  ASSERT_EQ(std::system(("convert -size 40000x2 xc:gray50 -define png:bit-depth=8 -define png:color-type=0 PNG:'" +
+                         path("wide.png") + "' 2> /dev/null").c_str()),
+            0);
+  std::vector<uint8_t> tall = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0, 40, 0, 0, 0};
+  for (uint32_t v : {3u, static_cast<uint32_t>(-40000)})
+    for (int i = 0; i < 4; ++i) tall.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  tall.insert(tall.end(), {1, 0, 8, 0});  // planes 1, 8 bits
+  tall.resize(54 + 1024 + 64, 0);
+  WriteBytes(path("tall.bmp"), tall);
   WriteBytes(path("notes.txt"), {'h', 'e', 'l', 'l', 'o'});
   std::vector<uint8_t> cut = ReadBytes(path("magick.bmp"));
   cut.resize(cut.size() - 10);
@@ -360,6 +371,8 @@ TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
       {"notes.txt", true, 0, "'notes.txt': The file is not of the right format."},
       {"missing.png", false, 0, "'missing.png': The file is not of the right format."},
       {"cut.bmp", false, 0, "'cut.bmp': An error occurred while reading the image data."},
+      {"wide.png", true, 0, "'wide.png': The image is too large (40000 x 2 pixels)."},
+      {"tall.bmp", false, 0, "'tall.bmp': The image is too large (3 x 40000 pixels)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
