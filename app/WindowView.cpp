@@ -96,6 +96,11 @@ WindowView* OpenWindowSpy() {
   if (!RestoreWindowPlacement(spy, WindowView::kPlacementKey, true)) {
     const Point at = NextCascadePosition();
     spy->setBounds(at.x, at.y, 512, 700);
+    // Wider where the columns need it (those of 64-bit addresses do), so
+    // that every column shows whole.
+    const ListColumn* last = spy->list->column(spy->list->columnCount() - 1);
+    const int missing = last->x + last->width - spy->list->clientWidth();
+    if (missing > 0) spy->setBounds(at.x, at.y, 512 + missing, 700);
   }
   spy->refresh();
   spy->bringToFront();

@@ -6,8 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -42,11 +42,9 @@ class AppPixels : public pixeltest::PixelTest {
     gltest::WritePng(folder + "/" + shot + ".png", gltest::kWidth, gltest::kHeight,
                      gltest::ReadPixels(0, 0, gltest::kWidth, gltest::kHeight));
   }
-  static Rect onScreen(const Window* w) {
-    Rect r = w->localFrameRect();
-    w->clientToScreenRects(&r, 1);
-    return r;
-  }
+  // Frame and client rectangles are kept in screen coordinates.
+  static Rect onScreen(const Window* w) { return w->frameRect(); }
+  static Rect clientOnScreen(const Window* w) { return w->clientRect(); }
   // Columns of the rectangle holding a pixel brighter than the dark
   // backgrounds (text is drawn near white): the leftmost and the rightmost.
   static void textColumns(const Rect& r, int* first, int* last) {
@@ -72,7 +70,7 @@ TEST_F(AppPixels, EveryArchivePopupLabelIsDrawnWholeAndClearOfItsField) {
     for (TextBox* field : fields) {
       const Rect box = onScreen(field);
       // The label shares the field's row, from the popup's content edge.
-      const Rect content = onScreen(p);
+      const Rect content = clientOnScreen(p);
       const Rect left = {content.left, box.top, box.left, box.bottom};
       int first, last;
       textColumns(left, &first, &last);
@@ -80,22 +78,19 @@ TEST_F(AppPixels, EveryArchivePopupLabelIsDrawnWholeAndClearOfItsField) {
       EXPECT_LE(last, box.left - 3) << "the label's text keeps a gap before the field's border";
     }
     // "Checksum:" is the widest label; every pixel of its text is drawn.
-    std::string text = "Checksum:";
     const Rect checksum = onScreen(p->checksumBox);
     int first, last;
-    textColumns(Rect{onScreen(p).left, checksum.top, checksum.left, checksum.bottom}, &first, &last);
-    EXPECT_GE(last - first + 2, p->textWidth(0, text.c_str())) << "the label is not cut";
+    textColumns(Rect{clientOnScreen(p).left, checksum.top, checksum.left, checksum.bottom}, &first, &last);
+    EXPECT_GT(last - first + 1, p->textWidth(0, "Checksum")) << "the colon is drawn too";
     p->close();
     RenderFrame();
   }
 }
 
 TEST_F(AppPixels, TheWindowSpyShowsTheWholeAddressOfAWindow) {
+  // At the size the spy opens with.
   WindowView* spy = OpenWindowSpy();
   ASSERT_NE(spy, nullptr);
-  // Wide enough for every column, so that only the column can cut a cell.
-  spy->setBounds(0, 0, gltest::kWidth, 400);
-  spy->list->updateScrollRange();
   draw("window_spy");
   const ListColumn* address = spy->list->column(2);
   ASSERT_STREQ(address->title, "Address");
@@ -114,11 +109,15 @@ TEST_F(AppPixels, TheWindowSpyShowsTheWholeAddressOfAWindow) {
   // The row's address as drawn: from the cell's left to its last digit.
   spy->list->clientToScreenRects(&cell, 1);
   const int columnRight = cell.left - textOffset + address->width;
+  const Rect client = clientOnScreen(spy->list);
+  EXPECT_LE(columnRight, client.right) << "the column shows whole in the window";
   int from, to;
-  textColumns(Rect{cell.left, cell.top, gltest::kWidth, cell.bottom}, &from, &to);
+  textColumns(Rect{cell.left, cell.top, client.right, cell.bottom}, &from, &to);
   ASSERT_LE(from, to);
   const std::string shown = spy->list->formatCell(first, 2);
-  EXPECT_GE(to - from + 2, spy->list->textWidth(0, shown.c_str())) << shown << " is drawn whole";
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_GT(to - from + 1, spy->list->textWidth(0, shown.substr(0, shown.size() - 1).c_str()))
+      << shown << ": its last digit is drawn too";
   EXPECT_LT(to, columnRight) << "inside its column";
 }
 

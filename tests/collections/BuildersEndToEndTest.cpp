@@ -25,6 +25,7 @@
 #include "collections/BuildCollection.h"
 #include "collections/SequenceSettings.h"
 #include "collections/UpRes.h"
+#include "collections/UpResScript.h"
 #include "core/Log.h"
 #include "images/Collection.h"
 #include "images/PaletteIndex.h"
