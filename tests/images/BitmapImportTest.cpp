@@ -3,6 +3,7 @@
 #include "images/BitmapImport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -341,11 +342,21 @@ TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
   ASSERT_EQ(std::system(("convert -size 2x24 gradient:red-blue -type Palette -depth 8 -compress None BMP3:'" + path("magick.bmp") +
                          "' 2> /dev/null").c_str()),
             0);
-  // Beyond 32767 pixels on a side: a grey PNG 40000 wide from ImageMagick,
-  // and the headers of a top-down paletted BMP 40000 rows high.
-  ASSERT_EQ(std::system(("convert -size 40000x2 xc:gray50 -define png:bit-depth=8 -define png:color-type=0 PNG:'" +
-                         path("wide.png") + "' 2> /dev/null").c_str()),
-            0);
+  // Beyond 32767 pixels on a side (more than ImageMagick's own limits let
+  // it write): the chunks of a grey PNG 40000 wide, and the headers of a
+  // top-down paletted BMP 40000 rows high.
+  std::vector<uint8_t> wide = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&wide](const char* type, std::vector<uint8_t> data) {
+    for (int i = 3; i >= 0; --i) wide.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
+    data.insert(data.begin(), type, type + 4);
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    wide.insert(wide.end(), data.begin(), data.end());
+    for (int i = 3; i >= 0; --i) wide.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  };
+  chunk("IHDR", {0, 0, 0x9C, 0x40, 0, 0, 0, 2, 8, 0, 0, 0, 0});  // 40000 x 2, 8-bit grey
+  chunk("IDAT", {});
+  chunk("IEND", {});
+  WriteBytes(path("wide.png"), wide);
   std::vector<uint8_t> tall = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0, 40, 0, 0, 0};
   for (uint32_t v : {3u, static_cast<uint32_t>(-40000)})
     for (int i = 0; i < 4; ++i) tall.push_back(static_cast<uint8_t>(v >> (8 * i)));
