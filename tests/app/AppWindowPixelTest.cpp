@@ -75,7 +75,8 @@ TEST_F(AppPixels, EveryArchivePopupLabelIsDrawnWholeAndClearOfItsField) {
       int first, last;
       textColumns(left, &first, &last);
       ASSERT_LE(first, last) << "a label is drawn left of the field at y " << box.top;
-      EXPECT_LE(last, box.left - 3) << "the label's text keeps a gap before the field's border";
+      // The layout leaves 4 pixels between a label and its field.
+      EXPECT_LT(last, box.left - 4) << "the label's text keeps 4 clear pixels before the field";
     }
     // "Checksum:" is the widest label; every pixel of its text is drawn.
     const Rect checksum = onScreen(p->checksumBox);
