@@ -31,3 +31,9 @@ enum class ImageError : uint32_t {
 
 // A sentence describing the error.
 const char* ImageErrorText(ImageError error);
+
+class Image;
+// TooLarge, with the size the file declares left in the width and height of
+// an image that holds no pixels yet (a header being probed), so that the
+// refusal can name it.
+ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height);
