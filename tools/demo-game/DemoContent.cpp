@@ -174,8 +174,8 @@ bool DrawHeroRenders(const std::string& folder, int s, bool idleOnly) {
   return true;
 }
 
-// The collection "Hero" ('Hero', which the foundation's collection reference
-// names): a standard build with frame shadows, a hue change on the cloak,
+// The collection "Wizard" ('Hero', which the foundation's collection
+// reference names): a standard build with frame shadows, a hue change on the cloak,
 // then a high-resolution pass over "Idle".
 bool WriteHero(const std::string& work) {
   const std::string renders = work + "renders/", high = work + "highres/";
@@ -183,14 +183,14 @@ bool WriteHero(const std::string& work) {
   std::ofstream(renders + "script.txt") << "RegPoint (24,60)\nTicksPerFrame 3\nGenerateShadows Yes\n";
   Tag* tag = nullptr;
   const CollectionTagMaker maker = [&](TagHeader* header) {
-    return tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Hero"), "Hero", header, true);
+    return tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Hero"), "Wizard", header, true);
   };
-  if (!BuildCollectionInto(maker, "Hero", renders, kViewsThenFrames, 24, 60, false) || !tag)
-    return Fail("the collection 'Hero'");
+  if (!BuildCollectionInto(maker, "Wizard", renders, kViewsThenFrames, 24, 60, false) || !tag)
+    return Fail("the collection 'Wizard'");
 
   TagHeader header;
   std::unique_ptr<Collection> hero = LoadCollectionTag(tag, &header);
-  if (!hero) return Fail("the collection 'Hero' (reading it back)");
+  if (!hero) return Fail("the collection 'Wizard' (reading it back)");
   HueChange* cloak = hero->addHueChange("Cloak");
   cloak->startHue = HueValueOfDegrees(200);
   cloak->endHue = HueValueOfDegrees(250);
@@ -199,9 +199,9 @@ bool WriteHero(const std::string& work) {
   cloak->useAs = 1;
   FILE* out = nullptr;
   OpenTagForWriting(&out, tag, &header, nullptr);
-  if (!out || !CommitTagWrite(tag, &header, hero->write(out, &header))) return Fail("the hue change of 'Hero'");
+  if (!out || !CommitTagWrite(tag, &header, hero->write(out, &header))) return Fail("the hue change of 'Wizard'");
   if (!UpRes(tag, high, 2.0, 0.05, kAlignWholeSequence, kViewsThenFrames, false))
-    return Fail("the high-resolution pass over 'Hero'");
+    return Fail("the high-resolution pass over 'Wizard'");
   return true;
 }
 
@@ -335,6 +335,7 @@ bool WriteDetailTextures() {
 bool WriteIslandDetail() {
   DetailMap map;
   if (!map.resize(kSide, kSide)) return Fail("the island's detail map");
+  for (DetailMapEntry& e : map.entries) e.tagId = kNoTagId;  // slot 0 and the unused ones name no texture
   const struct {
     const char* id;
     const char* description;
@@ -386,25 +387,28 @@ bool WriteHut(const std::string& work) {
     }
     f << ")\n";
   };
-  // Walls: four sides of a 2 x 2 box 1.5 high, two triangles a side.
+  // Walls: four sides of a 2 x 2 box 1.5 high and its floor, two triangles
+  // each, wound so that they face outwards once read (the reader turns every
+  // triangle round).
   const double p[8][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 1.5}, {1, -1, 1.5}, {1, 1, 1.5}, {-1, 1, 1.5}};
-  f << "TriMesh ( 8 0 0 0 16 0\n";
-  for (int side = 0; side < 4; ++side) {
+  f << "TriMesh ( 10 0 0 0 20 0\n";
+  for (int side = 0; side < 5; ++side) {
     const int a = side * 4;
-    f << a << " " << a + 1 << " " << a + 2 << "  " << a << " " << a + 2 << " " << a + 3 << "\n";
+    f << a << " " << a + 2 << " " << a + 1 << "  " << a << " " << a + 3 << " " << a + 2 << "\n";
   }
   for (int side = 0; side < 4; ++side) {
     const int i0 = side, i1 = (side + 1) % 4;
     for (int k : {i0, i1, i1 + 4, i0 + 4}) f << p[k][0] << " " << p[k][1] << " " << p[k][2] << "  ";
     f << "\n";
   }
-  f << "-1 -1 0 1 1 1.5 False )\n";
+  for (int k : {3, 2, 1, 0}) f << p[k][0] << " " << p[k][1] << " " << p[k][2] << "  ";
+  f << "\n-1 -1 0 1 1 1.5 False )\n";
   f << "AttributeArray ( 2 0 2 0 0\n";
-  for (int side = 0; side < 4; ++side) f << "0 0  1 0  1 1  0 1\n";
+  for (int side = 0; side < 5; ++side) f << "0 0  1 0  1 1  0 1\n";
   f << ")\n";
   texture(0x9A6A3A, 0x6A4A2A);
   // Roof: four triangles up to the ridge point.
-  f << "TriMesh ( 4 0 0 0 5 0\n0 1 4  1 2 4  2 3 4  3 0 4\n";
+  f << "TriMesh ( 4 0 0 0 5 0\n0 4 1  1 4 2  2 4 3  3 4 0\n";
   f << "-1.2 -1.2 1.5  1.2 -1.2 1.5  1.2 1.2 1.5  -1.2 1.2 1.5  0 0 2.6\n-1.2 -1.2 1.5 1.2 1.2 2.6 False )\n";
   f << "AttributeArray ( 2 0 2 0 0  0 0  1 0  0 0  1 0  0.5 1 )\n";
   texture(0xC03020, 0x802018);
@@ -483,7 +487,7 @@ bool WriteDemoFoundationContent(const std::string& work) {
                   WriteDetailTextures() && WriteIslandDetail() && WriteHut(work) && WriteChimes() &&
                   WriteOptionsDialog() &&
                   WriteText(MakeFourCC("ditl"), "Main Menu Items", "New Game\nLoad Game\nOptions\nQuit\n") &&
-                  WriteText(MakeFourCC("temp"), "Unit Template", "name = Hero\ncollection = Hero\nspeed = 3\n");
+                  WriteText(MakeFourCC("temp"), "Unit Template", "name = Wizard\ncollection = Hero\nspeed = 3\n");
   fs::remove_all(work, ec);
   return ok;
 }
