@@ -5,8 +5,9 @@
 # is expanded by its triangle, a tag is found by typing its name (or its
 # group's, for a group of one tag, then Down) and opened with Return; the
 # editor must draw what the tag holds (colours of its content at the places
-# it shows them); Ctrl+W closes it again. The collection editor also opens
-# the sequence editor of "Walk" and the frame editor of one of its frames.
+# it shows them); Ctrl+W (or the close box) closes it again. The collection
+# editor also opens the sequence editor of "Walk" and the frame editor of one
+# of its frames.
 #   demo_game_editors.sh VARN64 VARN_DEMO_GAME CLOSE_WINDOW RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
@@ -99,6 +100,25 @@ hut_drawn() { editor_drawn "$1" && [ "$(colour_count "$1" "rgb(192,48,32)" 20)" 
 # The grass texture (a small window: less of the screen changes).
 grass_drawn() { [ "$(colour_count "$1" "rgb(110,150,70)" 20)" -gt 1500 ]; }
 
+# In the collection editor: the Sequences page, a double click on "Walk"
+# opens the sequence editor (the wizard's blue cloak in every cell), then
+# view 0 of frame 0 selected and Return opens the frame editor; Ctrl+W closes
+# both again.
+cloak_shown() { [ "$(colour_count "$1" "rgb(40,80,200)" 15)" -gt 3000 ]; }
+frame_editor_shown() { [ "$(differing sequence-editor frame-editor 1024x740+0+28)" -gt 15000 ]; }
+open_sequence_and_frame() {
+  xdotool mousemove --window "$id" 233 131 click 1
+  xdotool mousemove --window "$id" 100 189 click --repeat 2 --delay 80 1
+  until_shot sequence-editor cloak_shown sequence-editor || fail "the sequence editor of 'Walk' did not show the wizard"
+  echo "sequence-editor: drawn"
+  xdotool mousemove --window "$id" 287 300 click 1
+  key Return
+  until_shot frame-editor frame_editor_shown || fail "the frame editor did not open"
+  echo "frame-editor: drawn"
+  key ctrl+w
+  key ctrl+w
+}
+
 while IFS='|' read -r how text name close; do
   case $name in
     mesh) check=island_drawn ;;
@@ -107,6 +127,7 @@ while IFS='|' read -r how text name close; do
     *) check=editor_drawn ;;
   esac
   open_tag "$how" "$text" "$name" "$check"
+  [ "$name" = collection ] && open_sequence_and_frame
   close_editor "$name" $close
 done <<'LIST'
 tag|Hero Reference|core|
