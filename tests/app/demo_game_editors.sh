@@ -101,15 +101,16 @@ hut_drawn() { editor_drawn "$1" && [ "$(colour_count "$1" "rgb(192,48,32)" 20)" 
 grass_drawn() { [ "$(colour_count "$1" "rgb(110,150,70)" 20)" -gt 1500 ]; }
 
 # In the collection editor: the Sequences page, a double click on "Walk"
-# opens the sequence editor (the wizard's blue cloak in every cell), then
+# opens the sequence editor (the wizard's face in every cell), then
 # view 0 of frame 0 selected and Return opens the frame editor; Ctrl+W closes
 # both again.
-cloak_shown() { [ "$(colour_count "$1" "rgb(40,80,200)" 15)" -gt 3000 ]; }
+# (The collection editor opens first, at the first place new windows take.)
+faces_shown() { [ "$(colour_count "$1" "rgb(232,184,144)" 8)" -gt 1500 ]; }
 frame_editor_shown() { [ "$(differing sequence-editor frame-editor 1024x740+0+28)" -gt 15000 ]; }
 open_sequence_and_frame() {
   xdotool mousemove --window "$id" 233 131 click 1
   xdotool mousemove --window "$id" 100 189 click --repeat 2 --delay 80 1
-  until_shot sequence-editor cloak_shown sequence-editor || fail "the sequence editor of 'Walk' did not show the wizard"
+  until_shot sequence-editor faces_shown sequence-editor || fail "the sequence editor of 'Walk' did not show the wizard"
   echo "sequence-editor: drawn"
   xdotool mousemove --window "$id" 287 300 click 1
   key Return
@@ -130,8 +131,8 @@ while IFS='|' read -r how text name close; do
   [ "$name" = collection ] && open_sequence_and_frame
   close_editor "$name" $close
 done <<'LIST'
-tag|Hero Reference|core|
 tag|Wizard|collection|
+tag|Hero Reference|core|
 group|Detail Maps|dmap|645 203
 tag|Grass|dtex|
 tag|Main Menu Items|ditl|
