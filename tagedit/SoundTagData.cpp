@@ -89,6 +89,38 @@ void DecodeIma4Packet(const uint8_t packet[kIma4PacketBytes], int16_t* out, int 
   }
 }
 
+void EncodeIma4Packet(const int16_t* in, int stride, int* stepIndex, uint8_t packet[kIma4PacketBytes]) {
+  int index = *stepIndex < 0 ? 0 : *stepIndex > 88 ? 88 : *stepIndex;
+  // The header keeps the top nine bits of the first sample as the predictor.
+  const uint16_t head = uint16_t((uint16_t(in[0]) & 0xFF80) | index);
+  int predictor = int16_t(head & 0xFF80);
+  std::memset(packet, 0, kIma4PacketBytes);
+  packet[0] = uint8_t(head >> 8);
+  packet[1] = uint8_t(head);
+  for (uint32_t k = 0; k < kIma4PacketSamples; ++k) {
+    const int step = kStepTable[index];
+    int delta = in[size_t(k) * size_t(stride)] - predictor;
+    int nibble = 0;
+    if (delta < 0) nibble = 8, delta = -delta;
+    if (delta >= step) nibble |= 4, delta -= step;
+    if (delta >= step >> 1) nibble |= 2, delta -= step >> 1;
+    if (delta >= step >> 2) nibble |= 1;
+    // Follow the decoder exactly, so that the two never drift apart.
+    int diff = step >> 3;
+    if (nibble & 4) diff += step;
+    if (nibble & 2) diff += step >> 1;
+    if (nibble & 1) diff += step >> 2;
+    predictor += (nibble & 8) ? -diff : diff;
+    if (predictor > 32767) predictor = 32767;
+    if (predictor < -32768) predictor = -32768;
+    index += kIndexTable[nibble];
+    if (index < 0) index = 0;
+    if (index > 88) index = 88;
+    packet[2 + k / 2] |= uint8_t(nibble << ((k & 1) ? 4 : 0));
+  }
+  *stepIndex = index;
+}
+
 bool DecodeIma4Packets(int16_t* out, int channels, uint32_t packets, FILE* stream) {
   if (channels < 1 || packets == 0) return packets == 0;
   const size_t bytes = size_t(packets) * kIma4PacketBytes;

@@ -107,3 +107,8 @@ bool DecodeIma4Packets(int16_t* out, int channels, uint32_t packets, FILE* strea
 
 // Decodes one 34-byte packet into 64 samples written every `stride` entries.
 void DecodeIma4Packet(const uint8_t packet[kIma4PacketBytes], int16_t* out, int stride);
+
+// Encodes 64 samples, read every `stride` entries, into one packet that
+// DecodeIma4Packet turns back into a close copy of them. *stepIndex (0..88)
+// carries the step size from one packet of a channel to the next.
+void EncodeIma4Packet(const int16_t* in, int stride, int* stepIndex, uint8_t packet[kIma4PacketBytes]);

@@ -14,7 +14,7 @@ cmake --build "$build" -j "$jobs"
 file "$build/app/Varn"
 if [ "${1:-}" = "--run" ]; then
   if ! grep -qs '^VyrmPath ' "$build/res/prefs.txt"; then
-    [ -d "$build/demo-game" ] || tools/make-demo-game "$build/demo-game" "$build/tools/varn-codex/varn-codex" >/dev/null
+    [ -d "$build/demo-game" ] || tools/make-demo-game "$build/demo-game" "$build/tools/demo-game/varn-demo-game" >/dev/null
     printf 'VyrmPath "demo-game/"\n' >>"$build/res/prefs.txt"
   fi
   cd "$build"

@@ -13,7 +13,7 @@ cmake --build "$build" -j "$jobs"
 # With no game folder stored in the preferences, the editor opens a small demo
 # game folder made in the build folder.
 if ! grep -qs '^VyrmPath ' "$build/res/prefs.txt"; then
-  [ -d "$build/demo-game" ] || tools/make-demo-game "$build/demo-game" "$build/tools/varn-codex/varn-codex" >/dev/null
+  [ -d "$build/demo-game" ] || tools/make-demo-game "$build/demo-game" "$build/tools/demo-game/varn-demo-game" >/dev/null
   mkdir -p "$build/res"
   printf 'VyrmPath "demo-game/"\n' >>"$build/res/prefs.txt"
 fi

@@ -2,10 +2,13 @@
 // made byte by byte; the WAV files are also read back by sox.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "SoundFixture.h"
 #include "TestSupport.h"
@@ -160,6 +163,39 @@ TEST(SoundTagData, PacketsDecodeByTheImaAdpcmSteps) {
     DecodeIma4Packet(p.data(), out, 1);
     for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(out[i], c.first[i]) << i;
   }
+}
+
+TEST(SoundTagData, EncodedPacketsDecodeCloseToTheirSamples) {
+  // A tone that rises from silence to most of the range, across packets
+  // whose step index carries on from the one before.
+  std::vector<int16_t> in(64 * 8);
+  for (size_t i = 0; i < in.size(); ++i)
+    in[i] = int16_t(std::lround(std::sin(i * 0.09) * std::min(1.0, i / 200.0) * 26000));
+  int index = 0;
+  double worst = 0, sum = 0;
+  for (size_t at = 0; at < in.size(); at += 64) {
+    uint8_t packet[kIma4PacketBytes];
+    EncodeIma4Packet(&in[at], 1, &index, packet);
+    int16_t out[64];
+    DecodeIma4Packet(packet, out, 1);
+    for (int k = 0; k < 64; ++k) {
+      const double error = std::abs(double(out[k]) - in[at + k]);
+      worst = std::max(worst, at >= 128 ? error : 0.0);
+      sum += error;
+    }
+  }
+  EXPECT_GT(index, 40);               // the steps grew with the tone
+  EXPECT_LT(worst, 2600.0);           // once they have, every sample stays close
+  EXPECT_LT(sum / in.size(), 700.0);  // and on average closer still
+  // Stereo: every second sample, the other channel untouched.
+  int16_t pair[128];
+  for (int k = 0; k < 128; ++k) pair[k] = int16_t(k % 2 ? -5000 : 5000);
+  uint8_t left[kIma4PacketBytes];
+  int leftIndex = 0;
+  EncodeIma4Packet(pair, 2, &leftIndex, left);
+  int16_t out[64];
+  DecodeIma4Packet(left, out, 1);
+  EXPECT_NEAR(out[63], 5000, 200);
 }
 
 TEST(SoundTagData, RatesDurationsAndTheLongestName) {

@@ -49,13 +49,18 @@ std::string CollectionReference(const char* collectionId) {
 
 // Writes the tags as local files, packs them, and moves the archive into place.
 bool BuildDemoArchive(const std::string& game, const std::vector<DemoTag>& tags, uint16_t type, const char* name,
-                      uint16_t version, const char* folder) {
+                      uint16_t version, const char* folder, const std::function<bool()>& extra = nullptr) {
   std::string local = game + "staging/";
   std::error_code ec;
   fs::remove_all(local, ec);
   SetLocalFolder(local);
   for (const DemoTag& t : tags)
     if (!SaveLocalTag(t)) return false;
+  if (extra && !extra()) {
+    UnloadCodex();
+    fs::remove_all(local, ec);
+    return false;
+  }
   PollLocalFolder(1);
   std::vector<Tag*> list;
   ListLocalTags(&list);
@@ -69,7 +74,7 @@ bool BuildDemoArchive(const std::string& game, const std::vector<DemoTag>& tags,
 
 }  // namespace
 
-int MakeDemoGame(const std::string& gameFolder) {
+int MakeDemoGame(const std::string& gameFolder, const DemoGameExtras& extras) {
   std::string game = gameFolder;
   NormalizeFolderPath(game);
   for (const char* sub : {"tags/", "plugins/", "local/"})
@@ -86,7 +91,7 @@ int MakeDemoGame(const std::string& gameFolder) {
                         {"text", "Credits", "Made from bytes of its own.\n"},
                         {"core", "Hero Reference", CollectionReference("Hero")},
                         {"scri", "Start Script", "print start\n"}},
-                       kArchiveFoundation, "foundation.vdat", 1, "tags/") &&
+                       kArchiveFoundation, "foundation.vdat", 1, "tags/", extras.foundation) &&
       BuildDemoArchive(game,
                        {{"text", "Rules", "Rules, as patched.\n"}, {"text", "Patch Notes", "Fixes the rules.\n"}},
                        kArchivePatch, "patch.vdat", 2, "tags/") &&
@@ -103,7 +108,7 @@ int MakeDemoGame(const std::string& gameFolder) {
     ok = SaveLocalTag({"text", "Welcome", "Welcome, from the local folder: this copy wins.\n"}) &&
          SaveLocalTag({"text", "My Notes", "Notes kept in the local folder.\n"}) &&
          SaveLocalTag({"core", "Local Reference", CollectionReference("Loca")}) &&
-         SaveLocalTag({"scri", "Local Script", "print local\n"});
+         SaveLocalTag({"scri", "Local Script", "print local\n"}) && (!extras.local || extras.local());
     UnloadCodex();
   }
   if (!ok) {

@@ -3,13 +3,13 @@
 # extract and rebuild byte for byte, and refusal of broken files.
 set -euo pipefail
 tool=$1
-make_demo=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$make_demo" "$work/game" "$tool" >/dev/null
+# The plain demo game of make-demo (tools/make-demo-game adds the editors' tags).
+"$tool" make-demo "$work/game" >/dev/null
 "$tool" list "$work/game" >list.txt 2>list.err
 expected=$(printf '%s\n' \
   'core\tHeRe\tHero Reference\t384\tfoundation.vdat' \

@@ -1,0 +1,29 @@
+// varn-demo-game FOLDER: the demo game folder of varn-codex's make-demo with
+// a tag of every group the editor has an editor or viewer for, made by the
+// editor's own builders from renders, a model and sounds made here.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../varn-codex/DemoGame.h"
+#include "DemoContent.h"
+#include "core/Log.h"
+#include "core/PathUtil.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: varn-demo-game GAMEFOLDER\n");
+    return 2;
+  }
+  // Builders log every step; only warnings and errors are worth showing here.
+  SetLogSink([](int level, const std::string& channel, const std::string& text) {
+    if (level >= kLogError || getenv("VARN_DEMO_LOG")) std::fprintf(stderr, "%s: %s", channel.c_str(), text.c_str());
+  });
+  std::string work = argv[1];
+  NormalizeFolderPath(work);
+  work += "make-demo-work/";
+  DemoGameExtras extras;
+  extras.foundation = [&] { return WriteDemoFoundationContent(work); };
+  extras.local = [] { return WriteDemoLocalContent(); };
+  return MakeDemoGame(argv[1], extras);
+}
