@@ -7,7 +7,7 @@
 #   splash_screenshot.sh VARN64 VARN_CODEX CLOSE_WINDOW RES_DIR
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 res=$4
 source "$(dirname "$0")/program_session.sh" "$codex" "$res" demo-game
@@ -30,32 +30,25 @@ matches() {
   done
 }
 
-shown=0
-for _ in $(seq 1 100); do
+shown() {
   kill -0 "$pid" 2>/dev/null || fail "Varn64 ended during start-up: $(cat stderr.txt)"
-  if import -silent -window "$id" shot.png 2>/dev/null && matches shot.png; then shown=1; break; fi
-  sleep 0.1
-done
-[ "$shown" = 1 ] || fail "the splash picture never appeared"
+  import -silent -window "$id" shot.png 2>/dev/null && matches shot.png
+}
+until_true shown || fail "the splash picture never appeared"
 cp shot.png "${VARN_SPLASH_SHOT:-/dev/null}" 2>/dev/null || true
 echo "splash shown: picture ${pw}x${ph} at ($ox, $oy)"
 
-# It fades and ends by itself 2.5 s after it appeared: then its centre shows
-# the desktop, as a point beside it does. (A quit asked for while it is up
-# is refused, so the close request waits for this.)
-ended=0
-start=$(date +%s.%N)
-for _ in $(seq 1 100); do
-  import -silent -window "$id" shot.png 2>/dev/null || true
-  centre=$(pixel shot.png $((ox + pw / 2)) $((oy + ph / 2)))
-  if close_to "$centre" "$(pixel shot.png $((ox - 20)) $((oy + ph / 2)))"; then ended=1; break; fi
-  sleep 0.1
-done
-[ "$ended" = 1 ] || fail "the splash did not end"
-took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-echo "splash ended ${took} s after it was first seen"
-awk -v t="$took" 'BEGIN { exit !(t <= 4.5) }' || fail "the splash lasted too long"
-sleep 0.3
+# It fades and ends by itself (2.5 s after it appeared by the program's clock,
+# which test_app checks with a clock of its own): then its centre shows the
+# desktop, as a point beside it does. A quit asked for while it is up is
+# refused; quit_through_quit_box asks again until the quit box shows.
+start=$SECONDS
+ended() {
+  import -silent -window "$id" shot.png 2>/dev/null || return 1
+  close_to "$(pixel shot.png $((ox + pw / 2)) $((oy + ph / 2)))" "$(pixel shot.png $((ox - 20)) $((oy + ph / 2)))"
+}
+until_true ended || fail "the splash did not end"
+echo "splash ended about $((SECONDS - start)) s after it was first seen"
 
 quit_through_quit_box
 grep -q '^ShowSplash 2$' res/prefs.txt || fail "ShowSplash 2 was not kept: $(cat res/prefs.txt)"
