@@ -20,12 +20,19 @@ settle() {
 
 # Starts the program in the current folder (its res/ folder there) with every
 # dialog cancelled, or answered as VARN_DIALOGS in $2 says; sets $pid, and $id
-# once its window is there and the program has drawn it.
+# once its window is there (in_main_loop then waits until it takes input).
 start_program() {
   CI=1 VARN_DIALOGS="${2:-cancel}" ASAN_OPTIONS=detect_leaks=0 "$1" >stdout.txt 2>stderr.txt &
   pid=$!
   id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
   [ -n "$id" ] || fail "no window id"
+  in_main_loop
+}
+# Waits until the program started in the current folder has reached its main
+# loop (its log says so; its window exists before it has opened the archive
+# browser and takes input) and has drawn it.
+in_main_loop() {
+  until_true grep -qx 'Entering main loop...' varn_log.txt || fail "the program never reached its main loop"
   settle
 }
 

@@ -170,6 +170,10 @@ class DialogEditDesktop : public ::testing::Test {
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     ASSERT_FALSE(id.empty()) << "no window named Varn: " << ReadAll(dir + "/stderr.txt");
     window = id;
+    // Its window exists before it has opened the archive browser and takes
+    // input: wait until its log says it has reached its main loop.
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(dir + "/varn_log.txt").find("\nEntering main loop...\n") != std::string::npos; }))
+        << "the program never reached its main loop";
     settle();
   }
 

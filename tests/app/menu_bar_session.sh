@@ -28,7 +28,7 @@ start_varn() {
   pid=$!
   id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
   [ -n "$id" ] || fail "no window id"
-  settle
+  in_main_loop
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"; }
 # Every key, click and text below is handled before the next (the xdotool of

@@ -48,8 +48,6 @@ session() {
   printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$dir/res/prefs.txt"
   cd "$dir"
   start_program "$program"
-  until_true grep -qx 'Entering main loop...' varn_log.txt || fail "$name: never reached the main loop"
-  settle
   # The text group's first tag ("Addon Text", in an archive); typing goes
   # into the text editor.
   open_first_tag 400 T

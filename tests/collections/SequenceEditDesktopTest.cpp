@@ -111,6 +111,7 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   click(600, 500);
   doubleClick(540, 194);
   doubleClick(560, 210);
+  Sleep(1000);
   click(kTabX[2], kTabY + kMenuBar);
   shot("sequences");
   // "New Sequence" from the page's menu, named in place.

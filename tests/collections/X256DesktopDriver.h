@@ -45,6 +45,11 @@ inline Bytes ReadFileBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+inline std::string ReadFileText(const std::string& path) {
+  const Bytes bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 // Waits until the program has handled the input sent to its window so far,
 // however slowly it runs (settle_window, from the test's environment).
 inline void Settle(const std::string& window) {
@@ -140,9 +145,17 @@ class X256Desktop : public ::testing::Test {
     std::ifstream(dir + "/pid.txt") >> pid;
     window = Capture("timeout 60 xdotool search --sync --name '^Varn$' | head -1");
     ASSERT_FALSE(window.empty()) << "no window named Varn";
+    // Its window exists before it has opened the archive browser and takes
+    // input: wait until its log says it has reached its main loop.
+    ASSERT_TRUE(WaitFor([&] {
+      return ReadFileText(dir + "/varn_log.txt").find("\nEntering main loop...\n") != std::string::npos;
+    })) << "the program never reached its main loop";
     Shell("timeout 10 xdotool windowactivate --sync " + window + " 2>/dev/null; timeout 10 xdotool windowfocus --sync " +
-        window);
+        window + " 2>/dev/null");
     Settle(window);
+    // Without this pause the first double clicks in the archive browser's
+    // tree land a row off (not yet understood); kept from before.
+    Sleep(1500);
   }
 
   void stop() {
@@ -159,6 +172,7 @@ class X256Desktop : public ::testing::Test {
   // xdotool on the program's window; positions are in the window.
   void xdo(const std::string& args) {
     ASSERT_EQ(Shell("timeout 20 xdotool " + args), 0) << args;
+    Sleep(250);  // pacing kept from before (see start())
     Settle(window);
   }
   void key(const std::string& keys) { xdo("key --window " + window + " --delay 80 " + keys); }

@@ -46,6 +46,7 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   click(600, 500);
   doubleClick(540, 194);
   doubleClick(560, 210);
+  Sleep(1000);
   // The editor opens below the menu bar.
   yShift = 28;
   shot("bitmaps-table");

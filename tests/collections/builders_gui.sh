@@ -45,7 +45,7 @@ start() {  # start ANSWERS: the program with its chooser answers
   pid=$!
   id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
   [ -n "$id" ] || fail "no window id"
-  settle
+  in_main_loop
 }
 # Every key, click and text is handled before the next (the xdotool of
 # x_program.sh settles); the builds run while their dialog's OK is handled.
