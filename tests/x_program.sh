@@ -2,6 +2,10 @@
 # (sourced). They expect the program's process id in $pid, its X window id in
 # $id, the close_window helper in $close_window and a fail function.
 
+# How long a wait for a state may last before the test fails: generous, for
+# a busy machine or an emulated program; a passing test never waits it out.
+wait_seconds=${VARN_WAIT_SECONDS:-120}
+
 # Every xdotool command waits afterwards until the program has handled what
 # it sent (settle_window, from the test's environment), so that the steps of
 # a test keep their order however slowly the program runs.
@@ -16,12 +20,20 @@ settle() {
 
 # Starts the program in the current folder (its res/ folder there) with every
 # dialog cancelled, or answered as VARN_DIALOGS in $2 says; sets $pid, and $id
-# once its window is there.
+# once its window is there (in_main_loop then waits until it takes input).
 start_program() {
   CI=1 VARN_DIALOGS="${2:-cancel}" ASAN_OPTIONS=detect_leaks=0 "$1" >stdout.txt 2>stderr.txt &
   pid=$!
-  id=$(timeout 120 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+  id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
   [ -n "$id" ] || fail "no window id"
+  in_main_loop
+}
+# Waits until the program started in the current folder has reached its main
+# loop (its log says so; its window exists before it has opened the archive
+# browser and takes input) and has drawn it.
+in_main_loop() {
+  until_true grep -qx 'Entering main loop...' varn_log.txt || fail "the program never reached its main loop"
+  settle
 }
 
 # Colour of one pixel of an image file as "r g b".
@@ -37,16 +49,28 @@ close_to() {
 }
 
 # Quits the way a person does: the window's close button, then "Quit" in
-# the quit box (Return on its focused first button). The program must end
-# with code 0 and the log's last line; $pid is cleared.
+# the quit box (Return on its focused first button). A close request that
+# comes while a modal window such as the splash still holds the program is
+# refused, so it is sent again until the box is drawn in the middle of the
+# window. The program must end with code 0 and the log's last line; $pid is
+# cleared.
 quit_through_quit_box() {
-  timeout 10 "$close_window" "$id" || fail "could not send the close request"
-  for _ in $(seq 1 40); do
-    kill -0 "$pid" 2>/dev/null || break
-    timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-    sleep 0.5
+  local end=$((SECONDS + wait_seconds)) w h changed
+  import -silent -window "$id" "$work/before-quit.png" 2>/dev/null || fail "no screenshot before quitting"
+  read -r w h < <(identify -format '%w %h\n' "$work/before-quit.png")
+  local middle="200x60+$((w / 2 - 100))+$((h / 2 - 30))"
+  convert "$work/before-quit.png" -crop "$middle" +repage "$work/middle-a.png"
+  while :; do
+    timeout 10 "$close_window" "$id" || fail "could not send the close request"
+    settle
+    import -silent -window "$id" "$work/quit-box.png" 2>/dev/null || fail "no screenshot of the quit box"
+    convert "$work/quit-box.png" -crop "$middle" +repage "$work/middle-b.png"
+    changed=$(compare -metric AE "$work/middle-a.png" "$work/middle-b.png" null: 2>&1 || true)
+    [ "${changed%%.*}" -gt 500 ] && break
+    [ $SECONDS -lt $end ] || fail "no quit box"
   done
-  if kill -0 "$pid" 2>/dev/null; then fail "Varn64 did not quit"; fi
+  timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+  until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"
   set +e
   wait "$pid"
   local code=$?
@@ -60,30 +84,39 @@ quit_through_quit_box() {
 
 # Screenshots of the program's window, kept in $shots.
 shot() { import -silent -window "$id" "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
-# Waits (up to 10 s) until the check on a fresh shot named $1 succeeds.
+# Waits (at most $wait_seconds) until the check on a fresh shot named $1
+# succeeds.
 until_shot() {
-  local shotname=$1
+  local shotname=$1 end=$((SECONDS + wait_seconds))
   shift
-  for _ in $(seq 1 50); do
+  while :; do
     kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"
     shot "$shotname"
     if "$@"; then return 0; fi
+    [ $SECONDS -lt $end ] || return 1
     sleep 0.2
   done
-  return 1
 }
 key() { xdotool key --window "$id" "$@"; }
-# Waits (up to 20 s) until the program has written the file $1: it is there,
-# not empty, and its size has settled.
+# Waits (at most $wait_seconds) until the program has written the file $1:
+# it is there, not empty, and its size has settled.
 appears() {
-  local last=0 size
-  for _ in $(seq 1 100); do
+  local last=0 size end=$((SECONDS + wait_seconds))
+  while [ $SECONDS -lt $end ]; do
     size=$(stat -c %s "$1" 2>/dev/null || echo 0)
     [ "$size" -gt 0 ] && [ "$size" = "$last" ] && return 0
     last=$size
     sleep 0.2
   done
   return 1
+}
+# Waits (at most $wait_seconds) until the check "$@" succeeds.
+until_true() {
+  local end=$((SECONDS + wait_seconds))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
 }
 # Pixels that differ between two shots within a geometry WxH+X+Y (scratch
 # files in $work).

@@ -11,7 +11,7 @@ results="$(cd "$build" && pwd)/test-results"
 rm -rf "$results"
 mkdir -p "$results"
 export GTEST_OUTPUT="xml:$results/"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+bash "$(dirname "$0")/../tests/own_display.sh" \
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@"
 skipped=$(grep -ho '<testcase name="[^"]*"[^>]*result="skipped"[^>]*classname="[^"]*"' "$results"/*.xml 2>/dev/null |
   sed 's/^<testcase name="\([^"]*\)".*classname="\([^"]*\)"$/\2.\1/' || true)

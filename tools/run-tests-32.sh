@@ -20,7 +20,4 @@ cmake --build "$build" -j "$jobs"
 # qemu shows; with every extension qemu can emulate, some of that code draws
 # wrongly or crashes. A Core 2 (SSE2 to SSSE3) is emulated faithfully.
 if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then export QEMU_CPU=${QEMU_CPU:-core2duo,-lm,-syscall}; fi
-# The tests that drive the real program wait for what it draws with deadlines
-# made for native speed; under emulation one may miss its deadline on a busy
-# machine, so a failed test gets a second run.
-bash tools/ctest-under-x.sh "$build" "$jobs" --repeat until-pass:2 "$@"
+bash tools/ctest-under-x.sh "$build" "$jobs" "$@"

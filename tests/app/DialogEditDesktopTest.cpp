@@ -37,7 +37,9 @@ namespace {
 using dialogfixture::Control;
 using fixture::Bytes;
 
-constexpr double kDeadline = 15.0;
+// How long a wait for a state may last before the test fails: generous, for
+// a busy machine; a passing test never waits it out.
+constexpr double kDeadline = 120.0;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -60,6 +62,17 @@ std::string ReadAll(const std::string& path) {
 }
 
 void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Polls check() until it holds or kDeadline has passed.
+template <class Check>
+bool WaitFor(Check check) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadline);
+  for (;;) {
+    if (check()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    Pause(0.1);
+  }
+}
 
 // A screenshot as RGB rows.
 struct Shot {
@@ -114,8 +127,10 @@ class DialogEditDesktop : public ::testing::Test {
 
   void SetUp() override {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run-tests.sh has one)";
-    char pattern[] = "/tmp/varn-dialogedit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // Under the test's own scratch folder (TMPDIR), so that runs beside it never share one.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/varn-dialogedit-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     ASSERT_EQ(Shell("mkdir -p '" + dir + "/res' '" + dir + "/game/tags' '" + dir + "/game/plugins' '" + dir +
                   "/game/local/dialogs' '" + shots + "' && rm -f '" + shots + "'/*.png && cp '" VARN_RES_DIR
@@ -155,13 +170,22 @@ class DialogEditDesktop : public ::testing::Test {
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     ASSERT_FALSE(id.empty()) << "no window named Varn: " << ReadAll(dir + "/stderr.txt");
     window = id;
+    // Its window exists before it has opened the archive browser and takes
+    // input: wait until its log says it has reached its main loop.
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(dir + "/varn_log.txt").find("\nEntering main loop...\n") != std::string::npos; }))
+        << "the program never reached its main loop";
+    settle();
   }
 
-  void xdo(const std::string& args) {
-    ASSERT_EQ(Shell("timeout 10 xdotool " + args), 0) << args;
-    // Wait until the program has handled it, however slowly it runs.
+  // Waits until the program has handled what was sent to it and drawn once
+  // more, however slowly it runs.
+  void settle() {
     if (const char* tool = std::getenv("VARN_SETTLE_WINDOW"))
       Shell(std::string("'") + tool + "' " + window + " 60 2>/dev/null");
+  }
+  void xdo(const std::string& args) {
+    ASSERT_EQ(Shell("timeout 10 xdotool " + args), 0) << args;
+    settle();
   }
   void keys(const std::string& names) { xdo("key --window " + window + " --delay 40 " + names); }
   void typeText(const std::string& text) { xdo("type --window " + window + " --delay 60 '" + text + "'"); }
@@ -170,14 +194,19 @@ class DialogEditDesktop : public ::testing::Test {
     mouseTo(p);
     xdo("click --window " + window + " 1");
   }
-  // Press at from with a modifier key held, move there in steps, release.
+  // Press at from with a modifier key held, move there in steps, release;
+  // each step handled by the program before the next.
   void dragWith(const std::string& modifier, Point from, Point to) {
     const std::string w = " --window " + window + " ";
     auto xy = [](Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
     const Point mid = {(from.x + to.x) / 2, (from.y + to.y) / 2};
-    xdo("mousemove" + w + xy(from) + " sleep 0.1 keydown" + w + modifier + " sleep 0.1 mousedown" + w +
-        "1 sleep 0.1 mousemove" + w + xy(mid) + " sleep 0.1 mousemove" + w + xy(to) + " sleep 0.1 mouseup" + w +
-        "1 sleep 0.1 keyup" + w + modifier);
+    xdo("mousemove" + w + xy(from));
+    xdo("keydown" + w + modifier);
+    xdo("mousedown" + w + "1");
+    xdo("mousemove" + w + xy(mid));
+    xdo("mousemove" + w + xy(to));
+    xdo("mouseup" + w + "1");
+    xdo("keyup" + w + modifier);
   }
 
   Shot shot(const std::string& name = "") {
@@ -210,12 +239,7 @@ class DialogEditDesktop : public ::testing::Test {
   void expectSelected(const Rect& r, const std::string& name) {
     const Rect want = {origin.x + r.left, origin.y + r.top, origin.x + r.right, origin.y + r.bottom};
     Rect got;
-    const auto start = std::chrono::steady_clock::now();
-    do {
-      got = OrangeBox(shot());
-      if (got == want) break;
-      Pause(0.1);
-    } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kDeadline);
+    WaitFor([&] { return (got = OrangeBox(shot())) == want; });
     shot(name);
     EXPECT_EQ(Str(got), Str(want)) << "selected control after: " << name;
   }
@@ -224,7 +248,6 @@ class DialogEditDesktop : public ::testing::Test {
 TEST_F(DialogEditDesktop, EditsADialogTagWithMouseKeysAndDialogsAndSavesIt) {
   const std::string before = ReadAll(tagPath);
   ASSERT_NO_FATAL_FAILURE(start());
-  Pause(1.0);
   shot("archive-browser");
 
   // Open it from the archive browser: a click in the tag tree, type-ahead
@@ -233,12 +256,10 @@ TEST_F(DialogEditDesktop, EditsADialogTagWithMouseKeysAndDialogsAndSavesIt) {
   clickAt(Point{600, 400});
   typeText("D");
   keys("Right Down Return");
-  bool opened = false;
-  for (int i = 0; i < 100 && !opened; ++i) {
+  const bool opened = WaitFor([&] {
     const Shot s = shot();
-    opened = s.valid() && s.at(150, 300)[0] < 40 && s.at(150, 300)[2] < 40;
-    if (!opened) Pause(0.1);
-  }
+    return s.valid() && s.at(150, 300)[0] < 40 && s.at(150, 300)[2] < 40;
+  });
   shot("editor-opened");
   ASSERT_TRUE(opened) << "the dialog editor did not open";
 
@@ -246,10 +267,7 @@ TEST_F(DialogEditDesktop, EditsADialogTagWithMouseKeysAndDialogsAndSavesIt) {
   // down is the first control. Its orange outline places the dialog.
   keys("Down Down Down Down Down Down Down Down");
   Rect box;
-  for (int i = 0; i < 100 && box.right == 0; ++i) {
-    box = OrangeBox(shot());
-    if (box.right == 0) Pause(0.1);
-  }
+  WaitFor([&] { return (box = OrangeBox(shot())).right != 0; });
   shot("first-control-selected-in-list");
   ASSERT_EQ(box.right - box.left, 100) << Str(box);
   ASSERT_EQ(box.bottom - box.top, 30) << Str(box);
@@ -297,16 +315,13 @@ TEST_F(DialogEditDesktop, EditsADialogTagWithMouseKeysAndDialogsAndSavesIt) {
 
   // Ctrl+A under the mouse, filled in through the control dialog.
   mouseTo(screen(Point{300, 170}));
-  Pause(0.2);
   keys("ctrl+a");
-  Pause(1.0);
   shot("control-dialog-opened");
   typeText("12");
   keys("Tab Tab");
   typeText("chek");
   keys("Tab");
   typeText("Play");
-  Pause(0.5);
   shot("control-dialog-filled");
   keys("Return");
   expectSelected(Rect{250, 145, 350, 195}, "control-added");
@@ -316,33 +331,25 @@ TEST_F(DialogEditDesktop, EditsADialogTagWithMouseKeysAndDialogsAndSavesIt) {
   clickAt(rowCentre(1));
   expectSelected(Rect{150, 40, 250, 70}, "second-control-to-delete");
   keys("Delete");
-  Pause(0.5);
   clickAt(rowCentre(3));
   expectSelected(Rect{250, 200, 340, 230}, "bitmap-selected-after-delete");
   keys("ctrl+minus");
-  Pause(0.5);
   clickAt(rowCentre(2));
   expectSelected(Rect{250, 200, 340, 230}, "bitmap-moved-up");
 
   // The size prompt: its row, Enter, the new size typed over the old.
   clickAt(headerRowCentre(1));
-  Pause(0.3);
   keys("Return");
-  Pause(1.0);
   shot("size-prompt");
   typeText("400,260");
   keys("Return");
-  Pause(0.5);
   clickAt(rowCentre(4));
   expectSelected(Rect{250, 145, 350, 195}, "after");
 
   // Ctrl+S writes the tag.
   keys("ctrl+s");
   std::string after = before;
-  for (int i = 0; i < 100 && after == before; ++i) {
-    Pause(0.1);
-    after = ReadAll(tagPath);
-  }
+  WaitFor([&] { return (after = ReadAll(tagPath)) != before; });
   shot("saved");
   ASSERT_NE(after, before) << "the tag was not saved";
 
@@ -385,14 +392,14 @@ TEST_F(DialogEditDesktop, EditsADialogTagWithMouseKeysAndDialogsAndSavesIt) {
   // Quit: the window's close request, then "Quit" in the quit box.
   Shell(std::string("timeout 10 '") + VARN_CLOSE_WINDOW + "' " + window);
   int status = 0;
-  for (int i = 0; i < 40 && pid > 0; ++i) {
+  WaitFor([&] {
     if (waitpid(pid, &status, WNOHANG) == pid) {
       pid = 0;
-      break;
+      return true;
     }
     Shell("timeout 10 xdotool key --window " + window + " Return 2>/dev/null");
-    Pause(0.5);
-  }
+    return false;
+  });
   ASSERT_EQ(pid, 0) << "Varn64 did not quit";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir + "/stderr.txt");
 }

@@ -58,8 +58,10 @@ class Startup : public ::testing::Test {
   std::string game;  // the game folder
 
   void SetUp() override {
-    char pattern[] = "/tmp/varn-startup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // Under the test's own scratch folder (TMPDIR), so that runs beside it never share one.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/varn-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     game = dir + "/game/";
     ASSERT_EQ(Run("mkdir -p '" + dir + "/res' && cp '" VARN_RES_DIR "/tessel.varnfont' '" VARN_RES_DIR

@@ -12,7 +12,7 @@
 #   menu_bar_session.sh VARN64 VARN_CODEX RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 varn=$1 codex=$2 res=$3 shots=$4
 source "$(dirname "$0")/program_session.sh" "$codex" "$res" game
@@ -26,14 +26,15 @@ cd "$work"
 start_varn() {
   CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
   pid=$!
-  id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+  id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
   [ -n "$id" ] || fail "no window id"
-  sleep 1.5
+  in_main_loop
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"; }
+# Every key, click and text below is handled before the next (the xdotool of
+# x_program.sh settles), so a shot shows what the input before it did.
 shot() {  # shot NAME: the window as it is now
   alive
-  sleep 0.5
   import -silent -window "$id" "$shots/$1.png" || fail "no screenshot $1"
 }
 # Pixels that differ between two shots inside a rectangle WxH+X+Y.
@@ -49,9 +50,9 @@ expect_change() {  # expect_change BEFORE AFTER RECT WHAT
   n=$(differing "$1" "$2" "$3")
   [ "$n" -gt 200 ] || fail "$4 ($n pixels changed in $3)"
 }
-keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; sleep 0.3; }
-type_text() { alive; xdotool windowfocus --sync "$id" type --delay 60 "$1"; sleep 0.3; }
-click() { alive; xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.4; }
+keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; }
+type_text() { alive; xdotool windowfocus --sync "$id" type --delay 60 "$1"; }
+click() { alive; xdotool mousemove --window "$id" "$1" "$2" click 1; }
 expect_same() {  # expect_same BEFORE AFTER RECT WHAT
   local n
   n=$(differing "$1" "$2" "$3")
@@ -144,7 +145,6 @@ open_file_menu
 keys Left Return
 shot 19-about
 click 300 300
-sleep 1.5
 shot 20-about-ended
 
 # ---- Build Generic Archive: the popup, its fields typed, OK, the result box.
@@ -185,18 +185,15 @@ expect_change 23-archive-result 25-search-results 420x40+168+92 "the Log Viewer 
 
 # ---- A resize is stored; File > Exit (the script question: "Discard").
 xdotool windowsize --sync "$id" 900 640 || fail "could not resize the window"
-sleep 1
 shot 26-resized
 open_file_menu
 keys Up Return
-sleep 0.5
 # "Really Quit Varn?": Return presses its focused "Quit".
 keys Return
 shot 27-quit-asked
 # "Discard" in the box centred on the 900 x 640 screen.
 click 449 350
-for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
-kill -0 "$pid" 2>/dev/null && fail "Varn64 did not quit"
+until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"
 set +e
 wait "$pid"
 code=$?

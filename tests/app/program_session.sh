@@ -5,7 +5,7 @@
 #   source program_session.sh CODEX RES_DIR GAME_NAME
 # sets work (the installation folder; the game is $work/GAME_NAME) and pid
 # (the program's, once the script starts it).
-work=$(mktemp -d /tmp/varn-session-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/varn-session-XXXXXX")
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi

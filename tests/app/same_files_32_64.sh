@@ -6,16 +6,18 @@
 # then quits through the window's close button and the quit box. Each build's
 # varn-codex also packs the local tags into an archive. Every file written
 # (the two tags, the archive, the preferences, the log) must be the same,
-# byte for byte, in both game folders. Every wait has a deadline.
+# byte for byte, in both game folders. Each input is handled before the next
+# (x_program.sh's xdotool settles); every wait is for a state and has a
+# deadline.
 #   same_files_32_64.sh VARN VARN_CODEX VARN64 VARN_CODEX64 CLOSE_WINDOW RES_DIR
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 abs() { realpath -e "$1" || fail "no $1"; }
 fail() { echo "FAIL${name:+ ($name)}: $*" >&2; exit 1; }
 varn32=$(abs "$1") codex32=$(abs "$2") varn64=$(abs "$3") codex64=$(abs "$4") close_window=$(abs "$5") res=$(abs "$6")
-work=$(mktemp -d /tmp/varn-32-64-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/varn-32-64-XXXXXX")
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
@@ -23,15 +25,6 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$(dirname "$0")/../x_program.sh"
-# Waits up to $1 seconds for the command after it to succeed.
-within() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
 
 "$codex64" make-demo "$work/demo" >/dev/null
 
@@ -40,11 +33,10 @@ within() {
 # its first tag opened.
 open_first_tag() {
   xdotool mousemove --window "$id" 600 "$1" click --window "$id" 1
-  sleep 1
   xdotool type --window "$id" --delay 80 "$2"
-  sleep 1
-  xdotool key --window "$id" --delay 200 Right Down Return
-  sleep 3
+  xdotool key --window "$id" Right
+  xdotool key --window "$id" Down
+  xdotool key --window "$id" Return
 }
 
 # session NAME PROGRAM CODEX: one run in $work/NAME.
@@ -56,20 +48,17 @@ session() {
   printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$dir/res/prefs.txt"
   cd "$dir"
   start_program "$program"
-  within 120 grep -qx 'Entering main loop...' varn_log.txt || fail "$name: never reached the main loop"
-  sleep 2
   # The text group's first tag ("Addon Text", in an archive); typing goes
   # into the text editor.
   open_first_tag 400 T
   xdotool type --window "$id" --delay 80 'Written by both. '
-  sleep 1
   xdotool key --window "$id" ctrl+s
-  within 60 test -s "game/local/text/Addon Text" || fail "$name: the text tag was not saved"
+  appears "game/local/text/Addon Text" || fail "$name: the text tag was not saved"
   # The collection references' first tag in its structure editor, saved
   # with OK (the focused button).
   open_first_tag 600 C
   xdotool key --window "$id" Return
-  within 60 test -s "game/local/collection references/Hero Reference" || fail "$name: the structure was not saved"
+  appears "game/local/collection references/Hero Reference" || fail "$name: the structure was not saved"
   quit_through_quit_box
   "$codex" build game both.vdat 1 1 >/dev/null || fail "$name: varn-codex build failed"
   cd "$work"

@@ -1,4 +1,4 @@
-// settle_window WINDOW-ID [SECONDS]: waits until the program that owns an X11
+// settle_window WINDOW-ID [SECONDS [PINGS]]: waits until the program that owns an X11
 // window has caught up with the input sent to it so far, so that a test
 // driving the program neither outruns a slow machine nor sleeps for long on
 // a fast one. It sends the window three _NET_WM_PING messages, one after the
@@ -7,6 +7,9 @@
 // before; after the second it has handled it, or waits in a loop of its own
 // (a menu, a message box) that reads events; after the third it has drawn
 // once more. Exit 0 when all three came back within SECONDS (default 60).
+// With PINGS 1 it returns after the first answer: the program has read the
+// input (a test holding a camera key lets go as soon as the program has seen
+// it go down).
 #include <X11/Xlib.h>
 #include <sys/select.h>
 
@@ -49,12 +52,13 @@ bool AwaitPong(Display* display, Atom protocols, Atom ping, long serial,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: settle_window WINDOW-ID [SECONDS]\n");
+  const long pings = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 3;
+  if (argc < 2 || argc > 4 || pings < 1 || pings > 3) {
+    std::fprintf(stderr, "usage: settle_window WINDOW-ID [SECONDS [PINGS]]\n");
     return 2;
   }
   const Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
-  const double seconds = argc == 3 ? std::atof(argv[2]) : 60.0;
+  const double seconds = argc >= 3 ? std::atof(argv[2]) : 60.0;
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "settle_window: no display\n");
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(seconds));
   bool answered = true;
-  for (long serial = 1; serial <= 3 && answered; ++serial) {
+  for (long serial = 1; serial <= pings && answered; ++serial) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

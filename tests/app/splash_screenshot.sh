@@ -7,55 +7,70 @@
 #   splash_screenshot.sh VARN64 VARN_CODEX CLOSE_WINDOW RES_DIR
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 res=$4
 source "$(dirname "$0")/program_session.sh" "$codex" "$res" demo-game
 printf 'VyrmPath "demo-game/"\nShowSplash 2\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"
-start_program "$varn"
-
 read -r pw ph < <(identify -format '%w %h\n' res/varn.bmp)
 [ "$pw" -gt 0 ] && [ "$ph" -gt 0 ] || fail "res/varn.bmp has no size"
 # The splash is centred in the 1024 x 768 client area.
 ox=$(((1024 - pw) / 2)) oy=$(((768 - ph) / 2))
 # Points of the picture: its frame, its sky, the middle of its "V" and a corner.
 points=("1 1" "$((pw / 2)) 10" "$((pw / 2)) $((ph / 2))" "$((pw - 10)) $((ph - 10))" "20 $((ph / 2))")
-matches() {
-  local shot=$1
+# The colours of points of an image, one "r g b" line each, in one pass.
+#   colours FILE DX DY: the points moved by (DX, DY)
+colours() {
+  local file=$1 format="" p
   for p in "${points[@]}"; do
     set -- $p
-    close_to "$(pixel res/varn.bmp "$1" "$2")" "$(pixel "$shot" $((ox + $1)) $((oy + $2)))" || return 1
+    local x=$(($1 + ${dx:-0})) y=$(($2 + ${dy:-0}))
+    format+="%[fx:int(255*p{$x,$y}.r+0.5)] %[fx:int(255*p{$x,$y}.g+0.5)] %[fx:int(255*p{$x,$y}.b+0.5)]\n"
   done
+  convert "$file" -format "$format" info:
+}
+mapfile -t picture < <(colours res/varn.bmp)
+[ "${#picture[@]}" = "${#points[@]}" ] || fail "could not read res/varn.bmp"
+matches() {
+  local seen i
+  mapfile -t seen < <(dx=$ox dy=$oy colours "$1")
+  [ "${#seen[@]}" = "${#points[@]}" ] || return 1
+  for i in "${!points[@]}"; do close_to "${picture[$i]}" "${seen[$i]}" || return 1; done
 }
 
-shown=0
-for _ in $(seq 1 100); do
+# The splash stays 2.5 s by the program's clock, however busy the machine:
+# the shots start as soon as the window is there (not after in_main_loop's
+# settling), and each takes one screenshot and one look at it.
+CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
+pid=$!
+id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+[ -n "$id" ] || fail "no window id"
+shown() {
   kill -0 "$pid" 2>/dev/null || fail "Varn64 ended during start-up: $(cat stderr.txt)"
-  if import -silent -window "$id" shot.png 2>/dev/null && matches shot.png; then shown=1; break; fi
-  sleep 0.1
-done
-[ "$shown" = 1 ] || fail "the splash picture never appeared"
+  import -silent -window "$id" shot.png 2>/dev/null && matches shot.png
+}
+end=$((SECONDS + wait_seconds))
+until shown; do [ $SECONDS -lt $end ] || fail "the splash picture never appeared"; done
 cp shot.png "${VARN_SPLASH_SHOT:-/dev/null}" 2>/dev/null || true
 echo "splash shown: picture ${pw}x${ph} at ($ox, $oy)"
 
-# It fades and ends by itself 2.5 s after it appeared: then its centre shows
-# the desktop, as a point beside it does. (A quit asked for while it is up
-# is refused, so the close request waits for this.)
-ended=0
-start=$(date +%s.%N)
-for _ in $(seq 1 100); do
-  import -silent -window "$id" shot.png 2>/dev/null || true
-  centre=$(pixel shot.png $((ox + pw / 2)) $((oy + ph / 2)))
-  if close_to "$centre" "$(pixel shot.png $((ox - 20)) $((oy + ph / 2)))"; then ended=1; break; fi
-  sleep 0.1
-done
-[ "$ended" = 1 ] || fail "the splash did not end"
-took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-echo "splash ended ${took} s after it was first seen"
-awk -v t="$took" 'BEGIN { exit !(t <= 4.5) }' || fail "the splash lasted too long"
-sleep 0.3
+# It fades and ends by itself (2.5 s after it appeared by the program's clock,
+# which test_app checks with a clock of its own): then its centre shows the
+# desktop, as a point beside it does. A quit asked for while it is up is
+# refused; quit_through_quit_box asks again until the quit box shows.
+start=$SECONDS
+ended() {
+  import -silent -window "$id" shot.png 2>/dev/null || return 1
+  local x=$((ox + pw / 2)) y=$((oy + ph / 2)) beside=$((ox - 20)) both
+  mapfile -t both < <(convert shot.png -format "%[fx:int(255*p{$x,$y}.r+0.5)] %[fx:int(255*p{$x,$y}.g+0.5)] \
+%[fx:int(255*p{$x,$y}.b+0.5)]\n%[fx:int(255*p{$beside,$y}.r+0.5)] %[fx:int(255*p{$beside,$y}.g+0.5)] \
+%[fx:int(255*p{$beside,$y}.b+0.5)]\n" info:)
+  [ "${#both[@]}" = 2 ] && close_to "${both[0]}" "${both[1]}"
+}
+until_true ended || fail "the splash did not end"
+echo "splash ended about $((SECONDS - start)) s after it was first seen"
 
 quit_through_quit_box
 grep -q '^ShowSplash 2$' res/prefs.txt || fail "ShowSplash 2 was not kept: $(cat res/prefs.txt)"

@@ -103,19 +103,6 @@ std::vector<uint8_t> OpaqueCopy(const Bitmap* b) {
   return v;
 }
 
-// Waits up to 20 s for a file the program writes once a menu has closed, and
-// for its size to settle, so it is not read half written.
-bool Appears(const std::string& path) {
-  std::error_code ec;
-  uintmax_t last = 0;
-  for (int i = 0; i < 200; ++i, Sleep(100)) {
-    const uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > 0 && size == last) return true;
-    last = ec ? 0 : size;
-  }
-  return false;
-}
-
 TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   const Bytes original = x256fixture::CollectionBody(0x0A);
   writeCollection(original, 0x0A);
@@ -134,7 +121,6 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   key("Return");
   shot("new-sequence");
   doubleClick(kRowX, SequenceRow(2));
-  Sleep(800);
   shot("sequence-editor");
   // 4 frames by 3 views.
   click(197, 124);
@@ -189,7 +175,6 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   // The frame editor of view 0, frame 0; Shift+Right moves the bitmap one
   // pixel right of its registration point.
   doubleClick(CellX(0), CellY(0));
-  Sleep(800);
   shot("frame-editor");
   const Shot before = ReadShot(lastShot() + "frame-editor.png");
   // Real key presses (XTEST), so that the held Shift is seen while Right goes down.
@@ -211,8 +196,9 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   key("ctrl+w");
   // Save from the collection editor.
   click(300, 107);
+  const Bytes unsaved = ReadFileBytes(tagPath);
   key("ctrl+s");
-  Sleep(800);
+  ASSERT_TRUE(Changes(tagPath, unsaved)) << "the collection was not saved";
   shot("saved");
   ASSERT_TRUE(running());
 

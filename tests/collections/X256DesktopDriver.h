@@ -45,6 +45,11 @@ inline Bytes ReadFileBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+inline std::string ReadFileText(const std::string& path) {
+  const Bytes bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 // Waits until the program has handled the input sent to its window so far,
 // however slowly it runs (settle_window, from the test's environment).
 inline void Settle(const std::string& window) {
@@ -53,6 +58,41 @@ inline void Settle(const std::string& window) {
 }
 
 inline void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// How long a wait for a state may last before the test fails: generous, for a
+// busy machine or an emulated program; a passing test never waits it out.
+constexpr double kWaitSeconds = 120;
+
+// Polls check() until it holds or kWaitSeconds have passed.
+template <class Check>
+bool WaitFor(Check check) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+  for (;;) {
+    if (check()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    Sleep(100);
+  }
+}
+
+// Waits for a file the program writes (an export runs once its menu and
+// dialog have closed) until it is there and its size has settled, so that it
+// is not read half written.
+inline bool Appears(const std::string& path) {
+  std::error_code ec;
+  uintmax_t last = 0;
+  return WaitFor([&] {
+    const uintmax_t size = fs::file_size(path, ec);
+    const bool settled = !ec && size > 0 && size == last;
+    last = ec ? 0 : size;
+    return settled;
+  });
+}
+
+// Waits until the file at path no longer holds the bytes before (a save has
+// replaced it), then until its size has settled.
+inline bool Changes(const std::string& path, const Bytes& before) {
+  return WaitFor([&] { return ReadFileBytes(path) != before; }) && Appears(path);
+}
 
 class X256Desktop : public ::testing::Test {
  protected:
@@ -68,8 +108,10 @@ class X256Desktop : public ::testing::Test {
 
   void SetUp() override {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-    char pattern[] = "/tmp/varn-x256-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // Under the test's own scratch folder (TMPDIR), so that runs beside it never share one.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/varn-x256-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     game = dir + "/game/";
     script = dir + "/dialogs.txt";
@@ -103,8 +145,16 @@ class X256Desktop : public ::testing::Test {
     std::ifstream(dir + "/pid.txt") >> pid;
     window = Capture("timeout 60 xdotool search --sync --name '^Varn$' | head -1");
     ASSERT_FALSE(window.empty()) << "no window named Varn";
+    // Its window exists before it has opened the archive browser and takes
+    // input: wait until its log says it has reached its main loop.
+    ASSERT_TRUE(WaitFor([&] {
+      return ReadFileText(dir + "/varn_log.txt").find("\nEntering main loop...\n") != std::string::npos;
+    })) << "the program never reached its main loop";
     Shell("timeout 10 xdotool windowactivate --sync " + window + " 2>/dev/null; timeout 10 xdotool windowfocus --sync " +
-        window);
+        window + " 2>/dev/null");
+    Settle(window);
+    // Without this pause the first double clicks in the archive browser's
+    // tree land a row off (not yet understood); kept from before.
     Sleep(1500);
   }
 
@@ -122,7 +172,7 @@ class X256Desktop : public ::testing::Test {
   // xdotool on the program's window; positions are in the window.
   void xdo(const std::string& args) {
     ASSERT_EQ(Shell("timeout 20 xdotool " + args), 0) << args;
-    Sleep(250);
+    Sleep(250);  // pacing kept from before (see start())
     Settle(window);
   }
   void key(const std::string& keys) { xdo("key --window " + window + " --delay 80 " + keys); }
@@ -147,7 +197,6 @@ class X256Desktop : public ::testing::Test {
   // the first entry, Right opens a submenu at its first entry).
   void menu(int x, int y, int top, int sub = -1) {
     click(x, y, 3);
-    Sleep(300);
     std::string keys = "Down";
     for (int i = 0; i < top; ++i) keys += " Down";
     if (sub >= 0) {
@@ -159,15 +208,12 @@ class X256Desktop : public ::testing::Test {
     key("Return");
   }
   // Answers a toolkit message box with its first (focused) button.
-  void confirm() {
-    Sleep(300);
-    key("Return");
-  }
+  void confirm() { key("Return"); }
   // Appends one answer for the next native dialog.
   void answer(const std::string& line) { std::ofstream(script, std::ios::app) << line << "\n"; }
 
+  // Every input was settled before (xdo): the picture shows its result.
   void shot(const std::string& name) {
-    Sleep(400);
     char number[8];
     std::snprintf(number, sizeof number, "%02d-", ++shotNumber);
     Shell("import -silent -window " + window + " '" + shots + number + name + ".png' 2>/dev/null");

@@ -52,7 +52,6 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   shot("bitmaps-table");
   // Saved at once, nothing changed: the same bytes.
   key("ctrl+s");
-  Sleep(500);
   EXPECT_EQ(ReadFileBytes(tagPath), originalFile) << "saved without changes";
 
   // Every page.
@@ -66,7 +65,6 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   }
   click(kTabX[3], kTabY);
   doubleClick(kRowX, RowY(0) - 32);
-  Sleep(500);
   shot("hue-change-editor");
 
   // Crop "stand" (12 x 10 with a margin of 2).
@@ -119,7 +117,7 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   menu(kRowX, RowY(0), kMenuAll, kSubExportPlate);
   shot("exported");
   for (const char* file : {"bitmap #0000.png", "bitmap #0001.png", "bitmap #0002.png", "plate.png"})
-    EXPECT_TRUE(fs::exists(dir + "/out/" + file)) << file;
+    EXPECT_TRUE(Appears(dir + "/out/" + file)) << file;
   click(kRowX, RowY(0));
   answer(dir + "/out/bitmap #0000.png\t" + dir + "/out/bitmap #0002.png");
   menu(kRowX, RowY(0), kMenuAddFiles);
@@ -128,8 +126,9 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   answer(dir + "/out/plate.png");
   menu(kRowX, RowY(0), kMenuAddPlate);
   shot("imported-plate");
+  const Bytes unsaved = ReadFileBytes(tagPath);
   key("ctrl+s");
-  Sleep(800);
+  ASSERT_TRUE(Changes(tagPath, unsaved)) << "the collection was not saved";
   shot("saved");
   ASSERT_TRUE(running());
   const Bytes savedFile = ReadFileBytes(tagPath);
@@ -137,7 +136,6 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   // A bitmap window shows "Walk 00" at its own size; while it is open the
   // optimise commands refuse to run.
   doubleClick(kRowX, RowY(0));
-  Sleep(500);
   shot("bitmap-window");
   click(kTabX[6], kTabY);
   click(180, 137);

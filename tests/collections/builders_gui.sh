@@ -11,7 +11,7 @@
 #   builders_gui.sh VARN64 VARN_CODEX CLOSE_WINDOW READ_COLLECTION RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 read_collection=$4 res=$5 shots=$6
 tests=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,18 +43,18 @@ start() {  # start ANSWERS: the program with its chooser answers
   cd "$work"
   CI=1 VARN_DIALOGS="script:$1" ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
   pid=$!
-  id=$(timeout 60 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+  id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
   [ -n "$id" ] || fail "no window id"
-  sleep 2
+  in_main_loop
 }
+# Every key, click and text is handled before the next (the xdotool of
+# x_program.sh settles); the builds run while their dialog's OK is handled.
 shot() { import -silent -window "$id" "$shots/$1.png" || fail "no screenshot $1"; }
-keys() { xdotool windowfocus --sync "$id" key --delay 120 "$@"; sleep 0.4; }
-type_text() { xdotool windowfocus --sync "$id" type --delay 60 "$1"; sleep 0.3; }
-click() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.6; }
+keys() { xdotool windowfocus --sync "$id" key --delay 120 "$@"; }
+type_text() { xdotool windowfocus --sync "$id" type --delay 60 "$1"; }
+click() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
 # Tools > the entry at height Y of the opened Tools menu.
-menu() { click 53 13; click 118 "$1"; sleep 0.8; }
-# Waits until the file exists (at most 30 s).
-wait_for() { for _ in $(seq 1 150); do [ -e "$1" ] && return 0; sleep 0.2; done; fail "no $1"; }
+menu() { click 53 13; click 118 "$1"; }
 
 # ---- the standard builder
 printf '%s\n' "$renders" >"$work/answers1.txt"
@@ -66,8 +66,7 @@ keys Tab; type_text 32; keys Tab; type_text 60
 shot standard-filled
 keys Return
 tag=$work/game/local/collections/Walker
-wait_for "$tag"
-sleep 1.5
+appears "$tag" || fail "no $tag"
 shot standard-editor  # the new collection opened in its editor
 menu 117  # Log Viewer: the build's channel
 shot standard-built
@@ -98,10 +97,8 @@ type_text Walker; keys Tab Tab space
 keys Tab; type_text 2.5
 shot highres-filled
 keys Return
-sleep 0.5
 shot highres-overwrite-question
 keys Return
-sleep 2
 shot highres-fatal
 cmp -s "$tag" "$work/before.tag" || fail "the FATAL run changed the local tag"
 echo "target 2.5: FATAL, the local tag is byte-identical"
@@ -109,10 +106,9 @@ menu 261
 shot highres-reopened
 keys Tab Tab Tab; type_text 2
 keys Return
-sleep 0.5
 keys Return
-for _ in $(seq 1 100); do cmp -s "$tag" "$work/before.tag" || break; sleep 0.2; done
-sleep 1
+until_true eval '! cmp -s "$tag" "$work/before.tag"' || fail "the high-res run did not change the local tag"
+appears "$tag" || fail "no $tag"
 shot highres-done
 quit_through_quit_box
 "$read_collection" "$tag" >"$work/high.txt" || fail "the high-res tag does not read"

@@ -62,15 +62,17 @@ class DesktopClipboard : public ::testing::Test {
     ASSERT_GT(p, 0);
     peers_.push_back(p);
   }
-  // Tries the read until it succeeds, for at most three seconds.
+  // Tries the read until it succeeds, for at most 60 seconds (generous, for
+  // a busy machine; a passing test never waits it out).
   template <class Read>
   static bool Eventually(Read read) {
-    for (int i = 0; i < 30; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
       if (read()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
       OsPollEvents();
       usleep(100000);
     }
-    return false;
   }
   static constexpr const char* kOurs = "held by the test";
   std::vector<pid_t> peers_;

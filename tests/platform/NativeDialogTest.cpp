@@ -57,7 +57,7 @@ class DesktopDialog : public ::testing::Test {
     unsetenv("VARN_DIALOGS");
     setenv("NO_AT_BRIDGE", "1", 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);  // the chooser's settings stay in the process
-    OsSetNativeDialogTimeout(20.0);
+    OsSetNativeDialogTimeout(120.0);  // generous: answer_dialog.sh gives up after 120 s
     folder_ = ::testing::TempDir() + "varn_dialogs_" + std::to_string(getpid()) + "/";
     mkdir(folder_.c_str(), 0700);
   }
@@ -75,12 +75,12 @@ class DesktopDialog : public ::testing::Test {
   }
   // Lets the answering script finish by itself (it stops once its window is
   // gone): killing it in the middle of a key press would leave that key held
-  // down for the next test. Only a script stuck past 5 s is killed, and then
-  // the keys it may have held are let go.
+  // down for the next test. Only a script stuck past its own deadline (120 s)
+  // is killed, and then the keys it may have held are let go.
   void EndAnswerer() {
     if (answerer_ <= 0) return;
     bool finished = false;
-    for (int i = 0; i < 100 && !(finished = access(done_.c_str(), F_OK) == 0); ++i) usleep(50000);
+    for (int i = 0; i < 2600 && !(finished = access(done_.c_str(), F_OK) == 0); ++i) usleep(50000);
     if (!finished) {
       kill(-answerer_, SIGKILL);
       std::system("xdotool keyup Escape Return Control_L Alt_L a s >/dev/null 2>&1");

@@ -43,7 +43,8 @@ bool PollUntil(Pred done) {
   auto start = std::chrono::steady_clock::now();
   while (!done()) {
     OsPollEvents();
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) return false;
+    // Generous: a busy machine may deliver late; a passing test never waits it out.
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) return false;
     OsSleep(0.005);
   }
   return true;
@@ -267,10 +268,12 @@ TEST_F(RealWindow, AKeyHeldDownRepeatsAsPressesWithoutReleases) {
   OsPollEvents();
   g_events.clear();
   // The server repeats a held key after its auto-repeat delay (660 ms by
-  // default), 25 times a second.
-  std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) +
-                    " keydown x sleep 1.2 keyup x";
+  // default), 25 times a second: the key is held until four presses came.
+  std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) + " keydown x";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const bool repeated = PollUntil([] { return g_events.size() >= 4; });
+  ASSERT_EQ(std::system("timeout 10 xdotool keyup x"), 0);
+  ASSERT_TRUE(repeated) << "the server did not repeat the key";
   PollUntil([] { return !g_events.empty() && g_events.back() == "key 88 0"; });
   OsSetKeyHandler(nullptr);
   ASSERT_GE(g_events.size(), 4u) << "the server did not repeat the key";

@@ -3,14 +3,15 @@
 # does and checks what the terrain editor shows: the mesh is found in the
 # archive browser (typing "Meshes", Right to expand, Down, Return), the info
 # text is drawn and hidden with the backquote key, the colour map shows its
-# shade colour, F1 draws the wireframe, W walks the camera, the tools menu
-# makes a blank detail map, F5 draws the triangle centres, Ctrl+S writes the
-# 'dmap' tag named after the colour map, and the program quits through its
-# quit box. Every state is kept as a PNG in SHOTS; every wait has a deadline.
+# shade colour, F1 draws the wireframe, the tools menu makes a blank detail
+# map, F5 draws the triangle centres, Ctrl+S writes the 'dmap' tag named after
+# the colour map, W walks the camera and A and D turn it, and the program
+# quits through its quit box. Every state is kept as a PNG in SHOTS; every
+# wait is for a state and has a deadline.
 #   mesh_editor_screens.sh VARN64 MAKE_MESH_GAME VARN_CODEX CLOSE_WINDOW RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 source "$(dirname "$0")/mesh_session.sh" plain "$@"
 
@@ -66,46 +67,22 @@ toggles() {
 # F1: the red wireframe over the mesh.
 toggles F1 wireframe "rgb(255,0,0)" 1000 "wireframe"
 
-# W held walks the camera forward: the mesh's far corner comes closer, down
-# the view, and leaves sky where it was.
-before=$(count wireframe-off 600 120 100 180 "rgb(100,50,152)")
-xdotool keydown --window "$id" w
-sleep 0.6
-xdotool keyup --window "$id" w
-walked() { [ "$(count walked 600 120 100 180 "rgb(100,50,152)")" -lt $((before - 2000)) ]; }
-until_shot walked walked || fail "W did not move the view ($before, then $(count walked 600 120 100 180 "rgb(100,50,152)"))"
-echo "walked: mesh pixels in the upper view $before -> $(count walked 600 120 100 180 "rgb(100,50,152)")"
-# A turns the camera: the picture changes again.
-xdotool keydown --window "$id" a
-sleep 0.5
-xdotool keyup --window "$id" a
-sleep 0.3
-shot turned
-changed=$(differing walked turned 660x430+70+95)
-[ "$changed" -gt 5000 ] || fail "A did not turn the view ($changed pixels changed)"
-echo "turned: $changed pixels changed"
-xdotool keydown --window "$id" d
-sleep 0.5
-xdotool keyup --window "$id" d
-sleep 0.3
-
 # The tools menu: "New Detail Map (Blank)" is the third entry, 57 pixels below the click.
 shot before-menu
 xdotool mousemove --window "$id" 400 300 click 3
 menu_open() { [ "$(differing before-menu menu 220x340+402+302)" -gt 20000 ]; }
 until_shot menu menu_open || fail "no tools menu"
 xdotool mousemove --window "$id" 460 357 click 1
-sleep 0.5
 # A left click in the view holds the mouse until its release, then the
 # editor goes on (the keys below still reach it).
 xdotool mousemove --window "$id" 400 400 click 1
-sleep 0.3
 # With the detail-map tool the info text grows to fourteen lines.
 xdotool mousemove --window "$id" 400 75  # over the title bar: no brush outline
 long_text() { [ "$(text_count blank-map 300 120 68 164 "$yellow")" -gt 800 ]; }
 until_shot blank-map long_text || fail "the info text did not grow"
 
-# F5: triangle mode and its centre points (white).
+# F5: triangle mode and its centre points (white), seen from where the
+# camera started.
 toggles F5 centres "rgb(255,255,255)" 300 "triangle centres"
 
 # Ctrl+S writes the detail map as a local 'dmap' tag named after the colour map.
@@ -143,6 +120,44 @@ decode(vertex_at, 64 * 64)
 decode(triangle_at, 64 * 64 * 2)
 print('detail map: %d x %d, %d bytes' % (width, height, size))
 PY
+
+# The camera moves while its key is down, by a step for each 60th of a second
+# of the program's clock, so a hold of fixed length moves it farther on a
+# busy machine. A move is made of short holds instead: the key goes down and
+# is let go as soon as the program has read that (one ping answered), so it
+# is held for about one pass of the program's loop; the program then handles
+# the release and draws (settle). A fresh shot after each hold is checked,
+# and the holds end as soon as the view shows what the test needs.
+#   hold_until KEY SHOT CHECK...
+hold_until() {
+  local k=$1 name=$2 end=$((SECONDS + wait_seconds))
+  shift 2
+  while :; do
+    command xdotool keydown --window "$id" "$k"
+    "$VARN_SETTLE_WINDOW" "$id" 60 1 2>/dev/null || true
+    xdotool keyup --window "$id" "$k"
+    shot "$name"
+    if "$@"; then return 0; fi
+    [ $SECONDS -lt $end ] || return 1
+  done
+}
+
+# W walks the camera forward: the mesh's far corner comes closer, down the
+# view, and leaves sky where it was.
+upper() { count "$1" 600 120 100 180 "rgb(100,50,152)"; }
+shot before-walk
+before=$(upper before-walk)
+[ "$before" -gt 4000 ] || fail "too little mesh in the upper view before walking ($before pixels)"
+walked() { [ "$(upper walked)" -lt $((before - 2000)) ]; }
+hold_until w walked walked || fail "W did not move the view ($before, then $(upper walked))"
+echo "walked: mesh pixels in the upper view $before -> $(upper walked)"
+# A turns the camera: the picture changes again; D turns it back the other way.
+turned() { [ "$(differing walked turned 660x430+70+95)" -gt 5000 ]; }
+hold_until a turned turned || fail "A did not turn the view ($(differing walked turned 660x430+70+95) pixels changed)"
+echo "turned: $(differing walked turned 660x430+70+95) pixels changed"
+back() { [ "$(differing turned turned-back 660x430+70+95)" -gt 5000 ]; }
+hold_until d turned-back back || fail "D did not turn the view ($(differing turned turned-back 660x430+70+95) pixels changed)"
+echo "turned back: $(differing turned turned-back 660x430+70+95) pixels changed"
 
 # Quit: the window's close button, then "Quit" in the quit box.
 quit_through_quit_box

@@ -14,7 +14,7 @@
 #   mesh_painting_screens.sh VARN64 MAKE_MESH_GAME VARN_CODEX CLOSE_WINDOW RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 source "$(dirname "$0")/mesh_session.sh" paint "$@"
 # The file dialogs in the order they come: the save dialog's filter 1 is PNG.
@@ -33,18 +33,16 @@ start_program "$varn" "script:$work/dialogs.txt"
 view=460x420+70+128  # the 3-D view left of the brush list
 # Brush-list rows are 16 pixels apart, row 0 centred at y 129.
 row_y() { echo $((129 + 16 * $1)); }
-# A drag with the left button along y from x0 to x1, in steps of 10 pixels.
+# A drag with the left button along y from x0 to x1, in steps of 10 pixels,
+# each handled by the program before the next (xdotool settles).
 drag() {
   local y=$1 x0=$2 x1=$3
   xdotool mousemove --window "$id" "$x0" "$y"
-  sleep 0.3
   xdotool mousedown 1
   for x in $(seq "$x0" 10 "$x1"); do
     xdotool mousemove --window "$id" "$x" "$y"
-    sleep 0.1
   done
   xdotool mouseup 1
-  sleep 0.5
 }
 # The tools menu at (200, 178); its entries lie these many pixels below.
 declare -A entry=([export-vertex]=97 [import-vertex]=77 [export-triangle]=137 [import-triangle]=117
@@ -56,7 +54,6 @@ menu() {
   menu_open() { [ "$(differing before-menu "menu-$1" 220x360+202+180)" -gt 20000 ]; }
   until_shot "menu-$1" menu_open "$1" || fail "no tools menu for $1"
   xdotool mousemove --window "$id" 260 $((178 + ${entry[$1]})) click 1
-  sleep 0.5
 }
 
 open_mesh
@@ -71,13 +68,10 @@ echo "brush list shown"
 
 # Slot 1 (Down in the list), then a stroke across the lower view.
 key Down
-sleep 0.3
 xdotool mousemove --window "$id" 200 508
-sleep 0.3
 shot before-stroke
 drag 508 200 320
 xdotool mousemove --window "$id" 200 508
-sleep 0.3
 shot stroke
 painted=$(differing before-stroke stroke $view)
 [ "$painted" -gt 1500 ] || fail "the stroke changed only $painted pixels"
@@ -85,17 +79,13 @@ echo "stroke: $painted pixels changed"
 
 # Slot 2 from its row, then an Alt-click fills the empty part of the map.
 xdotool mousemove --window "$id" 620 "$(row_y 2)" click 1
-sleep 0.3
 xdotool mousemove --window "$id" 450 348
-sleep 0.3
 shot before-fill
 filled() { [ "$(differing before-fill fill $view)" -gt 50000 ]; }
 # The list holds the focus for the editor (its delegate): the press in the
 # view is not spent on bringing the focus back.
 xdotool keydown alt
-sleep 0.1
 xdotool mousedown 1
-sleep 0.2
 xdotool mouseup 1
 xdotool keyup alt
 until_shot fill filled || fail "the fill changed only $(differing before-fill fill $view) pixels"
@@ -112,21 +102,18 @@ echo "undo and redo of the fill"
 
 # Shift-click locks slot 3, then slot 1 paints across its square.
 xdotool mousemove --window "$id" 620 "$(row_y 1)" click 1
-sleep 0.3
 xdotool keydown shift
 xdotool mousemove --window "$id" 620 "$(row_y 3)" click 1
 xdotool keyup shift
-sleep 0.3
 shot locked
 drag 463 320 480
 xdotool mousemove --window "$id" 200 508
-sleep 0.3
 shot painted-over-lock
 
 # Shift+F3 highlights every slot in its colour: the painted mesh.
 key shift+F3
-sleep 0.5
-shot painted-mesh
+highlighted() { [ "$(differing painted-over-lock painted-mesh $view)" -gt 5000 ]; }
+until_shot painted-mesh highlighted || fail "Shift+F3 did not highlight the slots"
 
 # The tools menu: both layers out as PNG, the vertex image back into both.
 menu export-vertex
@@ -155,45 +142,41 @@ menu palette
 hidden() { [ "$(differing brush-list palette-hidden 180x420+545+123)" -gt 5000 ]; }
 until_shot palette-hidden hidden || fail "the palette stayed"
 key Tab
-sleep 0.5
+shown_again() { [ "$(differing palette-hidden palette-shown 180x420+545+123)" -gt 5000 ]; }
+until_shot palette-shown shown_again || fail "Tab did not show the palette again"
 # Switch Tool opens its submenu: "No Tool" then the tool again.
 menu switch-tool
 xdotool mousemove --window "$id" 500 191 click 1
-sleep 0.5
 shot no-tool
 menu switch-tool
 xdotool mousemove --window "$id" 500 211 click 1
-sleep 0.5
 key Tab
-sleep 0.5
 
 # "New Detail Map (From Terrain)": the terrain types dialog, cancelled.
+shot before-terrain-types
 menu from-terrain
-sleep 0.5
-shot terrain-types
+types_open() { [ "$(differing before-terrain-types terrain-types 400x300+310+230)" -gt 20000 ]; }
+until_shot terrain-types types_open || fail "no terrain types dialog"
 key Escape
-sleep 0.5
+types_closed() { [ "$(differing before-terrain-types terrain-types-closed 400x300+310+230)" -lt 200 ]; }
+until_shot terrain-types-closed types_closed || fail "the terrain types dialog stayed"
 
 # A double click on slot 4's row (after a click that brings the focus back
 # to the list): the attribute dialog; "Gr" picks Grass, Shift+Tab goes to
 # the description.
 xdotool mousemove --window "$id" 620 "$(row_y 4)" click 1
-sleep 0.6
 shot brush-list-before-dialog
 xdotool click --repeat 2 --delay 80 1
 dialog_open() { [ "$(differing brush-list-before-dialog attributes 400x300+310+230)" -gt 20000 ]; }
 until_shot attributes dialog_open || fail "no attribute dialog"
 
 xdotool type --delay 80 Gr
-sleep 0.3
 xdotool key shift+Tab
-sleep 0.3
 xdotool type --delay 50 meadow
-sleep 0.3
 shot attributes-filled
 xdotool key Return
-sleep 0.5
-shot brush-list-edited
+dialog_closed() { [ "$(differing brush-list-before-dialog brush-list-edited 400x300+310+230)" -lt 2000 ]; }
+until_shot brush-list-edited dialog_closed || fail "the attribute dialog stayed"
 
 key ctrl+s
 dmap="game/local/detail maps/Test Colors"

@@ -33,17 +33,13 @@ printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n'
 
 # Opens the game's mesh from the archive browser the way a person does: click
 # the tag list's first row, type the group's name to find it, expand it, go
-# down to the tag, Return.
+# down to the tag, Return. Each input is handled before the next (xdotool
+# settles).
 open_mesh() {
-  sleep 1
-  until_shot browser test -s "$shots/browser.png" || fail "no browser"
+  shot browser
   xdotool mousemove --window "$id" 560 164 click 1
-  sleep 0.3
   xdotool type --window "$id" --delay 50 Meshes
-  sleep 0.3
   key Right
-  sleep 0.3
   key Down
-  sleep 0.3
   key Return
 }
