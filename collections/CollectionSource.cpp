@@ -249,11 +249,7 @@ void ScanSequenceFolder(CollectionSource& source, const std::string& channel, co
                    static_cast<int>(frames));
       return;
     }
-    std::vector<int32_t> distinct(frameList);
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    bool hasEmpty = distinct.front() == kEmptyFrame;
-    uint64_t needed = static_cast<uint64_t>(distinct.size() - (hasEmpty ? 1 : 0)) * views;
+    const uint64_t needed = uint64_t{DistinctSourceFrames(frameList)} * views;
     if (count < needed) {
       LogToChannel(kLogWarning, ch, "ERROR: sequence folder '%s' contains %d bitmaps, expected %d\n", seqName,
                    static_cast<int>(count), static_cast<int>(needed));
@@ -263,14 +259,17 @@ void ScanSequenceFolder(CollectionSource& source, const std::string& channel, co
       LogToChannel(kLogWarning, ch,
                    "WARNING: sequence folder '%s' contains %d bitmaps, expected %d. Some bitmaps will not be used.\n",
                    seqName, static_cast<int>(count), static_cast<int>(needed));
-    // Every entry must name a source frame that exists.
-    for (int32_t entry : distinct) {
-      if (entry != kEmptyFrame && static_cast<uint32_t>(entry) >= sourceFrames) {
-        LogToChannel(kLogWarning, ch,
-                     "ERROR: script.txt in sequence folder '%s' names source frame %d, but there are only %d\n",
-                     seqName, static_cast<int>(entry) + 1, static_cast<int>(sourceFrames));
-        return;
-      }
+    // Every entry must name a source frame that exists; the lowest one that
+    // does not is named.
+    int32_t missing = kEmptyFrame;
+    for (int32_t entry : frameList)
+      if (entry != kEmptyFrame && static_cast<uint32_t>(entry) >= sourceFrames && (missing < 0 || entry < missing))
+        missing = entry;
+    if (missing != kEmptyFrame) {
+      LogToChannel(kLogWarning, ch,
+                   "ERROR: script.txt in sequence folder '%s' names source frame %d, but there are only %d\n",
+                   seqName, static_cast<int>(missing) + 1, static_cast<int>(sourceFrames));
+      return;
     }
   }
 

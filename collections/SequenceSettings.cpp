@@ -1,5 +1,6 @@
 #include "collections/SequenceSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -215,4 +216,12 @@ void ReadSequenceScript(const std::string& path, SequenceSettings& settings) {
   DynArrayOf<uint8_t> bytes;
   if (!ReadWholeFile(path, &bytes, true)) return;
   ApplySequenceScript(reinterpret_cast<const char*>(bytes.items()), bytes.length, settings);
+}
+
+uint32_t DistinctSourceFrames(const std::vector<int32_t>& list) {
+  std::vector<int32_t> distinct(list);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  distinct.erase(std::remove(distinct.begin(), distinct.end(), kEmptyFrame), distinct.end());
+  return static_cast<uint32_t>(distinct.size());
 }

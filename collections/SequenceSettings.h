@@ -80,3 +80,6 @@ double ParseScriptReal(const std::string& value, size_t* end);
 // Appends the entries of a frame-list line (from its '(' up to the first ')'
 // or the line end): '~' and 0 an empty entry, n the entry n - 1.
 void AppendFrameList(const char* line, size_t size, std::vector<int32_t>& list);
+// The number of distinct source frames a frame list names (empty entries
+// not counted): each takes one render per view.
+uint32_t DistinctSourceFrames(const std::vector<int32_t>& list);

@@ -218,11 +218,7 @@ bool UpResJob::scanSequence(uint32_t index) {
                    name.c_str(), static_cast<int>(frameList.size()), static_cast<int>(frames));
       return false;
     }
-    std::vector<int32_t> distinct = frameList;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    const bool hasEmpty = distinct.front() == kEmptyFrame;
-    const uint64_t expected = uint64_t{views} * (distinct.size() - (hasEmpty ? 1 : 0));
+    const uint64_t expected = uint64_t{views} * DistinctSourceFrames(frameList);
     if (count != expected)
       LogToChannel(kLogWarning, ch, "WARNING: sequence folder '%s' contains %d bitmaps, expected %d\n",
                    name.c_str(), static_cast<int>(count), static_cast<int>(expected));

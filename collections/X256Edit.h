@@ -104,5 +104,4 @@ void AddCollectionEditors();
 
 // The "New Collection" command: asks for the name of a new '.256' tag and
 // opens it in a new, dirty X256Edit. Null when cancelled or failed.
-constexpr int kNewCollectionCommand = 10002;
 X256Edit* NewCollection();

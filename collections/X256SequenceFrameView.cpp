@@ -209,7 +209,7 @@ int X256SequenceFrameView::onKey(Event* event) {
 
 // ---- mouse ----------------------------------------------------------------------------------
 
-int X256SequenceFrameView::hitTest(int x, int y) const {
+int X256SequenceFrameView::partAt(int x, int y) const {
   const FrameViewLayout l = layout();
   const FrameCell& cell = frameEdit_->currentCell();
   if (showBitmap && cell.bitmap) {
@@ -244,7 +244,7 @@ void X256SequenceFrameView::pressAt(int x, int y) {
   }
   if (kind == kViewDragNone) {
     if (!isEnabled()) return;
-    if (hitTest(x, y) == 5) {
+    if (partAt(x, y) == 5) {
       kind = kViewDragShadow;
       setCursor(13, true);
     } else if (showBitmap && showRegPoint) {
@@ -344,7 +344,7 @@ int X256SequenceFrameView::hoverCursor(int x, int y) const {
       return 2;
   }
   if (!isEnabled()) return 0;
-  if (hitTest(x, y) == 5) return 12;
+  if (partAt(x, y) == 5) return 12;
   return showBitmap && showRegPoint ? 10 : 0;
 }
 

@@ -45,7 +45,7 @@ class X256SequenceFrameView : public ScrollableWindow {
   void pollKeys();
   void moveBy(int dx, int dy, int mode);
   // 4 over an opaque pixel of the bitmap, 5 over the shadow, else 0.
-  int hitTest(int x, int y) const;
+  int partAt(int x, int y) const;
   // The layout of the current cell as drawn now.
   FrameViewLayout layout() const;
   // Records the bitmap's top-left and the client size.

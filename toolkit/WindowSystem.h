@@ -57,7 +57,7 @@ struct WindowSystem {
   int (*quitConfirmation)() = nullptr;
   std::vector<Window*> deferred;  // windows closed and not yet deleted
 
-  // ---- focus, hover, capture (2.105) ----
+  // ---- focus, hover, capture ----
   Window* focus = nullptr;
   Window* hover = nullptr;
   uint32_t hoverPart = 0;
@@ -76,14 +76,14 @@ struct WindowSystem {
   bool relativeMouse = false;
   Point savedMousePos = {};
 
-  // ---- modal loops (2.104) ----
+  // ---- modal loops ----
   std::vector<ModalEntry> modalStack;  // [0] is the sentinel {null, 0}
   intptr_t modalResult = 0;
   int cancelled = 0;
   bool unwind = false;
   int unwindCounter = 0;
 
-  // ---- input (2.103) ----
+  // ---- input ----
   Event ring[kEventRingSize] = {};
   int ringCount = 0;
   int ringRead = 0;
@@ -104,7 +104,7 @@ struct WindowSystem {
   double lastDoubleClickTime = -1e9;
   std::vector<EventHandler> handlers;
 
-  // ---- drawing (2.106) ----
+  // ---- drawing ----
   Rect dirty[kMaxDirtyRects] = {};
   int dirtyCount = 0;
   bool partialRedraw = false;
@@ -120,7 +120,7 @@ struct WindowSystem {
   Rect currentScissor = {};
   Point cascadeOrigin = {};
 
-  // ---- overview (2.107) ----
+  // ---- overview ----
   float overviewStart = 0;
   float overviewProgress = 0;
 };

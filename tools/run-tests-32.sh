@@ -14,7 +14,7 @@ jobs=${VARN_JOBS:-$(nproc)}
 compare=()
 if [ -n "${VARN_COMPARE_BUILD:-}" ]; then compare=(-DVARN_COMPARE_BUILD="$(cd "$VARN_COMPARE_BUILD" && pwd)"); fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/i386-toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=OFF -DVARN_UBSAN=ON "${compare[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=OFF -DVARN_UBSAN=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${compare[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 # Under qemu's emulation, Mesa's rasteriser compiles its code for the CPU
 # qemu shows; with every extension qemu can emulate, some of that code draws

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 bash tools/setup-deps.sh
 build=${VARN_TEST_BUILD_DIR:-build-test}
 jobs=${VARN_JOBS:-$(nproc)}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # The sanitizer options are in every test's own environment (tests/CMakeLists.txt),
 # so this run and a plain ctest agree.

@@ -239,7 +239,7 @@ TEST_F(BuildersEndToEnd, EveryCellShowsItsRenderCroppedPixelForPixel) {
   ASSERT_TRUE(BuildCollection(tag, &header, "Tester", renders, kViewsThenFrames, 0, 0, false)) << ChannelText(channel);
   EXPECT_TRUE(boxes_.empty());
 
-  // The Part's log lines: the folder that does not divide, the unused
+  // The build's log lines: the folder that does not divide, the unused
   // renders, the broken file named, the write.
   EXPECT_TRUE(Logged(channel, "scanning sequence folder 'Walk'\n")) << ChannelText(channel);
   EXPECT_TRUE(Logged(channel, "ERROR: the sequence folder 'Bad(3,1)' had #4 bitmaps which is not divisible by the "
