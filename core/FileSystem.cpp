@@ -135,7 +135,7 @@ bool PathExists(StringRef path, int kind) {
 bool GetFileInfo(FileInfo* out, StringRef path) {
   std::memset(out, 0, sizeof(*out));
   std::string p = ToString(path);
-  if (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  if (p.size() > 1 && p.back() == '/') p.pop_back();
   if (p.empty()) return false;
   struct stat st;
   if (stat(p.c_str(), &st) != 0) return false;
@@ -224,14 +224,14 @@ bool MakeFolders(StringRef path, bool isFolder) {
   std::string p = ToString(path);
   std::string target = p;
   if (!isFolder) {
-    size_t sep = p.find_last_of("/\\");
+    size_t sep = p.rfind('/');
     if (sep == std::string::npos || sep == 0) return false;
     target = p.substr(0, sep);
   }
   if (target.empty()) return false;
   if (mkdir(target.c_str(), 0777) == 0 || errno == EEXIST) return true;
   for (size_t i = 1; i < target.size(); ++i) {
-    if (target[i] != '/' && target[i] != '\\') continue;
+    if (target[i] != '/') continue;
     std::string prefix = target.substr(0, i);
     if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
   }

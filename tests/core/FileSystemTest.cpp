@@ -151,7 +151,7 @@ TEST_F(FileSystemTest, GetFileInfoOfFilesFoldersAndMissingPaths) {
   EXPECT_NE(info.flags & kFileReadable, 0u);
   EXPECT_NE(info.flags & kFileWritable, 0u);
   EXPECT_GT(info.modifyTime, 1500000000);
-  ASSERT_TRUE(GetFileInfo(&info, path("d\\")));  // either trailing separator is ignored
+  EXPECT_FALSE(GetFileInfo(&info, path("d\\")));  // a '\\' is part of the name, not a separator
   ASSERT_TRUE(GetFileInfo(&info, path("d/")));
   EXPECT_EQ(info.flags & kFileFolder, kFileFolder);
   EXPECT_FALSE(GetFileInfo(&info, path("missing")));
