@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/RegularFile.h"
 #include "images/BmpCodec.h"
 #include "images/ImageStream.h"
 #include "images/PngCodec.h"
@@ -65,7 +66,9 @@ bool DiskFile::openFor(uint32_t mode, bool* opened) {
     return true;
   }
   close();
-  stream = std::fopen(path.c_str(), mode == 1 ? "rb" : "wb");
+  // Images are read from folders the user points at: a named pipe or device
+  // there is refused without waiting.
+  stream = mode == 1 ? OpenRegularFile(path, nullptr) : std::fopen(path.c_str(), "wb");
   if (stream == nullptr) return false;
   openMode = mode;
   *opened = true;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <glob.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include "TestImages.h"
 #include "core/FileTypes.h"
@@ -149,6 +152,27 @@ TEST(DiskFile, ASuccessfulProbeIsRemembered) {
   DiskFile missing(TempPath("does_not_exist.png"));
   EXPECT_EQ(missing.probe(), 0);
   EXPECT_EQ(missing.lastError, ImageError::OpenFailed);
+}
+
+TEST(DiskFile, ANamedPipeNamedLikeAnImageIsRefusedWithoutWaiting) {
+  std::string pipe = TempPath("pipe.png");
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  auto probed = std::async(std::launch::async, [&] {
+    DiskFile file(pipe);
+    int kind = file.probe();
+    return std::make_pair(kind, file.lastError);
+  });
+  if (probed.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the probe waits on the pipe";
+    int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);  // lets it go
+    probed.wait();
+    if (fd >= 0) close(fd);
+  }
+  auto [kind, error] = probed.get();
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(error, ImageError::OpenFailed);
+  std::remove(pipe.c_str());
 }
 
 TEST(DiskFile, GreyRampOrEmptyPalettesLoadAsGrey) {
