@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <glob.h>
-#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <future>
 
 #include "TestImages.h"
 #include "core/FileTypes.h"
@@ -158,20 +158,29 @@ TEST(DiskFile, ANamedPipeNamedLikeAnImageIsRefusedWithoutWaiting) {
   std::string pipe = TempPath("pipe.png");
   std::remove(pipe.c_str());
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  auto probed = std::async(std::launch::async, [&] {
+  // Probed in a child process: one that waits on the pipe past the
+  // deadline is killed and the test fails.
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
     DiskFile file(pipe);
-    int kind = file.probe();
-    return std::make_pair(kind, file.lastError);
-  });
-  if (probed.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    ADD_FAILURE() << "the probe waits on the pipe";
-    int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);  // lets it go
-    probed.wait();
-    if (fd >= 0) close(fd);
+    bool refused = file.probe() == 0 && file.lastError == ImageError::OpenFailed;
+    _exit(refused ? 0 : 1);
   }
-  auto [kind, error] = probed.get();
-  EXPECT_EQ(kind, 0);
-  EXPECT_EQ(error, ImageError::OpenFailed);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = waitpid(child, &status, WNOHANG);
+    if (done == 0) usleep(100000);
+  }
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the probe waits on the pipe";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the pipe was not refused as unopenable";
+  }
   std::remove(pipe.c_str());
 }
 
