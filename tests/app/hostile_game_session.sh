@@ -48,7 +48,10 @@ expect_line "[Codex] the tag file 'game/local/text/Cut Note' was skipped: it is 
 expect_line "[Definitions] the definition file 'res/broken.xml' was skipped: it is not well-formed XML"
 [ "$(grep -c 'was not loaded\|was skipped' varn_log.txt)" = 6 ] || fail "one line per file: $(cat varn_log.txt)"
 
-# The Log Viewer came up with the warnings: its title bar is on screen.
-shot log-viewer
+# The Log Viewer came up with the warnings, under the archive browser that
+# opened after it: a click on its title bar raises it over the browser.
+xdotool mousemove --window "$id" 200 75 click 1
+raised() { [ "$(differing started log-viewer 300x150+290+130)" -gt 500 ]; }
+until_shot log-viewer raised || fail "the Log Viewer did not come to the front"
 quit_through_quit_box
 echo "started past the pipes, logged every skipped file and quit"
