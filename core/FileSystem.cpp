@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/PathUtil.h"
+#include "core/RegularFile.h"
 
 namespace {
 
@@ -197,7 +198,8 @@ std::string GetFullPath(StringRef path) {
 
 bool ReadWholeFile(StringRef path, DynArrayOf<uint8_t>* out, bool addNul) {
   std::string p = ToString(path);
-  FILE* f = std::fopen(p.c_str(), "rb");
+  // A named pipe or device where a file was expected is refused at once.
+  FILE* f = OpenRegularFile(p, nullptr);
   if (!f) return false;
   struct stat st;
   uint64_t size = fstat(fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
