@@ -58,7 +58,9 @@ void ApplyBitmapDrop(Collection* collection, Sequence* sequence, const BitmapDDD
   cell.bitmapIndex = index;
   if (item.sourceCell) {
     const FrameCell& from = *item.sourceCell;
-    cell.flags = from.flags;
+    // Flag 0x20 says where the cell keeps its values (its own fields or a
+    // high-resolution alternative): it stays the target's.
+    cell.flags = (from.flags & ~0x20u) | (cell.flags & 0x20u);
     cell.regX = from.regX;
     cell.regY = from.regY;
     cell.keyX = from.keyX;

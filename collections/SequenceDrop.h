@@ -38,7 +38,8 @@ bool GridDropTargets(const Collection* collection, const Sequence& sequence, con
                      int column, int row, std::vector<SequenceGridCell>* out);
 
 // Puts the item's bitmap into (column, row) (already accepted), copying the
-// source cell's flags and points or the source shadow's flags and offset.
+// source cell's flags (but for the target's own 0x20) and points, or the
+// source shadow's flags and offset.
 void ApplyBitmapDrop(Collection* collection, Sequence* sequence, const BitmapDDData& item, int column, int row);
 
 // The whole drop on item index of the grid: phase 1 checks only, phase 0

@@ -109,6 +109,8 @@ int X256Edit::onKey(Event* event) {
 void X256Edit::toggleHighResFrames() {
   highResShown_ = !highResShown_;
   collection_->useHighResFrames(highResShown_ != 0);
+  // The sequence editors name each cell's bitmap: the names change too.
+  sequenceBrowser_->refreshOpenEditors();
   RequestFullRedraw();
 }
 

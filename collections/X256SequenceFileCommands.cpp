@@ -36,6 +36,26 @@ void AssignCellBitmaps(const Collection& collection, Sequence* sequence, const s
   }
 }
 
+// What an import changes before it can still fail: bitmaps appended to the
+// collection and its colour table (merged or replaced). A refused import
+// puts both back, so that it leaves the collection as it found it.
+class ImportRollback {
+ public:
+  explicit ImportRollback(Collection* collection)
+      : collection_(collection), bitmapCount_(collection->bitmapCount()), table_(collection->colorTable()) {}
+  void undo() {
+    // The bitmaps made since are at the end and no cell shows them yet.
+    while (collection_->bitmapCount() > bitmapCount_)
+      collection_->deleteBitmap(collection_->bitmap(collection_->bitmapCount() - 1));
+    collection_->setColorTable(table_.bytes(), ColorTable::kEntries);
+  }
+
+ private:
+  Collection* collection_;
+  uint32_t bitmapCount_;
+  ColorTable table_;
+};
+
 }  // namespace
 
 void X256SequenceEdit::onContextClick(Point screen) {
@@ -92,13 +112,14 @@ void X256SequenceEdit::importBitmaps(bool viewsThenFrames) {
     return;
   }
   if (!files.loadAll(&DiskFile::loadPalettedImage)) return;
-  // Every bitmap is added before any cell changes: a failure part-way keeps
-  // the bitmaps made so far in the collection and the cells as they were.
+  // Every bitmap is added before any cell changes: a failure part-way takes
+  // back the bitmaps made so far and the colour table they merged.
+  ImportRollback rollback(collection_);
   std::vector<Bitmap*> made;
   for (uint32_t k = 0; k < files.length; ++k) {
     Bitmap* b = AddBitmapFromImageFile(collection_, &files[k], nullptr);
     if (b == nullptr) {
-      if (!made.empty()) bitmapsAdded.emit();
+      rollback.undo();
       return;
     }
     made.push_back(b);
@@ -113,12 +134,16 @@ bool X256SequenceEdit::importPlate() {
   file.path = SafeFileName(FormatString("%s plate", sequence_->name));
   if (!ChooseFileToOpenUnprobed("Import Plate", &file, kFileKindImage, nullptr)) return false;
   if (!file.loadPalettedImage()) return false;
+  ImportRollback rollback(collection_);
   std::vector<Bitmap*> made;
-  if (!AddBitmapsFromPlate(collection_, &file, &made)) return false;
+  if (!AddBitmapsFromPlate(collection_, &file, &made)) {
+    rollback.undo();
+    return false;
+  }
   if (made.size() != order.size()) {
+    // A refused plate leaves no unassigned bitmaps or merged colours behind.
+    rollback.undo();
     ShowErrorBox("Invalid number of images in plate. It must contain exactly %zu images.", order.size());
-    // The plate's bitmaps stay in the collection, unassigned.
-    bitmapsAdded.emit();
     return false;
   }
   AssignCellBitmaps(*collection_, sequence_, order, made);

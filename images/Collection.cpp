@@ -241,10 +241,15 @@ void Collection::markUsedBitmaps() {
 }
 
 void Collection::useHighResFrames(bool on) {
+  // Already showing that side: the cells hold it, with any edits.
+  if (on == highResShown_) return;
   for (auto& s : sequences_) {
     for (SequenceFrame& f : s->frameList) {
       for (FrameCell& c : f.cells) {
         if (!(c.flags & 0x20)) continue;
+        // The side being hidden keeps what the cell shows now, so that
+        // edits made while it was shown are not undone by the switch.
+        storeShownValues(&c, highResShown_);
         if (on) {
           c.bitmapIndex = c.highResBitmapIndex;
           c.regX = c.highResRegX;
@@ -261,6 +266,19 @@ void Collection::useHighResFrames(bool on) {
     }
   }
   highResShown_ = on;
+}
+
+void Collection::storeShownValues(FrameCell* cell, bool intoHighRes) const {
+  const int16_t index = static_cast<int16_t>(cell->bitmap ? indexOfBitmap(cell->bitmap) : -1);
+  if (intoHighRes) {
+    cell->highResBitmapIndex = index;
+    cell->highResRegX = cell->regX;
+    cell->highResRegY = cell->regY;
+  } else {
+    cell->savedBitmapIndex = index;
+    cell->savedRegX = cell->regX;
+    cell->savedRegY = cell->regY;
+  }
 }
 
 Bitmap* Collection::ownBitmapOf(const FrameCell& cell) const {

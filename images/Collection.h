@@ -129,7 +129,10 @@ class Collection {
   // used = 1 for every bitmap a cell or frame shadow shows, else 0.
   void markUsedBitmaps();
   // Shows the high-resolution alternative of every cell with flag 0x20 (on)
-  // or the cell's own bitmap and point (off).
+  // or the cell's own bitmap and point (off). Whatever a cell shows belongs
+  // to the side shown: edits made while the alternatives are shown go to
+  // the high-resolution fields, edits made while they are hidden to the
+  // cell's own; switching keeps them, and so does writing.
   void useHighResFrames(bool on);
   bool highResFramesShown() const { return highResShown_; }
   // Moves the points of cells showing bitmap after a canvas change (crop:
@@ -197,6 +200,9 @@ class Collection {
   // Applies map to every cell's saved and high-res bitmap indices.
   template <class Map>
   void remapStoredIndices(Map map);
+  // Copies the shown bitmap (by its index) and point of a flag-0x20 cell
+  // into its high-resolution fields or its own saved ones.
+  void storeShownValues(FrameCell* cell, bool intoHighRes) const;
   CollectionError readBitmaps(const uint8_t* body, size_t size, uint64_t base,
                               const std::vector<BitmapEntry>& entries, uint32_t tagFlags, uint32_t headerFlags);
 

@@ -52,11 +52,15 @@ uint32_t AppendRecords(std::vector<uint8_t>* out, const T* records, size_t count
   return static_cast<uint32_t>(count * sizeof(T));
 }
 
-// The cell as the file keeps it: the cell's own values while the high-res
-// alternative is shown.
+// The cell as the file keeps it. While the high-res alternative is shown,
+// the cell shows (and edits change) the alternative: the file's own fields
+// take the saved values and the high-res fields what is shown.
 FrameCellRecord CellRecordOf(const FrameCell& cell, bool highResShown) {
   FrameCellRecord r = cell;
   if (highResShown && (cell.flags & 0x20)) {
+    r.highResBitmapIndex = cell.bitmapIndex;
+    r.highResRegX = cell.regX;
+    r.highResRegY = cell.regY;
     r.bitmapIndex = cell.savedBitmapIndex;
     r.regX = cell.savedRegX;
     r.regY = cell.savedRegY;
@@ -166,6 +170,8 @@ CollectionError Collection::readBody(const uint8_t* body, size_t size, const cha
       if (e != CollectionError::kNone) return e;
     }
 
+    // The cells read hold their own values: nothing high-res is shown.
+    highResShown_ = false;
     uint64_t cellBudget = kMaxCellsRead, frameBudget = kMaxFramesRead;
     for (const SequenceEntry& entry : sequenceEntries) {
       Sequence* s = addSequence(entry.name);

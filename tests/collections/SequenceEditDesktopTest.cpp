@@ -277,4 +277,110 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   EXPECT_EQ(regAfter[0].y - keyAfter[0].y, moved.regY - moved.keyY);
 }
 
+// The editor shows a collection's high-resolution alternatives after it is
+// opened; every edit made to them then must be what the saved file holds.
+class HighResDesktop : public SequenceDesktop {
+ protected:
+  const char* shotFolder() const override { return "highres_desktop"; }
+  // The body once the program has replaced the original (the save renames a
+  // finished file over it), within a generous deadline.
+  Bytes savedBodyOtherThan(const Bytes& original) {
+    for (int i = 0; i < 300; ++i, Sleep(100)) {
+      const Bytes body = savedBody();
+      if (!body.empty() && body != original) return body;
+    }
+    return Bytes();
+  }
+};
+
+// "Walk" (3 frames, 1 view) of the high-res fixture: every cell has an
+// alternative, shown when the collection opens. The sequence import fills
+// all three; then frame 0 is emptied with Delete, bitmap 1 is dropped on
+// frame 1 and frame 2's point is moved with Shift+Right in its frame editor.
+TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
+  const Bytes original = x256fixture::CollectionBody(0x0A, true);
+  writeCollection(original, 0x0A);
+  // Three images in colours of the collection's table (entry i is
+  // (i, 255 - i, i / 2)), so the import asks nothing: palette entries 0 and
+  // 1 (transparent in a collection) are the first two pixels and the
+  // margin, entry 2 the rectangle inside.
+  for (const char* name : {"f1:60,195,30", "f2:80,175,40", "f3:100,155,50"}) {
+    const std::string n(name);
+    ASSERT_EQ(Shell("convert -size 24x16 xc:'rgb(1,254,0)' -fill 'rgb(0,255,0)' -draw 'point 0,0' -fill 'rgb(" +
+                    n.substr(3) + ")' -draw 'rectangle 2,2 21,13' 'PNG8:" + dir + "/out/" + n.substr(0, 2) + ".png'"),
+              0);
+  }
+  start();
+  click(600, 500);
+  doubleClick(540, 194);
+  doubleClick(560, 210);
+  Sleep(1000);
+  click(kTabX[2], kTabY + kMenuBar);
+  shot("sequences");
+  doubleClick(kRowX, SequenceRow(0));
+  Sleep(800);
+  drag(511, 96, 511 + kEditorShift, 96);
+  shot("walk-high-res");
+  // Sequence import, views then frames: f1, f2, f3 into frames 0, 1, 2.
+  answer(dir + "/out/f1.png\t" + dir + "/out/f2.png\t" + dir + "/out/f3.png");
+  menu(CellX(0), CellY(0), 0, 0);
+  shot("imported");
+  // Frame 0's bitmap deleted.
+  click(CellX(0), CellY(0));
+  key("Delete");
+  shot("deleted");
+  // "walk a" dragged from the Bitmaps page (grid view) onto frame 1.
+  click(kTabX[0], kTabY + kMenuBar);
+  click(609, 157);
+  click(BitmapX(1), kBitmapY);
+  drag(BitmapX(1), kBitmapY, CellX(0), CellY(1));
+  shot("dropped");
+  // Frame 2's bitmap one pixel right of its registration point. The first
+  // click brings the sequence editor forward.
+  click(CellX(0), CellY(2));
+  doubleClick(CellX(0), CellY(2));
+  Sleep(800);
+  shot("frame-editor");
+  xdo("keydown shift");
+  xdo("key Right");
+  xdo("keyup shift");
+  shot("frame-editor-moved");
+  key("ctrl+w");
+  click(300, 107);
+  key("ctrl+s");
+  const Bytes body = savedBodyOtherThan(original);
+  shot("saved");
+  ASSERT_TRUE(running());
+  ASSERT_FALSE(body.empty()) << "Ctrl+S wrote the collection";
+  // Ctrl+T in the collection editor: the cells' own bitmaps, untouched.
+  key("ctrl+t");
+  shot("own-cells");
+
+  Collection c;
+  ASSERT_EQ(c.readBody(body.data(), body.size(), "Knight", 0x0A, true), CollectionError::kNone);
+  ASSERT_EQ(c.bitmapCount(), 9u);
+  EXPECT_STREQ(c.bitmap(6)->name, "f1");
+  EXPECT_STREQ(c.bitmap(8)->name, "f3");
+  Sequence* walk = c.sequence(0);
+  ASSERT_EQ(walk->frameCount(), 3u);
+  struct Expected {
+    int high, highRegX, highRegY;
+  };
+  // Own fields untouched: bitmaps 1, 2, 4 at (-3 - f, 20 + f).
+  const Expected expected[3] = {{-1, 100, 200}, {1, 101, 201}, {8, 101, 202}};
+  const int own[3] = {1, 2, 4};
+  for (uint32_t f = 0; f < 3; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const FrameCell& cell = walk->cell(f, 0);
+    EXPECT_EQ(cell.flags & 0x20, 0x20u);
+    EXPECT_EQ(cell.bitmap, c.bitmap(static_cast<uint32_t>(own[f])));
+    EXPECT_EQ(cell.regX, -3 - static_cast<int>(f));
+    EXPECT_EQ(cell.regY, 20 + static_cast<int>(f));
+    EXPECT_EQ(cell.highResBitmapIndex, expected[f].high);
+    EXPECT_EQ(cell.highResRegX, expected[f].highRegX);
+    EXPECT_EQ(cell.highResRegY, expected[f].highRegY);
+    EXPECT_EQ(cell.highResScale, x256fixture::kHighResScale);
+  }
+}
+
 }  // namespace

@@ -98,6 +98,28 @@ TEST(SequenceDrop, ReleaseCopiesTheSourceCellAndLeavesItsBitmap) {
   EXPECT_EQ(source.bitmap, b);
 }
 
+// Flag 0x20 says where a cell keeps its values (its own fields or its
+// high-resolution alternative's): a cell dragged onto another leaves it.
+TEST(SequenceDrop, ACopiedCellLeavesTheHighResolutionFlagAsItWas) {
+  Collection c;
+  Bitmap* b = AddBitmap(&c, "b", 4, 4);
+  Sequence* s = c.addSequence("walk");
+  s->setDimensions(3, 1);
+  struct Case {
+    uint32_t source, target, after;
+  };
+  const Case cases[] = {{0x21, 0x0, 0x1}, {0x2, 0x20, 0x22}, {0x30, 0x20, 0x30}};
+  for (const Case& k : cases) {
+    FrameCell& source = s->cell(0, 0);
+    source.bitmap = b;
+    source.flags = k.source;
+    s->cell(0, 1).flags = k.target;
+    BitmapDDData item(kDragColorBitmap, &c, b, &source, nullptr);
+    ASSERT_TRUE(DropOnSequenceGrid(&c, s, &item, 0, 2));
+    EXPECT_EQ(s->cell(0, 1).flags, k.after) << std::hex << k.source << " onto " << k.target;
+  }
+}
+
 TEST(SequenceDrop, AGridOfNoViewsHasOnlyTheShadowColumn) {
   Collection c;
   Bitmap* shadow = AddBitmap(&c, "shadow", 4, 4, 0x80);

@@ -28,6 +28,8 @@
 #include "collections/X256SequenceEdit.h"
 #include "collections/X256SequenceFrameEdit.h"
 #include "collections/X256SequenceFrameView.h"
+#include "collections/FrameViewGeometry.h"
+#include "images/BitmapDDData.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/TextBox.h"
 #include "images/Collection.h"
@@ -542,7 +544,7 @@ TEST_F(X256EditTest, SequenceImportsCheckTheirFilesAndPlatesRoundTrip) {
   script({game + "plate2.png\tfilter=1"});
   ASSERT_TRUE(e->exportPlate(false));
   EXPECT_EQ(readFile(game + "plate.png"), readFile(game + "plate2.png"));
-  // A plate of the wrong count: the message, the bitmaps added, no cell changed.
+  // A plate of the wrong count: the message; no bitmap added, no cell changed.
   s->cell(0, 1).bitmap = second;
   Bitmap* before = s->cellBitmap(0, 0);
   s->setDimensions(3, 1);
@@ -551,6 +553,7 @@ TEST_F(X256EditTest, SequenceImportsCheckTheirFilesAndPlatesRoundTrip) {
   answers.push_back({0});
   EXPECT_FALSE(e->importPlate());
   EXPECT_EQ(boxes.back(), "Error|Invalid number of images in plate. It must contain exactly 3 images.|OK");
+  EXPECT_EQ(c->bitmapCount(), 17u);
   EXPECT_EQ(s->cellBitmap(0, 0), before);
   // Export of files: one per cell with a bitmap, named by frame and view.
   s->cell(0, 2).bitmap = nullptr;
@@ -600,4 +603,174 @@ TEST_F(X256EditTest, TheFrameEditorStepsWrapsAndMoves) {
   EXPECT_FALSE(f->frameView()->isEnabled());
   f->toggleAnimation();
   EXPECT_TRUE(f->frameView()->isEnabled());
+}
+
+namespace {
+
+// What the saved file holds for one cell: its own fields and its
+// high-resolution ones.
+struct SavedCell {
+  int bitmap, regX, regY;
+  int highBitmap, highRegX, highRegY;
+  uint32_t flags;
+};
+
+SavedCell SavedCellOf(const fixture::Bytes& file, uint32_t frame) {
+  Collection back;
+  EXPECT_GT(file.size(), 64u);
+  const CollectionError e = back.readBody(file.data() + 64, file.size() - 64, "Knight", 0x0A, true);
+  EXPECT_EQ(e, CollectionError::kNone);
+  if (e != CollectionError::kNone || back.sequenceCount() == 0) return {};
+  const FrameCell& c = back.sequence(0)->cell(frame, 0);
+  return {c.bitmap ? back.indexOfBitmap(c.bitmap) : -1, c.regX, c.regY, c.highResBitmapIndex, c.highResRegX,
+          c.highResRegY, c.flags};
+}
+
+}  // namespace
+
+// Walk's frame 1 in the high-res fixture: its own bitmap 2 at (-4, 21), its
+// alternative bitmap 0 at (101, 201).
+TEST_F(X256EditTest, EditsOfHighResolutionCellsAreSavedOnTheSideShown) {
+  ASSERT_EQ(std::system(("cd '" + game + "' && for i in 1 2 3; do convert -size 3x2 xc:\"rgb($((40*i)),$((255-40*i)),$((20*i)))\" "
+                         "PNG8:f$i.png; done").c_str()),
+            0);
+  enum Path { kDelete, kMovePoint, kDrop, kImport };
+  struct Case {
+    const char* what;
+    Path path;
+    bool shown;
+    int bitmap, regX, regY;  // the edited side afterwards
+  };
+  // Bitmap 7 is the second of the three imported files.
+  const Case cases[] = {
+      {"delete, alternatives shown", kDelete, true, -1, 101, 201},
+      {"delete, hidden", kDelete, false, -1, -4, 21},
+      {"point moved, alternatives shown", kMovePoint, true, 0, 100, 201},
+      {"point moved, hidden", kMovePoint, false, 2, -5, 21},
+      {"bitmap dropped, alternatives shown", kDrop, true, 1, 101, 201},
+      {"bitmap dropped, hidden", kDrop, false, 1, -4, 21},
+      {"sequence import, alternatives shown", kImport, true, 7, 101, 201},
+      {"sequence import, hidden", kImport, false, 7, -4, 21},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    X256Edit* editor = open(x256fixture::CollectionBody(0x0A, true), 0x0A);
+    ASSERT_NE(editor, nullptr);
+    Collection* c = editor->collection();
+    Sequence* walk = c->sequence(0);
+    X256SequenceEdit* e = editor->sequenceBrowser()->openSequenceEditorFor(walk);
+    const int columns = e->grid()->columnCount();
+    if (!k.shown) editor->toggleHighResFrames();
+    ASSERT_EQ(walk->cellBitmap(1, 0), c->bitmap(k.shown ? 0 : 2));
+    EXPECT_STREQ(e->grid()->item(1 * columns + 1)->label, k.shown ? "stand" : "walk b") << "the grid names it";
+    switch (k.path) {
+      case kDelete:
+        e->grid()->selectIndex(1 * columns + 1);
+        e->deleteSelected();
+        break;
+      case kMovePoint: {
+        editor->sequenceBrowser()->openFrameEditor(walk, 0, 1);
+        X256SequenceFrameEdit* f = editor->sequenceBrowser()->frameEditors()[0];
+        f->frameView()->moveBy(1, 0, kMoveBitmap);
+        f->emitChanged();
+        f->close();
+        break;
+      }
+      case kDrop: {
+        // From the Bitmaps page onto the cell, as the grid receives it.
+        BitmapDDData item(kDragColorBitmap, c, c->bitmap(1), nullptr, nullptr);
+        const Rect r = e->grid()->clientRect();
+        bool dropped = false;
+        for (int y = r.top; y < r.bottom && !dropped; y += 2)
+          for (int x = r.left; x < r.right && !dropped; x += 2)
+            if (e->grid()->itemAtPoint(Point{x, y}) == 1 * columns + 1)
+              dropped = e->grid()->onDragDrop(Point{x, y}, 0, &item) == 1;
+        ASSERT_TRUE(dropped);
+        break;
+      }
+      case kImport:
+        script({game + "f1.png\t" + game + "f2.png\t" + game + "f3.png"});
+        e->importBitmaps(true);
+        ASSERT_EQ(c->bitmapCount(), 9u);
+        EXPECT_STREQ(c->bitmap(7)->name, "f2");
+        break;
+    }
+    e->close();
+    flush();
+    ASSERT_TRUE(editor->isDirty());
+    pressCtrlS();
+    ASSERT_FALSE(editor->isDirty()) << "Ctrl+S saved";
+    // What is shown is left as it was by the save.
+    EXPECT_EQ(walk->cellBitmap(1, 0), k.bitmap < 0 ? nullptr : c->bitmap(static_cast<uint32_t>(k.bitmap)));
+    const SavedCell saved = SavedCellOf(readFile(path), 1);
+    const SavedCell own{2, -4, 21, 0, 101, 201, 0x20};
+    EXPECT_EQ(saved.flags & 0x20, 0x20u);
+    if (k.shown) {
+      EXPECT_EQ(saved.highBitmap, k.bitmap);
+      EXPECT_EQ(saved.highRegX, k.regX);
+      EXPECT_EQ(saved.highRegY, k.regY);
+      EXPECT_EQ(saved.bitmap, own.bitmap);
+      EXPECT_EQ(saved.regX, own.regX);
+      EXPECT_EQ(saved.regY, own.regY);
+    } else {
+      EXPECT_EQ(saved.bitmap, k.bitmap);
+      EXPECT_EQ(saved.regX, k.regX);
+      EXPECT_EQ(saved.regY, k.regY);
+      EXPECT_EQ(saved.highBitmap, own.highBitmap);
+      EXPECT_EQ(saved.highRegX, own.highRegX);
+      EXPECT_EQ(saved.highRegY, own.highRegY);
+    }
+    editor->close();
+    flush();
+  }
+}
+
+// A refused sequence import leaves the collection as it was: no bitmaps
+// left behind, the colour table as before, nothing to save.
+TEST_F(X256EditTest, ARefusedSequenceImportChangesNothing) {
+  const fixture::Bytes body = x256fixture::CollectionBody(0x0A);
+  X256Edit* editor = open(body, 0x0A);
+  ASSERT_NE(editor, nullptr);
+  Collection* c = editor->collection();
+  const ColorTable table = c->colorTable();
+  // f1 holds a colour of the table (entry 40); f2 256 colours it lacks, so
+  // it asks to replace the table; f3 a colour that neither table holds, so
+  // it asks again.
+  ASSERT_EQ(std::system(("cd '" + game + "' && convert -size 3x2 xc:'rgb(40,215,20)' PNG8:f1.png && "
+                         "convert -size 256x1 gradient:'rgb(0,0,7)-rgb(255,0,7)' PNG8:f2.png && "
+                         "convert -size 3x2 xc:'rgb(4,5,6)' PNG8:f3.png").c_str()),
+            0);
+  Sequence* walk = c->sequence(0);
+  X256SequenceEdit* e = editor->sequenceBrowser()->openSequenceEditorFor(walk);
+  // Part-way: f2 replaces the table, f3's question is cancelled.
+  script({game + "f1.png\t" + game + "f2.png\t" + game + "f3.png"});
+  answers.push_back({0});
+  answers.push_back({1});
+  e->importBitmaps(true);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].substr(0, 25), "Overwrite Palette?|The co");
+  EXPECT_EQ(boxes[1].substr(0, 25), "Overwrite Palette?|The co");
+  EXPECT_EQ(c->bitmapCount(), 6u);
+  EXPECT_EQ(std::memcmp(c->colorTable().bytes(), table.bytes(), ColorTable::kBytes), 0) << "the table as before";
+  EXPECT_STREQ(walk->cellBitmap(0, 0)->name, "walk a");
+  // A plate of Walk's three cells refused by the one-cell Stand.
+  script({game + "walk plate.png\tfilter=1"});
+  ASSERT_TRUE(e->exportPlate(false));
+  e->close();
+  X256SequenceEdit* stand = editor->sequenceBrowser()->openSequenceEditorFor(c->sequence(1));
+  script({game + "walk plate.png"});
+  answers.push_back({0});
+  EXPECT_FALSE(stand->importPlate());
+  EXPECT_EQ(boxes.back(), "Error|Invalid number of images in plate. It must contain exactly 1 images.|OK");
+  EXPECT_EQ(c->bitmapCount(), 6u);
+  EXPECT_STREQ(c->sequence(1)->cellBitmap(0, 0)->name, "stand");
+  stand->close();
+  flush();
+  EXPECT_FALSE(editor->isDirty());
+  EXPECT_EQ(editor->bitmapBrowser()->rows().size(), 5u);
+  // Saved now, the collection comes back byte for byte.
+  ASSERT_TRUE(editor->saveChanges());
+  const fixture::Bytes saved = readFile(path);
+  ASSERT_GT(saved.size(), 64u);
+  EXPECT_TRUE(fixture::Bytes(saved.begin() + 64, saved.end()) == body);
 }

@@ -14,6 +14,10 @@
 //   sequence "Walk"  3 frames, 1 view: bitmaps 1, 2, 4; frame 0's shadow is bitmap 5
 //   sequence "Stand" 1 frame, 1 view: bitmap 0
 //   hue changes "Team Red" and "Team Blue"
+//
+// With highRes, the cells of "Walk" have a high-resolution alternative
+// (flag 0x20): frames 0 and 2 bitmap 3, frame 1 bitmap 0, scale 5.0 and
+// point (100 + k, 200 + k) for the k-th cell of the file.
 #pragma once
 
 #include <cstdint>
@@ -76,8 +80,13 @@ inline void HueChangeBytes(ByteBuilder& b, const HueChange& h) {
   b.u8(h.mode).zeros(7);
 }
 
+// The high-res alternative of the k-th cell of the file in the high-res
+// variant of the fixture (cells 0-2 are Walk's frames), -1 for none.
+inline int HighResBitmapOfCell(int k) { return k > 2 ? -1 : (k == 1 ? 0 : 3); }
+constexpr int32_t kHighResScale = 0x50000;
+
 // The body of the tag and its collection flags.
-inline Bytes CollectionBody(uint32_t flags) {
+inline Bytes CollectionBody(uint32_t flags, bool highRes = false) {
   const std::vector<FixtureBitmap> bitmaps = Bitmaps();
   // Sequences: (name, cells as bitmap indices per frame, shadow bitmap of frame 0).
   struct Seq {
@@ -111,9 +120,17 @@ inline Bytes CollectionBody(uint32_t flags) {
   int cellCount = 0;
   for (const Seq& s : sequences) {
     for (int bitmap : s.cells) {
-      const uint32_t cellFlags = (bitmaps[static_cast<size_t>(bitmap)].flags & 0x10) ? 0x4 : 0;
+      const int high = highRes ? HighResBitmapOfCell(cellCount) : -1;
+      const uint32_t cellFlags = ((bitmaps[static_cast<size_t>(bitmap)].flags & 0x10) ? 0x4 : 0) | (high >= 0 ? 0x20 : 0);
       cells.u32(cellFlags).zeros(8).u16(static_cast<uint16_t>(-3 - cellCount)).u16(static_cast<uint16_t>(20 + cellCount));
-      cells.zeros(8).u16(0).u16(0).u16(static_cast<uint16_t>(bitmap)).u16(0).u32(0).u16(0).u16(0).zeros(24);
+      cells.zeros(8).u16(0).u16(0).u16(static_cast<uint16_t>(bitmap));
+      if (high >= 0) {
+        cells.u16(static_cast<uint16_t>(high)).u32(kHighResScale).u16(static_cast<uint16_t>(100 + cellCount));
+        cells.u16(static_cast<uint16_t>(200 + cellCount));
+      } else {
+        cells.u16(0).u32(0).u16(0).u16(0);
+      }
+      cells.zeros(24);
       ++cellCount;
     }
   }

@@ -457,9 +457,8 @@ TEST(CollectionBody, SavesTheCellsOwnValuesWhileHighResolutionCellsAreShown) {
   FrameCell& cell = s->cell(0, 0);
   cell.flags = 0x20;
   cell.bitmap = low;
-  cell.savedBitmapIndex = 0;
-  cell.savedRegX = 5;
-  cell.savedRegY = 6;
+  cell.regX = 5;
+  cell.regY = 6;
   cell.highResBitmapIndex = 1;
   cell.highResRegX = 50;
   cell.highResRegY = 60;

@@ -223,11 +223,11 @@ TEST(Collection, HighResolutionCellsSwitchBackAndForth) {
   AddPlain(&c, "high");
   Sequence* s = c.addSequence("s");
   FrameCell& cell = s->cell(0, 0);
+  // Hidden, the cell shows its own values.
   cell.flags = 0x20;
   cell.bitmap = c.bitmap(0);
-  cell.savedBitmapIndex = 0;
-  cell.savedRegX = 3;
-  cell.savedRegY = 4;
+  cell.regX = 3;
+  cell.regY = 4;
   cell.highResBitmapIndex = 1;
   cell.highResRegX = 30;
   cell.highResRegY = 40;
@@ -241,6 +241,38 @@ TEST(Collection, HighResolutionCellsSwitchBackAndForth) {
   EXPECT_EQ(cell.bitmap, c.bitmap(0));
   EXPECT_EQ(cell.regY, 4);
   EXPECT_EQ(cell.currentScale, 0xA0000);
+}
+
+// An edit belongs to the side shown when it was made: switching back and
+// forth keeps it there and leaves the other side as it was.
+TEST(Collection, EditsStayWithTheSideThatShowedThem) {
+  for (const bool editShown : {true, false}) {
+    SCOPED_TRACE(editShown ? "edited while shown" : "edited while hidden");
+    Collection c;
+    AddPlain(&c, "own");
+    AddPlain(&c, "high");
+    AddPlain(&c, "new");
+    Sequence* s = c.addSequence("s");
+    FrameCell& cell = s->cell(0, 0);
+    cell.flags = 0x20;
+    cell.bitmap = c.bitmap(0);
+    cell.regX = 3;
+    cell.regY = 4;
+    cell.highResBitmapIndex = 1;
+    cell.highResRegX = 30;
+    cell.highResRegY = 40;
+    cell.highResScale = 0x20000;
+    c.useHighResFrames(editShown);
+    cell.bitmap = c.bitmap(2);
+    cell.regX = 7;
+    c.useHighResFrames(!editShown);
+    EXPECT_EQ(cell.bitmap, c.bitmap(editShown ? 0 : 1)) << "the other side as it was";
+    EXPECT_EQ(cell.regX, editShown ? 3 : 30);
+    c.useHighResFrames(editShown);
+    EXPECT_EQ(cell.bitmap, c.bitmap(2)) << "the edit is back";
+    EXPECT_EQ(cell.regX, 7);
+    EXPECT_EQ(cell.regY, editShown ? 40 : 4);
+  }
 }
 
 TEST(Collection, ShiftCellsShowingFollowsTheMirrorBits) {
