@@ -1,5 +1,6 @@
 #include "app/ArchivePopup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -12,9 +13,12 @@ namespace {
 
 constexpr uint32_t kPopupStyle = 0x402AF;
 constexpr int kContentWidth = 448;
-// Up to the fields' left edge (72): "Checksum:" needs all of it in the
-// program's font.
-constexpr int kLabelWidth = 68;
+// Labels are 64 wide at x 4 and the fields start 4 past them; a label wider
+// than 64 in the program's font ("Checksum:") widens the column and moves
+// the fields right, so that no label touches its field.
+constexpr int kLabelLeft = 4;
+constexpr int kLabelWidth = 64;
+constexpr int kLabelGap = 4;
 
 // A whole decimal int32 (optional '-'); false for empty or other text.
 bool ParseDecimal(const std::string& text, int32_t* out) {
@@ -28,9 +32,11 @@ bool ParseDecimal(const std::string& text, int32_t* out) {
   return true;
 }
 
+// A name that stays a file of the plugins folder: no folder separator, and
+// not one of the names of a folder itself ("my..addon" is a plain name).
 bool IsPlainFileName(const std::string& name) {
-  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-         name.find("..") == std::string::npos;
+  return name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
 }
 
 // The checksum box: hex digits with an optional "0x" (or "0X") prefix.
@@ -88,14 +94,17 @@ ArchivePopup::ArchivePopup(ArchiveBuildRequest* request, bool addOnMode) : reque
   TextBox** fields[6] = {&nameBox, &urlBox, &versionBox, &typeBox, &checksumBox, &helpBox};
   const int types[6] = {kTextStringField, kTextStringField, kTextIntegerField, kTextIntegerField,
                         kTextStringField, kTextSelectable};
+  int labelWidth = kLabelWidth;
+  for (const char* text : labels) labelWidth = std::max(labelWidth, textWidth(0, text));
+  const int fieldLeft = content.left + kLabelLeft + labelWidth + kLabelGap;
   for (int i = 0; i < 6; ++i) {
     const int y = content.top + 4 + i * (row + 4);
     TextBox* label = CreateLabel(this, labels[i]);
-    label->setBounds(content.left + 4, y, kLabelWidth, row);
+    label->setBounds(content.left + kLabelLeft, y, labelWidth, row);
     if (i == 2) versionLabel = label;
     TextBox* field = new TextBox(types[i], this);
     field->addFlags(kWinThinBorder | kWinDarkBackground);
-    field->setBounds(content.left + 72, y, (content.right - 76) - (content.left + 72), i == 5 ? 8 * row : row);
+    field->setBounds(fieldLeft, y, (content.right - 76) - fieldLeft, i == 5 ? 8 * row : row);
     *fields[i] = field;
   }
   nameBox->setMaxLength(31);

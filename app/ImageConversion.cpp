@@ -158,7 +158,9 @@ void RunImageConversion() {
   int fileFormat = kFileFormatPng;
   if (!ChooseFolder("Choose a folder", &source, &fileFormat, kFileKindImage, &options)) return;
   std::string destination;
-  if (!ChooseFolder("Choose a destination folder", &destination, nullptr, kFileKindImage, nullptr)) return;
+  if (!ChooseFolder("Choose a destination folder", &destination, nullptr, kFileKindImage, nullptr,
+                    kImageConversionDestinationKey))
+    return;
   ImageConversionOptions choice{};
   choice.fileFormat = uint32_t(fileFormat);
   choice.colorFormat = uint32_t(options.selectedValue(0));

@@ -9,6 +9,9 @@
 #include <string>
 
 constexpr const char* kImageConversionChannel = "Image Conversion";
+// The String preference of the last destination folder, kept apart from the
+// image folder chooser's own, which the source chooser starts in.
+constexpr const char* kImageConversionDestinationKey = "ImageConversionDestinationPath";
 
 // The choices of the conversion.
 struct ImageConversionOptions {

@@ -1,5 +1,7 @@
 #include "app/WindowView.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -21,12 +23,26 @@ WindowView::WindowView() : Window(kSpyStyle, nullptr) {
   list = new ListWindow(kSpyListStyle, kWinVisible | kWinEnabled, this);
   list->addColumn("Text", "%s", kColumnChars, sizeof(WindowRow::text), 256, 0, kSpyTextFlags);
   list->addColumn("Class", "%s", kColumnChars, sizeof(WindowRow::className), 192, 0, kSpyTextFlags);
-  list->addColumn("Address", "%s", kColumnChars, sizeof(WindowRow::address), 96, 0, kSpyTextFlags);
+  list->addColumn("Address", "%s", kColumnChars, sizeof(WindowRow::address), addressColumnWidth(), 0,
+                  kSpyTextFlags);
   setText(kTitle);
   list->fillParent();
 }
 
 WindowView::~WindowView() { freeRows(); }
+
+int WindowView::addressColumnWidth() const {
+  // Room for "0x" and every hex digit of this build's pointers at the widest
+  // digit, past the tree's 16 pixels of expander room, and a little air;
+  // never narrower than the 96 pixels that suit 32-bit addresses.
+  int digit = 0;
+  for (const char* d = "0123456789abcdef"; *d; ++d) {
+    const char one[2] = {*d, 0};
+    digit = std::max(digit, list->textWidth(0, one));
+  }
+  const int text = list->textWidth(0, "0x") + digit * 2 * static_cast<int>(sizeof(uintptr_t));
+  return std::max(96, 16 + text + 8);
+}
 
 void WindowView::freeRows() {
   for (WindowRow* row : rows) delete row;
@@ -80,6 +96,11 @@ WindowView* OpenWindowSpy() {
   if (!RestoreWindowPlacement(spy, WindowView::kPlacementKey, true)) {
     const Point at = NextCascadePosition();
     spy->setBounds(at.x, at.y, 512, 700);
+    // Wider where the columns need it (those of 64-bit addresses do), so
+    // that every column shows whole.
+    const ListColumn* last = spy->list->column(spy->list->columnCount() - 1);
+    const int missing = last->x + last->width - spy->list->clientWidth();
+    if (missing > 0) spy->setBounds(at.x, at.y, 512 + missing, 700);
   }
   spy->refresh();
   spy->bringToFront();

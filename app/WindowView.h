@@ -39,6 +39,8 @@ class WindowView : public Window {
  private:
   void addRows(Window* window, ListItem* parent);
   void freeRows();
+  // Wide enough for the address of any window in this build.
+  int addressColumnWidth() const;
 };
 
 // Raises the open spy, or opens a new one filled with the current tree.

@@ -201,11 +201,6 @@ void ScanSequenceFolder(CollectionSource& source, const std::string& channel, co
                  static_cast<int>(alphas.size()), seqName, static_cast<int>(count));
     return;
   }
-  if (count == 0) {
-    LogToChannel(kLogWarning, ch, "ERROR: the sequence folder '%s' holds no bitmaps.\n", folderText);
-    return;
-  }
-
   uint32_t views = named ? static_cast<uint32_t>(nameViews) : settings.views;
   uint32_t frames = named ? static_cast<uint32_t>(nameFrames) : settings.frames;
   if (views != 0) {
@@ -224,7 +219,7 @@ void ScanSequenceFolder(CollectionSource& source, const std::string& channel, co
       return;
     }
     views = count / frames;
-  } else if (count % 8 == 0) {
+  } else if (count != 0 && count % 8 == 0) {
     views = 8;
     frames = count / 8;
     LogToChannel(kLogInfo, ch, "INFO: Sequence dimensions not specified for '%s'; Assuming the default of 8 views.\n",
@@ -234,6 +229,12 @@ void ScanSequenceFolder(CollectionSource& source, const std::string& channel, co
                  "ERROR: the sequence folder '%s' had invalid dimensions, no dimensions in script.txt and no "
                  "dimensions in the name.\n",
                  folderText);
+    return;
+  }
+  // No images with dimensions given passes the tests above; a sequence of
+  // no frames or no views is not made.
+  if (count == 0) {
+    LogToChannel(kLogWarning, ch, "ERROR: the sequence folder '%s' holds no bitmaps.\n", folderText);
     return;
   }
   sequence.views = views;

@@ -1,5 +1,7 @@
 // Cropping a bitmap to its visible pixels and enlarging its canvas; the
-// cells showing it move with the pixels.
+// cells and frame shadows showing it move with the pixels.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -38,8 +40,27 @@ int Collection::cropBitmap(Bitmap* bitmap) {
                 &pairs[(static_cast<size_t>(y + top) * width + left) * 2], static_cast<size_t>(newWidth) * 2);
   }
   shiftCellsShowing(bitmap, top, width - right - 1, height - bottom - 1, left);
+  shiftShadowsShowing(bitmap, left, top);
   bitmap->encodeIndexAlpha(cropped.data(), newWidth, newHeight);
   return width * height - newWidth * newHeight;
+}
+
+void Collection::shiftShadowsShowing(const Bitmap* bitmap, int left, int top) {
+  // A shadow's origin is 16.16 in shadow pixels, measured from the bitmap's
+  // first column and row: the drawn left edge (or, mirrored, the right edge)
+  // belongs to that column. Losing columns there moves it by as many pixels
+  // whichever way the shadow is mirrored.
+  auto moved = [](int32_t origin, int pixels) {
+    const int64_t value = int64_t{origin} - int64_t{pixels} * 65536;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  };
+  for (auto& s : sequences_) {
+    for (SequenceFrame& f : s->frameList) {
+      if (f.shadow.bitmap != bitmap) continue;
+      f.shadow.x = moved(f.shadow.x, left);
+      f.shadow.y = moved(f.shadow.y, top);
+    }
+  }
 }
 
 void Collection::uncropBitmap(Bitmap* bitmap, int newWidth, int newHeight) {

@@ -50,12 +50,8 @@ ImageError ReadBmpHeader(ImageStream& stream, Image* image, BmpRows* rows) {
 
   int64_t magnitude = height < 0 ? -static_cast<int64_t>(height) : height;
   if (width <= 0 || height == 0) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(static_cast<uint32_t>(width), static_cast<uint64_t>(magnitude))) {
-    // The refused size stays in the record for the message.
-    image->width = static_cast<uint32_t>(width);
-    image->height = static_cast<uint32_t>(magnitude);
-    return ImageError::TooLarge;
-  }
+  if (!ImageFileSizeAllowed(static_cast<uint32_t>(width), static_cast<uint64_t>(magnitude)))
+    return TooLargeImage(image, static_cast<uint32_t>(width), static_cast<uint32_t>(magnitude));
   if (planes != 1) return ImageError::BadPlanes;
   if (compression != 0) return ImageError::UnsupportedCompression;
   if (bits != 8 && bits != 24 && bits != 32) return ImageError::UnsupportedDepth;

@@ -180,6 +180,10 @@ class Collection {
   // remove (also for raw bitmaps of power-of-two sides), -1 when no pixel
   // is visible.
   int cropBitmap(Bitmap* bitmap);
+  // Moves the frame shadows using bitmap by the columns and rows it lost at
+  // its left and top, so that each is drawn where it was (the origin counts
+  // from the bitmap's first column and row whatever the mirror bits).
+  void shiftShadowsShowing(const Bitmap* bitmap, int left, int top);
   // Centres a format-2 bitmap on a larger transparent canvas and moves the
   // cells showing it so they show the same pixels at the same place.
   void uncropBitmap(Bitmap* bitmap, int newWidth, int newHeight);

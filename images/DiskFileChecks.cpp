@@ -10,15 +10,23 @@ namespace {
 
 int LoadAs(DiskFile* file, PixelFormat wanted, const char* wrongFormatText) {
   const std::string name = GetFileName(file->path.c_str(), false);
-  if (!file->probe() || file->kind != kFileKindImage) {
-    if (file->lastError == ImageError::TooLarge)
-      ShowErrorBox("'%s': %s", name.c_str(), file->errorText().c_str());
-    else
-      ShowErrorBox("'%s': The file is not of the right format.", name.c_str());
+  const bool probed = file->probe() != 0;
+  // An image of a known format that is too large is named as such, with the
+  // size its header gives.
+  if (!probed && file->lastError == ImageError::TooLarge) {
+    ShowErrorBox("'%s': %s", name.c_str(), file->errorText().c_str());
+    return 0;
+  }
+  if (!probed || file->kind != kFileKindImage) {
+    ShowErrorBox("'%s': The file is not of the right format.", name.c_str());
     return 0;
   }
   if (!file->loadImage()) {
-    ShowErrorBox("'%s': An error occurred while reading the image data.", name.c_str());
+    if (file->lastError == ImageError::TooLarge)
+      ShowErrorBox("'%s': The image is too large (%u x %u pixels).", name.c_str(), file->image.width,
+                   file->image.height);
+    else
+      ShowErrorBox("'%s': An error occurred while reading the image data.", name.c_str());
     return 0;
   }
   if (file->image.format != wanted) {

@@ -211,10 +211,12 @@ void BuildTargetFormatGroup(const FileKindEntry* entry, uint32_t index, OptionGr
   }
 }
 
-bool ChooseFolder(const char* title, std::string* path, int* formatOut, int kind, OptionGroupList* options) {
+bool ChooseFolder(const char* title, std::string* path, int* formatOut, int kind, OptionGroupList* options,
+                  const char* folderKey) {
   FileKindEntry* entry = GetFileKindEntry(kind);
   if (!entry || !path) return false;
-  ApplyRememberedFolder(*path, entry->lastFolderPathKey);
+  if (!folderKey) folderKey = entry->lastFolderPathKey;
+  ApplyRememberedFolder(*path, folderKey);
   const FileFilterArray& filters = entry->filters;
   uint32_t index = static_cast<uint32_t>(RememberedIndex(entry->lastFolderFormatKey));
   index = filters.length ? index % filters.length : 0;
@@ -234,7 +236,7 @@ bool ChooseFolder(const char* title, std::string* path, int* formatOut, int kind
   bool confirmed = OsChooseFolder(title ? title : entry->chooseFolderTitle, &chosen, groups) == DialogResult::kOk;
   if (confirmed) {
     *path = chosen;
-    RememberFolder(*path, entry->lastFolderPathKey);
+    RememberFolder(*path, folderKey);
   }
   if (formatOut) {
     if (confirmed) RememberIndex(entry->lastFolderFormatKey, shown[0].selectedIndex);

@@ -40,7 +40,10 @@ FileKindEntry* GetFileKindEntry(int kind);
 // of the kind) is shown first, and *formatOut receives the FileFormat of its
 // selected choice, whether or not the dialog was confirmed; the caller's
 // options come back as they were given, read-back selections included.
-bool ChooseFolder(const char* title, std::string* path, int* formatOut, int kind, OptionGroupList* options);
+// folderKey, when given, remembers the folder under that String preference
+// instead of the kind's (for a chooser whose folders are of another use).
+bool ChooseFolder(const char* title, std::string* path, int* formatOut, int kind, OptionGroupList* options,
+                  const char* folderKey = nullptr);
 
 // The "Target Format:" group of ChooseFolder: one choice per filter of the
 // row, "description (pattern)" valued by the pattern's FileFormat, with index

@@ -1,5 +1,7 @@
 #include "images/ImageError.h"
 
+#include "images/Image.h"
+
 const char* ImageErrorText(ImageError error) {
   switch (error) {
     case ImageError::None: return "No error.";
@@ -26,4 +28,12 @@ const char* ImageErrorText(ImageError error) {
     case ImageError::Overexpanded: return "The image is larger than the file's compressed data can hold.";
   }
   return "Unknown error.";
+}
+
+ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height) {
+  if (image) {
+    image->width = width;
+    image->height = height;
+  }
+  return ImageError::TooLarge;
 }

@@ -31,3 +31,8 @@ enum class ImageError : uint32_t {
 
 // A sentence describing the error.
 const char* ImageErrorText(ImageError error);
+
+class Image;
+// TooLarge, with the size the file declares left in the image's width and
+// height, so that the refusal can name it (the pixels stay as they were).
+ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height);

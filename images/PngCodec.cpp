@@ -62,12 +62,7 @@ ImageError ReadPngBody(png_structp png, png_infop info, PngIo* io, Image* image,
     default: return ImageError::UnsupportedColorType;
   }
   if (width == 0 || height == 0) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(width, height)) {
-    // The refused size stays in the record for the message.
-    image->width = width;
-    image->height = height;
-    return ImageError::TooLarge;
-  }
+  if (!ImageFileSizeAllowed(width, height)) return TooLargeImage(image, width, height);
   if (format == kFormatColorIndex && image->palette == nullptr) {
     png_colorp colors = nullptr;
     int count = 0;

@@ -97,12 +97,7 @@ ImageError ReadOpen(TIFF* tif, ImageStream& stream, Image* image, bool withPixel
   if (samples > 1 && planar != PLANARCONFIG_CONTIG) return ImageError::UnsupportedLayout;
   if (TIFFIsTiled(tif)) return ImageError::UnsupportedLayout;
   if (width == 0 || length == 0) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(width, length)) {
-    // The refused size stays in the record for the message.
-    image->width = width;
-    image->height = length;
-    return ImageError::TooLarge;
-  }
+  if (!ImageFileSizeAllowed(width, length)) return TooLargeImage(image, width, length);
   if (format == kFormatColorIndex && image->palette == nullptr) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)) return ImageError::MissingColorMap;

@@ -94,6 +94,11 @@ TEST(ArchiveFields, InvalidFieldsAreListedInOrder) {
       {"empty name and url", {"", "", "1", "1", "0"}, " name url"},
       {"name with a folder", {"../evil.vdat", "u", "1", "1", "0"}, " name"},
       {"name with a slash", {"sub/x.vdat", "u", "1", "1", "0"}, " name"},
+      {"name with a backslash", {"sub\\x.vdat", "u", "1", "1", "0"}, " name"},
+      {"name of this folder", {".", "u", "1", "1", "0"}, " name"},
+      {"name of the folder above", {"..", "u", "1", "1", "0"}, " name"},
+      {"two dots inside a name", {"my..addon", "u", "1", "1", "0"}, ""},
+      {"two dots around a name", {"..addon..", "u", "1", "1", "0"}, ""},
       {"everything", {"", "", "x", "x", "x"}, " name url type version checksum"},
   };
   for (const FieldCase& c : cases) {
@@ -179,7 +184,8 @@ TEST_F(ArchiveBuilding, ThePopupShowsTheFieldsOfItsMode) {
     const Rect content = p->contentRect();
     EXPECT_GE(p->helpBox->rect().top, p->checksumBox->rect().bottom);
     EXPECT_LE(p->helpBox->rect().bottom, content.bottom);
-    EXPECT_EQ(p->nameBox->rect().left, content.left + 72);
+    EXPECT_GE(p->nameBox->rect().left, content.left + 72);
+    EXPECT_EQ(p->checksumBox->rect().left, p->nameBox->rect().left);
     EXPECT_EQ(p->nameBox->rect().right, content.right - 76);
     p->close();
   }

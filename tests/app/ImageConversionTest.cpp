@@ -19,6 +19,7 @@
 #include "app/ImageConversion.h"
 #include "core/FileTypes.h"
 #include "core/Log.h"
+#include "core/Prefs.h"
 #include "images/DiskFile.h"
 #include "images/PixelFormat.h"
 #include "platform/NativeDialogs.h"
@@ -282,6 +283,7 @@ TEST_F(ImageConversion, TheCommandTakesTheChoicesOfTheChooserAndAsksForAValidPal
   });
   fs::remove(src / "x.png.png");
   sourceBytes.erase((src / "x.png.png").string());
+  SetPrefString("LastImageFolderPath", "");
   RunImageConversion();
   SetMessageBoxAnswerHook(nullptr);
   unsetenv("VARN_DIALOGS");
@@ -298,6 +300,13 @@ TEST_F(ImageConversion, TheCommandTakesTheChoicesOfTheChooserAndAsksForAValidPal
         << "eight entries, two of them reserved";
   }
   ExpectSourcesUntouched();
+  // The next source chooser starts in this source, the next destination
+  // chooser in this destination.
+  std::string remembered;
+  ASSERT_TRUE(GetPrefString("LastImageFolderPath", &remembered));
+  EXPECT_EQ(remembered, src.string() + "/");
+  ASSERT_TRUE(GetPrefString(kImageConversionDestinationKey, &remembered));
+  EXPECT_EQ(remembered, dest.string() + "/");
 }
 
 }  // namespace

@@ -208,7 +208,14 @@ TEST_F(Spy, OpeningTwiceRaisesTheSameSpyAndF5Refreshes) {
 TEST_F(Spy, PlacementIsStoredOnCloseAndRestoredOnScreen) {
   WindowView* spy = OpenWindowSpy();
   const Rect first = spy->rect();
-  EXPECT_EQ(first.right - first.left, 512);
+  // 512 wide, or just wide enough for every column.
+  const ListColumn* address = spy->list->column(2);
+  const int width = first.right - first.left;
+  EXPECT_GE(width, 512);
+  EXPECT_GE(spy->list->clientWidth(), address->x + address->width) << "every column shows";
+  if (width > 512) {
+    EXPECT_EQ(spy->list->clientWidth(), address->x + address->width);
+  }
   EXPECT_EQ(first.bottom - first.top, 700);
   spy->setBounds(50, 40, 300, 200);
   spy->close();

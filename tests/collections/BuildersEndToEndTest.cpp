@@ -25,6 +25,7 @@
 #include "collections/BuildCollection.h"
 #include "collections/SequenceSettings.h"
 #include "collections/UpRes.h"
+#include "collections/UpResScript.h"
 #include "core/Log.h"
 #include "images/Collection.h"
 #include "images/PaletteIndex.h"
@@ -152,6 +153,22 @@ Raw RemapLikeBefore(const Raw& cropped, const ColorTable& table, const PaletteIn
 class BuildersEndToEnd : public BuilderTest {
  protected:
   void Write(const std::string& path, const std::string& text) { WriteText(path, text); }
+  // Writes the collection as the tag's new body.
+  static void WriteBack(Tag* tag, Collection& collection) {
+    TagHeader header;
+    GetTagHeader(tag, &header);
+    FILE* out = nullptr;
+    OpenTagForWriting(&out, tag, &header, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(CommitTagWrite(tag, &header, collection.write(out, &header)));
+  }
+  // The lines of a channel that begin with prefix, in order.
+  std::vector<Line> LinesStartingWith(const std::string& channel, const std::string& prefix) const {
+    std::vector<Line> lines;
+    for (const auto& line : log_)
+      if (line.channel == channel && line.text.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+    return lines;
+  }
 
   // A walking figure of two colours at a position of its own, in a 48 x 48
   // frame with sharp alpha edges.
@@ -649,6 +666,182 @@ TEST_F(BuildersEndToEnd, UpResOrdersRendersByTheSequenceScript) {
       ASSERT_NE(cell.flags & 0x20, 0u);
       EXPECT_STREQ(c->bitmap(cell.highResBitmapIndex)->name, expected[f][v]) << f << " " << v;
     }
+}
+
+// ---- the high-resolution builder's less common paths ------------------------------------------
+
+TEST_F(BuildersEndToEnd, UpResRecoversCellsOfOtherSequencesAndMirrorsTheirCropBoxes) {
+  // "Walk" has renders at twice the size; "Pair" has none, and its three
+  // frames show Walk's bitmap as it is, mirrored across and mirrored down.
+  const std::string renders = root_ + "renders/", high = root_ + "highres/";
+  fs::create_directories(renders + "Walk(1,1)");
+  Walker(renders + "Walk(1,1)/w.png", 1);
+  Tag* tag = BuildTag("Pair", "Pairs", renders);
+  ASSERT_NE(tag, nullptr);
+  {
+    std::unique_ptr<Collection> c = ReadBack(tag);
+    ASSERT_NE(c, nullptr);
+    const FrameCell walk = c->sequence(0)->cell(0, 0);
+    ASSERT_NE(walk.bitmap, nullptr);
+    Sequence* pair = c->addSequence("Pair");
+    pair->setDimensions(1, 3);
+    const uint32_t mirrors[3] = {0, 0x1, 0x2};
+    for (uint32_t f = 0; f < 3; ++f) {
+      pair->cell(f, 0) = walk;
+      pair->cell(f, 0).flags |= mirrors[f];
+    }
+    WriteBack(tag, *c);
+  }
+  fs::create_directories(high + "Walk");
+  Shell("convert " + Quote(renders + "Walk(1,1)/w.png") + " -filter point -resize 200% PNG32:" +
+        Quote(high + "Walk/w.png"));
+  const Raw render = ReadRender(high + "Walk/w.png");
+  const Box box = OpaqueBox(render);
+  ASSERT_GT(box.width(), 0);
+
+  const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Pairs)";
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, kAlignWholeSequence, kViewsThenFrames, false)) << ChannelText(channel);
+  EXPECT_TRUE(Logged(channel, "WARNING: sequence folder 'Pair' contains 0 bitmaps, expected 3. Sequence may not be "
+                              "constructed.\n"))
+      << ChannelText(channel);
+  const std::vector<Line> recovered = LinesStartingWith(channel, "'");
+  ASSERT_EQ(recovered.size(), 1u) << ChannelText(channel);
+  EXPECT_EQ(recovered[0].text, "'Pair': recovered 3/3 bitmaps from other sequences\n");
+  EXPECT_EQ(recovered[0].level, 0);
+  EXPECT_TRUE(Logged(channel, "1 instances, 1 unique\n")) << ChannelText(channel);
+
+  std::unique_ptr<Collection> c = ReadBack(tag);
+  ASSERT_NE(c, nullptr);
+  const FrameCell& walk = c->sequence(0)->cell(0, 0);
+  ASSERT_NE(walk.flags & 0x20, 0u);
+  const Sequence* pair = c->sequence(1);
+  ASSERT_STREQ(pair->name, "Pair");
+  const FrameCell* cells[3] = {&pair->cell(0, 0), &pair->cell(1, 0), &pair->cell(2, 0)};
+  for (const FrameCell* cell : cells) {
+    ASSERT_NE(cell->flags & 0x20, 0u);
+    EXPECT_EQ(cell->highResBitmapIndex, walk.highResBitmapIndex) << "the render of the cell it was recovered from";
+    EXPECT_EQ(cell->highResScale, walk.highResScale);
+  }
+  // Aligned as a whole sequence, each origin is the shared point less its
+  // own crop box's corner: the box mirrored across the render's width for
+  // the cell mirrored across, down its height for the one mirrored down.
+  const int mirroredLeft = render.width - 1 - box.right, mirroredTop = render.height - 1 - box.bottom;
+  ASSERT_NE(mirroredLeft, box.left) << "a sprite off the middle shows the mirroring";
+  ASSERT_NE(mirroredTop, box.top);
+  EXPECT_EQ(cells[0]->highResRegX - cells[1]->highResRegX, mirroredLeft - box.left);
+  EXPECT_EQ(cells[0]->highResRegY, cells[1]->highResRegY);
+  EXPECT_EQ(cells[0]->highResRegX, cells[2]->highResRegX);
+  EXPECT_EQ(cells[0]->highResRegY - cells[2]->highResRegY, mirroredTop - box.top);
+}
+
+TEST_F(BuildersEndToEnd, UpResWarnsOfEveryRenderOffTheMeasuredScale) {
+  // Eight views at twice the size, but view 6 at 2.6 times and view 7
+  // twice as wide and three times as high: the scale is measured on the
+  // other six, and the last pass names both.
+  const std::string renders = root_ + "renders/", high = root_ + "highres/";
+  fs::create_directories(renders + "Walk(8,1)");
+  fs::create_directories(high + "Walk");
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "w0" + std::to_string(i) + ".png";
+    Walker(renders + "Walk(8,1)/" + name, i);
+    const char* size = i == 6 ? "260%" : i == 7 ? "200%x300%" : "200%";
+    Shell("convert " + Quote(renders + "Walk(8,1)/" + name) + " -filter point -resize " + size + " PNG32:" +
+          Quote(high + "Walk/" + name));
+  }
+  Tag* tag = BuildTag("Warn", "Warner", renders);
+  ASSERT_NE(tag, nullptr);
+  std::unique_ptr<Collection> before = ReadBack(tag);
+  ASSERT_NE(before, nullptr);
+
+  const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Warner)";
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false)) << ChannelText(channel);
+  std::vector<std::string> expected;
+  for (int v : {6, 7}) {
+    const Bitmap* own = before->sequence(0)->cell(0, v).bitmap;
+    ASSERT_NE(own, nullptr);
+    const Box crop = OpaqueBox(ReadRender(high + "Walk/w0" + std::to_string(v) + ".png"));
+    const double rx = double(crop.width()) / own->width, ry = double(crop.height()) / own->height;
+    char line[256];
+    std::snprintf(line, sizeof line, "SCALE WARNING: %s(%dx%d) vs w0%d.png(%dx%d) - dimensions differ by (%.1lf%%, %.1lf%%)\n",
+                  own->name, own->width, own->height, v, crop.width(), crop.height(), (rx / 2.0 - 1.0) * 100.0,
+                  (ry / 2.0 - 1.0) * 100.0);
+    expected.push_back(line);
+  }
+  std::vector<std::string> warned;
+  for (const Line& line : LinesStartingWith(channel, "SCALE WARNING")) {
+    EXPECT_EQ(line.level, 0);
+    warned.push_back(line.text);
+  }
+  EXPECT_EQ(warned, expected) << ChannelText(channel);
+  EXPECT_NE(expected[1].find("(0.0%, 50.0%)"), std::string::npos) << expected[1];
+  // The first pass takes view 6 into its mean; the later ones do not.
+  const std::vector<Line> scales = LinesStartingWith(channel, "computed global scale: ");
+  ASSERT_EQ(scales.size(), 5u) << ChannelText(channel);
+  EXPECT_NE(scales[0].text, "computed global scale: 2.00\n");
+  for (size_t i = 1; i < scales.size(); ++i) EXPECT_EQ(scales[i].text, "computed global scale: 2.00\n");
+  EXPECT_TRUE(LinesStartingWith(channel, "WARNING: no bitmaps passed").empty());
+}
+
+TEST_F(BuildersEndToEnd, UpResRaisesTheToleranceUntilARenderPassesAndGivesUpAtItsLimit) {
+  // Renders twice as wide and three times as high as the bitmaps: their
+  // proportions differ by a half, so the tolerance 0.05 rises by 0.1 five
+  // times before the first pass lets them through, and the scale is 2.5.
+  const std::string renders = root_ + "renders/", high = root_ + "highres/";
+  fs::create_directories(renders + "Walk(2,1)");
+  fs::create_directories(high + "Walk");
+  for (const char* name : {"a.png", "b.png"}) {
+    Walker(renders + "Walk(2,1)/" + name, name[0] - 'a');
+    Shell("convert " + Quote(renders + "Walk(2,1)/" + name) + " -filter point -resize 200%x300% PNG32:" +
+          Quote(high + "Walk/" + name));
+  }
+  Tag* tag = BuildTag("Tall", "Taller", renders);
+  ASSERT_NE(tag, nullptr);
+  const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Taller)";
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false)) << ChannelText(channel);
+  std::vector<std::string> raised;
+  for (const Line& line : LinesStartingWith(channel, "WARNING: no bitmaps passed")) {
+    EXPECT_EQ(line.level, 0);
+    raised.push_back(line.text);
+  }
+  std::vector<std::string> expected;
+  for (const char* t : {"0.15", "0.25", "0.35", "0.45", "0.55"})
+    expected.push_back(std::string("WARNING: no bitmaps passed; warn_fraction too low. raising warn_fraction to ") +
+                       t + "\n");
+  EXPECT_EQ(raised, expected);
+  const std::vector<Line> scales = LinesStartingWith(channel, "computed global scale: ");
+  ASSERT_FALSE(scales.empty());
+  EXPECT_EQ(scales.back().text, "computed global scale: 2.50\n");
+  std::unique_ptr<Collection> c = ReadBack(tag);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->sequence(0)->cell(0, 0).flags & 0x20, 0u) << "a scale above the target goes on";
+
+  // A render whose proportions are ten thousand times off its bitmap's
+  // (200 x 2 against 2 x 200) would need the tolerance raised 100,000
+  // times: the measurement gives up after 1,000 raises, and nothing is
+  // written.
+  fs::create_directories(renders + "Bar(1,1)");
+  fs::create_directories(high + "Bar");
+  Shell("convert -size 200x2 xc:'rgb(200,40,40)' PNG32:" + Quote(renders + "Bar(1,1)/bar.png"));
+  Shell("convert -size 2x200 xc:'rgb(200,40,40)' PNG32:" + Quote(high + "Bar/bar.png"));
+  fs::remove_all(renders + "Walk(2,1)");
+  fs::remove_all(high + "Walk");
+  Tag* bar = BuildTag("Bar ", "Barrier", renders);
+  ASSERT_NE(bar, nullptr);
+  const std::string written = ReadFileBytes(TagPath("Barrier"));
+  ASSERT_GT(written.size(), 64u);
+  const std::string second = "UpRes " + std::to_string(UpResCount()) + " (Barrier)";
+  EXPECT_FALSE(UpRes(bar, high, 2.0, 0.05, 1, kViewsThenFrames, false));
+  const std::vector<Line> raises = LinesStartingWith(second, "WARNING: no bitmaps passed");
+  ASSERT_EQ(raises.size(), 1000u);
+  EXPECT_EQ(raises.back().text,
+            "WARNING: no bitmaps passed; warn_fraction too low. raising warn_fraction to 100.05\n");
+  EXPECT_TRUE(Logged(second, "ERROR: no render matches its bitmap; the scale cannot be measured.\n"))
+      << ChannelText(second).substr(0, 400);
+  const std::vector<Line> fatal = LinesStartingWith(second, "FATAL: computed scale (");
+  ASSERT_EQ(fatal.size(), 1u);
+  EXPECT_NE(fatal[0].text.find(") must not be less than the target scale (2.00).\n"), std::string::npos);
+  EXPECT_TRUE(LinesStartingWith(second, "computed global scale").empty());
+  EXPECT_EQ(ReadFileBytes(TagPath("Barrier")), written) << "the collection is as it was";
 }
 
 }  // namespace

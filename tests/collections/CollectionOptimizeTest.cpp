@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "collections/FrameViewGeometry.h"
 #include "images/Collection.h"
 
 namespace {
@@ -143,6 +146,87 @@ TEST(CropAllBitmaps, CropsRemovesTransparentOnesAndReports) {
             "2 bitmaps were cropped (142 pixels removed).\n Additionally, 1 bitmap was removed due to being "
             "completely transparent.");
   EXPECT_EQ(CropAllReport(CropAllResult{1, 40, 0}), "1 bitmap was cropped (40 pixels removed).");
+}
+
+// Every visible pixel of each frame's shadow as the frame view draws it at
+// zoom 1: (x, y, grey value) of the 5 x 5 block it covers.
+static std::set<std::tuple<int, int, int>> DrawnShadows(const Sequence& s) {
+  std::set<std::tuple<int, int, int>> drawn;
+  FrameViewPlacement place;
+  place.width = 400;
+  place.height = 300;
+  for (uint32_t f = 0; f < s.frameCount(); ++f) {
+    const SequenceFrame& frame = s.frameList[f];
+    const Bitmap* b = frame.shadow.bitmap;
+    const FrameViewLayout l = LayoutFrameCell(place, s, frame.cells[0], frame.cells[0].bitmap, frame.shadow, b);
+    EXPECT_TRUE(l.hasShadow);
+    std::vector<uint8_t> pairs;
+    EXPECT_TRUE(b->decodePixels(&pairs));
+    for (int y = 0; y < b->height; ++y) {
+      for (int x = 0; x < b->width; ++x) {
+        const uint8_t* p = &pairs[(static_cast<size_t>(y) * b->width + x) * 2];
+        if (p[0] == 0) continue;
+        const int dx = (frame.shadow.flags & 2) ? b->width - 1 - x : x;
+        const int dy = (frame.shadow.flags & 4) ? b->height - 1 - y : y;
+        drawn.insert({static_cast<int>(f) * 1000 + l.shadowRect.left + dx * 5, l.shadowRect.top + dy * 5, p[1]});
+      }
+    }
+  }
+  return drawn;
+}
+
+TEST(CropAllBitmaps, FrameShadowsStayWhereTheyWereDrawn) {
+  // A 7 x 6 shadow whose visible 4 x 2 pixels sit 2 columns from the left, 1
+  // from the right, 3 rows from the top and 1 from the bottom, used by four
+  // frames with each combination of the mirror bits; Crop All and Crop
+  // Transparency (the selected bitmaps) both cut it to 4 x 2.
+  struct Command {
+    const char* name;
+    bool all;
+  };
+  for (const Command& command : {Command{"Crop All", true}, Command{"Crop Transparency", false}}) {
+    SCOPED_TRACE(command.name);
+    Collection col;
+    Bitmap* body = AddBitmap(&col, "body", 4, 4, 9);
+    std::vector<uint8_t> grey(7 * 6 * 2, 0);
+    for (int y = 3; y < 5; ++y) {
+      for (int x = 2; x < 6; ++x) {
+        grey[(y * 7 + x) * 2] = 255;
+        grey[(y * 7 + x) * 2 + 1] = static_cast<uint8_t>(10 * y + x);  // every pixel its own value
+      }
+    }
+    Bitmap* shadow = col.addBitmap("shadow", kBitmapGrey, grey.data(), 7, 6, kIndexAlphaFormat, nullptr);
+    Sequence* s = AddSequence(&col, "walk", 4, 1, {body, body, body, body});
+    for (uint32_t f = 0; f < 4; ++f) {
+      FrameCell& cell = s->cell(f, 0);
+      cell.currentScale = 655360;
+      cell.regX = 2;
+      cell.regY = 3;
+      FrameShadow& fs = s->frame(f).shadow;
+      fs.bitmap = shadow;
+      fs.bitmapIndex = 1;
+      fs.flags = 1 | (f << 1);  // light; then h-mirror, v-mirror, both
+      fs.x = static_cast<int32_t>(3 + f) << 16;
+      fs.y = 2 << 16;
+    }
+    const auto before = DrawnShadows(*s);
+    ASSERT_EQ(before.size(), 4u * 8u);
+    if (command.all) {
+      EXPECT_EQ(CropAllBitmaps(&col).cropped, 1);
+    } else {
+      EXPECT_EQ(col.cropBitmap(shadow), 7 * 6 - 4 * 2);
+      EXPECT_EQ(col.cropBitmap(body), 0);
+    }
+    ASSERT_EQ(shadow->width, 4);
+    ASSERT_EQ(shadow->height, 2);
+    EXPECT_EQ(DrawnShadows(*s), before);
+    // Only the cut at the left and top moves an origin, mirrored or not.
+    for (uint32_t f = 0; f < 4; ++f) {
+      EXPECT_EQ(s->frame(f).shadow.x, static_cast<int32_t>(1 + f) << 16) << f;
+      EXPECT_EQ(s->frame(f).shadow.y, -65536) << f;
+      EXPECT_EQ(s->cell(f, 0).regX, 2) << "the cells' bitmap is not cut";
+    }
+  }
 }
 
 TEST(AutoRenameBitmaps, NamesFollowTheSequenceShape) {

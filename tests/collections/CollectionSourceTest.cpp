@@ -164,7 +164,8 @@ TEST_F(CollectionSourceTest, DimensionsFromNameSettingsOrDefault) {
   Write("Indivisible/script.txt", "Views 4\n");
   Renders("ByFrames", 6, 141);
   Write("ByFrames/script.txt", "Frames 4\n");
-  Run("mkdir -p '" + root_ + "Empty'");
+  Run("mkdir -p '" + root_ + "Empty' '" + root_ + "Vacant(2,3)' '" + root_ + "Unframed'");
+  Write("Unframed/script.txt", "Frames 3\n");
   ASSERT_TRUE(Scan());
   ASSERT_EQ(source_.sequences.size(), 4u) << AllLog();
   const SequenceSource& framed = source_.sequences[1];
@@ -194,7 +195,14 @@ TEST_F(CollectionSourceTest, DimensionsFromNameSettingsOrDefault) {
   EXPECT_TRUE(Logged("ERROR: the sequence folder 'ByFrames' had #6 bitmaps which is not divisible by the frame "
                      "count of #4",
                      1));
-  EXPECT_TRUE(Logged("ERROR: the sequence folder 'Empty' holds no bitmaps.\n", 1));
+  // An empty folder without dimensions has none that can be used; with
+  // dimensions, every count divides, but a sequence of nothing is not made.
+  EXPECT_TRUE(Logged("ERROR: the sequence folder 'Empty' had invalid dimensions, no dimensions in script.txt and no "
+                     "dimensions in the name.\n",
+                     1));
+  EXPECT_FALSE(Logged("ERROR: the sequence folder 'Empty' holds no bitmaps.\n", 1));
+  EXPECT_TRUE(Logged("ERROR: the sequence folder 'Vacant(2,3)' holds no bitmaps.\n", 1));
+  EXPECT_TRUE(Logged("ERROR: the sequence folder 'Unframed' holds no bitmaps.\n", 1));
 }
 
 TEST_F(CollectionSourceTest, BitmapOrderDecidesWhichRenderFillsACell) {

@@ -3,6 +3,7 @@
 #include "images/BitmapImport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -341,6 +342,27 @@ TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
   ASSERT_EQ(std::system(("convert -size 2x24 gradient:red-blue -type Palette -depth 8 -compress None BMP3:'" + path("magick.bmp") +
                          "' 2> /dev/null").c_str()),
             0);
+  // Beyond 32767 pixels on a side (more than ImageMagick's own limits let
+  // it write): the chunks of a grey PNG 40000 wide, and the headers of a
+  // top-down paletted BMP 40000 rows high.
+  std::vector<uint8_t> wide = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&wide](const char* type, std::vector<uint8_t> data) {
+    for (int i = 3; i >= 0; --i) wide.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
+    data.insert(data.begin(), type, type + 4);
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    wide.insert(wide.end(), data.begin(), data.end());
+    for (int i = 3; i >= 0; --i) wide.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  };
+  chunk("IHDR", {0, 0, 0x9C, 0x40, 0, 0, 0, 2, 8, 0, 0, 0, 0});  // 40000 x 2, 8-bit grey
+  chunk("IDAT", {});
+  chunk("IEND", {});
+  WriteBytes(path("wide.png"), wide);
+  std::vector<uint8_t> tall = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0, 40, 0, 0, 0};
+  for (uint32_t v : {3u, static_cast<uint32_t>(-40000)})
+    for (int i = 0; i < 4; ++i) tall.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  tall.insert(tall.end(), {1, 0, 8, 0});  // planes 1, 8 bits
+  tall.resize(54 + 1024 + 64, 0);
+  WriteBytes(path("tall.bmp"), tall);
   WriteBytes(path("notes.txt"), {'h', 'e', 'l', 'l', 'o'});
   std::vector<uint8_t> cut = ReadBytes(path("magick.bmp"));
   cut.resize(cut.size() - 10);
@@ -360,6 +382,12 @@ TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
       {"notes.txt", true, 0, "'notes.txt': The file is not of the right format."},
       {"missing.png", false, 0, "'missing.png': The file is not of the right format."},
       {"cut.bmp", false, 0, "'cut.bmp': An error occurred while reading the image data."},
+      {"wide.png", true, 0,
+       "'wide.png': The image is too large (40000 x 2 pixels); an image may have at most 32767 pixels on a side "
+       "and 67108864 pixels (8192 x 8192) in all."},
+      {"tall.bmp", false, 0,
+       "'tall.bmp': The image is too large (3 x 40000 pixels); an image may have at most 32767 pixels on a side "
+       "and 67108864 pixels (8192 x 8192) in all."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -576,8 +576,8 @@ TEST(DiskFile, ADeflateTiffOfAGigapixelIsRefusedAtItsHeaderWithItsSize) {
   EXPECT_EQ(file.loadImage(), 0);
   EXPECT_STREQ(ErrorName(file.lastError), "TooLarge");
   EXPECT_EQ(file.errorText(),
-            "The image is 32000 x 32000 pixels; an image may have at most 32767 pixels on a side and 67108864 "
-            "pixels (8192 x 8192) in all.");
+            "The image is too large (32000 x 32000 pixels); an image may have at most 32767 pixels on a side and "
+            "67108864 pixels (8192 x 8192) in all.");
   if (watched) {
     EXPECT_LT(allocation_watch::largest(), size_t(4) << 20);
   }

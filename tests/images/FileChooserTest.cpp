@@ -302,7 +302,7 @@ TEST_F(FileChooserTest, AnImageOfMorePixelsThanAnyCommandTakesIsRefusedWithItsSi
   file("i/wide.bmp", std::string(header.begin(), header.end()));
   file("i/ok.wav", kWav);
   const std::string text =
-      "'wide.bmp': The image is 16385 x 4096 pixels; an image may have at most 32767 pixels on a side and "
+      "'wide.bmp': The image is too large (16385 x 4096 pixels); an image may have at most 32767 pixels on a side and "
       "67108864 pixels (8192 x 8192) in all.";
   answer({root + "i/wide.bmp", root + "i/wide.bmp\t" + root + "i/ok.wav"});
   DiskFile one;
