@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "images/DiskFile.h"
 #include "images/ColorTable.h"
-#include "images/FileChooser.h"
+#include "images/DiskFile.h"
 #include "images/Image.h"
+#include "imageui/FileChooser.h"
 #include "platform/NativeDialogs.h"
 #include "terrain/DetailLayerImage.h"
 #include "terrain/MeshEdit.h"

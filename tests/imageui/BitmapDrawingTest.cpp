@@ -1,6 +1,6 @@
 // Colouring of bitmap tiles (headless), drawing through the shared texture
 // and the drag painters (under a GL context when a display is there).
-#include "images/BitmapDrawing.h"
+#include "imageui/BitmapDrawing.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../toolkit/GLTestContext.h"
-#include "images/BitmapGridDDData.h"
 #include "images/Collection.h"
 #include "images/ColorSpace.h"
+#include "imageui/BitmapGridDDData.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ class BitmapDrawing : public testing::Test {
 
 TEST_F(BitmapDrawing, AWideBitmapIsDrawnInTilesWithoutASeam) {
   Bitmap* b = Columns(600, 100);
-  collection_.drawBitmap(b, 0, 10, 20, 600, 100);
+  DrawCollectionBitmap(collection_, b, 0, 10, 20, 600, 100);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   const std::vector<uint8_t> row = gltest::ReadPixels(10, 70, 600, 1);
   for (int x = 0; x < 600; ++x) {
@@ -175,7 +175,7 @@ TEST_F(BitmapDrawing, AWideBitmapIsDrawnInTilesWithoutASeam) {
 
 TEST_F(BitmapDrawing, MirroringPutsTheFirstColumnAtTheRightEdge) {
   Bitmap* b = Columns(600, 50);
-  collection_.drawBitmap(b, 1, 0, 0, 600, 50);
+  DrawCollectionBitmap(collection_, b, 1, 0, 0, 600, 50);
   EXPECT_EQ(gltest::PixelAt(599, 10), ColumnColour(0));
   EXPECT_EQ(gltest::PixelAt(0, 10), ColumnColour(599));
   EXPECT_EQ(gltest::PixelAt(88, 10), ColumnColour(511));
@@ -186,7 +186,7 @@ TEST_F(BitmapDrawing, MirroringPutsTheFirstColumnAtTheRightEdge) {
   Bitmap* rows = collection_.addBitmap("rows", 0, pairs.data(), 4, 3, kIndexAlphaFormat, nullptr);
   gltest::BeginFrame(0, 0, 0);
   glColor4f(1, 1, 1, 1);
-  collection_.drawBitmap(rows, 2, 100, 100, 40, 30);
+  DrawCollectionBitmap(collection_, rows, 2, 100, 100, 40, 30);
   EXPECT_EQ(gltest::PixelAt(120, 125), Rgba(200, 55, 77));
   EXPECT_EQ(gltest::PixelAt(120, 105), Rgba(255, 0, 77));
 }
@@ -198,7 +198,7 @@ TEST_F(BitmapDrawing, ScaledGreyAndTransparentPixels) {
   Bitmap* grey = collection_.addBitmap("grey", kBitmapGrey, pairs.data(), 2, 2, kIndexAlphaFormat, nullptr);
   gltest::BeginFrame(0, 0, 40);
   glColor4f(1, 1, 1, 1);
-  collection_.drawBitmap(grey, 0, 50, 50, 20, 20);
+  DrawCollectionBitmap(collection_, grey, 0, 50, 50, 20, 20);
   EXPECT_EQ(gltest::PixelAt(55, 55), Rgba(254, 254, 254));
   EXPECT_EQ(gltest::PixelAt(65, 55), Rgba(0, 0, 0));
   EXPECT_EQ(gltest::PixelAt(55, 65), Rgba(0, 0, 40));  // transparent: the background stays

@@ -2,7 +2,6 @@
 // coloured through the hue-changed colour table (or the shaded-pixel rules)
 // and drawn tile by tile through one 512 x 512 RGBA texture shared by the
 // whole program, so a bitmap of any size is drawn without new textures.
-// Collection::drawBitmap (declared in Collection.h) lives here too.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +40,12 @@ unsigned int SharedBitmapTexture();
 // Scales width x height so that the larger side becomes size, keeping the
 // aspect in unsigned integer arithmetic; both 0 when a side is 0.
 void FitSizeInSquare(uint32_t width, uint32_t height, uint32_t* outWidth, uint32_t* outHeight, uint32_t size);
-// Draws the bitmap (mirrorFlags as Collection::drawBitmap's) fitted by
+// Draws the bitmap scaled into the screen rectangle in the current GL state
+// (bit 0 of mirrorFlags mirrors horizontally, bit 1 vertically); leaves
+// GL_TEXTURE_2D disabled. Needs a GL context.
+void DrawCollectionBitmap(const Collection& collection, const Bitmap* bitmap, int mirrorFlags, int x, int y, int width,
+                          int height);
+// Draws the bitmap (mirrorFlags as DrawCollectionBitmap's) fitted by
 // FitSizeInSquare into the square of the cell's width at its top-left,
 // centred in that square.
 void DrawBitmapInSquare(const Collection& collection, const Bitmap& bitmap, int mirrorFlags, const Rect& cell);

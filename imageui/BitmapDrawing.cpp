@@ -1,5 +1,5 @@
 // Drawing collection bitmaps through the shared tile texture.
-#include "images/BitmapDrawing.h"
+#include "imageui/BitmapDrawing.h"
 
 #include <GL/gl.h>
 
@@ -117,14 +117,15 @@ unsigned int SharedBitmapTexture() {
   return gTexture;
 }
 
-void Collection::drawBitmap(const Bitmap* bitmap, int mirrorFlags, int x, int y, int width, int height) const {
+void DrawCollectionBitmap(const Collection& collection, const Bitmap* bitmap, int mirrorFlags, int x, int y, int width,
+                          int height) {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, SharedBitmapTexture());
   const int bw = bitmap ? bitmap->width : 0, bh = bitmap ? bitmap->height : 0;
   if (bw > 0 && bh > 0) {
     ColorTable table;
     uint32_t count = 0;
-    hueChangedColorTable(&table, &count);
+    collection.hueChangedColorTable(&table, &count);
     const float sx = static_cast<float>(width) / static_cast<float>(bw);
     const float sy = static_cast<float>(height) / static_cast<float>(bh);
     std::vector<uint8_t> pixels;
@@ -137,7 +138,7 @@ void Collection::drawBitmap(const Bitmap* bitmap, int mirrorFlags, int x, int y,
         for (int tx = 0; tx < bw; tx += kBitmapTileSize) {
           BitmapTile tile{std::max(tx, 0), std::max(ty, 0), std::min(bw, tx + kBitmapTileSize),
                           std::min(bh, ty + kBitmapTileSize)};
-          FillBitmapTile(pixels.data(), bw, bitmap->bitmapFormat, bitmap->flags, *this, table, tile);
+          FillBitmapTile(pixels.data(), bw, bitmap->bitmapFormat, bitmap->flags, collection, table, tile);
           const int xa = (mirrorFlags & 1) ? bw - tile.left : tile.left;
           const int xb = (mirrorFlags & 1) ? bw - tile.right : tile.right;
           const int ya = (mirrorFlags & 2) ? bh - tile.top : tile.top;
@@ -168,8 +169,8 @@ void DrawBitmapInSquare(const Collection& collection, const Bitmap& bitmap, int 
   uint32_t w = 0, h = 0;
   FitSizeInSquare(static_cast<uint32_t>(bitmap.width), static_cast<uint32_t>(bitmap.height), &w, &h,
                   static_cast<uint32_t>(side));
-  collection.drawBitmap(&bitmap, mirrorFlags, cell.left + (side - static_cast<int>(w)) / 2,
-                        cell.top + (side - static_cast<int>(h)) / 2, static_cast<int>(w), static_cast<int>(h));
+  DrawCollectionBitmap(collection, &bitmap, mirrorFlags, cell.left + (side - static_cast<int>(w)) / 2,
+                       cell.top + (side - static_cast<int>(h)) / 2, static_cast<int>(w), static_cast<int>(h));
 }
 
 void FitSizeInSquare(uint32_t width, uint32_t height, uint32_t* outWidth, uint32_t* outHeight, uint32_t size) {
