@@ -12,5 +12,7 @@ struct OpResult {
   std::string message;
 
   static OpResult Done(int value = 1) { return {value, std::string()}; }
+  // Nothing done and nothing to tell: the user said no to a question.
+  static OpResult Cancelled() { return {0, std::string()}; }
   static OpResult Failed(std::string text) { return {0, std::move(text)}; }
 };

@@ -321,7 +321,7 @@ OpResult AddBitmapsFromPlate(Collection* collection, DiskFile* file, std::vector
     return OpResult::Failed(
         FormatString("'%s': The color plate is not of the correct format.", FullName(*file).c_str()));
   }
-  if (MergePlatePalette(collection, &plate.image, askReplace) == 0) return OpResult::Done(0);
+  if (MergePlatePalette(collection, &plate.image, askReplace) == 0) return OpResult::Cancelled();
   if (made) made->clear();
   std::vector<uint8_t> pairs;
   for (size_t i = 0; i < plate.cells.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "images/BitmapColoring.h"
 #include "images/ColorTable.h"
 
 class Collection;
@@ -15,21 +16,6 @@ struct Rect;
 // Side of the shared texture and of the largest tile, in texels.
 constexpr int kBitmapTileSize = 512;
 
-// Pixel rectangle of a tile; right and bottom exclusive.
-struct BitmapTile {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
-
-// Colours the tile's pixels into rgba (4 bytes a texel, rows packed at the
-// tile's width): format 2 through table (a grey bitmap as 255 - index),
-// format 8 by the shaded-pixel rules with the collection's hue changes
-// (only the first seven can be selected; a selector naming a missing one
-// gives the pixel's own bytes). Other formats give transparent black.
-void ColorBitmapTile(const uint8_t* pixels, int bitmapWidth, uint16_t bitmapFormat, uint16_t bitmapFlags,
-                     const Collection& collection, const ColorTable& table, const BitmapTile& tile, uint8_t* rgba);
 // Colours the tile into the shared staging buffer and uploads it to the
 // bound texture at texel (0, 0).
 void FillBitmapTile(const uint8_t* pixels, int bitmapWidth, uint16_t bitmapFormat, uint16_t bitmapFlags,
@@ -37,9 +23,6 @@ void FillBitmapTile(const uint8_t* pixels, int bitmapWidth, uint16_t bitmapForma
 // The shared texture's name; made on the first call (needs a GL context).
 unsigned int SharedBitmapTexture();
 
-// Scales width x height so that the larger side becomes size, keeping the
-// aspect in unsigned integer arithmetic; both 0 when a side is 0.
-void FitSizeInSquare(uint32_t width, uint32_t height, uint32_t* outWidth, uint32_t* outHeight, uint32_t size);
 // Draws the bitmap scaled into the screen rectangle in the current GL state
 // (bit 0 of mirrorFlags mirrors horizontally, bit 1 vertically); leaves
 // GL_TEXTURE_2D disabled. Needs a GL context.
