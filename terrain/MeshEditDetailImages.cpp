@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "images/ColorTable.h"
 #include "images/DiskFile.h"
-#include "images/Image.h"
+#include "images/ColorTable.h"
 #include "imageui/FileChooser.h"
+#include "images/Image.h"
 #include "platform/NativeDialogs.h"
 #include "terrain/DetailLayerImage.h"
 #include "terrain/MeshEdit.h"

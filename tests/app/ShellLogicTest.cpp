@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "../tagedit/SoundFixture.h"
 #include "GameFolderFixture.h"
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
-#include "app/CollectionSequenceDecoder.h"
+#include "../tagedit/SoundFixture.h"
 #include "app/Shell.h"
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
@@ -31,11 +30,12 @@
 #include "core/FileSystem.h"
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
+#include "app/CollectionSequenceDecoder.h"
 #include "platform/NativeDialogs.h"
 #include "tagedit/SequenceNameCache.h"
 #include "tagedit/SoundEdit.h"
-#include "tagedit/TagEdit.h"
 #include "tagedit/TagEditorRegistry.h"
+#include "tagedit/TagEdit.h"
 #include "tagedit/XmlDefinitions.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/WindowSystem.h"
