@@ -631,8 +631,9 @@ SavedCell SavedCellOf(const fixture::Bytes& file, uint32_t frame) {
 // Walk's frame 1 in the high-res fixture: its own bitmap 2 at (-4, 21), its
 // alternative bitmap 0 at (101, 201).
 TEST_F(X256EditTest, EditsOfHighResolutionCellsAreSavedOnTheSideShown) {
-  ASSERT_EQ(std::system(("cd '" + game + "' && for i in 1 2 3; do convert -size 3x2 xc:\"rgb($((40*i)),$((255-40*i)),$((20*i)))\" "
-                         "PNG8:f$i.png; done").c_str()),
+  ASSERT_EQ(std::system(("cd '" + game + "' && for i in 1 2 3; do "
+                         "convert -size 3x2 xc:\"rgb($((40*i)),$((255-40*i)),$((20*i)))\" PNG8:f$i.png; done")
+                            .c_str()),
             0);
   enum Path { kDelete, kMovePoint, kDrop, kImport };
   struct Case {

@@ -121,7 +121,8 @@ inline Bytes CollectionBody(uint32_t flags, bool highRes = false) {
   for (const Seq& s : sequences) {
     for (int bitmap : s.cells) {
       const int high = highRes ? HighResBitmapOfCell(cellCount) : -1;
-      const uint32_t cellFlags = ((bitmaps[static_cast<size_t>(bitmap)].flags & 0x10) ? 0x4 : 0) | (high >= 0 ? 0x20 : 0);
+      const uint32_t partialAlpha = (bitmaps[static_cast<size_t>(bitmap)].flags & 0x10) ? 0x4 : 0;
+      const uint32_t cellFlags = partialAlpha | (high >= 0 ? 0x20 : 0);
       cells.u32(cellFlags).zeros(8).u16(static_cast<uint16_t>(-3 - cellCount)).u16(static_cast<uint16_t>(20 + cellCount));
       cells.zeros(8).u16(0).u16(0).u16(static_cast<uint16_t>(bitmap));
       if (high >= 0) {
