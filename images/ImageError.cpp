@@ -31,7 +31,8 @@ const char* ImageErrorText(ImageError error) {
 }
 
 ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height) {
-  if (image) {
+  // An image that holds pixels keeps the size that goes with them.
+  if (image && !image->pixels) {
     image->width = width;
     image->height = height;
   }

@@ -33,6 +33,7 @@ enum class ImageError : uint32_t {
 const char* ImageErrorText(ImageError error);
 
 class Image;
-// TooLarge, with the size the file declares left in the image's width and
-// height, so that the refusal can name it (the pixels stay as they were).
+// TooLarge, with the size the file declares left in the width and height of
+// an image that holds no pixels yet (a header being probed), so that the
+// refusal can name it.
 ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height);
