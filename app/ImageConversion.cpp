@@ -11,8 +11,8 @@
 #include "core/StringArray.h"
 #include "core/StringUtil.h"
 #include "images/DiskFile.h"
-#include "images/FileChooser.h"
 #include "images/Quantizer.h"
+#include "imageui/FileChooser.h"
 #include "platform/OptionGroupList.h"
 #include "toolkit/MessageBoxWindow.h"
 

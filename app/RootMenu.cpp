@@ -14,7 +14,7 @@
 #include "core/Prefs.h"
 #include "core/StringArray.h"
 #include "codex/TagGroup.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "models/LwoConversion.h"
 #include "models/ModelImport.h"
 #include "tagedit/TagEditorRegistry.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/CollectionSequenceDecoder.h"
 #include "app/RootMenu.h"
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
@@ -22,8 +23,7 @@
 #include "core/LargeHeap.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
-#include "images/CollectionSequenceDecoder.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "models/ModelEditors.h"
 #include "models/ModelImport.h"
 #include "platform/Alerts.h"

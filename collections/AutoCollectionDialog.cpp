@@ -13,7 +13,8 @@
 #include "core/FileSystem.h"
 #include "core/StringUtil.h"
 #include "images/CollectionRecords.h"
-#include "images/FileChooser.h"
+#include "imageui/BitmapImportCommands.h"
+#include "imageui/FileChooser.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/TextBox.h"
@@ -176,7 +177,7 @@ bool AutoCollectionDialog::accept() {
   };
   const int order = framesThenViewsBox->state == kButtonOn ? kFramesThenViews : kViewsThenFrames;
   const bool invert = invertAlphasBox->state == kButtonOn;
-  if (!BuildCollectionInto(makeTag, name, folder, order, x, y, invert)) {
+  if (!ShowResult(BuildCollectionInto(makeTag, name, folder, order, x, y, invert))) {
     if (created && !TagHasLocalFile(created)) DeleteTag(created);
     return false;
   }

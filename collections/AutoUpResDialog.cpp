@@ -12,7 +12,7 @@
 #include "core/FileSystem.h"
 #include "images/Collection.h"
 #include "images/CollectionRecords.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/WindowPersistence.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "images/Collection.h"
+#include "imageui/BitmapDrawing.h"
 #include "toolkit/Render.h"
 
 BitmapWindow::BitmapWindow(Collection* collection, Bitmap* bitmap)
@@ -15,7 +16,7 @@ BitmapWindow::~BitmapWindow() { closed.emit(this); }
 
 void BitmapWindow::draw() {
   beginDraw(1, false);
-  collection_->drawBitmap(bitmap_, 0, (clientWidth() - bitmap_->width) / 2, (clientHeight() - bitmap_->height) / 2,
-                          bitmap_->width, bitmap_->height);
+  DrawCollectionBitmap(*collection_, bitmap_, 0, (clientWidth() - bitmap_->width) / 2,
+                       (clientHeight() - bitmap_->height) / 2, bitmap_->width, bitmap_->height);
   EndDraw();
 }

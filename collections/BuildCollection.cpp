@@ -14,8 +14,8 @@
 #include "images/Collection.h"
 #include "images/PixelFormat.h"
 #include "images/Sequence.h"
+#include "imageui/BitmapImportCommands.h"
 #include "platform/Platform.h"
-#include "toolkit/MessageBoxWindow.h"
 
 namespace {
 int g_buildCount = 0;
@@ -40,11 +40,11 @@ bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const
     *out = *header;
     return tag;
   };
-  return BuildCollectionInto(given, name, folder, bitmapOrder, regPointX, regPointY, invertAlphas);
+  return ShowResult(BuildCollectionInto(given, name, folder, bitmapOrder, regPointX, regPointY, invertAlphas)) != 0;
 }
 
-bool BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
-                         int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas) {
+OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
+                             int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas) {
   const double start = OsGetTime();
   char channelText[160];
   std::snprintf(channelText, sizeof channelText, "BuildCollection %d (%s)", g_buildCount++, name.c_str());
@@ -73,7 +73,7 @@ bool BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& n
       if (format != kFormatIndexAlpha && format != kFormatColorIndex) {
         LogToChannel(kLogWarning, ch, "ERROR: The bitmap '%s' was neither 8 or 16-bit\n", file->path.c_str());
       } else {
-        bitmap = AddBitmapFromImageFile(collection.get(), file.get(), nullptr);
+        bitmap = AddBitmapFromImageFile(collection.get(), file.get(), nullptr, AskReplaceColorTable);
         if (!bitmap)
           LogToChannel(kLogWarning, ch, "ERROR: The bitmap '%s' could not be added (palette mismiatch?)\n",
                        file->path.c_str());
@@ -136,6 +136,6 @@ bool BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& n
   LogToChannel(kLogInfo, ch, "%.2lfs elpased\n", OsGetTime() - start);
   collection.reset();
   source.reset();
-  if (!result && !tagRefused) ShowMessageBox("Error", "Failed to create the new collection.", "OK", nullptr);
-  return result;
+  if (!result && !tagRefused) return OpResult::Failed("Failed to create the new collection.");
+  return OpResult::Done(result ? 1 : 0);
 }

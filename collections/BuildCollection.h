@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "images/OpResult.h"
+
 struct Tag;
 struct TagHeader;
 
@@ -23,9 +25,11 @@ bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const
 using CollectionTagMaker = std::function<Tag*(TagHeader* header)>;
 
 // BuildCollection that creates its tag only after the folder gave a
-// collection, so that a build which finds nothing changes no file.
-bool BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
-                         int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas);
+// collection, so that a build which finds nothing changes no file. 1 when
+// the tag was written; else 0 with "Failed to create the new collection."
+// for the caller to show (no message when makeTag refused).
+OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
+                             int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas);
 
 // Fixed-point 16.16 of a value, truncated toward zero and held to the
 // int32 range (settings files may give any size).

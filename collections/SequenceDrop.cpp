@@ -1,7 +1,7 @@
 #include "collections/SequenceDrop.h"
 
-#include "images/BitmapGridDDData.h"
 #include "images/Collection.h"
+#include "imageui/BitmapGridDDData.h"
 
 int SequenceGridColumns(const Sequence& sequence) { return sequence.cellViewCount() + 1; }
 

@@ -14,8 +14,10 @@
 #include "images/BitmapImport.h"
 #include "images/Collection.h"
 #include "images/DiskFile.h"
-#include "images/FileChooser.h"
 #include "images/PlateLayout.h"
+#include "imageui/BitmapImportCommands.h"
+#include "imageui/DiskFileChecks.h"
+#include "imageui/FileChooser.h"
 #include "toolkit/MessageBoxWindow.h"
 
 namespace {
@@ -79,7 +81,7 @@ void X256BitmapBrowser::exportPlate(const std::vector<Bitmap*>& list, int alpha)
   SetDefaultName(&file, FormatString("%s%s", collection_->name, alpha ? " alpha plate" : " plate"));
   if (!ChooseFileToSave("Export Plate", &file, kFileKindImage, nullptr)) return;
   const std::vector<const Bitmap*> bitmaps(list.begin(), list.end());
-  ExportBitmapPlate(collection_, bitmaps, &file, alpha, 0);
+  ShowResult(ExportBitmapPlate(collection_, bitmaps, &file, alpha, 0));
 }
 
 // ---- replacement ---------------------------------------------------------------------------
@@ -89,21 +91,21 @@ void X256BitmapBrowser::replaceBitmaps(const std::vector<Bitmap*>& list, int alp
   if (!checkNotOpen(list, "replacing")) return;
   const bool one = list.size() == 1;
   const char* title;
-  int (DiskFile::*loader)();
+  int (*loader)(DiskFile*);
   bool (X256BitmapBrowser::*step)(Bitmap*, DiskFile*);
   std::string suffix;
   if (alpha) {
     title = one ? "Import replacement alpha" : "Import replacement alphas";
-    loader = &DiskFile::loadGreyscaleImage;
+    loader = &LoadGreyscaleImage;
     step = &X256BitmapBrowser::replaceAlphaFromFile;
     suffix = " alpha";
   } else if (kind_ == 1) {
     title = one ? "Import replacement shadow" : "Import replacement shadows";
-    loader = &DiskFile::loadGreyscaleImage;
+    loader = &LoadGreyscaleImage;
     step = &X256BitmapBrowser::addShadowFromImage;
   } else {
     title = one ? "Import replacement bitmap" : "Import replacement bitmaps";
-    loader = &DiskFile::loadPalettedImage;
+    loader = &LoadPalettedImage;
     step = &X256BitmapBrowser::replaceBitmapFromFile;
   }
   DiskFileArray files;
@@ -120,12 +122,12 @@ void X256BitmapBrowser::replaceBitmaps(const std::vector<Bitmap*>& list, int alp
     return;
   }
   for (size_t i = 0; i < list.size(); ++i)
-    if (!(files[static_cast<uint32_t>(fileOf[i])].*loader)()) return;
+    if (!loader(&files[static_cast<uint32_t>(fileOf[i])])) return;
   for (size_t i = 0; i < list.size(); ++i) (this->*step)(list[i], &files[static_cast<uint32_t>(fileOf[i])]);
 }
 
 bool X256BitmapBrowser::replaceBitmapFromFile(Bitmap* bitmap, DiskFile* file) {
-  if (!AddBitmapFromImageFile(collection_, file, bitmap)) return false;
+  if (!AddBitmapFromImageFile(collection_, file, bitmap, AskReplaceColorTable)) return false;
   refreshAfterChange();
   return true;
 }
@@ -149,7 +151,7 @@ bool X256BitmapBrowser::addShadowFromImage(Bitmap* bitmap, DiskFile* file) {
 }
 
 bool X256BitmapBrowser::replaceAlphaFromFile(Bitmap* bitmap, DiskFile* file) {
-  if (!ApplyAlphaMask(collection_, bitmap, file)) return false;
+  if (!ShowResult(ApplyAlphaMask(collection_, bitmap, file))) return false;
   refreshAfterChange();
   return true;
 }
@@ -161,8 +163,8 @@ void X256BitmapBrowser::replaceFromPlate(const std::vector<Bitmap*>& list) {
   DiskFile file;
   SetDefaultName(&file, FormatString("%s plate", collection_->name));
   if (!ChooseFileToOpenUnprobed("Import Plate", &file, kFileKindImage, nullptr)) return;
-  if (!file.loadPalettedImage()) return;
-  if (collection_->replaceBitmapsFromPlate(&file, list)) refreshAfterChange();
+  if (!LoadPalettedImage(&file)) return;
+  if (ShowResult(collection_->replaceBitmapsFromPlate(&file, list))) refreshAfterChange();
 }
 
 void X256BitmapBrowser::replaceAlphaFromPlate(const std::vector<Bitmap*>& list) {
@@ -170,8 +172,8 @@ void X256BitmapBrowser::replaceAlphaFromPlate(const std::vector<Bitmap*>& list) 
   DiskFile file;
   SetDefaultName(&file, FormatString("%s alpha plate", collection_->name));
   if (!ChooseFileToOpenUnprobed("Import Alpha Plate", &file, kFileKindImage, nullptr)) return;
-  if (!file.loadPalettedImage()) return;
-  if (ApplyAlphaPlate(collection_, &file, list)) refreshAfterChange();
+  if (!LoadPalettedImage(&file)) return;
+  if (ShowResult(ApplyAlphaPlate(collection_, &file, list))) refreshAfterChange();
 }
 
 // ---- new bitmaps -----------------------------------------------------------------------------
@@ -180,11 +182,11 @@ void X256BitmapBrowser::addFromFiles() {
   DiskFileArray files;
   const bool shadows = kind_ == 1;
   if (!ChooseImageFiles(shadows ? "Import Shadows" : "Import Bitmaps", &files)) return;
-  if (!files.loadAll(shadows ? &DiskFile::loadGreyscaleImage : &DiskFile::loadPalettedImage)) return;
+  if (!files.loadAll(shadows ? &LoadGreyscaleImage : &LoadPalettedImage)) return;
   for (uint32_t i = 0; i < files.length; ++i) {
     if (shadows) {
       addShadowFromImage(nullptr, &files[i]);
-    } else if (AddBitmapFromImageFile(collection_, &files[i], nullptr)) {
+    } else if (AddBitmapFromImageFile(collection_, &files[i], nullptr, AskReplaceColorTable)) {
       refreshAfterChange();
     }
   }
@@ -193,6 +195,6 @@ void X256BitmapBrowser::addFromFiles() {
 void X256BitmapBrowser::addFromPlate() {
   DiskFile file;
   if (!ChooseFileToOpenUnprobed("Import Plate", &file, kFileKindImage, nullptr)) return;
-  if (!file.loadPalettedImage()) return;
-  if (AddBitmapsFromPlate(collection_, &file, nullptr)) refreshAfterChange();
+  if (!LoadPalettedImage(&file)) return;
+  if (ShowResult(AddBitmapsFromPlate(collection_, &file, nullptr, AskReplaceColorTable))) refreshAfterChange();
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "images/Collection.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "toolkit/ColorButton.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/Menu.h"

@@ -14,8 +14,10 @@
 #include "images/BitmapImport.h"
 #include "images/Collection.h"
 #include "images/DiskFile.h"
-#include "images/FileChooser.h"
 #include "images/PlateLayout.h"
+#include "imageui/BitmapImportCommands.h"
+#include "imageui/DiskFileChecks.h"
+#include "imageui/FileChooser.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -111,13 +113,13 @@ void X256SequenceEdit::importBitmaps(bool viewsThenFrames) {
     ShowCountError(files.length, order.size());
     return;
   }
-  if (!files.loadAll(&DiskFile::loadPalettedImage)) return;
+  if (!files.loadAll(&LoadPalettedImage)) return;
   // Every bitmap is added before any cell changes: a failure part-way takes
   // back the bitmaps made so far and the colour table they merged.
   ImportRollback rollback(collection_);
   std::vector<Bitmap*> made;
   for (uint32_t k = 0; k < files.length; ++k) {
-    Bitmap* b = AddBitmapFromImageFile(collection_, &files[k], nullptr);
+    Bitmap* b = AddBitmapFromImageFile(collection_, &files[k], nullptr, AskReplaceColorTable);
     if (b == nullptr) {
       rollback.undo();
       return;
@@ -133,10 +135,10 @@ bool X256SequenceEdit::importPlate() {
   DiskFile file;
   file.path = SafeFileName(FormatString("%s plate", sequence_->name));
   if (!ChooseFileToOpenUnprobed("Import Plate", &file, kFileKindImage, nullptr)) return false;
-  if (!file.loadPalettedImage()) return false;
+  if (!LoadPalettedImage(&file)) return false;
   ImportRollback rollback(collection_);
   std::vector<Bitmap*> made;
-  if (!AddBitmapsFromPlate(collection_, &file, &made)) {
+  if (!ShowResult(AddBitmapsFromPlate(collection_, &file, &made, AskReplaceColorTable))) {
     rollback.undo();
     return false;
   }
@@ -178,10 +180,10 @@ void X256SequenceEdit::importAlphas(bool viewsThenFrames) {
     ShowCountError(files.length, order.size());
     return;
   }
-  if (!files.loadAll(&DiskFile::loadGreyscaleImage)) return;
+  if (!files.loadAll(&LoadGreyscaleImage)) return;
   int replaced = 0;
   for (uint32_t k = 0; k < files.length; ++k) {
-    if (!ApplyAlphaMask(collection_, bitmaps[k], &files[k])) break;
+    if (!ShowResult(ApplyAlphaMask(collection_, bitmaps[k], &files[k]))) break;
     ++replaced;
   }
   if (replaced > 0) afterImport();
@@ -197,9 +199,9 @@ bool X256SequenceEdit::importAlphaPlate() {
   DiskFile file;
   file.path = SafeFileName(FormatString("%s alpha plate", sequence_->name));
   if (!ChooseFileToOpenUnprobed("Import Alpha Plate", &file, kFileKindImage, nullptr)) return false;
-  if (!file.loadPalettedImage()) return false;
+  if (!LoadPalettedImage(&file)) return false;
   // A refused plate changes nothing: only an applied one is reported.
-  if (!ApplyAlphaPlate(collection_, &file, bitmaps)) return false;
+  if (!ShowResult(ApplyAlphaPlate(collection_, &file, bitmaps))) return false;
   afterImport();
   return true;
 }
@@ -229,5 +231,5 @@ bool X256SequenceEdit::exportPlate(bool alphas) {
   for (const SequenceGridCell& c : SequenceCellOrder(*sequence_, true))
     list.push_back(sequence_->cellBitmap(static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column)));
   const uint32_t perRow = sequence_->cellViewCount();
-  return ExportBitmapPlate(collection_, list, &file, alphas ? 1 : 0, perRow) != 0;
+  return ShowResult(ExportBitmapPlate(collection_, list, &file, alphas ? 1 : 0, perRow)) != 0;
 }

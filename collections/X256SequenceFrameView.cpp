@@ -7,6 +7,7 @@
 #include "collections/X256SequenceFrameEdit.h"
 #include "core/StringUtil.h"
 #include "images/Collection.h"
+#include "imageui/BitmapDrawing.h"
 #include "platform/KeyCode.h"
 #include "platform/Platform.h"
 #include "toolkit/Event.h"
@@ -381,22 +382,22 @@ void X256SequenceFrameView::draw() {
   const FrameViewLayout l = layout();
   if (cell.bitmap) {
     if (showShadow && l.hasShadow)
-      collection->drawBitmap(frame.shadow.bitmap, static_cast<int>((frame.shadow.flags >> 1) & 3), l.shadowRect.left,
-                             l.shadowRect.top, l.shadowRect.right - l.shadowRect.left,
-                             l.shadowRect.bottom - l.shadowRect.top);
+      DrawCollectionBitmap(*collection, frame.shadow.bitmap, static_cast<int>((frame.shadow.flags >> 1) & 3),
+                           l.shadowRect.left, l.shadowRect.top, l.shadowRect.right - l.shadowRect.left,
+                           l.shadowRect.bottom - l.shadowRect.top);
     const FrameCell& ref = frameEdit_->referenceCell();
     if (showContrail && ref.bitmap && (!showBitmap || &ref != &cell)) {
       const double rs = ref.currentScale / 655360.0;
       const int x = l.topLeft.x + Trunc((cell.regX - ref.regX) * zoom);
       const int y = l.topLeft.y + Trunc((cell.regY - ref.regY) * zoom);
       SetDrawColor(kHalfWhite);
-      collection->drawBitmap(ref.bitmap, static_cast<int>(ref.flags & 3), x, y, Trunc(ref.bitmap->width * zoom * rs),
-                             Trunc(ref.bitmap->height * zoom * rs));
+      DrawCollectionBitmap(*collection, ref.bitmap, static_cast<int>(ref.flags & 3), x, y,
+                           Trunc(ref.bitmap->width * zoom * rs), Trunc(ref.bitmap->height * zoom * rs));
       SetDrawColor(kOpaqueWhite);
     }
     if (showBitmap)
-      collection->drawBitmap(cell.bitmap, static_cast<int>(cell.flags & 3), l.topLeft.x, l.topLeft.y, l.bitmapWidth,
-                             l.bitmapHeight);
+      DrawCollectionBitmap(*collection, cell.bitmap, static_cast<int>(cell.flags & 3), l.topLeft.x, l.topLeft.y,
+                           l.bitmapWidth, l.bitmapHeight);
     if (showSelectionBox) {
       SetDrawColor(kBoxColor);
       Rect{l.boxLeft, l.boxTop, l.boxRight, l.boxBottom}.drawOutline(2, true);

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "core/PathUtil.h"
-#include "core/Prefs.h"
+#include "core/StringUtil.h"
 #include "images/Bitmap.h"
 #include "images/Collection.h"
 #include "images/DiskFile.h"
-#include "images/FileChooser.h"
 #include "images/Image.h"
-#include "toolkit/MessageBoxWindow.h"
 
 namespace {
 
@@ -27,7 +25,7 @@ void PadWithFirst(ColorTable* table, uint32_t count) {
 }  // namespace
 
 int MergePalette(uint32_t bitmapCount, ColorTable* table, uint32_t tableCount, ColorTable* palette,
-                 uint32_t paletteCount) {
+                 uint32_t paletteCount, const ReplaceTableQuestion& askReplace) {
   if (tableCount < ColorTable::kEntries) PadWithFirst(table, tableCount);
   if (paletteCount < ColorTable::kEntries) PadWithFirst(palette, paletteCount);
 
@@ -63,12 +61,7 @@ int MergePalette(uint32_t bitmapCount, ColorTable* table, uint32_t tableCount, C
       work.entries[freeSlots[nextFree++]] = c;
       continue;
     }
-    const int answer = ShowMessageBox(
-        "Overwrite Palette?",
-        "The color table in the image file is not compatible with the one in the collection.\n"
-        "Would you like to replace the collection's color table with the one from the image file?",
-        "Replace", "Cancel", nullptr);
-    if (answer != 0) return 0;
+    if (!askReplace()) return 0;
     *table = *palette;
     return 1;
   }
@@ -97,7 +90,8 @@ void BuildPaletteRemap(const ColorTable& table, const ColorTable& palette, uint8
   }
 }
 
-Bitmap* AddBitmapFromImageFile(Collection* collection, DiskFile* file, Bitmap* replace) {
+Bitmap* AddBitmapFromImageFile(Collection* collection, DiskFile* file, Bitmap* replace,
+                               const ReplaceTableQuestion& askReplace) {
   Image& image = file->image;
   if (image.palette == nullptr || image.pixels == nullptr) return nullptr;
   if (image.format != kFormatColorIndex && image.format != kFormatIndexAlpha) return nullptr;
@@ -107,7 +101,7 @@ Bitmap* AddBitmapFromImageFile(Collection* collection, DiskFile* file, Bitmap* r
   uint32_t tableCount = 0;
   collection->copyColorTable(&table, &tableCount);
   ColorTable palette = *image.palette;
-  const int merged = MergePalette(collection->bitmapCount(), &table, tableCount, &palette, image.paletteCount);
+  const int merged = MergePalette(collection->bitmapCount(), &table, tableCount, &palette, image.paletteCount, askReplace);
   if (merged == 0) return nullptr;
 
   // Index 0 and 1 are transparent; the rest point at the merged table (the
@@ -139,28 +133,27 @@ Bitmap* AddBitmapFromImageFile(Collection* collection, DiskFile* file, Bitmap* r
   return made;
 }
 
-int ApplyAlphaMask(Collection* /*collection*/, Bitmap* bitmap, DiskFile* file) {
+OpResult ApplyAlphaMask(Collection* /*collection*/, Bitmap* bitmap, DiskFile* file) {
   const Image& image = file->image;
   const std::string fileName = GetFileName(file->path.c_str(), false);
   const bool sameSize = image.width == static_cast<uint32_t>(bitmap->width) &&
                         image.height == static_cast<uint32_t>(bitmap->height);
   if (!sameSize) {
-    ShowErrorBox(
+    return OpResult::Failed(FormatString(
         "'%s': The alpha mask must have the same dimensions as the bitmap ('%s'). Found: %d x %d. Expected: %d x %d.",
         fileName.c_str(), bitmap->name, static_cast<int>(image.width), static_cast<int>(image.height),
-        bitmap->width, bitmap->height);
-    return 0;
+        bitmap->width, bitmap->height));
   }
   std::vector<uint8_t> pairs;
   if (bitmap->bitmapFormat != kIndexAlphaFormat || image.format != kFormatAlpha || image.pixels == nullptr ||
       !bitmap->decodePixels(&pairs)) {
-    ShowErrorBox("'%s': The alpha mask could not be applied to the bitmap ('%s') because of a mismatched or "
-                 "unexpected format.",
-                 fileName.c_str(), bitmap->name);
-    return 0;
+    return OpResult::Failed(
+        FormatString("'%s': The alpha mask could not be applied to the bitmap ('%s') because of a mismatched or "
+                     "unexpected format.",
+                     fileName.c_str(), bitmap->name));
   }
   bitmap->setAlphaFromPlane(image.pixels, image.width);
-  return 1;
+  return OpResult::Done();
 }
 
 int ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* file) {
@@ -187,19 +180,4 @@ int ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file) {
   if (!bitmap->toImage(&image, kFormatAlpha, nullptr)) return 0;
   file->image = std::move(image);
   return file->save();
-}
-
-bool ChooseImageFiles(const char* title, DiskFileArray* out) {
-  return ChooseFilesToOpenUnprobed(title, nullptr, out, kFileKindImage, nullptr);
-}
-
-bool ChooseBitmapImportFiles(const char* title, DiskFileArray* out, int* mode) {
-  int32_t stored = 0;
-  if (GetPrefInt(kBitmapImportMappingModeKey, &stored)) *mode = stored;
-  OptionGroupList options;
-  options.add("Replace:", *mode, {NamedValue{"By Order", 0}, NamedValue{"By Name", 1}});
-  if (!ChooseFilesToOpenUnprobed(title, nullptr, out, kFileKindImage, &options)) return false;
-  *mode = options.selectedValue(0);
-  SetPrefInt(kBitmapImportMappingModeKey, *mode);
-  return true;
 }

@@ -4,18 +4,24 @@
 // entries 0 and 1 are transparent in every imported image; index 0 also
 // asks for run-length rows (flag 0x04).
 //
-// Every failure is reported at once in an error box naming the file and
-// leaves the collection unchanged; a cancelled palette merge reports nothing.
+// Every failure leaves the collection unchanged and comes back as a message
+// naming the file, for the calling command to show; a cancelled palette merge
+// has nothing to tell.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "images/ColorTable.h"
+#include "images/OpResult.h"
 
 class Collection;
 class DiskFile;
-class DiskFileArray;
 struct Bitmap;
+
+// Asked when an image's colours do not fit the colour table: true replaces
+// the table with the image's palette, false cancels the import.
+using ReplaceTableQuestion = std::function<bool()>;
 
 // Merges palette (count entries) into table (tableCount entries; both are
 // padded to 256 with their entry 0). Only the palette's own paletteCount
@@ -23,10 +29,10 @@ struct Bitmap;
 // bitmaps becomes the palette. Colours missing from the table go into its
 // duplicated slots from 2 on, lowest first (an opaque colour, palette entry
 // 2 on, found only at the transparent entries 0 or 1 counts as missing);
-// when they do not fit, "Overwrite Palette?" asks: "Cancel" gives 0 (table unchanged), "Replace" copies the palette and
+// when they do not fit, askReplace is asked: no gives 0 (table unchanged), yes copies the palette and
 // gives 1. Otherwise 1 when the table is unchanged, 2 when it changed.
 int MergePalette(uint32_t bitmapCount, ColorTable* table, uint32_t tableCount, ColorTable* palette,
-                 uint32_t paletteCount);
+                 uint32_t paletteCount, const ReplaceTableQuestion& askReplace);
 
 // Where pixel index i of an image with palette should point in table: i
 // itself when the entries agree; otherwise the first entry from 2 on with
@@ -37,28 +43,16 @@ void BuildPaletteRemap(const ColorTable& table, const ColorTable& palette, uint8
 // A bitmap from a loaded 8-bit paletted image (kFormatColorIndex or
 // kFormatIndexAlpha with a palette), named after the file, appended or
 // put in replace's place. Null when the image does not qualify, the merge
-// was cancelled or the bitmap could not be made.
-Bitmap* AddBitmapFromImageFile(Collection* collection, DiskFile* file, Bitmap* replace);
+// was cancelled (askReplace as MergePalette's) or the bitmap could not be made.
+Bitmap* AddBitmapFromImageFile(Collection* collection, DiskFile* file, Bitmap* replace,
+                               const ReplaceTableQuestion& askReplace);
 
 // The alpha of a format-2 bitmap from a loaded grey image of its size; 1 on
-// success, else an error box and 0.
-int ApplyAlphaMask(Collection* collection, Bitmap* bitmap, DiskFile* file);
+// success, else 0 and the message.
+OpResult ApplyAlphaMask(Collection* collection, Bitmap* bitmap, DiskFile* file);
 // Writes a format-2 bitmap's indices as an 8-bit paletted image in the
 // file's format (a grey bitmap gets a grey ramp, others the colour table);
 // DiskFile::save's result, 0 for other formats.
 int ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* file);
 // Writes a format-2 bitmap's alpha as an 8-bit grey image; save's result.
 int ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file);
-
-// The preference shared by the import and export dialogs of bitmap lists:
-// 0 pairs files with bitmaps by order (names exports by numbering), 1 by name.
-constexpr const char* kBitmapImportMappingModeKey = "BitmapImportMappingMode";
-
-// Multi-select open dialog of image files (no initial name, no options);
-// false when cancelled. The files are probed when they are loaded, so that
-// a broken one is reported by its name.
-bool ChooseImageFiles(const char* title, DiskFileArray* out);
-// As ChooseImageFiles with the group "Replace:" ("By Order" 0, "By Name" 1)
-// preselected from the preference (else *mode); on success *mode is the
-// choice, also stored in the preference.
-bool ChooseBitmapImportFiles(const char* title, DiskFileArray* out, int* mode);

@@ -16,6 +16,7 @@
 #include "images/Bitmap.h"
 #include "images/CollectionRecords.h"
 #include "images/ColorTable.h"
+#include "images/OpResult.h"
 #include "images/Sequence.h"
 
 struct TagHeader;
@@ -168,12 +169,6 @@ class Collection {
   // viewIndex and shadowIndex, cells' bitmapIndex and flag 0x4.
   void flattenFrames(std::vector<FrameCellRecord>* cells, std::vector<FrameShadowRecord>* shadows);
 
-  // ---- drawing (BitmapDrawing.cpp) ----
-  // Draws the bitmap scaled into the screen rectangle in the current GL
-  // state (bit 0 of mirrorFlags mirrors horizontally, bit 1 vertically);
-  // leaves GL_TEXTURE_2D disabled. Needs a GL context.
-  void drawBitmap(const Bitmap* bitmap, int mirrorFlags, int x, int y, int width, int height) const;
-
   // ---- canvas (BitmapCrop.cpp) ----
   // Cuts a format-2 bitmap down to its pixels with alpha above 0 and moves
   // the cells showing it; the pixels removed, 0 when there is nothing to
@@ -191,9 +186,9 @@ class Collection {
   // ---- plates (PlateLayout.cpp) ----
   // Replaces list[i] by cell i of the loaded plate, deleting it for an
   // empty cell; the plate's indices are taken as colour-table indices. 1 on
-  // success; else an error box and 0 (nothing changed).
-  int replaceBitmapsFromPlate(DiskFile* file, const std::vector<Bitmap*>& list);
-  int replaceBitmapsFromPlateCells(DiskFile* file, const PlateLayout& plate, const std::vector<Bitmap*>& list);
+  // success; else 0 and the message for the user (nothing changed).
+  OpResult replaceBitmapsFromPlate(DiskFile* file, const std::vector<Bitmap*>& list);
+  OpResult replaceBitmapsFromPlateCells(DiskFile* file, const PlateLayout& plate, const std::vector<Bitmap*>& list);
 
   // ---- shadows (Shadow.cpp) ----
   // Computes the ground shadow of a frame and adds it as a grey bitmap

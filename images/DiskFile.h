@@ -57,11 +57,6 @@ class DiskFile {
   // indexed image whose palette is empty or the identity grey ramp becomes
   // kFormatAlpha.
   int loadImage();
-  // Probe and load, answering 1 only for an image that loads as
-  // kFormatAlpha (8-bit grey) or kFormatColorIndex (8-bit paletted);
-  // otherwise an error box naming the file and 0. (DiskFileChecks.cpp)
-  int loadGreyscaleImage();
-  int loadPalettedImage();
   // Writes image to path as format (6 BMP, 7 PNG, 8 TIFF) through a
   // temporary file that replaces the old one only when the write succeeded;
   // nonzero on success.
@@ -84,11 +79,11 @@ class DiskFile {
 // The records that the multi-select chooser fills.
 class DiskFileArray : public OwningArray<DiskFile> {
  public:
-  // Runs loader (loadGreyscaleImage or loadPalettedImage) on every record in
-  // order; false at the first failure, which the loader has reported.
-  bool loadAll(int (DiskFile::*loader)()) {
+  // Runs loader on every record in order; false at the first failure,
+  // which the loader has reported.
+  bool loadAll(int (*loader)(DiskFile*)) {
     for (uint32_t i = 0; i < length; ++i)
-      if (!((*this)[i].*loader)()) return false;
+      if (!loader(&(*this)[i])) return false;
     return true;
   }
 };

@@ -1,4 +1,4 @@
-// Plate layout, drawing and cutting, and the plate commands built on them.
+// Plate layout, drawing and cutting, and the plate operations built on them.
 #include "images/PlateLayout.h"
 
 #include <algorithm>
@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/PathUtil.h"
+#include "core/StringUtil.h"
 #include "images/Bitmap.h"
 #include "images/BitmapImport.h"
 #include "images/Collection.h"
 #include "images/DiskFile.h"
-#include "toolkit/MessageBoxWindow.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ void PlateLayout::cellPixels(const PlateCell& cell, std::vector<uint8_t>* pairs,
   }
 }
 
-int MergePlatePalette(Collection* collection, Image* plate) {
+int MergePlatePalette(Collection* collection, Image* plate, const ReplaceTableQuestion& askReplace) {
   ColorTable table;
   uint32_t tableCount = 0;
   collection->copyColorTable(&table, &tableCount);
@@ -272,7 +272,8 @@ int MergePlatePalette(Collection* collection, Image* plate) {
       palette.entries[i] = {v, v, v};
     }
   }
-  const int merged = MergePalette(collection->bitmapCount(), &table, tableCount, &palette, paletteCount);
+  const int merged =
+      MergePalette(collection->bitmapCount(), &table, tableCount, &palette, paletteCount, askReplace);
   if (merged == 0) return 0;
   collection->setColorTable(table.bytes(), ColorTable::kEntries);
   uint8_t map[256];
@@ -282,46 +283,45 @@ int MergePlatePalette(Collection* collection, Image* plate) {
   return merged;
 }
 
-int ExportBitmapPlate(Collection* collection, const std::vector<const Bitmap*>& bitmaps, DiskFile* file,
-                      int alphaPlate, uint32_t bitmapsPerRow) {
+OpResult ExportBitmapPlate(Collection* collection, const std::vector<const Bitmap*>& bitmaps, DiskFile* file,
+                           int alphaPlate, uint32_t bitmapsPerRow) {
   const std::string fileName = FullName(*file);
   // A plate of empty cells only would be too small to read back.
   if (std::find_if(bitmaps.begin(), bitmaps.end(), [](const Bitmap* b) { return b != nullptr; }) == bitmaps.end()) {
-    ShowErrorBox("'%s': There are no bitmaps to write to the plate.", fileName.c_str());
-    return 0;
+    return OpResult::Failed(FormatString("'%s': There are no bitmaps to write to the plate.", fileName.c_str()));
   }
   for (const Bitmap* b : bitmaps) {
     if (b && b->bitmapFormat != kIndexAlphaFormat) {
-      ShowErrorBox("'%s': The bitmap ('%s') cannot be written to a plate.", fileName.c_str(), b->name);
-      return 0;
+      return OpResult::Failed(
+          FormatString("'%s': The bitmap ('%s') cannot be written to a plate.", fileName.c_str(), b->name));
     }
   }
   PlateLayout plate;
   plate.chooseLayout(bitmaps, bitmapsPerRow);
   // A plate no image reader would take back is not written.
   if (!ImageFileSizeAllowed(static_cast<uint32_t>(plate.width), static_cast<uint32_t>(plate.height))) {
-    ShowErrorBox("'%s': The plate would be %d x %d pixels; an image may have at most %u pixels on a side and "
-                 "%llu pixels (8192 x 8192) in all. Export fewer bitmaps at a time.",
-                 fileName.c_str(), plate.width, plate.height, kMaxImageDimension,
-                 static_cast<unsigned long long>(kMaxImagePixels));
-    return 0;
+    return OpResult::Failed(
+        FormatString("'%s': The plate would be %d x %d pixels; an image may have at most %u pixels on a side and "
+                     "%llu pixels (8192 x 8192) in all. Export fewer bitmaps at a time.",
+                     fileName.c_str(), plate.width, plate.height, kMaxImageDimension,
+                     static_cast<unsigned long long>(kMaxImagePixels)));
   }
   if (!plate.draw(bitmaps, collection->colorTable(), alphaPlate != 0)) {
-    ShowErrorBox("'%s': The plate could not be made.", fileName.c_str());
-    return 0;
+    return OpResult::Failed(FormatString("'%s': The plate could not be made.", fileName.c_str()));
   }
   file->kind = kFileKindImage;
   file->image = std::move(plate.image);
-  return file->save();
+  return OpResult::Done(file->save());
 }
 
-int AddBitmapsFromPlate(Collection* collection, DiskFile* file, std::vector<Bitmap*>* made) {
+OpResult AddBitmapsFromPlate(Collection* collection, DiskFile* file, std::vector<Bitmap*>* made,
+                             const ReplaceTableQuestion& askReplace) {
   PlateLayout plate;
   if (!TakePlateImage(*file, &plate) || !plate.cut()) {
-    ShowErrorBox("'%s': The color plate is not of the correct format.", FullName(*file).c_str());
-    return 0;
+    return OpResult::Failed(
+        FormatString("'%s': The color plate is not of the correct format.", FullName(*file).c_str()));
   }
-  if (MergePlatePalette(collection, &plate.image) == 0) return 0;
+  if (MergePlatePalette(collection, &plate.image, askReplace) == 0) return OpResult::Cancelled();
   if (made) made->clear();
   std::vector<uint8_t> pairs;
   for (size_t i = 0; i < plate.cells.size(); ++i) {
@@ -337,20 +337,20 @@ int AddBitmapsFromPlate(Collection* collection, DiskFile* file, std::vector<Bitm
     }
     if (made) made->push_back(b);
   }
-  return 1;
+  return OpResult::Done();
 }
 
-int Collection::replaceBitmapsFromPlate(DiskFile* file, const std::vector<Bitmap*>& list) {
+OpResult Collection::replaceBitmapsFromPlate(DiskFile* file, const std::vector<Bitmap*>& list) {
   PlateLayout plate;
   if (!TakePlateImage(*file, &plate) || !plate.cut()) {
-    ShowErrorBox("'%s': The color plate is not of the correct format or the image dimensions do not match.",
-                 FullName(*file).c_str());
-    return 0;
+    return OpResult::Failed(
+        FormatString("'%s': The color plate is not of the correct format or the image dimensions do not match.",
+                     FullName(*file).c_str()));
   }
   return replaceBitmapsFromPlateCells(file, plate, list);
 }
 
-int Collection::replaceBitmapsFromPlateCells(DiskFile* file, const PlateLayout& plate,
+OpResult Collection::replaceBitmapsFromPlateCells(DiskFile* file, const PlateLayout& plate,
                                              const std::vector<Bitmap*>& list) {
   bool fits = plate.cells.size() == list.size();
   // Every entry must be a distinct bitmap of this collection: a repeated one
@@ -361,9 +361,9 @@ int Collection::replaceBitmapsFromPlateCells(DiskFile* file, const PlateLayout& 
                list.begin() + static_cast<std::ptrdiff_t>(i);
   }
   if (!fits) {
-    ShowErrorBox("'%s': The color plate is not of the correct format or the image dimensions do not match.",
-                 FullName(*file).c_str());
-    return 0;
+    return OpResult::Failed(
+        FormatString("'%s': The color plate is not of the correct format or the image dimensions do not match.",
+                     FullName(*file).c_str()));
   }
   std::vector<uint8_t> pairs;
   for (size_t i = 0; i < list.size(); ++i) {
@@ -378,11 +378,11 @@ int Collection::replaceBitmapsFromPlateCells(DiskFile* file, const PlateLayout& 
     CellName(*file, i, name);
     addBitmap(name, rle ? kBitmapRle : 0, pairs.data(), c.width(), c.height(), kIndexAlphaFormat, list[i]);
   }
-  return 1;
+  return OpResult::Done();
 }
 
-int ApplyAlphaPlate(Collection* /*collection*/, DiskFile* file, const std::vector<Bitmap*>& list) {
-  if (list.empty()) return 1;
+OpResult ApplyAlphaPlate(Collection* /*collection*/, DiskFile* file, const std::vector<Bitmap*>& list) {
+  if (list.empty()) return OpResult::Done();
   PlateLayout plate;
   bool fits = TakePlateImage(*file, &plate) && plate.cut() && plate.cells.size() == list.size();
   for (size_t i = 0; i < list.size() && fits; ++i) {
@@ -392,14 +392,14 @@ int ApplyAlphaPlate(Collection* /*collection*/, DiskFile* file, const std::vecto
            c.height() == b->height;
   }
   if (!fits) {
-    ShowErrorBox("'%s': The alpha plate is not of the correct format or the image dimensions do not match.",
-                 FullName(*file).c_str());
-    return 0;
+    return OpResult::Failed(
+        FormatString("'%s': The alpha plate is not of the correct format or the image dimensions do not match.",
+                     FullName(*file).c_str()));
   }
   for (size_t i = 0; i < list.size(); ++i) {
     const PlateCell& c = plate.cells[i];
     list[i]->setAlphaFromPlane(plate.image.pixels + static_cast<size_t>(c.top) * plate.image.width + c.left,
                                plate.image.width);
   }
-  return 1;
+  return OpResult::Done();
 }

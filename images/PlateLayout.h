@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "images/BitmapImport.h"
 #include "images/Image.h"
+#include "images/OpResult.h"
 
 class Collection;
 class DiskFile;
@@ -71,16 +73,19 @@ class PlateLayout {
 // The palette of the plate merged into the collection's colour table (see
 // MergePalette) and, when the table changed, the plate's indices remapped;
 // the merge's result (0 cancelled: nothing changed).
-int MergePlatePalette(Collection* collection, Image* plate);
+int MergePlatePalette(Collection* collection, Image* plate, const ReplaceTableQuestion& askReplace);
 // Writes the bitmaps (null entries leave an empty cell) as a colour or alpha
-// plate in the file's format; save's result, or an error box and 0 when
-// the list holds no bitmap or a bitmap is not an index-and-alpha one.
-int ExportBitmapPlate(Collection* collection, const std::vector<const Bitmap*>& bitmaps, DiskFile* file,
-                      int alphaPlate, uint32_t bitmapsPerRow);
+// plate in the file's format; save's result, or 0 and the message when the
+// list holds no bitmap, a bitmap is not an index-and-alpha one or the plate
+// would be too large.
+OpResult ExportBitmapPlate(Collection* collection, const std::vector<const Bitmap*>& bitmaps, DiskFile* file,
+                           int alphaPlate, uint32_t bitmapsPerRow);
 // Adds a bitmap "<file> #NNNN" for each non-empty cell of a loaded plate
 // (NNNN the cell's number); made, when given, receives one entry per cell
-// (null for empty ones). 1 on success; 0 after a message or a cancelled merge.
-int AddBitmapsFromPlate(Collection* collection, DiskFile* file, std::vector<Bitmap*>* made);
+// (null for empty ones). 1 on success; 0 with the message, or without one
+// after a cancelled merge (askReplace as MergePalette's).
+OpResult AddBitmapsFromPlate(Collection* collection, DiskFile* file, std::vector<Bitmap*>* made,
+                             const ReplaceTableQuestion& askReplace);
 // Sets the alpha of list[i] from cell i of a loaded alpha plate; every cell
-// must match its bitmap's size. 1, or an error box and 0 (nothing changed).
-int ApplyAlphaPlate(Collection* collection, DiskFile* file, const std::vector<Bitmap*>& list);
+// must match its bitmap's size. 1, or 0 and the message (nothing changed).
+OpResult ApplyAlphaPlate(Collection* collection, DiskFile* file, const std::vector<Bitmap*>& list);

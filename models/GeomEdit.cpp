@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/FileTypes.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "models/CodexTextureSource.h"
 #include "models/ViewTransformButton.h"
 #include "toolkit/Menu.h"

@@ -6,7 +6,7 @@
 #include "core/PathUtil.h"
 #include "core/StringUtil.h"
 #include "images/DiskFile.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "models/3dmfmodel/Load3DMF.h"
 #include "models/ModelMessages.h"
 #include "models/TexturedMesh.h"

@@ -7,7 +7,7 @@
 #include "core/PathUtil.h"
 #include "core/WorkingFolder.h"
 #include "images/DiskFile.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "models/3dmfmodel/Load3DMF.h"
 #include "models/LwoReader.h"
 #include "platform/OptionGroupList.h"

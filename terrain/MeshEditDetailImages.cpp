@@ -6,7 +6,7 @@
 
 #include "images/DiskFile.h"
 #include "images/ColorTable.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "images/Image.h"
 #include "platform/NativeDialogs.h"
 #include "terrain/DetailLayerImage.h"

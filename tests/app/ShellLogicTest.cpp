@@ -30,7 +30,7 @@
 #include "core/FileSystem.h"
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
-#include "images/CollectionSequenceDecoder.h"
+#include "app/CollectionSequenceDecoder.h"
 #include "platform/NativeDialogs.h"
 #include "tagedit/SequenceNameCache.h"
 #include "tagedit/SoundEdit.h"

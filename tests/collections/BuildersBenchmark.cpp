@@ -30,6 +30,7 @@
 #include "collections/SequenceSettings.h"
 #include "core/Log.h"
 #include "images/BitmapImport.h"
+#include "imageui/BitmapImportCommands.h"
 #include "images/ColorHistogram.h"
 #include "images/Collection.h"
 #include "images/CollectionRecords.h"
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
   const double remap = Seconds(t);
   t = Clock::now();
   Collection collection;
-  for (auto& image : source.images) AddBitmapFromImageFile(&collection, image.get(), nullptr);
+  for (auto& image : source.images) AddBitmapFromImageFile(&collection, image.get(), nullptr, AskReplaceColorTable);
   const double bitmaps = Seconds(t);
   t = Clock::now();
   FILE* out = std::tmpfile();

@@ -29,6 +29,7 @@
 #include "core/Log.h"
 #include "images/Collection.h"
 #include "images/PaletteIndex.h"
+#include "imageui/BitmapImportCommands.h"
 #include "toolkit/MessageBoxWindow.h"
 
 namespace {
@@ -540,7 +541,7 @@ TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
     ++asked;
     return CreateTag(CollectionLayout::kGroup, MakeFourCC("Keep"), "Keeper", out, true);
   };
-  EXPECT_FALSE(BuildCollectionInto(makeTag, "Keeper", root_ + "empty", kViewsThenFrames, 0, 0, false));
+  EXPECT_FALSE(ShowResult(BuildCollectionInto(makeTag, "Keeper", root_ + "empty", kViewsThenFrames, 0, 0, false)));
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(boxes_, (std::vector<std::string>{"Error/Failed to create the new collection."}));
   EXPECT_EQ(ReadFileBytes(TagPath("Keeper")), written);

@@ -12,8 +12,8 @@
 #include "collections/X256SequenceBrowser.h"
 #include "collections/X256SequenceEdit.h"
 #include "collections/X256SequenceFrameEdit.h"
-#include "images/BitmapGridDDData.h"
 #include "images/Collection.h"
+#include "imageui/BitmapGridDDData.h"
 
 namespace {
 

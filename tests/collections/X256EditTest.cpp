@@ -29,7 +29,7 @@
 #include "collections/X256SequenceFrameEdit.h"
 #include "collections/X256SequenceFrameView.h"
 #include "collections/FrameViewGeometry.h"
-#include "images/BitmapDDData.h"
+#include "imageui/BitmapDDData.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/TextBox.h"
 #include "images/Collection.h"

@@ -18,7 +18,7 @@
 #include "codex/LocalFolder.h"
 #include "core/Prefs.h"
 #include "core/WorkingFolder.h"
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 #include "tagedit/StructRegistry.h"
 #include "tagedit/XmlDefinitions.h"
 #include "toolkit/RegionList.h"

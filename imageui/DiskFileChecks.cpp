@@ -1,5 +1,7 @@
 // The loading checks of the bitmap import commands: each failure is told to
 // the user in an error box naming the file.
+#include "imageui/DiskFileChecks.h"
+
 #include <string>
 
 #include "core/PathUtil.h"
@@ -37,10 +39,10 @@ int LoadAs(DiskFile* file, PixelFormat wanted, const char* wrongFormatText) {
 
 }  // namespace
 
-int DiskFile::loadGreyscaleImage() {
-  return LoadAs(this, kFormatAlpha, "'%s': The image is not 8-bit greyscale.");
+int LoadGreyscaleImage(DiskFile* file) {
+  return LoadAs(file, kFormatAlpha, "'%s': The image is not 8-bit greyscale.");
 }
 
-int DiskFile::loadPalettedImage() {
-  return LoadAs(this, kFormatColorIndex, "'%s': The image is not 8-bit paletted.");
+int LoadPalettedImage(DiskFile* file) {
+  return LoadAs(file, kFormatColorIndex, "'%s': The image is not 8-bit paletted.");
 }

@@ -12,6 +12,8 @@
 #include "TestImages.h"
 #include "images/Collection.h"
 #include "images/DiskFile.h"
+#include "imageui/BitmapImportCommands.h"
+#include "imageui/DiskFileChecks.h"
 
 namespace {
 
@@ -185,7 +187,7 @@ TEST(PlateCut, DegenerateBoxesAreEmptyCells) {
   plate.image.setPalette(256, grey.bytes(), false);
   file.image = std::move(plate.image);
   std::vector<Bitmap*> made;
-  EXPECT_EQ(AddBitmapsFromPlate(&collection, &file, &made), 1);
+  EXPECT_EQ(ShowResult(AddBitmapsFromPlate(&collection, &file, &made, AskReplaceColorTable)), 1);
   EXPECT_EQ(made, std::vector<Bitmap*>(3, nullptr));
   EXPECT_EQ(collection.bitmapCount(), 0u);
 }
@@ -196,13 +198,13 @@ TEST_F(ThreeBitmaps, APlateFileRoundTripsAndNumbersCellsByPosition) {
   std::vector<const Bitmap*> withGap = {list[0], nullptr, raw};
   DiskFile out(folder + "/plate.bmp");
   out.format = kFileFormatBmp;
-  ASSERT_EQ(ExportBitmapPlate(&collection, withGap, &out, 0, 0), 1);
+  ASSERT_EQ(ShowResult(ExportBitmapPlate(&collection, withGap, &out, 0, 0)), 1);
 
   DiskFile in(folder + "/plate.bmp");
-  ASSERT_EQ(in.loadPalettedImage(), 1);
+  ASSERT_EQ(LoadPalettedImage(&in), 1);
   std::vector<Bitmap*> made;
   const uint32_t before = collection.bitmapCount();
-  ASSERT_EQ(AddBitmapsFromPlate(&collection, &in, &made), 1);
+  ASSERT_EQ(ShowResult(AddBitmapsFromPlate(&collection, &in, &made, AskReplaceColorTable)), 1);
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(made[1], nullptr);
   ASSERT_NE(made[0], nullptr);
@@ -225,7 +227,7 @@ TEST_F(ThreeBitmaps, ImageMagickSeesTheGridAndTheBitmaps) {
     SCOPED_TRACE(ext);
     DiskFile out(folder + "/grid." + ext);
     out.format = std::string(ext) == "bmp" ? kFileFormatBmp : std::string(ext) == "png" ? kFileFormatPng : kFileFormatTiff;
-    ASSERT_EQ(ExportBitmapPlate(&collection, list, &out, 0, 3), 1);
+    ASSERT_EQ(ShowResult(ExportBitmapPlate(&collection, list, &out, 0, 3)), 1);
     const std::string raw = out.path + ".rgb";
     std::remove(raw.c_str());
     (void)std::system(("convert '" + out.path + "' -depth 8 rgb:'" + raw + "' 2> /dev/null").c_str());
@@ -259,19 +261,19 @@ TEST_F(ThreeBitmaps, ReplacingFromAPlateRedirectsCellsAndDeletesForEmptyCells) {
   Bitmap* small = AddPattern(&other, "small", 4, 3, 0);
   DiskFile out(folder + "/replace.png");
   out.format = kFileFormatPng;
-  ASSERT_EQ(ExportBitmapPlate(&other, {small, nullptr, list[2]}, &out, 0, 3), 1);
+  ASSERT_EQ(ShowResult(ExportBitmapPlate(&other, {small, nullptr, list[2]}, &out, 0, 3)), 1);
   DiskFile in(folder + "/replace.png");
-  ASSERT_EQ(in.loadPalettedImage(), 1);
+  ASSERT_EQ(LoadPalettedImage(&in), 1);
 
   // Wrong count, a repeated bitmap: nothing changes.
   std::vector<Bitmap*> mine = {collection.bitmap(0), collection.bitmap(1), collection.bitmap(2)};
-  EXPECT_EQ(collection.replaceBitmapsFromPlate(&in, {mine[0], mine[1]}), 0);
+  EXPECT_EQ(ShowResult(collection.replaceBitmapsFromPlate(&in, {mine[0], mine[1]})), 0);
   const char* text = "'replace.png': The color plate is not of the correct format or the image dimensions do not match.";
   EXPECT_EQ(boxes.lastText(), text);
-  EXPECT_EQ(collection.replaceBitmapsFromPlate(&in, {mine[0], mine[0], mine[1]}), 0);
+  EXPECT_EQ(ShowResult(collection.replaceBitmapsFromPlate(&in, {mine[0], mine[0], mine[1]})), 0);
   EXPECT_EQ(collection.bitmapCount(), 3u);
 
-  ASSERT_EQ(collection.replaceBitmapsFromPlate(&in, mine), 1);
+  ASSERT_EQ(ShowResult(collection.replaceBitmapsFromPlate(&in, mine)), 1);
   ASSERT_EQ(collection.bitmapCount(), 2u);
   Bitmap* first = collection.bitmap(0);
   EXPECT_STREQ(first->name, "replace #0000");
@@ -281,9 +283,9 @@ TEST_F(ThreeBitmaps, ReplacingFromAPlateRedirectsCellsAndDeletesForEmptyCells) {
   EXPECT_STREQ(collection.bitmap(1)->name, "replace #0002");
 
   DiskFile notPlate(folder + "/replace.png");
-  ASSERT_EQ(notPlate.loadPalettedImage(), 1);
+  ASSERT_EQ(LoadPalettedImage(&notPlate), 1);
   notPlate.image.pixels[1] = 0;
-  EXPECT_EQ(collection.replaceBitmapsFromPlate(&notPlate, {first}), 0);
+  EXPECT_EQ(ShowResult(collection.replaceBitmapsFromPlate(&notPlate, {first})), 0);
   EXPECT_EQ(boxes.lastText(), text);
 }
 
@@ -299,22 +301,22 @@ TEST_F(ThreeBitmaps, AnAlphaPlateSetsTheAlphaOfBitmapsOfTheSameSizes) {
   }
   DiskFile out(folder + "/alpha.tiff");
   out.format = kFileFormatTiff;
-  ASSERT_EQ(ExportBitmapPlate(&source, masks, &out, 1, 0), 1);
+  ASSERT_EQ(ShowResult(ExportBitmapPlate(&source, masks, &out, 1, 0)), 1);
   EXPECT_EQ(out.image.palette->entries[77].green, 77);
 
   DiskFile in(folder + "/alpha.tiff");
   ASSERT_EQ(in.probe(), 1);
   ASSERT_EQ(in.loadImage(), 1);
   std::vector<Bitmap*> targets = {collection.bitmap(0), collection.bitmap(1)};
-  EXPECT_EQ(ApplyAlphaPlate(&collection, &in, {targets[0]}), 0);
+  EXPECT_EQ(ShowResult(ApplyAlphaPlate(&collection, &in, {targets[0]})), 0);
   EXPECT_EQ(boxes.lastText(),
             "'alpha.tiff': The alpha plate is not of the correct format or the image dimensions do not match.");
   Bitmap* other = AddPattern(&collection, "other", 9, 10, 0);
-  EXPECT_EQ(ApplyAlphaPlate(&collection, &in, {targets[0], other}), 0);
-  EXPECT_EQ(ApplyAlphaPlate(&collection, &in, {targets[0], nullptr}), 0);
-  EXPECT_EQ(ApplyAlphaPlate(&collection, &in, {}), 1);
+  EXPECT_EQ(ShowResult(ApplyAlphaPlate(&collection, &in, {targets[0], other})), 0);
+  EXPECT_EQ(ShowResult(ApplyAlphaPlate(&collection, &in, {targets[0], nullptr})), 0);
+  EXPECT_EQ(ShowResult(ApplyAlphaPlate(&collection, &in, {})), 1);
 
-  ASSERT_EQ(ApplyAlphaPlate(&collection, &in, targets), 1);
+  ASSERT_EQ(ShowResult(ApplyAlphaPlate(&collection, &in, targets)), 1);
   for (int k = 0; k < 2; ++k) {
     const std::vector<uint8_t> got = Decode(targets[k]), want = Decode(masks[k]), before = Decode(list[k]);
     for (int i = 0; i < 100; ++i) {
@@ -327,14 +329,14 @@ TEST_F(ThreeBitmaps, PlatesOfNothingOrOfShadedBitmapsAreRefused) {
   BoxRecorder boxes;
   DiskFile out(folder + "/none.png");
   out.format = kFileFormatPng;
-  EXPECT_EQ(ExportBitmapPlate(&collection, {}, &out, 0, 0), 0);
+  EXPECT_EQ(ShowResult(ExportBitmapPlate(&collection, {}, &out, 0, 0)), 0);
   EXPECT_EQ(boxes.lastText(), "'none.png': There are no bitmaps to write to the plate.");
   std::vector<uint8_t> shaded(8 * 4, 31);
   Bitmap* s = collection.addBitmap("shade", 0, shaded.data(), 2, 2, kShadedFormat, nullptr);
-  EXPECT_EQ(ExportBitmapPlate(&collection, {list[0], s}, &out, 0, 0), 0);
+  EXPECT_EQ(ShowResult(ExportBitmapPlate(&collection, {list[0], s}, &out, 0, 0)), 0);
   EXPECT_EQ(boxes.lastText(), "'none.png': The bitmap ('shade') cannot be written to a plate.");
   // Nor a plate of empty cells only.
-  EXPECT_EQ(ExportBitmapPlate(&collection, {nullptr, nullptr}, &out, 0, 0), 0);
+  EXPECT_EQ(ShowResult(ExportBitmapPlate(&collection, {nullptr, nullptr}, &out, 0, 0)), 0);
   EXPECT_EQ(boxes.lastText(), "'none.png': There are no bitmaps to write to the plate.");
 }
 
@@ -349,7 +351,7 @@ TEST_F(ThreeBitmaps, APlateOfMorePixelsThanAnImageMayHaveIsNotWritten) {
   ASSERT_GT(uint64_t(plate.width) * uint64_t(plate.height), kMaxImagePixels);
   DiskFile out(folder + "/huge.png");
   out.format = kFileFormatPng;
-  EXPECT_EQ(ExportBitmapPlate(&collection, many, &out, 0, 0), 0);
+  EXPECT_EQ(ShowResult(ExportBitmapPlate(&collection, many, &out, 0, 0)), 0);
   EXPECT_EQ(boxes.lastText(), "'huge.png': The plate would be " + std::to_string(plate.width) + " x " +
                                   std::to_string(plate.height) +
                                   " pixels; an image may have at most 32767 pixels on a side and 67108864 pixels "
@@ -365,7 +367,7 @@ TEST_F(ThreeBitmaps, AddingFromSomethingElseThanAPlateSaysSo) {
   ASSERT_TRUE(file.image.allocate(8, 8, kFormatColorIndex, nullptr));
   file.image.setPalette(256, DistinctTable().bytes(), false);
   const uint32_t before = collection.bitmapCount();
-  EXPECT_EQ(AddBitmapsFromPlate(&collection, &file, nullptr), 0);
+  EXPECT_EQ(ShowResult(AddBitmapsFromPlate(&collection, &file, nullptr, AskReplaceColorTable)), 0);
   EXPECT_EQ(boxes.lastText(), "'flat.bmp': The color plate is not of the correct format.");
   EXPECT_EQ(collection.bitmapCount(), before);
 }

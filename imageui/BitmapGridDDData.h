@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "images/BitmapDDData.h"
+#include "imageui/BitmapDDData.h"
 
 struct GridPosition {
   int32_t column = 0;

@@ -1,7 +1,7 @@
-#include "images/BitmapDDData.h"
+#include "imageui/BitmapDDData.h"
 
-#include "images/BitmapDrawing.h"
 #include "images/Collection.h"
+#include "imageui/BitmapDrawing.h"
 #include "toolkit/Focus.h"
 
 BitmapDDData::BitmapDDData(int32_t kind, Collection* owner, Bitmap* dragged, FrameCell* cell, SequenceFrame* frame)
@@ -30,5 +30,6 @@ void DrawBitmapDragImage(Rect* measureOut, Point pos, Window::DragDropData* payl
     *measureOut = Rect{pos.x - w / 2, pos.y - h / 2, pos.x + w, pos.y + h};
     return;
   }
-  if (data->collection && data->bitmap) data->collection->drawBitmap(data->bitmap, 0, pos.x - w / 2, pos.y - h / 2, w, h);
+  if (data->collection && data->bitmap)
+    DrawCollectionBitmap(*data->collection, data->bitmap, 0, pos.x - w / 2, pos.y - h / 2, w, h);
 }

@@ -1,4 +1,4 @@
-#include "images/FileChooser.h"
+#include "imageui/FileChooser.h"
 
 #include "core/PathUtil.h"
 #include "core/Prefs.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "CollectionFixture.h"
+#include "app/CollectionSequenceDecoder.h"
 #include "codex/TagHeader.h"
-#include "images/CollectionSequenceDecoder.h"
 
 namespace {
 

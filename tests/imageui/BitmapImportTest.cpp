@@ -15,6 +15,8 @@
 #include "TestImages.h"
 #include "images/Collection.h"
 #include "images/DiskFile.h"
+#include "imageui/BitmapImportCommands.h"
+#include "imageui/DiskFileChecks.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ std::vector<uint8_t> MagickRaw(const std::string& path, const char* kind) {
 
 TEST(MergePalette, APaletteWhoseColoursSitAtTheSameIndicesChangesNothing) {
   ColorTable table = DistinctTable(), palette = DistinctTable();
-  EXPECT_EQ(MergePalette(3, &table, 256, &palette, 256), 1);
+  EXPECT_EQ(MergePalette(3, &table, 256, &palette, 256, AskReplaceColorTable), 1);
   EXPECT_EQ(std::memcmp(table.bytes(), DistinctTable().bytes(), 768), 0);
 }
 
@@ -79,7 +81,7 @@ TEST(MergePalette, MissingColoursFillTheDuplicatedSlotsLowestFirst) {
   palette.entries[5] = {1, 2, 3};
   palette.entries[7] = {4, 5, 6};
   BoxRecorder boxes;
-  EXPECT_EQ(MergePalette(1, &table, 256, &palette, 256), 2);
+  EXPECT_EQ(MergePalette(1, &table, 256, &palette, 256, AskReplaceColorTable), 2);
   EXPECT_TRUE(Same(table.entries[200], RgbColor{1, 2, 3}));
   EXPECT_TRUE(Same(table.entries[220], RgbColor{4, 5, 6}));
   EXPECT_TRUE(Same(table.entries[250], DistinctTable().entries[12]));
@@ -98,11 +100,11 @@ TEST(MergePalette, OpaqueColoursNeverLandOnTheTransparentEntries) {
   palette.entries[1] = {7, 8, 9};                   // transparent: anywhere will do, yet missing
   BoxRecorder boxes(1);
   ColorTable merged = table, p = palette;
-  EXPECT_EQ(MergePalette(1, &merged, 256, &p, 256), 0);  // two colours, one free slot from 2 on
+  EXPECT_EQ(MergePalette(1, &merged, 256, &p, 256, AskReplaceColorTable), 0);  // two colours, one free slot from 2 on
   EXPECT_EQ(boxes.boxes.size(), 1u);
   palette.entries[1] = table.entries[1];
   p = palette;
-  EXPECT_EQ(MergePalette(1, &merged, 256, &p, 256), 2);
+  EXPECT_EQ(MergePalette(1, &merged, 256, &p, 256, AskReplaceColorTable), 2);
   EXPECT_TRUE(Same(merged.entries[90], DistinctTable().entries[0]));
   EXPECT_TRUE(Same(merged.entries[1], DistinctTable().entries[0]));
   uint8_t map[256];
@@ -119,7 +121,7 @@ TEST(MergePalette, WithoutRoomTheUserReplacesOrCancels) {
     SCOPED_TRACE(answer);
     BoxRecorder boxes(answer);
     ColorTable table = DistinctTable(), p = palette;
-    EXPECT_EQ(MergePalette(1, &table, 256, &p, 256), answer == 0 ? 1 : 0);
+    EXPECT_EQ(MergePalette(1, &table, 256, &p, 256, AskReplaceColorTable), answer == 0 ? 1 : 0);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Overwrite Palette?");
     EXPECT_EQ(boxes.boxes[0].text,
@@ -133,14 +135,14 @@ TEST(MergePalette, WithoutRoomTheUserReplacesOrCancels) {
 
 TEST(MergePalette, AnUnsetTableOfAnEmptyCollectionTakesThePaletteAndShortListsArePadded) {
   ColorTable table = {}, palette = DistinctTable();
-  EXPECT_EQ(MergePalette(0, &table, 256, &palette, 3), 1);
+  EXPECT_EQ(MergePalette(0, &table, 256, &palette, 3, AskReplaceColorTable), 1);
   EXPECT_TRUE(Same(table.entries[2], DistinctTable().entries[2]));
   EXPECT_TRUE(Same(table.entries[3], DistinctTable().entries[0]));  // padded with entry 0
   EXPECT_TRUE(Same(table.entries[255], DistinctTable().entries[0]));
   // With bitmaps the same unset table is merged into instead.
   ColorTable black = {}, p2 = DistinctTable();
   BoxRecorder boxes(1);
-  EXPECT_EQ(MergePalette(1, &black, 256, &p2, 256), 0);
+  EXPECT_EQ(MergePalette(1, &black, 256, &p2, 256, AskReplaceColorTable), 0);
 }
 
 // A palette shorter than 256 entries: only its own entries are colours of
@@ -179,7 +181,7 @@ TEST(MergePalette, OnlyThePalettesOwnEntriesCount) {
     for (uint32_t i = c.paletteCount; i < 256; ++i) palette.entries[i] = {9, 9, 9};
     ColorTable table = c.table;
     BoxRecorder boxes(c.answer);
-    EXPECT_EQ(MergePalette(1, &table, 256, &palette, c.paletteCount), c.result);
+    EXPECT_EQ(MergePalette(1, &table, 256, &palette, c.paletteCount, AskReplaceColorTable), c.result);
     EXPECT_EQ(boxes.boxes.size(), c.boxes);
     ColorTable expected = c.table;
     if (c.slotWithNewColour >= 0) expected.entries[c.slotWithNewColour] = {3, 1, 4};
@@ -199,7 +201,7 @@ class BitmapImport : public testing::Test {
   }
   std::string path(const std::string& name) const { return folder_ + "/" + name; }
   // Loads a file as paletted; the test fails when it does not load.
-  void LoadPaletted(DiskFile* file) { ASSERT_EQ(file->loadPalettedImage(), 1) << file->path; }
+  void LoadPaletted(DiskFile* file) { ASSERT_EQ(LoadPalettedImage(file), 1) << file->path; }
 
   std::string folder_;
   Collection collection_;
@@ -212,7 +214,7 @@ TEST_F(BitmapImport, AnImageInTheTablesOwnColoursBecomesABitmapWithoutChangingTh
   WritePalettedBmp(path("same.bmp"), 4, 2, kIndices, DistinctTable());
   DiskFile file(path("same.bmp"));
   LoadPaletted(&file);
-  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr, AskReplaceColorTable);
   ASSERT_NE(b, nullptr);
   EXPECT_STREQ(b->name, "same");
   EXPECT_EQ(b->width, 4);
@@ -235,7 +237,7 @@ TEST_F(BitmapImport, MissingColoursGoIntoFreeSlotsAndThePixelsAreRemapped) {
   WritePalettedBmp(path("two.bmp"), 4, 2, kIndices, palette);
   DiskFile file(path("two.bmp"));
   LoadPaletted(&file);
-  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr, AskReplaceColorTable);
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(Same(collection_.colorTable().entries[200], RgbColor{1, 2, 3}));
   EXPECT_TRUE(Same(collection_.colorTable().entries[220], RgbColor{4, 5, 6}));
@@ -251,14 +253,14 @@ TEST_F(BitmapImport, CancelAddsNothingAndReplaceTakesThePaletteWithoutRemapping)
     BoxRecorder boxes(1);
     DiskFile file(path("new.bmp"));
     LoadPaletted(&file);
-    EXPECT_EQ(AddBitmapFromImageFile(&collection_, &file, nullptr), nullptr);
+    EXPECT_EQ(AddBitmapFromImageFile(&collection_, &file, nullptr, AskReplaceColorTable), nullptr);
     EXPECT_EQ(collection_.bitmapCount(), 1u);
     EXPECT_EQ(std::memcmp(collection_.colorTable().bytes(), DistinctTable().bytes(), 768), 0);
   }
   BoxRecorder boxes(0);
   DiskFile file(path("new.bmp"));
   LoadPaletted(&file);
-  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr, AskReplaceColorTable);
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(Same(collection_.colorTable().entries[4], RgbColor{9, 9, 9}));
   EXPECT_EQ(Decode(b)[7], 4);  // pixel 3 keeps index 4
@@ -272,7 +274,7 @@ TEST_F(BitmapImport, APermutedPaletteIsRemappedEvenWhenTheTableStaysTheSame) {
   WritePalettedBmp(path("perm.bmp"), 4, 2, kIndices, palette);
   DiskFile file(path("perm.bmp"));
   LoadPaletted(&file);
-  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, nullptr, AskReplaceColorTable);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(Decode(b)[3], 40);
   EXPECT_EQ(std::memcmp(collection_.colorTable().bytes(), DistinctTable().bytes(), 768), 0);
@@ -284,7 +286,7 @@ TEST_F(BitmapImport, ReplacingABitmapKeepsItsPlaceAndItsCells) {
   WritePalettedBmp(path("repl.bmp"), 4, 2, kIndices, DistinctTable());
   DiskFile file(path("repl.bmp"));
   LoadPaletted(&file);
-  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, collection_.bitmap(0));
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &file, collection_.bitmap(0), AskReplaceColorTable);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(collection_.bitmapCount(), 1u);
   EXPECT_EQ(collection_.bitmap(0), b);
@@ -313,7 +315,7 @@ TEST_F(BitmapImport, ImageMagickPalettedFilesImportWithTheirColours) {
     DiskFile file(std::strchr(out, ':') + 1);
     LoadPaletted(&file);
     const uint32_t before = empty.bitmapCount();
-    Bitmap* b = AddBitmapFromImageFile(&empty, &file, nullptr);
+    Bitmap* b = AddBitmapFromImageFile(&empty, &file, nullptr, AskReplaceColorTable);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(empty.bitmapCount(), before + 1);
     const std::vector<uint8_t> pairs = Decode(b);
@@ -393,7 +395,7 @@ TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
     SCOPED_TRACE(c.name);
     boxes.boxes.clear();
     DiskFile file(path(c.name));
-    EXPECT_EQ(c.grey ? file.loadGreyscaleImage() : file.loadPalettedImage(), c.result);
+    EXPECT_EQ(c.grey ? LoadGreyscaleImage(&file) : LoadPalettedImage(&file), c.result);
     EXPECT_EQ(boxes.lastText(), c.text);
     if (c.result == 0) {
       ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -413,8 +415,8 @@ TEST_F(BitmapImport, AnAlphaMaskFromAGreyImageOfTheSameSize) {
   Bitmap* b = collection_.addBitmap("masked", 0, pairs.data(), 4, 2, kIndexAlphaFormat, nullptr);
   BoxRecorder boxes;
   DiskFile file(path("mask.png"));
-  ASSERT_EQ(file.loadGreyscaleImage(), 1);
-  EXPECT_EQ(ApplyAlphaMask(&collection_, b, &file), 1);
+  ASSERT_EQ(LoadGreyscaleImage(&file), 1);
+  EXPECT_EQ(ShowResult(ApplyAlphaMask(&collection_, b, &file)), 1);
   const std::vector<uint8_t> out = Decode(b);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(out[i * 2], grey[i]);
@@ -427,13 +429,13 @@ TEST_F(BitmapImport, AnAlphaMaskFromAGreyImageOfTheSameSize) {
   // Another size, then the right size with paletted pixels.
   Bitmap* wide = collection_.addBitmap("wide", 0, std::vector<uint8_t>(10, 255).data(), 5, 1, kIndexAlphaFormat,
                                        nullptr);
-  EXPECT_EQ(ApplyAlphaMask(&collection_, wide, &file), 0);
+  EXPECT_EQ(ShowResult(ApplyAlphaMask(&collection_, wide, &file)), 0);
   EXPECT_EQ(boxes.lastText(), "'mask.png': The alpha mask must have the same dimensions as the bitmap ('wide'). "
                               "Found: 4 x 2. Expected: 5 x 1.");
   WritePalettedBmp(path("pal.bmp"), 4, 2, kIndices, DistinctTable());
   DiskFile paletted(path("pal.bmp"));
-  ASSERT_EQ(paletted.loadPalettedImage(), 1);
-  EXPECT_EQ(ApplyAlphaMask(&collection_, b, &paletted), 0);
+  ASSERT_EQ(LoadPalettedImage(&paletted), 1);
+  EXPECT_EQ(ShowResult(ApplyAlphaMask(&collection_, b, &paletted)), 0);
   EXPECT_EQ(boxes.lastText(), "'pal.bmp': The alpha mask could not be applied to the bitmap ('masked') because of "
                               "a mismatched or unexpected format.");
   EXPECT_EQ(Decode(b), out);
@@ -525,7 +527,7 @@ TEST_F(BitmapImport, AShortPaletteWhoseColoursAreInTheTableAsksNothing) {
   }
   ASSERT_GE(opaque, 2);
   BoxRecorder boxes(1);
-  Bitmap* b = AddBitmapFromImageFile(&collection_, &disk, nullptr);
+  Bitmap* b = AddBitmapFromImageFile(&collection_, &disk, nullptr, AskReplaceColorTable);
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(std::memcmp(collection_.colorTable().bytes(), DistinctTable().bytes(), 768), 0);

@@ -1,4 +1,4 @@
-#include "images/CollectionSequenceDecoder.h"
+#include "app/CollectionSequenceDecoder.h"
 
 #include "images/Collection.h"
 #include "images/Sequence.h"

@@ -1,10 +1,11 @@
-#include "images/BitmapGridDDData.h"
+#include "imageui/BitmapGridDDData.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "images/Collection.h"
+#include "imageui/BitmapDrawing.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/ToolkitSkin.h"
@@ -60,8 +61,8 @@ void DrawBitmapGridDragImage(Rect* measureOut, Point pos, Window::DragDropData* 
     const BitmapDDData& item = *data->items[i];
     if (!item.collection || !item.bitmap) continue;
     const Rect r = ItemRect(item, pos, static_cast<int>(i));
-    item.collection->drawBitmap(item.bitmap, 0, r.left, r.top, item.dragWidth + item.dragWidth / 2,
-                                item.dragHeight + item.dragHeight / 2);
+    DrawCollectionBitmap(*item.collection, item.bitmap, 0, r.left, r.top, item.dragWidth + item.dragWidth / 2,
+                         item.dragHeight + item.dragHeight / 2);
   }
   SkinHighlight(&area, kDragAreaHighlight);
   const std::string label = BitmapGridDragLabel(*data);
