@@ -185,8 +185,8 @@ bool WriteHero(const std::string& work) {
   const CollectionTagMaker maker = [&](TagHeader* header) {
     return tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Hero"), "Wizard", header, true);
   };
-  if (!BuildCollectionInto(maker, "Wizard", renders, kViewsThenFrames, 24, 60, false) || !tag)
-    return Fail("the collection 'Wizard'");
+  const OpResult built = BuildCollectionInto(maker, "Wizard", renders, kViewsThenFrames, 24, 60, false);
+  if (!built.value || !tag) return Fail(("the collection 'Wizard' " + built.message).c_str());
 
   TagHeader header;
   std::unique_ptr<Collection> hero = LoadCollectionTag(tag, &header);
