@@ -225,8 +225,17 @@ int RunVarn() {
   InitWindowSystem();
   ResizeScreen(size.width, size.height);
   ConnectPlatformInput();
-  // From here on the log channels show in the Log Viewer.
+  // From here on the log channels show in the Log Viewer; their warnings
+  // and errors (a skipped archive or tag file) go to the log file as well.
   InstallMessageLogSink();
+  LogSink viewer = SetLogSink(nullptr);
+  SetLogSink([viewer](int level, const std::string& channel, const std::string& text) {
+    if (viewer) viewer(level, channel, text);
+    if (level < kLogWarning) return;
+    std::string line = text;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    LogLine("[%s] %s", channel.c_str(), line.c_str());
+  });
   GetRootMenu();
   LogLine("Window System Initialized");
 

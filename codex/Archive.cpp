@@ -18,6 +18,7 @@
 #include "core/PathUtil.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
+#include "core/RegularFile.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ uint32_t CrcTableEntry(uint32_t n) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
+  size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -123,9 +124,9 @@ int32_t ArchiveEntryPriority(uint16_t type) {
   }
 }
 
-static Archive* ReadArchive(const char* path, const std::string* realPath);
+static Archive* ReadArchive(const char* path, const std::string* realPath, std::string* why);
 
-Archive* ReadArchiveFile(const char* path) { return ReadArchive(path, nullptr); }
+Archive* ReadArchiveFile(const char* path, std::string* why) { return ReadArchive(path, nullptr, why); }
 
 // Reads size bytes at offset; false on an error or the end of the file.
 static bool ReadAt(int fd, void* out, uint64_t size, uint64_t offset) {
@@ -143,9 +144,11 @@ static bool ReadAt(int fd, void* out, uint64_t size, uint64_t offset) {
 
 // realPath: the resolved path when the caller has it already. Plain calls
 // on a descriptor: a game folder holds tens of archives, and loading them
-// should cost little more than reading their tables.
-static Archive* ReadArchive(const char* path, const std::string* realPath) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+// should cost little more than reading their tables. A refusal says why.
+static Archive* ReadArchive(const char* path, const std::string* realPath, std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
+  int fd = OpenRegularFileFd(-1, path, why);
   if (fd < 0) return nullptr;
   struct Closer {
     int fd;
@@ -153,14 +156,31 @@ static Archive* ReadArchive(const char* path, const std::string* realPath) {
   } closer{fd};
   struct stat st;
   uint8_t raw[kArchiveHeaderSize];
+  if (::fstat(fd, &st) != 0) {
+    *why = std::string("it cannot be examined (") + std::strerror(errno) + ")";
+    return nullptr;
+  }
   // Files of 2 GiB or more are not described, so not read.
-  if (::fstat(fd, &st) != 0 || st.st_size > 0x7FFFFFFF || !ReadAt(fd, raw, sizeof raw, 0)) return nullptr;
+  if (st.st_size > 0x7FFFFFFF) {
+    *why = "it is 2 GiB or larger, more than an archive can be";
+    return nullptr;
+  }
+  if (st.st_size < off_t(kArchiveHeaderSize) || !ReadAt(fd, raw, sizeof raw, 0)) {
+    *why = "it is shorter than an archive header (" + std::to_string(st.st_size) + " bytes)";
+    return nullptr;
+  }
   uint32_t fileSize = uint32_t(st.st_size);
   auto archive = std::make_unique<Archive>();
   ArchiveHeader& h = archive->header;
-  if (!DecodeArchiveHeader(&h, raw, fileSize)) return nullptr;
+  if (!DecodeArchiveHeader(&h, raw, fileSize)) {
+    *why = "it is not an archive: its header's total size, signature and tables do not match the file";
+    return nullptr;
+  }
   int32_t priority = ArchiveEntryPriority(h.type);
-  if (priority < 0) return nullptr;
+  if (priority < 0) {
+    *why = "it is an archive of type " + std::to_string(h.type) + ", which is not loaded";
+    return nullptr;
+  }
   archive->path = path;
   archive->fileName = FileNameOf(archive->path);
   archive->realPath = realPath ? *realPath : RealPath(path);
@@ -168,15 +188,20 @@ static Archive* ReadArchive(const char* path, const std::string* realPath) {
   bool old = h.signature == kOldTagSignature;
   if (h.meshCount > 0) {
     std::vector<uint8_t> records(size_t(h.meshCount) * kArchiveMeshRecordSize);
-    if (!ReadAt(fd, records.data(), records.size(), kArchiveHeaderSize)) return nullptr;
+    if (!ReadAt(fd, records.data(), records.size(), kArchiveHeaderSize)) {
+      *why = "its mesh records cannot be read";
+      return nullptr;
+    }
     archive->meshRecords.resize(h.meshCount);
     ConvertBigEndianStructs(archive->meshRecords.data(), records.data(), h.meshCount, kMeshRecordLayout);
   }
   // The header check put the table inside the file; the rows are read raw
   // (left uninitialised until then) and decoded as they are taken.
   std::unique_ptr<TagHeader[]> rows(new TagHeader[h.entryCount]);
-  if (h.entryCount > 0 && !ReadAt(fd, rows.get(), uint64_t(kTagHeaderSize) * h.entryCount, h.entryTableOffset))
+  if (h.entryCount > 0 && !ReadAt(fd, rows.get(), uint64_t(kTagHeaderSize) * h.entryCount, h.entryTableOffset)) {
+    *why = "its entry table cannot be read";
     return nullptr;
+  }
   if (old) DecodeOldTagHeaders(rows.get(), h.entryCount);
 
   // Bodies lie after the tables (current) or between header and table (old).
@@ -215,8 +240,12 @@ Archive* FindLoadedArchive(const char* path) { return FindLoaded(path, RealPath(
 Archive* LoadArchive(const char* path) {
   std::string real = RealPath(path);
   if (Archive* loaded = FindLoaded(path, real)) return loaded;
-  Archive* archive = ReadArchive(path, &real);
-  if (!archive) return nullptr;
+  std::string why;
+  Archive* archive = ReadArchive(path, &real, &why);
+  if (!archive) {
+    LogToChannel(1, "Codex", "the archive '%s' was not loaded: %s.\n", path, why.c_str());
+    return nullptr;
+  }
   AttachTagSources(archive->entries.data(), archive->entries.size());
   CodexArchives().push_back(archive);
   NotifyCodexListeners(ArchiveAdded, nullptr, archive);

@@ -91,12 +91,15 @@ uint32_t WriteArchiveMeshRecords(const ArchiveMeshRecord* records, FILE* stream,
 int32_t ArchiveEntryPriority(uint16_t type);
 // Reads an archive file (not attached to any tag), or null. Entries whose
 // body does not lie between the end of the tables and the end of the file
-// are dropped with a warning on the "Codex" channel.
-Archive* ReadArchiveFile(const char* path);
+// are dropped with a warning on the "Codex" channel. Only a regular file is
+// read (a named pipe or device is refused without waiting); on a refusal
+// *why, when given, says why ("it is a named pipe").
+Archive* ReadArchiveFile(const char* path, std::string* why = nullptr);
 
 // ---------------------------------------------------------------- loading
 
-// The loaded archive of that path, or a newly loaded one (disabled), or null.
+// The loaded archive of that path, or a newly loaded one (disabled), or null
+// with a warning on the "Codex" channel naming the file and why.
 Archive* LoadArchive(const char* path);
 // Sends ArchiveRemoving, then unloads, removes from the list and frees the
 // archive; false (still loaded) while a tag of it is referenced.

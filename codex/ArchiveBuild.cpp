@@ -88,7 +88,9 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
     }
     rows[i].dataOffset = uint32_t(bodyPos);
     rows[i].signature = kTagSignature;  // an old-layout tag is packed in the current layout
-    bool ok = std::fseek(stream, long(bodyPos), SEEK_SET) == 0 && CopyBytes(stream, in, rows[i].size) != 0;
+    // A header-only tag packs as an entry of no bytes.
+    bool ok = std::fseek(stream, long(bodyPos), SEEK_SET) == 0 &&
+              (rows[i].size == 0 || CopyBytes(stream, in, rows[i].size) != 0);
     CloseTag(tag);
     if (!ok) return false;
     bodyPos += rows[i].size;
@@ -147,23 +149,30 @@ bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, cons
 
 const std::string& LastArchiveBuildError() { return g_buildError; }
 
-bool ExtractArchive(Archive* archive, const std::string& folder) {
+bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWritten) {
+  uint32_t failed = 0;
   FILE* in = std::fopen(archive->path.c_str(), "rb");
-  if (!in) return true;
+  if (!in) failed = uint32_t(archive->entries.size());
   for (TagSource& entry : archive->entries) {
+    if (!in) break;
     Tag* tag = entry.owner;
     if (!tag) continue;
     TagHeader header = entry.header;
     MakeNewLocalHeader(&header, tag);
     header.size = entry.header.size;
     const std::string name = TagHeaderName(header);
-    if (!CreateLocalTagFile(folder, tag, &header, name.c_str())) continue;
-    bool copied = entry.header.size == 0 ||
-                  (std::fseek(in, long(entry.header.dataOffset), SEEK_SET) == 0 &&
-                   CopyBytes(tag->write.stream(), in, entry.header.size) != 0);
-    if (!FinishLocalTagFile(tag, copied))
-      LogToChannel(0, "Codex", "couldn't extract '%s' from '%s'\n", name.c_str(), archive->fileName.c_str());
+    bool copied = false;
+    if (CreateLocalTagFile(folder, tag, &header, name.c_str())) {
+      copied = entry.header.size == 0 || (std::fseek(in, long(entry.header.dataOffset), SEEK_SET) == 0 &&
+                                          CopyBytes(tag->write.stream(), in, entry.header.size) != 0);
+      copied = FinishLocalTagFile(tag, copied);
+    }
+    if (!copied) {
+      ++failed;
+      LogToChannel(1, "Codex", "couldn't extract '%s' from '%s'\n", name.c_str(), archive->fileName.c_str());
+    }
   }
-  std::fclose(in);
-  return true;
+  if (in) std::fclose(in);
+  if (notWritten) *notWritten = failed;
+  return failed == 0;
 }

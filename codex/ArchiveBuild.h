@@ -22,5 +22,7 @@ const std::string& LastArchiveBuildError();
 
 // Writes every entry as a tag file into folder (ending with '/'), one
 // sub-folder per group. Names are made safe; nothing lands outside folder.
-// Registers nothing: for the local folder the caller forces a poll.
-bool ExtractArchive(Archive* archive, const std::string& folder);
+// Registers nothing: for the local folder the caller forces a poll. An entry
+// that cannot be written is logged and the others still go; true when every
+// entry was written, *notWritten (when given) counts those that were not.
+bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWritten = nullptr);

@@ -18,6 +18,7 @@
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
 #include "core/Log.h"
+#include "core/RegularFile.h"
 #include "core/StringUtil.h"
 
 
@@ -79,58 +80,67 @@ std::string ResolveGroupFolder(const std::string& local, const std::vector<std::
   return base;
 }
 
-// The checks of ValidateTagFile after the header was read.
-bool AcceptHeader(const char* fileName, uint64_t fileSize, const TagGroup* folderGroup, TagHeader* out) {
-  if (!HasTagSignature(out)) return false;
-  if (out->tagId == kNoTagId) return false;  // no tag can be found under id -1
+// The checks of ValidateTagFile after the header was read. A file of a
+// known group in another group's folder is logged here; other refusals are
+// described in *why for the caller.
+bool AcceptHeader(const char* fileName, uint64_t fileSize, const TagGroup* folderGroup, TagHeader* out,
+                  std::string* why) {
+  if (!HasTagSignature(out)) {
+    *why = "it has no tag signature";
+    return false;
+  }
+  if (out->tagId == kNoTagId) {
+    *why = "its tag id is -1";  // no tag can be found under id -1
+    return false;
+  }
   if (HasNameMarker(out)) SetTagHeaderName(out, fileName);
   uint32_t body = uint32_t(fileSize - kTagHeaderSize);  // the header was read, so the file holds 64 bytes
   if (out->size != body) out->size = body;
   if (!folderGroup || out->group == folderGroup->code) return true;
-  if (FindTagGroup(out->group))
+  if (FindTagGroup(out->group)) {
     LogToChannel(1, "Codex", "'%s', a '%s' file, was found in the '%s' folder.\n", fileName, TagGroupName(out->group),
                  folderGroup->pluralName);
+    why->clear();  // said already
+  } else {
+    char code[5] = {char(out->group >> 24), char(out->group >> 16), char(out->group >> 8), char(out->group), 0};
+    for (int i = 0; i < 4; ++i)
+      if (uint8_t(code[i]) < 0x20 || uint8_t(code[i]) > 0x7E) code[i] = '?';
+    *why = std::string("its group '") + code + "' is not a known tag group";
+  }
   return false;
 }
 
 // ValidateTagFile for a file the watcher just listed, with plain calls: the
 // scan of a large local folder costs little more than reading the headers.
+// A refused file is logged with the reason.
 bool ReadWatchedHeader(WatchedFolder* folder, FolderEntry* entry, TagHeader* out) {
   const auto* group = static_cast<const TagGroup*>(folder->userData);
+  std::string why;
+  bool accepted = false;
   // Non-blocking, so that a named pipe dropped into the folder cannot stall
   // the poll; only regular files are read.
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = folder->dirFd >= 0 ? ::openat(folder->dirFd, entry->name.c_str(), kFlags)
-                              : ::open((folder->path + "/" + entry->name).c_str(), kFlags);
-  if (fd < 0) return false;
-  // The size comes from the entry; one that the watcher has not described
-  // yet is described from the open file. A later change is reported again.
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  int fd = OpenRegularFileFd(folder->dirFd, folder->dirFd >= 0 ? entry->name : folder->path + "/" + entry->name, &why);
+  if (fd >= 0) {
+    // The size comes from the entry; one that the watcher has not described
+    // yet is described from the open file. A later change is reported again.
+    struct stat st;
+    bool described = entry->described || (::fstat(fd, &st) == 0 && FolderWatcher::Describe(entry, st));
+    uint8_t raw[kTagHeaderSize];
+    if (!described) {
+      why = "it is 2 GiB or larger";
+    } else if (entry->info.size < kTagHeaderSize || ::pread(fd, raw, sizeof raw, 0) != ssize_t(sizeof raw)) {
+      why = "it is shorter than a tag header (" + std::to_string(entry->info.size) + " bytes)";
+    } else if (!DecodeAnyTagHeader(out, raw)) {
+      why = "it has no tag signature";
+    } else {
+      accepted = AcceptHeader(entry->name.c_str(), entry->info.size, group, out, &why);
+    }
     ::close(fd);
-    return false;
   }
-  bool described = entry->described || FolderWatcher::Describe(entry, st);
-  uint8_t raw[kTagHeaderSize];
-  bool read = described && ::pread(fd, raw, sizeof raw, 0) == ssize_t(sizeof raw);
-  ::close(fd);
-  return read && entry->info.size >= kTagHeaderSize && DecodeAnyTagHeader(out, raw) &&
-         AcceptHeader(entry->name.c_str(), entry->info.size, group, out);
-}
-
-// fopen(path, "rb") for a regular file only, without ever blocking on a
-// named pipe or a device.
-FILE* OpenRegularFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  FILE* f = ::fdopen(fd, "rb");
-  if (!f) ::close(fd);
-  return f;
+  if (!accepted && !why.empty())
+    LogToChannel(1, "Codex", "the tag file '%s/%s' was skipped: %s.\n", folder->path.c_str(), entry->name.c_str(),
+                 why.c_str());
+  return accepted;
 }
 
 }  // namespace
@@ -294,14 +304,15 @@ bool ValidateTagFile(const char* fileName, FILE* stream, const TagGroup* folderG
   FileInfo info;
   if (!GetOpenFileInfo(&info, stream)) return false;
   if (ReadTagHeaders(out, stream, 1) == 0) return false;
-  return AcceptHeader(fileName, info.size, folderGroup, out);
+  std::string why;
+  return AcceptHeader(fileName, info.size, folderGroup, out, &why);
 }
 
 bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName, FILE** stream, TagHeader* out) {
   *stream = nullptr;
   if (!State().named || !folderGroup) return false;
   std::string path = State().groupPaths[RowIndex(folderGroup)] + "/" + fileName;
-  *stream = OpenRegularFile(path);
+  *stream = OpenRegularFile(path, nullptr);
   if (!*stream) return false;
   if (ValidateTagFile(fileName.c_str(), *stream, folderGroup, out)) return true;
   std::fclose(*stream);
@@ -318,7 +329,7 @@ bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
   std::string path;
   LocalTagPath(header, fileName, &path);
   std::string name = fileName ? fileName : TagHeaderName(*header);
-  *stream = OpenRegularFile(path);
+  *stream = OpenRegularFile(path, nullptr);
   if (!*stream) return false;
   TagHeader fresh;
   if (ValidateTagFile(name.c_str(), *stream, nullptr, &fresh)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/PathUtil.h"
+#include "core/RegularFile.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ bool PathExists(StringRef path, int kind) {
 bool GetFileInfo(FileInfo* out, StringRef path) {
   std::memset(out, 0, sizeof(*out));
   std::string p = ToString(path);
-  if (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  if (p.size() > 1 && p.back() == '/') p.pop_back();
   if (p.empty()) return false;
   struct stat st;
   if (stat(p.c_str(), &st) != 0) return false;
@@ -197,7 +198,8 @@ std::string GetFullPath(StringRef path) {
 
 bool ReadWholeFile(StringRef path, DynArrayOf<uint8_t>* out, bool addNul) {
   std::string p = ToString(path);
-  FILE* f = std::fopen(p.c_str(), "rb");
+  // A named pipe or device where a file was expected is refused at once.
+  FILE* f = OpenRegularFile(p, nullptr);
   if (!f) return false;
   struct stat st;
   uint64_t size = fstat(fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
@@ -224,14 +226,14 @@ bool MakeFolders(StringRef path, bool isFolder) {
   std::string p = ToString(path);
   std::string target = p;
   if (!isFolder) {
-    size_t sep = p.find_last_of("/\\");
+    size_t sep = p.rfind('/');
     if (sep == std::string::npos || sep == 0) return false;
     target = p.substr(0, sep);
   }
   if (target.empty()) return false;
   if (mkdir(target.c_str(), 0777) == 0 || errno == EEXIST) return true;
   for (size_t i = 1; i < target.size(); ++i) {
-    if (target[i] != '/' && target[i] != '\\') continue;
+    if (target[i] != '/') continue;
     std::string prefix = target.substr(0, i);
     if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
   }

@@ -62,7 +62,8 @@ int64_t StreamBytesLeft(FILE* stream);
 std::string GetFullPath(StringRef path);
 
 // Reads the whole file into out (with addNul one 0 byte follows the data and
-// counts in the length). False when the file cannot be opened or fully read.
+// counts in the length). False when the file cannot be opened or fully read,
+// or is no regular file (a named pipe is refused without waiting).
 bool ReadWholeFile(StringRef path, DynArrayOf<uint8_t>* out, bool addNul);
 
 // One mkdir; true when created or already there.

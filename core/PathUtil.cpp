@@ -10,17 +10,14 @@ std::string ToString(StringRef ref) {
   return n > 0 ? std::string(ref.text, static_cast<size_t>(n)) : std::string();
 }
 
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
 
 }  // namespace
 
 void NormalizeFolderPath(std::string& path) {
-  if (path.empty()) return;
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-    else if (std::strchr("*?<>|", c) && c != '\0') c = '_';
-  }
-  if (path.back() != '/') path.push_back('/');
+  // On Linux '\\', '|', '?', '*', '<' and '>' are ordinary characters of a
+  // file name: a folder the user gives is used as given.
+  if (!path.empty() && path.back() != '/') path.push_back('/');
 }
 
 const char* GetFileName(const char* path, bool stripExtension) {
@@ -30,7 +27,7 @@ const char* GetFileName(const char* path, bool stripExtension) {
   if (buffer.size() >= 2 && buffer[1] == ':' &&
       ((buffer[0] >= 'A' && buffer[0] <= 'Z') || (buffer[0] >= 'a' && buffer[0] <= 'z')))
     start = 2;
-  size_t sep = buffer.find_last_of("/\\");
+  size_t sep = buffer.rfind('/');
   if (sep != std::string::npos && sep >= start) start = sep + 1;
   buffer.erase(0, start);
   if (stripExtension) {

@@ -1,17 +1,18 @@
-// Path text helpers in the program's own convention: '/' separators (a '\\'
-// is read as one too) and folders ending in '/'. None touches the disk and
-// none limits the length of a path.
+// Path text helpers in the program's own convention: '/' separators and
+// folders ending in '/'. A '\\' is an ordinary character of a name, as are
+// '|', '?', '*', '<' and '>'. None touches the disk and none limits the
+// length of a path.
 #pragma once
 
 #include <string>
 
 #include "core/StringUtil.h"
 
-// In place: every '\\' becomes '/', each of "*?<>|" becomes '_', and '/' is
-// appended unless the path ends with one. An empty path stays empty.
+// In place: '/' is appended unless the path ends with one; nothing else
+// changes. An empty path stays empty.
 void NormalizeFolderPath(std::string& path);
 
-// The part of the path after its last '/' or '\\' (a leading drive such as
+// The part of the path after its last '/' (a leading drive such as
 // "C:" skipped); with stripExtension, cut at the name's last '.'. The result
 // lives in one process-wide buffer that the next call overwrites.
 const char* GetFileName(const char* path, bool stripExtension);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/FileReplacement.h"
+#include "core/RegularFile.h"
 #include "core/StringUtil.h"
 #include "images/BmpCodec.h"
 #include "images/ImageStream.h"
@@ -67,7 +68,9 @@ bool DiskFile::openFor(uint32_t mode, bool* opened) {
     return true;
   }
   close();
-  stream = std::fopen(path.c_str(), mode == 1 ? "rb" : "wb");
+  // Images are read from folders the user points at: a named pipe or device
+  // there is refused without waiting.
+  stream = mode == 1 ? OpenRegularFile(path, nullptr) : std::fopen(path.c_str(), "wb");
   if (stream == nullptr) return false;
   openMode = mode;
   *opened = true;

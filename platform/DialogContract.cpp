@@ -34,23 +34,16 @@ std::string FilterExtension(const DialogFilterList* filters, int index) {
 
 void SplitDialogPath(const std::string& path, std::string* folder, std::string* name) {
   SplitPathPair(StringRef(path), 0, folder, name);
-  *folder = SlashPath(*folder);
-}
-
-std::string SlashPath(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
 }
 
 std::string SaveResultPath(const std::string& chosen, const DialogFilterList* filters, int index) {
   std::string path = chosen;
   std::string ext = FilterExtension(filters, index);
   if (!ext.empty()) AppendIfAbsent(path, ext);
-  return SlashPath(path);
+  return path;
 }
 
 std::vector<std::string> SortedResultPaths(std::vector<std::string> paths) {
-  for (std::string& p : paths) p = SlashPath(p);
   std::stable_sort(paths.begin(), paths.end(),
                    [](const std::string& a, const std::string& b) { return CompareNatural(a.c_str(), b.c_str()) < 0; });
   return paths;

@@ -24,19 +24,16 @@ int EffectiveFilterIndex(const DialogFilterList* filters, const int* filterIndex
 // when the index is not that of a filter.
 std::string FilterExtension(const DialogFilterList* filters, int index);
 
-// Splits an initial path into folder (with its final '/') and name; '\\'
-// counts as '/'.
+// Splits an initial path into folder (with its final '/') and name. Paths
+// are the user's and used as given: '\\' is an ordinary character.
 void SplitDialogPath(const std::string& path, std::string* folder, std::string* name);
 
-// Every '\\' turned into '/'.
-std::string SlashPath(std::string path);
-
-// The path a save dialog returns: slashed, with the chosen filter's extension
+// The path a save dialog returns: with the chosen filter's extension
 // appended unless it occurs anywhere in the name already.
 std::string SaveResultPath(const std::string& chosen, const DialogFilterList* filters, int index);
 
-// Several chosen files: slashed and sorted in natural order.
+// Several chosen files, sorted in natural order.
 std::vector<std::string> SortedResultPaths(std::vector<std::string> paths);
 
-// The folder chooser's result: slashed, each of "*?<>|" made '_', ending in '/'.
+// The folder chooser's result as chosen, ending in '/'.
 std::string FolderResultPath(const std::string& chosen);

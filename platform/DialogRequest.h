@@ -22,7 +22,7 @@ struct FileDialogRequest {
 };
 
 struct FileDialogAnswer {
-  std::vector<std::string> paths;  // as chosen, not yet slashed or sorted
+  std::vector<std::string> paths;  // as chosen, not yet sorted
   int filterIndex = -1;            // entry in use, -1 when unknown
   std::vector<int> optionChoices;  // per option group, -1 when unknown
 };

@@ -120,7 +120,7 @@ DialogResult OsOpenFile(const char* title, const FileFilterArray* filters, int* 
   DialogResult result = AskFile(&d, &answer, &chosen, FileDialogRequest::kOpen, title, filters, filterIndex,
                                 path ? *path : "", options);
   if (result != DialogResult::kOk) return result;
-  if (path) *path = SlashPath(answer.paths[0]);
+  if (path) *path = answer.paths[0];
   return DialogResult::kOk;
 }
 
@@ -159,7 +159,7 @@ DialogResult OsChooseFolder(const char* title, std::string* path, OptionGroupLis
   Prepare(&d, FileDialogRequest::kFolder, title, nullptr, nullptr, "", options);
   d.request.entries.clear();
   // The given path is the folder to start in, whether or not it ends in '/'.
-  d.request.folder = path ? SlashPath(*path) : "";
+  d.request.folder = path ? *path : "";
   d.request.name.clear();
   FileDialogAnswer answer;
   DialogResult result = RunPrepared(mode, d, &answer, options);

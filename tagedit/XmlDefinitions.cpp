@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <pthread.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <tinyxml.h>
 
 #include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/RegularFile.h"
 #include "core/Sort.h"
 #include "core/StringArray.h"
 
@@ -105,24 +108,29 @@ std::unique_ptr<XmlNode> ParseBounded(const std::string& text) {
 
 // Reads a regular file of at most kMaxXmlDefinitionFileSize bytes. Opening
 // does not wait, so a pipe or device in the folder cannot stall the load.
-bool ReadFileBounded(const std::string& path, std::string* out) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+// On failure *why says why, and *blocked whether it is no regular file or
+// cannot be opened at all.
+bool ReadFileBounded(const std::string& path, std::string* out, std::string* why, bool* blocked) {
+  FILE* file = OpenRegularFile(path, why);
+  *blocked = !file;
+  if (!file) return false;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      uint64_t(info.st_size) > kMaxXmlDefinitionFileSize) {
-    close(fd);
-    return false;
-  }
-  FILE* file = fdopen(fd, "rb");
-  if (!file) {
-    close(fd);
+  if (fstat(fileno(file), &info) != 0 || info.st_size < 0 || uint64_t(info.st_size) > kMaxXmlDefinitionFileSize) {
+    *why = "it is larger than " + std::to_string(kMaxXmlDefinitionFileSize) + " bytes";
+    std::fclose(file);
     return false;
   }
   out->resize(size_t(info.st_size));
   bool ok = out->empty() || std::fread(&(*out)[0], 1, out->size(), file) == out->size();
   std::fclose(file);
+  if (!ok) *why = "it cannot be read";
   return ok;
+}
+
+// Definition files are the folder's ".xml" files; other files there (the
+// font, the skin) are tried as well but their refusal is not news.
+bool NamedAsDefinition(const std::string& path) {
+  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".xml") == 0;
 }
 
 }  // namespace
@@ -164,10 +172,21 @@ void LoadXmlDefinitions(const char* folder) {
   held.roots.clear();
   if (folder && *folder) {
     for (const std::string& path : ListXmlDefinitionFiles(folder)) {
-      std::string text;
-      if (!ReadFileBounded(path, &text)) continue;
+      std::string text, why;
+      bool blocked = false;
+      if (!ReadFileBounded(path, &text, &why, &blocked)) {
+        // A pipe, device or unreadable file is worth a line whatever its name.
+        if (NamedAsDefinition(path) || blocked)
+          LogToChannel(1, "Definitions", "the definition file '%s' was skipped: %s.\n", path.c_str(), why.c_str());
+        continue;
+      }
       if (auto root = ParseXmlDefinitionText(text.data(), text.size()))
         held.roots.push_back(std::move(root));
+      else if (NamedAsDefinition(path))
+        LogToChannel(1, "Definitions",
+                     "the definition file '%s' was skipped: it is not well-formed XML with a 'varnxmlfile' "
+                     "element, or nests too deep.\n",
+                     path.c_str());
     }
   }
   CollectStructEditLayouts();

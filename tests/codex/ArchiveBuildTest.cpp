@@ -138,19 +138,12 @@ TEST_F(ArchiveBuilding, BuildExtractAndBuildAgainGiveIdenticalBytes) {
 
 TEST_F(ArchiveBuilding, FailedBuildsLeaveThePreviousArchiveByteIdentical) {
   Tag* good = localTag("text", "Good", FourCC("text"), "good", "good body");
-  Tag* empty = localTag("text", "Empty", FourCC("text"), "empt", "");
   std::vector<Tag*> tags = {good};
   ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "keep.arc", "", 1, 0));
   std::string path = game + "plugins/keep.arc";
   Bytes before = fixture::ReadFile(path);
   Archive* loaded = FindLoadedArchive(path.c_str());
   ApplyWorkingSet({loaded});
-
-  // A tag with an empty body makes the whole build fail.
-  tags = {good, empty};
-  EXPECT_FALSE(BuildArchive(&tags, kArchivePlugin, "keep.arc", "", 2, 0));
-  EXPECT_EQ(fixture::ReadFile(path), before);
-  EXPECT_EQ(FindLoadedArchive(path.c_str()), loaded) << "still loaded";
 
   // A tag without any active source.
   TagHeader h;
@@ -270,7 +263,9 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
   ASSERT_NE(archive, nullptr);
   std::string target = game + "out/inner/";
   fs::create_directories(target);
-  ASSERT_TRUE(ExtractArchive(archive, target));
+  uint32_t notWritten = 99;
+  EXPECT_FALSE(ExtractArchive(archive, target, &notWritten)) << "two entries could not be written";
+  EXPECT_EQ(notWritten, 2u);
   EXPECT_EQ(Tree(game + "out"),
             (std::vector<std::string>{"inner/___x/from .._x group", "inner/a__b/from NUL group", "inner/text/Fine",
                                       "inner/text/__", "inner/text/___.._.._.._escaped", "inner/text/a_b",
@@ -278,8 +273,33 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
   EXPECT_FALSE(fs::exists(game + "escaped"));
   EXPECT_EQ(filesIn(game), (std::vector<std::string>{"hostile.arc", "local", "out"}));
   EXPECT_EQ(log.take(), (std::vector<std::string>{"0: couldn't open tag file '.' for writing\n",
-                                                  "0: couldn't open tag file '' for writing\n"}))
+                                                  "1: couldn't extract '.' from 'hostile.arc'\n",
+                                                  "0: couldn't open tag file '' for writing\n",
+                                                  "1: couldn't extract '' from 'hostile.arc'\n"}))
       << "the two names that can never be files are skipped";
+}
+
+TEST_F(ArchiveBuilding, AHeaderOnlyTagPacksAsAnEntryOfNoBytes) {
+  Tag* hollow = localTag("text", "Hollow", FourCC("text"), "holo", "");
+  Tag* full = localTag("text", "Full", FourCC("text"), "full", "abc");
+  ASSERT_NE(hollow, nullptr);
+  ASSERT_NE(full, nullptr);
+  std::vector<Tag*> tags{hollow, full};
+  ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "hollow.arc", "", 1, 0));
+  Bytes bytes = fixture::ReadFile(game + "plugins/hollow.arc");
+  // Rows in name order (Full, Hollow) at 128; bodies from 256.
+  ASSERT_EQ(bytes.size(), 128u + 2 * 64 + 3);
+  EXPECT_EQ(fixture::GetU32(bytes, 128 + 40), FourCC("full"));
+  EXPECT_EQ(fixture::GetU32(bytes, 128 + 48), 3u);
+  EXPECT_EQ(fixture::GetU32(bytes, 192 + 40), FourCC("holo"));
+  EXPECT_EQ(fixture::GetU32(bytes, 192 + 44), 259u) << "its offset is the end of the bodies";
+  EXPECT_EQ(fixture::GetU32(bytes, 192 + 48), 0u);
+  Archive* archive = FindLoadedArchive((game + "plugins/hollow.arc").c_str());
+  ASSERT_NE(archive, nullptr);
+  EXPECT_EQ(archive->entries.size(), 2u);
+  std::string target = game + "again/";
+  EXPECT_TRUE(ExtractArchive(archive, target));
+  EXPECT_EQ(fixture::ReadFile(target + "text/Hollow").size(), 64u);
 }
 
 TEST_F(ArchiveBuilding, MoreEntriesThanTheTableCanCountAreRefused) {

@@ -172,7 +172,7 @@ TEST_F(Archives, OldArchiveWithItsTableAtTheEndLoadsAsAPlugin) {
   EXPECT_EQ(BodyOf(FindTag(kText, FourCC("old2"))), "second");
 }
 
-TEST_F(Archives, FilesThatAreNotLoadableArchivesAreSkippedSilently) {
+TEST_F(Archives, FilesThatAreNotLoadableArchivesAreSkippedWithOneWarningEach) {
   fixture::OldArchiveEntry e;
   e.fields.name = "x";
   e.fields.group = kText;
@@ -181,19 +181,25 @@ TEST_F(Archives, FilesThatAreNotLoadableArchivesAreSkippedSilently) {
   struct Case {
     const char* what;
     Bytes bytes;
+    std::string why;
   } cases[] = {
-      {"empty file", {}},
-      {"short old archive", fixture::OldArchive("short", {e})},
-      {"type 0", fixture::CurrentArchive(Fields(0), {}, {Entry("aaaa", "A", "a")})},
-      {"cache", fixture::CurrentArchive(Fields(kArchiveCache), {}, {Entry("aaaa", "A", "a")})},
-      {"type 8", fixture::CurrentArchive(Fields(8), {}, {Entry("aaaa", "A", "a")})},
-      {"text file", fixture::Text(std::string(300, 'x'))},
+      {"empty file", {}, "it is shorter than an archive header (0 bytes)"},
+      {"short old archive", fixture::OldArchive("short", {e}), "it is shorter than an archive header (113 bytes)"},
+      {"type 0", fixture::CurrentArchive(Fields(0), {}, {Entry("aaaa", "A", "a")}),
+       "it is an archive of type 0, which is not loaded"},
+      {"cache", fixture::CurrentArchive(Fields(kArchiveCache), {}, {Entry("aaaa", "A", "a")}),
+       "it is an archive of type 4, which is not loaded"},
+      {"type 8", fixture::CurrentArchive(Fields(8), {}, {Entry("aaaa", "A", "a")}),
+       "it is an archive of type 8, which is not loaded"},
+      {"text file", fixture::Text(std::string(300, 'x')),
+       "it is not an archive: its header's total size, signature and tables do not match the file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(LoadArchive(put("bad.arc", c.bytes).c_str()), nullptr);
+    std::string path = put("bad.arc", c.bytes);
+    EXPECT_EQ(LoadArchive(path.c_str()), nullptr);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"1: the archive '" + path + "' was not loaded: " + c.why + ".\n"});
   }
-  EXPECT_TRUE(log.take().empty());
   EXPECT_EQ(IndexedTagCount(), 0u);
 }
 

@@ -74,7 +74,9 @@ TEST_F(LocalFolderTest, ScanRegistersValidFilesOfEitherLayout) {
   EXPECT_EQ(marble->localSource->header.size, 4u);
   EXPECT_EQ(ancient->localSource->header.version, 2);
   EXPECT_EQ(ancient->localSource->header.signature, kOldTagSignature);
-  EXPECT_TRUE(log.take().empty());
+  EXPECT_EQ(log.take(), std::vector<std::string>{"1: the tag file '" + local +
+                                                 "collections/notatag' was skipped: it is shorter than a tag header "
+                                                 "(5 bytes).\n"});
   EXPECT_FALSE(SourcesChanged());
 }
 
@@ -84,7 +86,10 @@ TEST_F(LocalFolderTest, FileInTheWrongGroupFolderIsLoggedAndIgnored) {
   SetLocalFolder(local);
   EXPECT_EQ(FindTag(kDtex, FourCC("dfoo")), nullptr);
   EXPECT_EQ(FindTag(FourCC("xyzw"), FourCC("xfoo")), nullptr);
-  EXPECT_EQ(log.take(), std::vector<std::string>{"1: 'Foo', a 'Detail Textures' file, was found in the 'Collections' folder.\n"});
+  EXPECT_EQ(log.take(), (std::vector<std::string>{
+                           "1: 'Foo', a 'Detail Textures' file, was found in the 'Collections' folder.\n",
+                           "1: the tag file '" + local +
+                               "collections/Odd' was skipped: its group 'xyzw' is not a known tag group.\n"}));
   EXPECT_EQ(IndexedTagCount(), 0u);
 }
 

@@ -1,6 +1,9 @@
 #include "core/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -151,7 +154,7 @@ TEST_F(FileSystemTest, GetFileInfoOfFilesFoldersAndMissingPaths) {
   EXPECT_NE(info.flags & kFileReadable, 0u);
   EXPECT_NE(info.flags & kFileWritable, 0u);
   EXPECT_GT(info.modifyTime, 1500000000);
-  ASSERT_TRUE(GetFileInfo(&info, path("d\\")));  // either trailing separator is ignored
+  EXPECT_FALSE(GetFileInfo(&info, path("d\\")));  // a '\\' is part of the name, not a separator
   ASSERT_TRUE(GetFileInfo(&info, path("d/")));
   EXPECT_EQ(info.flags & kFileFolder, kFileFolder);
   EXPECT_FALSE(GetFileInfo(&info, path("missing")));
@@ -221,6 +224,31 @@ TEST_F(FileSystemTest, ReadWholeFileWithAndWithoutNul) {
   EXPECT_EQ(out[4], 0);
   EXPECT_FALSE(ReadWholeFile(path("missing"), &out, true));
   EXPECT_FALSE(ReadWholeFile(root, &out, true));  // a folder opens but cannot be read
+}
+
+TEST_F(FileSystemTest, ReadWholeFileRefusesANamedPipeWithoutWaiting) {
+  ASSERT_EQ(mkfifo(path("script.txt").c_str(), 0600), 0);
+  // Read in a child process: one that waits on the pipe past the deadline
+  // is killed and the test fails.
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    DynArrayOf<uint8_t> out;
+    _exit(ReadWholeFile(path("script.txt"), &out, true) ? 1 : 0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = waitpid(child, &status, WNOHANG);
+    if (done == 0) usleep(100000);
+  }
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the read waits on the pipe";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the pipe was read as a file";
 }
 
 TEST_F(FileSystemTest, MakeParentFoldersCreatesEveryMissingLevel) {

@@ -21,7 +21,7 @@ TEST_F(GameFolderTest, FoldersFollowTheVyrmPathPreference) {
     std::string game, local;
   };
   const Case cases[] = {
-      {"C:\\Games\\Game", "C:/Games/Game/", "C:/Games/Game/local/"},
+      {"/g/we|rd\\*?<>", "/g/we|rd\\*?<>/", "/g/we|rd\\*?<>/local/"},  // used as given
       {"/opt/vyrm/", "/opt/vyrm/", "/opt/vyrm/local/"},
       {"/no/such/game", "/no/such/game/", "/no/such/game/local/"},
   };

@@ -8,8 +8,9 @@ namespace {
 
 TEST(PathUtil, NormalizeFolderPathTable) {
   const std::pair<std::string, std::string> cases[] = {
-      {"C:\\data\\a?b", "C:/data/a_b/"}, {"x/", "x/"},   {"", ""},           {".", "./"},
-      {"a*b<c>d|e", "a_b_c_d_e/"},       {"/abs", "/abs/"}, {"mixed\\path/", "mixed/path/"},
+      // Linux names: '\\', '|', '?', '*', '<' and '>' are kept as given.
+      {"/data\\a?b", "/data\\a?b/"}, {"x/", "x/"},   {"", ""},           {".", "./"},
+      {"a*b<c>d|e", "a*b<c>d|e/"},       {"/abs", "/abs/"}, {"we|rd\\path/", "we|rd\\path/"},
   };
   for (const auto& [in, expected] : cases) {
     SCOPED_TRACE(in);
@@ -29,7 +30,8 @@ TEST(PathUtil, GetFileNameTable) {
       {"C:/x/y/name.tar.gz", true, "name.tar"},
       {"C:/x/y/name.tar.gz", false, "name.tar.gz"},
       {"C:name", false, "name"},
-      {"dir.v2\\file", true, "file"},  // a '.' in a folder does not count
+      {"dir.v2/file", true, "file"},  // a '.' in a folder does not count
+      {"dir/a\\b.png", false, "a\\b.png"},  // '\\' is part of a name
       {"plain", true, "plain"},
       {"folder/", false, ""},
       {"", false, ""},
@@ -68,7 +70,8 @@ TEST(PathUtil, SplitPathBuffersTable) {
   const Case cases[] = {
       {"dir/sub/file.png", "dir/sub/", "file", ".png"},
       {"file", "", "file", ""},
-      {"dir\\file.tar.gz", "dir\\", "file.tar", ".gz"},
+      {"d\\r/file.tar.gz", "d\\r/", "file.tar", ".gz"},
+      {"dir\\file.gz", "", "dir\\file", ".gz"},
       {"dir/", "dir/", "", ""},
       {".cfg", "", ".cfg", ".cfg"},
       {"dir/.cfg", "dir/", "", ".cfg"},

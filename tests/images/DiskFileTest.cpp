@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <glob.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -149,6 +152,36 @@ TEST(DiskFile, ASuccessfulProbeIsRemembered) {
   DiskFile missing(TempPath("does_not_exist.png"));
   EXPECT_EQ(missing.probe(), 0);
   EXPECT_EQ(missing.lastError, ImageError::OpenFailed);
+}
+
+TEST(DiskFile, ANamedPipeNamedLikeAnImageIsRefusedWithoutWaiting) {
+  std::string pipe = TempPath("pipe.png");
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Probed in a child process: one that waits on the pipe past the
+  // deadline is killed and the test fails.
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    DiskFile file(pipe);
+    bool refused = file.probe() == 0 && file.lastError == ImageError::OpenFailed;
+    _exit(refused ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = waitpid(child, &status, WNOHANG);
+    if (done == 0) usleep(100000);
+  }
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the probe waits on the pipe";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the pipe was not refused as unopenable";
+  }
+  std::remove(pipe.c_str());
 }
 
 TEST(DiskFile, GreyRampOrEmptyPalettesLoadAsGrey) {

@@ -70,7 +70,7 @@ TEST(SaveResultPath, AppendsTheChosenExtensionUnlessTheNameHoldsIt) {
       {"shot.png", 1, "shot.png"},
       {"shot.png.bak", 1, "shot.png.bak"},
       {"SHOT.PNG", 1, "SHOT.PNG.png"},
-      {"C:\\img\\shot", 0, "C:/img/shot.bmp"},
+      {"/img\\x/shot", 0, "/img\\x/shot.bmp"},  // a '\\' is kept: an ordinary character
       {"shot", 3, "shot"},  // not a filter (Any): nothing appended
   };
   for (const Case& c : cases) {
@@ -79,17 +79,18 @@ TEST(SaveResultPath, AppendsTheChosenExtensionUnlessTheNameHoldsIt) {
   }
 }
 
-TEST(SortedResultPaths, SeveralFilesComeBackSlashedInNaturalOrder) {
-  EXPECT_EQ(SortedResultPaths({"C:\\img\\b10.png", "C:\\img\\b9.png", "C:\\img\\a.png"}),
-            (std::vector<std::string>{"C:/img/a.png", "C:/img/b9.png", "C:/img/b10.png"}));
+TEST(SortedResultPaths, SeveralFilesComeBackAsChosenInNaturalOrder) {
+  EXPECT_EQ(SortedResultPaths({"/i\\g/b10.png", "/i\\g/b9.png", "/i\\g/a.png"}),
+            (std::vector<std::string>{"/i\\g/a.png", "/i\\g/b9.png", "/i\\g/b10.png"}));
   EXPECT_EQ(SortedResultPaths({"/x/Img2", "/x/img10", "/x/IMG1"}),
             (std::vector<std::string>{"/x/IMG1", "/x/Img2", "/x/img10"}));
 }
 
-TEST(FolderResultPath, EndsInASlashWithSlashSeparators) {
+TEST(FolderResultPath, IsTheChosenFolderEndingInASlash) {
   EXPECT_EQ(FolderResultPath("/home/me/data"), "/home/me/data/");
   EXPECT_EQ(FolderResultPath("/home/me/data/"), "/home/me/data/");
-  EXPECT_EQ(FolderResultPath("C:\\data\\a?b"), "C:/data/a_b/");
+  // Linux names: every character but '/' is the user's own.
+  EXPECT_EQ(FolderResultPath("/data/a\\b|c?d*e<f>g"), "/data/a\\b|c?d*e<f>g/");
   EXPECT_EQ(FolderResultPath(""), "");
 }
 
@@ -100,7 +101,7 @@ TEST(SplitDialogPath, SeparatesFolderAndName) {
     const char* name;
   } const cases[] = {
       {"/tmp/x/shot.png", "/tmp/x/", "shot.png"},
-      {"C:\\img\\a.bmp", "C:/img/", "a.bmp"},
+      {"/img/a\\b.bmp", "/img/", "a\\b.bmp"},
       {"shot.png", "", "shot.png"},
       {"/tmp/x/", "/tmp/x/", ""},
       {"", "", ""},

@@ -115,7 +115,8 @@ TEST_F(DialogEnv, ScriptAnswersOneLineADialogBracketedBySuspend) {
 
   StringArray paths = FromVector({"replaced"});
   ASSERT_EQ(OsOpenFiles("Open", "C:\\img\\", &kImageFilters, &index, &paths, nullptr), DialogResult::kOk);
-  EXPECT_EQ(ToVector(paths), (std::vector<std::string>{"C:/img/a.png", "C:/img/b9.png", "C:/img/b10.png"}));
+  // Linux names: a '\\' is kept as the user chose it.
+  EXPECT_EQ(ToVector(paths), (std::vector<std::string>{"C:\\img\\a.png", "C:\\img\\b9.png", "C:\\img\\b10.png"}));
 
   ASSERT_EQ(OsChooseFolder("Folder", &path, nullptr), DialogResult::kOk);
   EXPECT_EQ(path, "/data/folder/");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "TestSupport.h"
+#include "core/Log.h"
 #include "tagedit/StructRegistry.h"
 
 namespace {
@@ -99,11 +100,25 @@ TEST_F(XmlDefinitionsTest, NonXmlFilesAndFoldersAreSkipped) {
   ASSERT_EQ(mkfifo(folder.file("3.pipe").c_str(), 0600), 0);  // must not stall the load
   std::filesystem::create_directory(folder.file("sub"));
   std::ofstream(folder.file("sub/a.xml")) << kMonsB;
+  std::vector<std::string> lines;
+  LogSink previous = SetLogSink([&](int level, const std::string& channel, const std::string& text) {
+    lines.push_back(std::to_string(level) + " " + channel + ": " + text);
+  });
   LoadXmlDefinitions(folder.path().c_str());
+  SetLogSink(previous);
   ASSERT_EQ(XmlDefinitionCount(), 1u);
   StructRegistry registry = build();
   EXPECT_EQ(registry.count(), 1u);
   EXPECT_EQ(registry.find("mons")->size(), 4u);
+  // The broken definition file and the pipe are named with the reason; the
+  // files that are not named as definitions (font, skin) are not news.
+  std::string base = folder.path();
+  if (base.back() != '/') base += '/';
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "1 Definitions: the definition file '" + base +
+                           "2.xml' was skipped: it is not well-formed XML with a 'varnxmlfile' element, or nests "
+                           "too deep.\n",
+                       "1 Definitions: the definition file '" + base + "3.pipe' was skipped: it is a named pipe.\n"}));
 }
 
 TEST_F(XmlDefinitionsTest, FilesBeyondTheSizeLimitAreSkippedUnread) {

@@ -1,5 +1,7 @@
 #include "CodexCommands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "codex/LocalFolder.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
+#include "core/RegularFile.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
@@ -28,8 +31,8 @@ std::string CodeText(uint32_t code) {
   return std::string(text, 4);
 }
 
-int Fail(const char* format, const std::string& what) {
-  std::fprintf(stderr, format, what.c_str());
+int Fail(const std::string& format, const std::string& what) {
+  std::fprintf(stderr, format.c_str(), what.c_str());
   std::fputc('\n', stderr);
   return 1;
 }
@@ -131,8 +134,15 @@ int ExtractCommand(const std::string& archivePath, const std::string& folder) {
   std::string target = folder;
   NormalizeFolderPath(target);
   if (!MakeFolders(target, true)) return Fail("cannot make the folder '%s'", target);
-  ExtractArchive(archive, target);
+  uint32_t notWritten = 0;
+  ExtractArchive(archive, target, &notWritten);
+  size_t entries = archive->entries.size();
   UnloadCodex();
+  if (notWritten > 0) {
+    std::fprintf(stderr, "%u of the %zu entries of '%s' could not be written\n", notWritten, entries,
+                 archivePath.c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -152,16 +162,21 @@ int BuildCommand(const std::string& gameFolder, const std::string& name, int typ
 }
 
 int CheckCommand(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Fail("cannot open '%s'", path);
-  FileInfo info;
+  std::string why;
+  FILE* f = OpenRegularFile(path, &why);
+  if (!f) return Fail("cannot open '%s': " + why, path);
+  // Sizes in 64 bits: a file of 2 GiB or more is described as it is.
+  struct stat st;
+  uint64_t fileSize = fstat(fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
   uint8_t raw[kArchiveHeaderSize];
-  size_t got = GetOpenFileInfo(&info, f) ? std::fread(raw, 1, sizeof raw, f) : 0;
+  size_t got = std::fread(raw, 1, sizeof raw, f);
+  // An archive's total size is a 32-bit field.
+  bool archiveSized = fileSize <= 0xFFFFFFFFu;
   // A current archive header matching the file's length comes first: an
   // archive's URL may hold a tag signature's bytes at offset 60.
   ArchiveHeader header;
-  bool currentArchive = got == kArchiveHeaderSize && DecodeArchiveHeader(&header, raw, info.size) &&
-                        header.signature == kArchiveSignature;
+  bool currentArchive = got == kArchiveHeaderSize && archiveSized &&
+                        DecodeArchiveHeader(&header, raw, uint32_t(fileSize)) && header.signature == kArchiveSignature;
   if (got >= kTagHeaderSize && !currentArchive) {
     uint32_t sig = (uint32_t(raw[60]) << 24) | (uint32_t(raw[61]) << 16) | (uint32_t(raw[62]) << 8) | raw[63];
     if (sig == kTagSignature || sig == kOldTagSignature) {
@@ -171,7 +186,7 @@ int CheckCommand(const std::string& path) {
       std::fclose(f);
       if (!read) return Fail("'%s': the tag header cannot be read", path);
       if (h.tagId == kNoTagId) return Fail("'%s': the tag id is -1", path);
-      if (uint64_t(h.size) + kTagHeaderSize != info.size)
+      if (uint64_t(h.size) + kTagHeaderSize != fileSize)
         return Fail("'%s': the header's body size does not match the file's length", path);
       std::printf("ok: tag file '%s', group '%s', id '%s', %u bytes of body\n", EscapeField(TagHeaderName(h)).c_str(),
                   EscapeField(CodeText(h.group)).c_str(), EscapeField(CodeText(h.tagId)).c_str(), h.size);
@@ -179,8 +194,10 @@ int CheckCommand(const std::string& path) {
     }
   }
   std::fclose(f);
-  if (got < kArchiveHeaderSize) return Fail("'%s' is shorter than a tag header or an archive header", path);
-  if (!DecodeArchiveHeader(&header, raw, info.size))
+  if (got < kTagHeaderSize) return Fail("'%s' is shorter than a tag header", path);
+  if (got < kArchiveHeaderSize) return Fail("'%s': not a tag file, and shorter than an archive header", path);
+  if (!archiveSized) return Fail("'%s': not a tag file, and larger than an archive can be (4 GiB)", path);
+  if (!DecodeArchiveHeader(&header, raw, uint32_t(fileSize)))
     return Fail("'%s': not a tag file, and not an archive whose total size, signature and tables match the file",
                 path);
   if (ArchiveEntryPriority(header.type) < 0) {
@@ -192,9 +209,9 @@ int CheckCommand(const std::string& path) {
     if (level == 1) ++dropped;
     std::fprintf(stderr, "%s: %s", channel.c_str(), text.c_str());
   });
-  Archive* archive = ReadArchiveFile(path.c_str());
+  Archive* archive = ReadArchiveFile(path.c_str(), &why);
   SetLogSink(previous);
-  if (!archive) return Fail("'%s': the archive's tables cannot be read", path);
+  if (!archive) return Fail("'%s': " + why, path);
   size_t entries = archive->entries.size();
   delete archive;
   if (dropped > 0) return Fail("'%s': entries lie outside the file", path);

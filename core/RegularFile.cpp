@@ -1,0 +1,56 @@
+#include "core/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+const char* NonRegularKind(unsigned mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  return "not a regular file";
+}
+
+int OpenRegularFileFd(int dirFd, const std::string& path, std::string* why) {
+  // O_NONBLOCK: opening a pipe without a writer, or a device, returns at once.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = ::openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(), kFlags);
+  if (fd < 0) {
+    if (why) *why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    if (why) *why = std::string("it cannot be examined (") + std::strerror(errno) + ")";
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (why) *why = std::string("it is ") + NonRegularKind(st.st_mode);
+    ::close(fd);
+    return -1;
+  }
+  // Reads of a regular file block as usual again.
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (why) *why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+FILE* OpenRegularFile(const std::string& path, std::string* why) {
+  int fd = OpenRegularFileFd(-1, path, why);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    if (why) *why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+    ::close(fd);
+  }
+  return f;
+}
