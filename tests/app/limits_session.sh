@@ -41,7 +41,8 @@ keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; }
 type_text() { alive; xdotool windowfocus --sync "$id" type --delay 60 "$1"; }
 drawn() { [ "$(convert "$shots/$1.png" -format '%[fx:maxima.r>0.1]' info:)" = 1 ]; }
 # The window is drawn (it may not be viewable at once).
-until_shot 01-start drawn 01-start || fail "the window was never drawn"
+start_drawn() { alive; import -silent -window "$id" "$shots/01-start.png" 2>/dev/null && drawn 01-start; }
+until_true start_drawn || fail "the window was never drawn"
 in_main_loop
 read -r w h < <(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
 [ "$w" -le 1280 ] && [ "$h" -le 1024 ] || fail "the window is ${w}x${h}, larger than the 1280x1024 screen"

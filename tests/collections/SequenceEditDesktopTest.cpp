@@ -173,7 +173,7 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
 
   // The frame editor of view 0, frame 0; Shift+Right moves the bitmap one
   // pixel right of its registration point.
-  open(CellX(0), CellY(0));
+  doubleClick(CellX(0), CellY(0));
   shot("frame-editor");
   const Shot before = ReadShot(lastShot() + "frame-editor.png");
   // Real key presses (XTEST), so that the held Shift is seen while Right goes down.
@@ -322,7 +322,7 @@ TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
   // Frame 2's bitmap one pixel right of its registration point. The first
   // click brings the sequence editor forward.
   click(CellX(0), CellY(2));
-  open(CellX(0), CellY(2));
+  doubleClick(CellX(0), CellY(2));
   shot("frame-editor");
   xdo("keydown shift");
   xdo("key Right");

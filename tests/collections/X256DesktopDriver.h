@@ -199,6 +199,14 @@ class X256Desktop : public ::testing::Test {
     click(x, y);
     key("Return");
   }
+  // A double click, for the sequence editor's cells: there Return after a
+  // click does not open the frame editor (not yet understood). Sent as one
+  // command, so that its two clicks reach the program together.
+  void doubleClick(int x, int y) {
+    x = apart(x, y, 1);
+    xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) +
+        " click --repeat 2 --delay 80 1");
+  }
   void drag(int x0, int y0, int x1, int y1) {
     x0 = apart(x0, y0, 1);
     lastX = x1;
