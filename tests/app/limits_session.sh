@@ -43,7 +43,7 @@ drawn() { [ "$(convert "$shots/$1.png" -format '%[fx:maxima.r>0.1]' info:)" = 1 
 # The window is drawn (it may not be viewable at once).
 start_drawn() { alive; import -silent -window "$id" "$shots/01-start.png" 2>/dev/null && drawn 01-start; }
 until_true start_drawn || fail "the window was never drawn"
-in_main_loop
+settle  # (its log cannot grow past the limit: no main-loop line to wait for)
 read -r w h < <(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
 [ "$w" -le 1280 ] && [ "$h" -le 1024 ] || fail "the window is ${w}x${h}, larger than the 1280x1024 screen"
 
