@@ -4,7 +4,6 @@
 # be written and files of 2 GiB.
 set -euo pipefail
 tool=$1
-make_demo=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -12,7 +11,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Every run has a deadline: a command that waits on a pipe fails the test.
 codex() { timeout 120 "$tool" "$@"; }
 
-"$make_demo" "$work/game" "$tool" >/dev/null
+# The tool's own small demo game (five entries in its foundation archive).
+codex make-demo "$work/game" >/dev/null
 codex list "$work/game" >demo.txt 2>demo.err
 [ -s demo.txt ] || fail "the demo game lists nothing"
 [ ! -s demo.err ] || fail "the demo game gives warnings: $(cat demo.err)"
