@@ -66,6 +66,22 @@ void SoundTagData::clear() {
   header = {};
 }
 
+// One sample's step of the decoder: the nibble moves the predictor by the
+// current step size and then the step index.
+static void ApplyIma4Nibble(int nibble, int* predictor, int* index) {
+  const int step = kStepTable[*index];
+  int diff = step >> 3;
+  if (nibble & 4) diff += step;
+  if (nibble & 2) diff += step >> 1;
+  if (nibble & 1) diff += step >> 2;
+  *predictor += (nibble & 8) ? -diff : diff;
+  if (*predictor > 32767) *predictor = 32767;
+  if (*predictor < -32768) *predictor = -32768;
+  *index += kIndexTable[nibble];
+  if (*index < 0) *index = 0;
+  if (*index > 88) *index = 88;
+}
+
 void DecodeIma4Packet(const uint8_t packet[kIma4PacketBytes], int16_t* out, int stride) {
   const uint16_t head = uint16_t((packet[0] << 8) | packet[1]);
   int predictor = int16_t(head & 0xFF80);
@@ -74,17 +90,7 @@ void DecodeIma4Packet(const uint8_t packet[kIma4PacketBytes], int16_t* out, int 
   for (uint32_t k = 0; k < kIma4PacketSamples; ++k) {
     const uint8_t byte = packet[2 + k / 2];
     const int nibble = (k & 1) ? (byte >> 4) : (byte & 0x0F);
-    const int step = kStepTable[index];
-    int diff = step >> 3;
-    if (nibble & 4) diff += step;
-    if (nibble & 2) diff += step >> 1;
-    if (nibble & 1) diff += step >> 2;
-    predictor += (nibble & 8) ? -diff : diff;
-    if (predictor > 32767) predictor = 32767;
-    if (predictor < -32768) predictor = -32768;
-    index += kIndexTable[nibble];
-    if (index < 0) index = 0;
-    if (index > 88) index = 88;
+    ApplyIma4Nibble(nibble, &predictor, &index);
     out[size_t(k) * size_t(stride)] = int16_t(predictor);
   }
 }
@@ -105,17 +111,8 @@ void EncodeIma4Packet(const int16_t* in, int stride, int* stepIndex, uint8_t pac
     if (delta >= step) nibble |= 4, delta -= step;
     if (delta >= step >> 1) nibble |= 2, delta -= step >> 1;
     if (delta >= step >> 2) nibble |= 1;
-    // Follow the decoder exactly, so that the two never drift apart.
-    int diff = step >> 3;
-    if (nibble & 4) diff += step;
-    if (nibble & 2) diff += step >> 1;
-    if (nibble & 1) diff += step >> 2;
-    predictor += (nibble & 8) ? -diff : diff;
-    if (predictor > 32767) predictor = 32767;
-    if (predictor < -32768) predictor = -32768;
-    index += kIndexTable[nibble];
-    if (index < 0) index = 0;
-    if (index > 88) index = 88;
+    // The decoder's own step, so that the two never drift apart.
+    ApplyIma4Nibble(nibble, &predictor, &index);
     packet[2 + k / 2] |= uint8_t(nibble << ((k & 1) ? 4 : 0));
   }
   *stepIndex = index;

@@ -46,17 +46,14 @@ void MeshSetupWireframePass(int begin);
 void MeshSetupPointPass(int begin);
 
 MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
-  std::memset(highlightPalette, 0, sizeof highlightPalette);
-  highlightColors = highlightPalette;
+  model_.setChangeListener([this] { setDirty(1); });
+  highlightColors = model_.highlightPalette();
   camera = MeshCamera();
   showInfo = 1;
   if (!readHighlightPalette()) {
-    for (int k = 0; k < 256; ++k) std::memcpy(highlightPalette[k], kFallbackPalette[k % 8], 3);
-    WriteColorTable(kHighlightPalettePath, &highlightPalette[0][0], 256);
-  }
-  for (DetailSlot& slot : slots) {
-    slot.entry.tagId = kNoTagId;
-    slot.brushScale = 128;
+    uint8_t(*palette)[3] = model_.highlightPalette();
+    for (int k = 0; k < 256; ++k) std::memcpy(palette[k], kFallbackPalette[k % 8], 3);
+    WriteColorTable(kHighlightPalettePath, &palette[0][0], 256);
   }
   addFlags(kWinFocusable);
   SetCodexListener(&MeshEdit::onCodexEvent, this, true);
@@ -69,10 +66,8 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   brushList->deleteRequested.connect(this, &MeshEdit::onSlotDeleteRequested);
   brushList->itemActivated.connect(this, &MeshEdit::onSlotActivated);
 
-  brushRadius = 3.0f;
-  selectedSlot = 0;
   materialName = "<none>";
-  brushX = brushZ = lastBrushX = lastBrushZ = -1;
+  lastBrushX = lastBrushZ = -1;
   togglePalette(0);
   setFocus(0);
 
@@ -98,7 +93,7 @@ bool MeshEdit::readHighlightPalette() {
   uint8_t rgb[768];
   uint32_t count = 0;
   if (!ReadColorTable(kHighlightPalettePath, rgb, &count)) return false;
-  std::memcpy(highlightPalette, rgb, sizeof rgb);
+  std::memcpy(model_.highlightPalette(), rgb, sizeof rgb);
   return true;
 }
 
@@ -125,12 +120,13 @@ bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
                  read->header.chunkRows, kMaxMeshChunkColumns, kMaxMeshChunkRows);
     return false;
   }
-  mesh = std::move(read);
-  colorMapId = mesh->header.colorMapId;
+  colorMapId = read->header.colorMapId;
+  const uint32_t mediaId = read->header.mediaId;
+  model_.setMesh(std::move(read));
 
   Collection collection;
   if (!loadColorMap(colorMapId, &collection)) return false;
-  loadMedia(mesh->header.mediaId);
+  loadMedia(mediaId);
   loadDetailMap(colorMapId);
   if (!buildChunks(collection)) return false;
   setText(header->name);
@@ -200,43 +196,24 @@ void MeshEdit::loadMedia(uint32_t mediaId) {
 
 bool MeshEdit::buildChunks(const Collection& collection) {
   const int columns = chunkColumns(), rows = chunkRows();
-  chunks.clear();
-  chunks.reserve(static_cast<size_t>(columns) * rows);
-  ShadeTable shades;
-  BuildShadeTable(&shades, collection.colorTable(), mesh->header);
-  const std::vector<const uint8_t*> planes = ColorMapPlanes(collection);
+  model_.buildChunks();
   const bool gl = !IsHeadlessRendering();
   textureSide = gl && HasNonPowerOfTwoTextures() ? kColorMapSide + 1 : kColorMapSide;
+  if (!gl) return true;
+  ShadeTable shades;
+  BuildShadeTable(&shades, collection.colorTable(), model_.mesh()->header);
+  const std::vector<const uint8_t*> planes = ColorMapPlanes(collection);
   std::vector<uint8_t> texels;
-  for (int cr = 0; cr < rows; ++cr) {
-    for (int cc = 0; cc < columns; ++cc) {
-      auto chunk = std::make_unique<MeshChunk>();
-      chunk->index = static_cast<int32_t>(chunks.size());
-      chunk->column0 = cc * kChunkCells;
-      chunk->row0 = cr * kChunkCells;
-      if (gl) {
-        BuildChunkTexels(&texels, textureSide, planes, shades, columns, rows, chunk->index);
-        chunk->texture.create(texels.data(), GL_RGB, textureSide, textureSide, 0, 0);
-      }
-      updateChunkCells(*chunk, chunk->column0, chunk->row0, chunk->column0 + kChunkCells,
-                       chunk->row0 + kChunkCells);
-      const int16_t* h = &chunk->heights[0][0];
-      const int count = (kChunkCells + 1) * (kChunkCells + 1);
-      chunk->box[0] = static_cast<float>(chunk->column0);
-      chunk->box[1] = *std::min_element(h, h + count) / 512.0f;
-      chunk->box[2] = static_cast<float>(chunk->row0);
-      chunk->box[3] = static_cast<float>(chunk->column0 + kChunkCells);
-      chunk->box[4] = *std::max_element(h, h + count) / 512.0f;
-      chunk->box[5] = static_cast<float>(chunk->row0 + kChunkCells);
-      chunks.push_back(std::move(chunk));
-    }
+  for (auto& chunk : model_.chunks()) {
+    BuildChunkTexels(&texels, textureSide, planes, shades, columns, rows, chunk->index);
+    chunk->texture.create(texels.data(), GL_RGB, textureSide, textureSide, 0, 0);
   }
   return true;
 }
 
 void MeshEdit::loadDetailMap(uint32_t collectionId) {
   Tag* tag = FindTag(kDetailMapGroup, collectionId);
-  if (!tag || !mesh) return;
+  if (!tag || !model_.mesh()) return;
   auto map = std::make_unique<DetailMap>();
   FILE* stream = nullptr;
   TagHeader header{};
@@ -264,8 +241,7 @@ void MeshEdit::loadDetailMap(uint32_t collectionId) {
                  unreadableDetailMap.c_str(), FourCCToSpacedText(header.tagId).c_str(), why);
     return;
   }
-  if (map->width != static_cast<uint32_t>(mesh->vertexColumns) ||
-      map->height != static_cast<uint32_t>(mesh->vertexRows)) {
+  if (!model_.takeDetailMap(*map)) {
     char text[1024];
     std::snprintf(text, sizeof text,
                   "WARNING: A the dmap tag %.31s (%s) matches this color map, but its dimensions do not match. If "
@@ -275,17 +251,6 @@ void MeshEdit::loadDetailMap(uint32_t collectionId) {
     ShowMessageBox("dmap tagid conflict detected", text, "OK", static_cast<const char*>(nullptr));
     return;
   }
-  for (int k = 0; k < kMeshEditSlots; ++k) {
-    slots[k].entry = map->entries[k];
-    slots[k].brushScale = map->entries[k].scale + 1;
-    std::memcpy(highlightPalette[k], map->entries[k].color, 3);
-  }
-  prepareLayers();
-  std::memcpy(vertexLayer->cells.data(), map->vertexLayer.data(), vertexLayer->cells.size());
-  std::memcpy(vertexBackup->cells.data(), map->vertexLayer.data(), vertexBackup->cells.size());
-  std::memcpy(triangleLayer->cells.data(), map->triangleLayer.data(), triangleLayer->cells.size());
-  std::memcpy(triangleBackup->cells.data(), map->triangleLayer.data(), triangleBackup->cells.size());
-  hasDetailMap = 1;
   tool = 1;
   showDetailTextures = 1;
   showHighlights = 0;
@@ -300,7 +265,7 @@ void MeshEdit::loadDetailMap(uint32_t collectionId) {
 // ---- saving ------------------------------------------------------------------------------
 
 bool MeshEdit::saveDetailMap() {
-  if (!layersAllocated || !mesh) return false;
+  if (!model_.layersAllocated() || !model_.mesh()) return false;
   TagHeader header{};
   CopyStringLimited(header.name, colorMapName.c_str(), sizeof header.name);
   Tag* tag = FindTag(kDetailMapGroup, colorMapId);
@@ -318,18 +283,8 @@ bool MeshEdit::saveDetailMap() {
   FILE* stream = nullptr;
   OpenTagForWriting(&stream, tag, &header, nullptr);
   if (!stream) return false;
-  auto map = std::make_unique<DetailMap>();
-  bool ok = map->resize(static_cast<uint32_t>(mesh->vertexColumns), static_cast<uint32_t>(mesh->vertexRows));
-  if (ok) {
-    for (int k = 0; k < kMeshEditSlots; ++k) {
-      map->entries[k] = slots[k].entry;
-      map->entries[k].scale = static_cast<uint8_t>(slots[k].brushScale - 1);
-      std::memcpy(map->entries[k].color, highlightPalette[k], 3);
-    }
-    map->vertexLayer = vertexLayer->cells;
-    map->triangleLayer = triangleLayer->cells;
-    ok = map->write(stream, &header);
-  }
+  const std::unique_ptr<DetailMap> map = model_.makeDetailMap();
+  const bool ok = map && map->write(stream, &header);
   const bool saved = CommitTagWrite(tag, &header, ok) && ok;
   if (saved) unreadableDetailMap.clear();
   return saved;
@@ -353,11 +308,11 @@ void MeshEdit::onCodexEvent(void* userData, Archive*, Tag* tag, int32_t event) {
       if (slot.texture && !TagHasSource(slot.texture->tag)) {
         self->refreshSlot(k, 1);
         refreshed = true;
-      } else if (!slot.texture && FindTag(kDtexGroup, slot.entry.tagId)) {
+      } else if (!slot.texture && FindTag(kDtexGroup, self->model_.slot(k).entry.tagId)) {
         self->refreshSlot(k, 0);
         refreshed = true;
       }
-    } else if (slot.entry.tagId == id) {
+    } else if (self->model_.slot(k).entry.tagId == id) {
       self->refreshSlot(k, event == TagRemoved ? 1 : 0);
       refreshed = true;
     }

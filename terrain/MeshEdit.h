@@ -4,13 +4,15 @@
 // colour-map collection's id. The mesh itself is never written; saving
 // writes the detail map, creating the 'dmap' tag when it does not exist.
 //
-// The class is split over several files:
+// What is edited (mesh, chunks' cell codes, layers, slots, brush, painting,
+// fills, undo) is the TerrainEditModel; this window reads and writes tags,
+// draws the model and turns input into calls on it. The class is split over
+// several files:
 //   MeshEdit.cpp          construction, loading, saving, Codex listener, layout
-//   MeshEditLayers.cpp    the detail layers, chunk refreshes, slot textures
+//   MeshEditSlots.cpp     the brush list and the slot textures
 //   MeshEditView.cpp      camera keys, frame tick, mouse, wheel, brush pick
 //   MeshEditDraw.cpp      projection, culling, the four render passes, info text
 //   MeshEditCommands.cpp  key commands and the tools menu
-//   MeshEditPaint.cpp     the painting seam: brush strokes and fills
 #pragma once
 
 #include <cstdint>
@@ -23,9 +25,9 @@
 #include "terrain/DetailPatch.h"
 #include "terrain/MeshCamera.h"
 #include "terrain/MeshChunk.h"
+#include "terrain/TerrainEditModel.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/ViewFrustum.h"
-#include "toolkit/UndoHistory.h"
 
 struct Archive;
 class DtexTag;
@@ -44,16 +46,13 @@ constexpr const char* kHighlightPalettePath = "res/dtex.act";
 // Log channel of the warnings about damaged media and detail maps.
 constexpr const char* kMeshEditChannel = "Mesh Editor";
 
-// One of the 128 detail-texture slots.
+// What the window keeps of one of the 128 detail-texture slots (the rest is
+// the model's TerrainSlot).
 struct DetailSlot {
   float uScale;  // brushScale / texture width: repetitions per grid unit
   float vScale;
-  int32_t locked;       // the slot's cells are not painted over
-  int32_t highlighted;  // the overlay tints the slot's triangles
-  int32_t brushScale;   // 1 to 256 texels per grid unit; 128 at first
-  DetailMapEntry entry;  // tag id, description; scale and colour live elsewhere while editing
-  DtexTag* texture;      // one reference in the detail-texture cache, or null
-  ListItem* row;         // the slot's row in the brush list
+  DtexTag* texture;  // one reference in the detail-texture cache, or null
+  ListItem* row;     // the slot's row in the brush list
 };
 
 // One render pass: its switch, its GL set-up (1 before, 0 after) and its
@@ -132,19 +131,16 @@ class MeshEdit : public TagEdit {
 
   // The info text as drawn (MeshEditDraw.cpp).
   std::string infoText() const;
-  int32_t chunkColumns() const { return mesh ? mesh->header.chunkColumns : 0; }
-  int32_t chunkRows() const { return mesh ? mesh->header.chunkRows : 0; }
+  int32_t chunkColumns() const { return model_.chunkColumns(); }
+  int32_t chunkRows() const { return model_.chunkRows(); }
+  // What is edited.
+  TerrainEditModel& model() { return model_; }
+  const TerrainEditModel& model() const { return model_; }
 
-  // ---- layers, chunks and slots (MeshEditLayers.cpp) -------------------------------------
-  // Makes the four full-grid layers, or clears them when they exist.
-  void prepareLayers();
+  // ---- slots and the brush list (MeshEditSlots.cpp) --------------------------------------
   // "New Detail Map (Blank)": every layer 0, the undo history cleared, the
   // highlight palette read again; the slots keep their textures.
   void newBlankDetailMap();
-  void updateChunkCells(MeshChunk& chunk, int x0, int y0, int x1, int y1);
-  // Brings every chunk up to date after the layers changed in x0..x1, y0..y1.
-  void refreshCells(int x0, int x1, int y0, int y1);
-  void refreshAllCells();
   // Re-acquires all slot textures (clearing locks and highlights) and rows.
   void rebuildSlotList();
   // Re-acquires one slot's texture (none when forget is 1) and its scales.
@@ -167,7 +163,7 @@ class MeshEdit : public TagEdit {
   bool editSlot(int slot, bool colourOnly);
   // Shift- and Ctrl-clicks on the brush list's rows.
   int handleEvent(Window* target, int type, Event* event) override;
-  // Brush scale of a slot, limited to 1..256; a change marks the editor dirty.
+  // Brush scale of a slot (see the model) and the slot's texture scales.
   void setBrushScale(int slot, int scale);
   // Reads "res/dtex.act" into the highlight palette; false when it cannot.
   bool readHighlightPalette();
@@ -208,65 +204,30 @@ class MeshEdit : public TagEdit {
   // "Import Highlight CLUT".
   void importHighlightPalette();
 
-  // ---- painting (MeshEditPaint.cpp) ---------------------------------------------------------
-  // Called by onFrame while the detail-map tool is selected. Nothing is
-  // painted or filled while the brush is off the mesh.
-  void fillAtBrush();
-  void beginStroke();
-  void applyBrushStroke();
-  // Records the stroke as one undoable action (none when nothing was painted).
-  void endStroke();
-  // One brush application centred at grid point (x, z).
-  void applyBrushToVertices(float x, float z, float radius);
-  void applyBrushToTriangles(float x, float z, float radius);
-  // Writes selectedSlot (at most 127) unless the position's slot is locked
-  // and Shift was not down at the press.
-  void paintVertex(int column, int row);
-  void paintTriangle(int column, int row, int k);
-  // One flood fill from the vertex or triangle at grid point (x, z), recorded
-  // as one undoable action.
-  void fillVertices(float x, float z);
-  void fillTriangles(float x, float z);
-  // The live layers become the backups; the whole mesh is refreshed.
-  void commitLayers();
-
   // ---- state ----------------------------------------------------------------------------------
   DetailSlot slots[kMeshEditSlots];
-  uint8_t highlightPalette[256][3];
   const uint8_t (*highlightColors)[3];
-  UndoHistory undoHistory;
   double tickBase;
   int32_t ticksDone;
   RenderPass renderPasses[4];
   ListWindow* brushList;
   std::string colorMapName;
-  std::unique_ptr<DetailPatch> vertexLayer, vertexBackup, triangleLayer, triangleBackup;
-  int32_t layersAllocated;
-  int32_t strokeRect[4];
-  int32_t stroking;
-  std::unique_ptr<TerrainMesh> mesh;
-  std::vector<std::unique_ptr<MeshChunk>> chunks;
   MeshCamera camera;
   ViewFrustum frustum;
   int32_t cellsRendered;
   int32_t tickCount;
-  int32_t hasDetailMap;
   int32_t showInfo, showWireframe, showDetailTextures, showHighlights, animateMedia;
   int32_t highlightMode;
   float waveAmplitude[3];  // columns, height (1/512 units once loaded), rows
   float waveFrequency[3];
   float maxWaveAmplitude;
   int32_t tool;        // 0 none, 1 the detail-map tool
-  int32_t brushShape;  // 0 round, 1 square
-  int32_t paintMode;   // 0 vertex, 1 triangle
   int32_t needsRedraw, keyboardUsed;
   int32_t mouseX, mouseY;
   int32_t mouseDown, mouseInside, brushMoved;
   int32_t pressModifiers;
-  int32_t selectedSlot;
   const char* materialName;
-  float brushRadius;
-  float brushX, brushZ, lastBrushX, lastBrushZ;
+  float lastBrushX, lastBrushZ;
   uint32_t colorMapId;  // the collection's id: the detail map's tag id
   // Name of the detail map that existed at load but could not be read;
   // empty once it has been replaced by a save (or when there was none).
@@ -274,6 +235,7 @@ class MeshEdit : public TagEdit {
   int32_t textureSide;  // 257 or 256 texels a chunk
 
  private:
+  TerrainEditModel model_;
   bool loadColorMap(uint32_t collectionId, class Collection* collection);
   void loadMedia(uint32_t mediaId);
   bool buildChunks(const Collection& collection);

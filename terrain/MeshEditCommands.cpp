@@ -10,58 +10,59 @@
 #include "toolkit/Menu.h"
 
 int MeshEdit::onKey(Event* event) {
-  if (event->w[1] == 0 || stroking) return 1;
+  if (event->w[1] == 0 || model_.stroking()) return 1;
   keyboardUsed = 1;
   const int key = event->w[0];
   const int mods = event->w[2];
   const bool ctrl = (mods & kModCtrl) != 0;
   if (ctrl && key == 'Y') {
-    if (undoHistory.redo()) setDirty(1), invalidate(false);
+    if (model_.redo()) setDirty(1), invalidate(false);
   } else if (ctrl && key == 'Z') {
-    if (undoHistory.undo()) setDirty(1), invalidate(false);
+    if (model_.undo()) setDirty(1), invalidate(false);
   } else if (key == '`') {
     showInfo = !showInfo;
   } else if (key == kKeyF1) {
     showWireframe = !showWireframe;
   } else if (key == kKeyF1 + 1) {
-    if (hasDetailMap) showDetailTextures = !showDetailTextures;
+    if (model_.hasDetailMap()) showDetailTextures = !showDetailTextures;
   } else if (key == kKeyF1 + 5) {
     animateMedia = !animateMedia;
   } else if (key == kKeyF1 + 6) {
     highlightMode = (highlightMode + 1) % 3;
   } else if (tool == 1) {
+    TerrainBrush& brush = model_.brush();
     switch (key) {
-      case '-': setBrushScale(selectedSlot, slots[selectedSlot].brushScale - 1); break;
-      case '=': setBrushScale(selectedSlot, slots[selectedSlot].brushScale + 1); break;
-      case '[': brushRadius -= kBrushRadiusStep; break;
-      case ']': brushRadius += kBrushRadiusStep; break;
+      case '-': setBrushScale(brush.slot, model_.slot(brush.slot).brushScale - 1); break;
+      case '=': setBrushScale(brush.slot, model_.slot(brush.slot).brushScale + 1); break;
+      case '[': brush.radius -= kBrushRadiusStep; break;
+      case ']': brush.radius += kBrushRadiusStep; break;
       case kKeyF1 + 2:
         showHighlights = !showHighlights;
         renderPasses[kPassHighlight].enabled = showHighlights;
         if (mods & kModShift) {
           for (int k = 0; k < kMeshEditSlots; ++k) {
-            slots[k].highlighted = showHighlights;
+            model_.slot(k).highlighted = showHighlights;
             updateSlotRow(k);
           }
         }
         break;
-      case kKeyF1 + 3: brushShape = !brushShape; break;
+      case kKeyF1 + 3: brush.shape = !brush.shape; break;
       case kKeyF1 + 4:
-        paintMode = !paintMode;
-        renderPasses[kPassCentres].enabled = paintMode;
+        brush.mode = !brush.mode;
+        renderPasses[kPassCentres].enabled = brush.mode;
         break;
       case kKeyTab: togglePalette(-1); break;
       default: break;
     }
   }
-  brushRadius = std::clamp(brushRadius, kMinBrushRadius, kMaxBrushRadius);
+  model_.brush().radius = std::clamp(model_.brush().radius, kMinBrushRadius, kMaxBrushRadius);
   renderPasses[kPassWireframe].enabled = showWireframe;
   invalidate(false);
   return TagEdit::onKey(event);
 }
 
 std::vector<MeshMenuEntry> MeshEdit::toolsMenuEntries() const {
-  const bool map = hasDetailMap != 0, withTool = tool != 0;
+  const bool map = model_.hasDetailMap() != 0, withTool = tool != 0;
   return {
       {"Switch Tool", 0, true, 1},
       {"No Tool", kMeshNoTool, true, 2},
@@ -135,10 +136,10 @@ void MeshEdit::runToolCommand(int command) {
       showHighlights = !showHighlights;
       renderPasses[kPassHighlight].enabled = showHighlights;
       break;
-    case kMeshToggleBrushShape: brushShape = !brushShape; break;
+    case kMeshToggleBrushShape: model_.brush().shape = !model_.brush().shape; break;
     case kMeshToggleTriangleMode:
-      paintMode = !paintMode;
-      renderPasses[kPassCentres].enabled = paintMode;
+      model_.brush().mode = !model_.brush().mode;
+      renderPasses[kPassCentres].enabled = model_.brush().mode;
       break;
     case kMeshToggleAnimation: animateMedia = !animateMedia; break;
     case kMeshNextHighlightMode: highlightMode = (highlightMode + 1) % 3; break;
@@ -148,14 +149,14 @@ void MeshEdit::runToolCommand(int command) {
 }
 
 void MeshEdit::setTool(int t) {
-  if (t != 1 && tool == 1 && (!hasDetailMap || (brushList && brushList->isVisible()))) togglePalette(0);
+  if (t != 1 && tool == 1 && (!model_.hasDetailMap() || (brushList && brushList->isVisible()))) togglePalette(0);
   tool = t;
   invalidate(false);
 }
 
 void MeshEdit::togglePalette(int mode) {
   if (!brushList) return;
-  const bool hide = !hasDetailMap || tool != 1 || (mode != 1 && brushList->isVisible());
+  const bool hide = !model_.hasDetailMap() || tool != 1 || (mode != 1 && brushList->isVisible());
   if (hide) {
     brushList->setVisible(false);
     brushList->clearFlags(kWinFocusable);
@@ -173,32 +174,18 @@ void MeshEdit::togglePalette(int mode) {
 }
 
 bool MeshEdit::newDetailMapFromTerrain() {
-  if (!mesh) return false;
+  if (!model_.mesh()) return false;
   TerrainTypesDialog* dialog = new TerrainTypesDialog;
   for (int type = 0; type < 16; ++type)
     dialog->addRow(kTerrainTypeDefaults[type].name, kTerrainTypeDefaults[type].tagId, kTerrainTypeColors[type]);
   const bool accepted = dialog->runModal(kModalKeysToWindow | kModalDim, nullptr) == 1;
   if (accepted) {
     newBlankDetailMap();
-    slots[0].entry.tagId = kNoTagId;
-    for (int k = 0; k < 16; ++k) {
-      slots[k + 1].entry = dialog->rows[k]->entry;
-      std::memcpy(highlightPalette[k + 1], dialog->rows[k]->entry.color, 3);
-    }
-    const bool overrideLocks = (pressModifiers & kModShift) != 0;
-    for (int r = 0; r < mesh->vertexRows; ++r) {
-      for (int c = 0; c < mesh->vertexColumns; ++c) {
-        uint8_t& cell = vertexLayer->at(c, r);
-        if (!overrideLocks && slots[cell].locked) continue;
-        cell = static_cast<uint8_t>(((mesh->vertex(c, r).flags >> 4) & 15) + 1);
-      }
-    }
-    vertexLayer->pasteInto(*vertexBackup);
-    triangleLayer->pasteInto(*triangleBackup);
+    DetailMapEntry types[16];
+    for (int k = 0; k < 16; ++k) types[k] = dialog->rows[k]->entry;
+    model_.paintTerrainTypes(types);
     showDetailTextures = 1;
     rebuildSlotList();
-    refreshAllCells();
-    setDirty(1);
   }
   dialog->close();
   return accepted;

@@ -11,7 +11,6 @@
 #include "platform/NativeDialogs.h"
 #include "terrain/DetailLayerImage.h"
 #include "terrain/MeshEdit.h"
-#include "toolkit/Event.h"
 #include "toolkit/MessageBoxWindow.h"
 
 namespace {
@@ -21,7 +20,8 @@ void ShowErrorText(const std::string& text) {
 }
 
 DetailLayerView LayerView(MeshEdit* editor, bool perTriangle) {
-  DetailPatch* layer = perTriangle ? editor->triangleLayer.get() : editor->vertexLayer.get();
+  TerrainEditModel& model = editor->model();
+  DetailPatch* layer = perTriangle ? model.triangleLayer() : model.vertexLayer();
   DetailLayerView view;
   view.cells = layer->cells.data();
   view.layerColumns = layer->width;
@@ -35,19 +35,21 @@ std::string DefaultName(const MeshEdit* editor, bool perTriangle) {
 }
 
 void ExportDetails(MeshEdit* editor, bool perTriangle) {
-  if (!editor->layersAllocated || !editor->mesh) return;
+  const TerrainEditModel& model = editor->model();
+  if (!model.layersAllocated() || !model.mesh()) return;
   DiskFile file(DefaultName(editor, perTriangle));
   if (!ChooseFileToSave(perTriangle ? "Export Per-Triangle Details" : "Export Per-Vertex Details", &file,
                         kFileKindImage, nullptr))
     return;
-  if (!DetailLayerImage::Build(LayerView(editor, perTriangle), editor->mesh->vertexColumns,
-                               editor->mesh->vertexRows, &editor->highlightPalette[0][0], &file.image) ||
+  if (!DetailLayerImage::Build(LayerView(editor, perTriangle), model.mesh()->vertexColumns, model.mesh()->vertexRows,
+                               &model.highlightPalette()[0][0], &file.image) ||
       !file.save())
     ShowErrorText("Unable to write the image");
 }
 
 void ImportDetails(MeshEdit* editor, bool perTriangle) {
-  if (!editor->layersAllocated || !editor->mesh) return;
+  TerrainEditModel& model = editor->model();
+  if (!model.layersAllocated() || !model.mesh()) return;
   const char* title = perTriangle ? "Import Per-Triangle Details" : "Import Per-Vertex Details";
   // The open dialog without the chooser's own probe: the checks below give
   // this command's messages, in their order.
@@ -56,18 +58,18 @@ void ImportDetails(MeshEdit* editor, bool perTriangle) {
   if (!kind || OsOpenFile(title, &kind->filters, nullptr, &path, nullptr) != DialogResult::kOk) return;
   DiskFile file(path);
   file.kind = kFileKindImage;
-  const int columns = editor->mesh->vertexColumns, rows = editor->mesh->vertexRows;
+  const int columns = model.mesh()->vertexColumns, rows = model.mesh()->vertexRows;
   std::string message;
   if (!DetailLayerImage::Load(&file, columns, rows, perTriangle, &message)) {
     ShowErrorText(message);
     return;
   }
   MirrorRows(file.image.pixels, int(file.image.width), int(file.image.height));
-  editor->undoHistory.clear();
+  model.clearHistory();
   bool locked[kMeshEditSlots];
-  for (int k = 0; k < kMeshEditSlots; ++k) locked[k] = editor->slots[k].locked != 0;
+  for (int k = 0; k < kMeshEditSlots; ++k) locked[k] = model.slot(k).locked != 0;
   const bool perfect = DetailLayerImage::Apply(file.image.pixels, columns, rows, LayerView(editor, perTriangle),
-                                               locked, (editor->pressModifiers & kModShift) != 0);
+                                               locked, model.brush().overrideLocks);
   // A greyscale image has no colour table of its own: the highlight colours
   // stay as they are instead of turning into a grey ramp or black.
   if (file.image.format == kFormatColorIndex && file.image.palette && file.image.paletteCount > 0) {
@@ -75,7 +77,8 @@ void ImportDetails(MeshEdit* editor, bool perTriangle) {
     std::memcpy(colours, file.image.palette->bytes(), size_t(file.image.paletteCount) * 3);
     editor->setHighlightPalette(colours);
   }
-  editor->commitLayers();
+  model.commitLayers();
+  editor->invalidate(false);
   if (!perfect)
     ShowMessageBox("Partial Success", "The map wasn't 100% perfect, so please carefully check the results.", "OK",
                    static_cast<const char*>(nullptr));

@@ -88,10 +88,11 @@ void MeshSetupPointPass(int begin) {
 // ---- culling and waves -------------------------------------------------------------------------
 
 void MeshEdit::cullChunks(const float rot[16]) {
-  CullChunks(chunks, frustum, camera, rot, animateMedia ? maxWaveAmplitude : 0.0f);
+  CullChunks(model_.chunks(), frustum, camera, rot, animateMedia ? maxWaveAmplitude : 0.0f);
 }
 
 void MeshEdit::waveVertex(int column, int row, float position[3]) const {
+  const TerrainMesh* mesh = model_.mesh();
   if (!animateMedia || !mesh || column < 0 || row < 0 || column >= mesh->vertexColumns || row >= mesh->vertexRows)
     return;
   if (!(mesh->vertex(column, row).flags & TerrainFlags::kLiquidVertex)) return;
@@ -128,7 +129,7 @@ CornerVertex CornerOf(const MeshEdit& editor, const MeshChunk& chunk, int c, int
 
 void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
   const bool multitexture = VarnGL_ActiveTexture && VarnGL_MultiTexCoord2f;
-  const bool detail = showDetailTextures && hasDetailMap && multitexture;
+  const bool detail = showDetailTextures && model_.hasDetailMap() && multitexture;
   if (multitexture) ActiveTexture(GL_TEXTURE0);
   chunk.texture.bind();
   if (!detail) {
@@ -214,13 +215,14 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
 }
 
 void MeshEdit::drawHighlightCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
+  const TerrainMesh* mesh = model_.mesh();
   if (highlightMode == kHighlightTextureIndex) {
-    highlightColors = highlightPalette;
+    highlightColors = model_.highlightPalette();
     bool any = false;
-    for (const DetailSlot& slot : slots) any = any || slot.highlighted;
+    for (int k = 0; k < kMeshEditSlots; ++k) any = any || model_.slot(k).highlighted;
     if (!any) return;
   } else {
-    highlightColors = highlightMode == kHighlightReflectivity ? highlightPalette : kTerrainTypeColors;
+    highlightColors = highlightMode == kHighlightReflectivity ? model_.highlightPalette() : kTerrainTypeColors;
   }
   auto tint = [&](int c, int r, int t, const uint8_t* rgb, uint32_t mask) {
     const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
@@ -239,14 +241,14 @@ void MeshEdit::drawHighlightCells(const MeshChunk& chunk, int x0, int y0, int x1
         if (highlightMode == kHighlightTextureIndex) {
           const uint32_t code = static_cast<uint32_t>(chunk.cellCodes[r - chunk.row0][c - chunk.column0][t]);
           if (code == CellCode::kBase) {
-            if (slots[0].highlighted) tint(c, r, t, highlightColors[0], 7);
+            if (model_.slot(0).highlighted) tint(c, r, t, highlightColors[0], 7);
             continue;
           }
           for (int layer = 0; layer < CellCode::kLayers; ++layer) {
             const uint32_t mask = CellCode::mask(code, layer);
             if (!mask) break;
             const uint32_t slot = CellCode::slot(code, layer);
-            if (slots[slot].highlighted) tint(c, r, t, highlightColors[slot], mask);
+            if (model_.slot(static_cast<int>(slot)).highlighted) tint(c, r, t, highlightColors[slot], mask);
           }
         } else if (highlightMode == kHighlightReflectivity) {
           if (flags & (t == 0 ? TerrainFlags::kFirstLiquid : TerrainFlags::kSecondLiquid))
@@ -270,7 +272,8 @@ void MeshEdit::drawWireframeCells(const MeshChunk& chunk, int x0, int y0, int x1
   glColor4ub(255, 0, 0, 255);
   for (int r = y0; r < y1; ++r)
     for (int c = x0; c < x1; ++c) triangle(c, r, 0), triangle(c, r, 1);
-  if (!hasDetailMap || !triangleLayer) return;
+  const DetailPatch* triangleLayer = model_.triangleLayer();
+  if (!model_.hasDetailMap() || !triangleLayer) return;
   glColor4ub(255, 255, 0, 255);
   for (int r = y0; r < y1; ++r)
     for (int c = x0; c < x1; ++c)
@@ -284,13 +287,14 @@ void MeshEdit::drawTriangleCentres(const MeshChunk&, int x0, int y0, int x1, int
       for (int t = 0; t < 2; ++t) {
         float x, z;
         TriangleCentre(c, r, t, &x, &z);
-        glVertex3f(x, mesh->heightAt(x, z), z);
+        glVertex3f(x, model_.mesh()->heightAt(x, z), z);
       }
 }
 
 // ---- the frame ----------------------------------------------------------------------------------
 
 void MeshEdit::draw() {
+  const TerrainMesh* mesh = model_.mesh();
   if (!mesh) return;
   const bool gl = !IsHeadlessRendering();
   const int cw = clientWidth(), ch = clientHeight();
@@ -316,7 +320,7 @@ void MeshEdit::draw() {
     glScalef(-1, 1.0f / 512, 1);
     glEnable(GL_CULL_FACE);
   }
-  for (auto& owned : chunks) {
+  for (auto& owned : model_.chunks()) {
     const MeshChunk& chunk = *owned;
     if (chunk.visibility == 0) continue;
     const int x1 = std::min(chunk.column0 + kChunkCells, lastColumn);
@@ -361,24 +365,29 @@ void MeshEdit::pickBrush(const float model[16], const float projection[16]) {
   const GLint viewport[4] = {0, 0, cw, ch};
   double x = -1, y = 0, z = -1;
   if (gluUnProject(mouseX, ch - mouseY, depth, m, p, viewport, &x, &y, &z) != GL_TRUE) x = z = -1;
-  brushX = x > 0 && x <= mesh->vertexColumns ? static_cast<float>(x) : -1.0f;
-  brushZ = z > 0 && z <= mesh->vertexRows ? static_cast<float>(z) : -1.0f;
-  brushMoved = brushX != lastBrushX || brushZ != lastBrushZ ? 1 : 0;
+  const TerrainMesh* mesh = model_.mesh();
+  TerrainBrush& brush = model_.brush();
+  brush.x = x > 0 && x <= mesh->vertexColumns ? static_cast<float>(x) : -1.0f;
+  brush.z = z > 0 && z <= mesh->vertexRows ? static_cast<float>(z) : -1.0f;
+  brushMoved = brush.x != lastBrushX || brush.z != lastBrushZ ? 1 : 0;
   if (brushMoved) {
-    lastBrushX = brushX;
-    lastBrushZ = brushZ;
+    lastBrushX = brush.x;
+    lastBrushZ = brush.z;
   }
 }
 
 void MeshEdit::drawBrushOutline() {
+  const TerrainMesh* mesh = model_.mesh();
+  const TerrainBrush& brush = model_.brush();
+  const float brushX = brush.x, brushZ = brush.z;
   if (tool != 1 || !hasFocus() || brushX < 0 || brushZ < 0 || brushX >= mesh->vertexColumns ||
       brushZ >= mesh->vertexRows)
     return;
   glDisable(GL_DEPTH_TEST);
   glBegin(GL_LINE_LOOP);
   auto point = [&](float x, float z) { glVertex3f(x, mesh->heightAt(x, z), z); };
-  const float r = brushRadius;
-  if (brushShape == 0) {
+  const float r = brush.radius;
+  if (brush.shape == 0) {
     for (int n = 256; n >= 0; --n) {
       const float angle = (static_cast<float>(n) + 0.5f) * 0.024543693f - 1.5707964f;
       point(brushX + std::cos(angle) * r, brushZ + std::sin(angle) * r);
@@ -396,7 +405,7 @@ void MeshEdit::drawBrushOutline() {
 
 std::string MeshEdit::infoText() const {
   int counts[3] = {0, 0, 0};
-  for (const auto& chunk : chunks) counts[chunk->visibility >= 0 && chunk->visibility <= 2 ? chunk->visibility : 0]++;
+  for (const auto& chunk : model_.chunks()) counts[chunk->visibility >= 0 && chunk->visibility <= 2 ? chunk->visibility : 0]++;
   const int cc = chunkColumns(), cr = chunkRows();
   const double cells = (32.0 * cc - 1) * (32.0 * cr - 1);
   const double percent = cells > 0 ? cellsRendered * 100.0 / cells : 0.0;
@@ -407,15 +416,16 @@ std::string MeshEdit::infoText() const {
                         cc, cr, counts[0], counts[1], counts[2], cellsRendered, percent, OnOff(showWireframe),
                         OnOff(animateMedia));
   if (tool == 1 && n > 0 && n < static_cast<int>(sizeof text)) {
-    const int scale = slots[selectedSlot >= 0 && selectedSlot < kMeshEditSlots ? selectedSlot : 0].brushScale;
+    const TerrainBrush& brush = model_.brush();
+    const int scale = model_.slot(brush.slot >= 0 && brush.slot < kMeshEditSlots ? brush.slot : 0).brushScale;
     std::snprintf(text + n, sizeof text - n,
                   "Detail Textures: %s\nHighlighting: %s\nHighlight Mode: %s\nBrush Shape: %s\nBrush Mode: "
                   "%s\nBrush Radius: %.1f\nBrush Material: %s\nBrush Scale: %d px/cell (%.1f:1)\nBrush Position: "
                   "{%.2f, %.2f}\n",
-                  OnOff(showDetailTextures && hasDetailMap), OnOff(showHighlights),
+                  OnOff(showDetailTextures && model_.hasDetailMap()), OnOff(showHighlights),
                   kHighlightModeNames[highlightMode >= 0 && highlightMode < 3 ? highlightMode : 0],
-                  brushShape ? "Square" : "Round", paintMode ? "Triangle" : "Vertex", brushRadius,
-                  materialName ? materialName : "<none>", scale, scale * 0.125, brushX, brushZ);
+                  brush.shape ? "Square" : "Round", brush.mode ? "Triangle" : "Vertex", brush.radius,
+                  materialName ? materialName : "<none>", scale, scale * 0.125, brush.x, brush.z);
   }
   return text;
 }

@@ -35,17 +35,18 @@ int SlotOf(const ListItem* row) {
 
 std::string MeshEdit::slotText(int k) const {
   const DetailSlot& slot = slots[k];
+  const DetailMapEntry& entry = model_.slot(k).entry;
   std::string text;
   if (slot.texture) {
     TagHeader header{};
     GetTagHeader(slot.texture->tag, &header);
     const std::string name(header.name, strnlen(header.name, 31));
-    const std::string description(slot.entry.description, strnlen(slot.entry.description, 31));
+    const std::string description(entry.description, strnlen(entry.description, 31));
     text = description.empty() ? name : "|i" + description + "|p (" + name + ")";
-  } else if (slot.entry.tagId == kNoTagId) {
+  } else if (entry.tagId == kNoTagId) {
     text = "<no tag>";
   } else {
-    text = std::string("'") + FourCCToText(slot.entry.tagId).c_str() + "' <not found>";
+    text = std::string("'") + FourCCToText(entry.tagId).c_str() + "' <not found>";
   }
   char number[16];
   std::snprintf(number, sizeof number, " %.3d ~ ", k);
@@ -55,12 +56,11 @@ std::string MeshEdit::slotText(int k) const {
 void MeshEdit::rebuildSlotList() {
   materialName = "<none>";  // the rows' texts go with them
   if (brushList) brushList->clear();
+  model_.clearSlotMarks();
   for (int k = 0; k < kMeshEditSlots; ++k) {
     DetailSlot& slot = slots[k];
     slot.row = brushList ? brushList->addItem(nullptr, 0, kRowFlags, reinterpret_cast<void*>(intptr_t(k)), nullptr)
                          : nullptr;
-    slot.locked = 0;
-    slot.highlighted = 0;
     refreshSlot(k, 0);  // the row's icon and colour follow the cleared flags
   }
   if (brushList) {
@@ -76,7 +76,7 @@ void MeshEdit::setSlotText(int k) {
   std::free(row->text);
   row->text = static_cast<char*>(DuplicateBytes(text.c_str(), text.size() + 1));
   brushList->invalidate(false);
-  if (k == selectedSlot) {
+  if (k == model_.brush().slot) {
     materialName = row->text;
     invalidate(false);
   }
@@ -85,16 +85,18 @@ void MeshEdit::setSlotText(int k) {
 void MeshEdit::updateSlotRow(int k) {
   if (k < 0 || k >= kMeshEditSlots || !slots[k].row) return;
   const DetailSlot& slot = slots[k];
-  slot.row->icon = slot.locked ? kLockIcon : 0;
-  slot.row->textColor = slot.highlighted ? 0xFF000000u | uint32_t(highlightPalette[k][2]) << 16 |
-                                               uint32_t(highlightPalette[k][1]) << 8 | highlightPalette[k][0]
-                                         : kItemTextWhite;
+  const TerrainSlot& marks = model_.slot(k);
+  const uint8_t* rgb = model_.highlightPalette()[k];
+  slot.row->icon = marks.locked ? kLockIcon : 0;
+  slot.row->textColor =
+      marks.highlighted ? 0xFF000000u | uint32_t(rgb[2]) << 16 | uint32_t(rgb[1]) << 8 | rgb[0] : kItemTextWhite;
   if (brushList) brushList->invalidate(false);
 }
 
 void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
-  if (colours != &highlightPalette[0][0]) std::memcpy(highlightPalette, colours, sizeof highlightPalette);
-  WriteColorTable(kHighlightPalettePath, &highlightPalette[0][0], 128);  // a failure to write is of no harm
+  uint8_t(*palette)[3] = model_.highlightPalette();
+  if (colours != &palette[0][0]) std::memcpy(palette, colours, 768);
+  WriteColorTable(kHighlightPalettePath, &palette[0][0], 128);  // a failure to write is of no harm
   for (int k = 0; k < kMeshEditSlots; ++k) refreshSlot(k, 0);
   setDirty(1);
   invalidate(false);
@@ -104,7 +106,7 @@ void MeshEdit::onSlotSelected() {
   ListItem* row = brushList ? brushList->selectedItem() : nullptr;
   const int k = SlotOf(row);
   if (k < 0) return;
-  selectedSlot = k;
+  model_.brush().slot = k;
   materialName = row->text ? row->text : "<none>";
   invalidate(false);
 }
@@ -112,7 +114,7 @@ void MeshEdit::onSlotSelected() {
 void MeshEdit::onSlotDeleteRequested() {
   const int k = SlotOf(brushList ? brushList->selectedItem() : nullptr);
   if (k < 0) return;
-  slots[k].entry.tagId = kNoTagId;
+  model_.slot(k).entry.tagId = kNoTagId;
   refreshSlot(k, 0);
   setDirty(1);
   invalidate(false);
@@ -128,25 +130,26 @@ void MeshEdit::onSlotActivated(ListItem* row) {
   } else {
     editSlot(k, false);
   }
-  selectedSlot = k;
+  model_.brush().slot = k;
   materialName = slots[k].row && slots[k].row->text ? slots[k].row->text : "<none>";
   invalidate(false);
 }
 
 bool MeshEdit::editSlot(int k, bool colourOnly) {
-  DetailSlot& slot = slots[k];
-  std::memcpy(slot.entry.color, highlightPalette[k], 3);
+  DetailMapEntry& entry = model_.slot(k).entry;
+  uint8_t* colour = model_.highlightPalette()[k];
+  std::memcpy(entry.color, colour, 3);
   bool changed;
   if (colourOnly) {
     uint8_t rgb[3];
-    std::memcpy(rgb, highlightPalette[k], 3);
+    std::memcpy(rgb, colour, 3);
     changed = OsChooseColor(rgb) == DialogResult::kOk;
-    if (changed) std::memcpy(slot.entry.color, rgb, 3);
+    if (changed) std::memcpy(entry.color, rgb, 3);
   } else {
-    changed = slot.entry.editAttributes();
+    changed = entry.editAttributes();
   }
   if (changed) {
-    std::memcpy(highlightPalette[k], slot.entry.color, 3);
+    std::memcpy(colour, entry.color, 3);
     setDirty(1);
     refreshSlot(k, 0);
   }
@@ -166,14 +169,48 @@ int MeshEdit::handleEvent(Window* target, int type, Event* event) {
   const int k = SlotOf(row);
   if (k < 0) return 1;
   if (mods & kModShift) {
-    slots[k].locked = !slots[k].locked;
+    model_.slot(k).locked = !model_.slot(k).locked;
     updateSlotRow(k);
     if (noted) brushList->selectItem(noted, 0);
   } else if (mods & kModCtrlAlso) {
-    slots[k].highlighted = !slots[k].highlighted;
+    model_.slot(k).highlighted = !model_.slot(k).highlighted;
     updateSlotRow(k);
     invalidate(false);
     if (noted) brushList->selectItem(noted, 0);
   }
   return 1;
+}
+
+void MeshEdit::newBlankDetailMap() {
+  if (!model_.mesh()) return;
+  model_.newBlankDetailMap();
+  readHighlightPalette();
+  rebuildSlotList();
+  invalidate(false);
+}
+
+void MeshEdit::refreshSlot(int k, int forget) {
+  if (k < 0 || k >= kMeshEditSlots) return;
+  DetailSlot& slot = slots[k];
+  updateSlotRow(k);
+  // The new reference first, so that a texture held already is not dropped
+  // from the cache and read again.
+  DtexTag* texture = nullptr;
+  if (!forget && k != 0)
+    texture = static_cast<DtexTag*>(DtexResources().acquire(kDtexGroup, model_.slot(k).entry.tagId));
+  if (slot.texture) DtexResources().release(slot.texture);
+  slot.texture = texture;
+  setBrushScale(k, model_.slot(k).brushScale);
+  setSlotText(k);
+}
+
+void MeshEdit::setBrushScale(int k, int scale) {
+  if (k < 0 || k >= kMeshEditSlots) return;
+  model_.setBrushScale(k, scale);
+  DetailSlot& slot = slots[k];
+  scale = model_.slot(k).brushScale;
+  if (slot.texture && slot.texture->width > 0 && slot.texture->height > 0) {
+    slot.uScale = static_cast<float>(scale) / static_cast<float>(slot.texture->width);
+    slot.vScale = static_cast<float>(scale) / static_cast<float>(slot.texture->height);
+  }
 }

@@ -54,18 +54,18 @@ void MeshEdit::onFrame() {
 
   if (tool == 1) {
     if (mouseDown && (pressModifiers & kModAlt)) {
-      fillAtBrush();
+      model_.fillAtBrush();
       mouseDown = 0;
     }
-    if (mouseDown && mouseInside && !stroking) beginStroke();
+    if (mouseDown && mouseInside && !model_.stroking()) model_.beginStroke();
     if (mouseDown) {
-      if (brushMoved && stroking) {
+      if (brushMoved && model_.stroking()) {
         setDirty(1);
-        applyBrushStroke();
+        model_.applyBrushStroke();
         invalidate(false);
       }
-    } else if (stroking) {
-      endStroke();
+    } else if (model_.stroking()) {
+      model_.endStroke();
     }
   }
 
@@ -103,6 +103,7 @@ void MeshEdit::onMouseButton(Event* event) {
     if (event->w[5] == 1) {
       if (!isModal(false)) {
         pressModifiers = event->w[3];
+        model_.brush().overrideLocks = (pressModifiers & kModShift) != 0;
         mouseDown = 1;
         runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
       }
@@ -116,7 +117,8 @@ void MeshEdit::onMouseButton(Event* event) {
 }
 
 void MeshEdit::onWheel(Event* event) {
-  brushRadius -= static_cast<float>(event->w[5] - event->w[4]) * kBrushRadiusStep;
-  brushRadius = std::clamp(brushRadius, kMinBrushRadius, kMaxBrushRadius);
+  float& radius = model_.brush().radius;
+  radius -= static_cast<float>(event->w[5] - event->w[4]) * kBrushRadiusStep;
+  radius = std::clamp(radius, kMinBrushRadius, kMaxBrushRadius);
   invalidate(false);
 }

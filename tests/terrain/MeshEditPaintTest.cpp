@@ -51,17 +51,17 @@ TEST_F(MeshEditPaintTest, TheBrushPaintsWhatItCovers) {
   for (const BrushCase& c : cases) {
     SCOPED_TRACE(c.name);
     editor->runToolCommand(kMeshNewBlank);
-    editor->brushShape = c.shape;
-    editor->paintMode = c.mode;
-    editor->selectedSlot = c.slot;
-    editor->pressModifiers = c.modifiers;
-    editor->beginStroke();
+    editor->model().brush().shape = c.shape;
+    editor->model().brush().mode = c.mode;
+    editor->model().brush().slot = c.slot;
+    editor->model().brush().overrideLocks = (c.modifiers & kModShift) != 0;
+    editor->model().beginStroke();
     if (c.mode == 0) {
-      editor->applyBrushToVertices(c.x, c.z, c.radius);
-      EXPECT_EQ(Corner(*editor->vertexLayer, 8, 6), c.expected);
+      editor->model().applyBrushToVertices(c.x, c.z, c.radius);
+      EXPECT_EQ(Corner(*editor->model().vertexLayer(), 8, 6), c.expected);
     } else {
-      editor->applyBrushToTriangles(c.x, c.z, c.radius);
-      EXPECT_EQ(Corner(*editor->triangleLayer, 8, 6, 0, 2), c.expected);
+      editor->model().applyBrushToTriangles(c.x, c.z, c.radius);
+      EXPECT_EQ(Corner(*editor->model().triangleLayer(), 8, 6, 0, 2), c.expected);
     }
   }
 }
@@ -79,145 +79,145 @@ TEST_F(MeshEditPaintTest, LockedSlotsKeepTheirPositionsUnlessShiftWasDown) {
     SCOPED_TRACE(c.name);
     editor->runToolCommand(kMeshNewBlank);
     setVertices({"0000", "0300", "3000", "0000"});
-    editor->slots[3].locked = 1;
-    editor->selectedSlot = 7;
-    editor->brushShape = 1;
-    editor->pressModifiers = c.modifiers;
-    editor->beginStroke();
-    editor->applyBrushToVertices(1, 1, 1);
-    editor->endStroke();
-    EXPECT_EQ(Corner(*editor->vertexLayer, 4, 4), c.expected);
+    editor->model().slot(3).locked = 1;
+    editor->model().brush().slot = 7;
+    editor->model().brush().shape = 1;
+    editor->model().brush().overrideLocks = (c.modifiers & kModShift) != 0;
+    editor->model().beginStroke();
+    editor->model().applyBrushToVertices(1, 1, 1);
+    editor->model().endStroke();
+    EXPECT_EQ(Corner(*editor->model().vertexLayer(), 4, 4), c.expected);
   }
   // Locked slot 0: nothing at all is painted on an empty layer without Shift.
   editor->runToolCommand(kMeshNewBlank);
-  editor->slots[0].locked = 1;
-  editor->selectedSlot = 7;
-  editor->pressModifiers = 0;
-  editor->applyBrushToVertices(1, 1, 2);
-  EXPECT_EQ(Corner(*editor->vertexLayer, 4, 4), (std::vector<std::string>{"0000", "0000", "0000", "0000"}));
-  editor->paintMode = 1;
-  editor->applyBrushToTriangles(1, 1, 2);
-  EXPECT_EQ(Corner(*editor->triangleLayer, 4, 4, 0, 2),
+  editor->model().slot(0).locked = 1;
+  editor->model().brush().slot = 7;
+  editor->model().brush().overrideLocks = false;
+  editor->model().applyBrushToVertices(1, 1, 2);
+  EXPECT_EQ(Corner(*editor->model().vertexLayer(), 4, 4), (std::vector<std::string>{"0000", "0000", "0000", "0000"}));
+  editor->model().brush().mode = 1;
+  editor->model().applyBrushToTriangles(1, 1, 2);
+  EXPECT_EQ(Corner(*editor->model().triangleLayer(), 4, 4, 0, 2),
             (std::vector<std::string>{"00000000", "00000000", "00000000", "00000000"}));
 }
 
 TEST_F(MeshEditPaintTest, UndoingAStrokeRestoresItsRectangleExactly) {
   setVertices({"12000", "00200", "00000", "00000"});
-  editor->selectedSlot = 4;
-  editor->brushShape = 1;
-  editor->beginStroke();
+  editor->model().brush().slot = 4;
+  editor->model().brush().shape = 1;
+  editor->model().beginStroke();
   // The same positions painted again and again, with two slots.
-  editor->applyBrushToVertices(1, 1, 1);
-  editor->selectedSlot = 5;
-  editor->applyBrushToVertices(2, 1, 1);
-  editor->applyBrushToVertices(2, 1, 1);
+  editor->model().applyBrushToVertices(1, 1, 1);
+  editor->model().brush().slot = 5;
+  editor->model().applyBrushToVertices(2, 1, 1);
+  editor->model().applyBrushToVertices(2, 1, 1);
   // During the stroke the backup still holds the state before it.
-  EXPECT_EQ(Corner(*editor->vertexBackup, 5, 4), (std::vector<std::string>{"12000", "00200", "00000", "00000"}));
-  editor->endStroke();
+  EXPECT_EQ(Corner(*editor->model().vertexBackup(), 5, 4), (std::vector<std::string>{"12000", "00200", "00000", "00000"}));
+  editor->model().endStroke();
   const std::vector<std::string> painted = {"45550", "45550", "45550", "00000"};
-  EXPECT_EQ(Corner(*editor->vertexLayer, 5, 4), painted);
-  EXPECT_EQ(Corner(*editor->vertexBackup, 5, 4), painted);
-  EXPECT_EQ(editor->undoHistory.undo(), 1);
-  EXPECT_EQ(Corner(*editor->vertexLayer, 5, 4), (std::vector<std::string>{"12000", "00200", "00000", "00000"}));
-  EXPECT_EQ(Corner(*editor->vertexBackup, 5, 4), Corner(*editor->vertexLayer, 5, 4));
-  EXPECT_EQ(editor->undoHistory.undo(), 0);  // nothing more to undo
-  EXPECT_EQ(editor->undoHistory.redo(), 1);
-  EXPECT_EQ(Corner(*editor->vertexLayer, 5, 4), painted);
-  EXPECT_EQ(editor->undoHistory.redo(), 0);
+  EXPECT_EQ(Corner(*editor->model().vertexLayer(), 5, 4), painted);
+  EXPECT_EQ(Corner(*editor->model().vertexBackup(), 5, 4), painted);
+  EXPECT_EQ(editor->model().undo(), 1);
+  EXPECT_EQ(Corner(*editor->model().vertexLayer(), 5, 4), (std::vector<std::string>{"12000", "00200", "00000", "00000"}));
+  EXPECT_EQ(Corner(*editor->model().vertexBackup(), 5, 4), Corner(*editor->model().vertexLayer(), 5, 4));
+  EXPECT_EQ(editor->model().undo(), 0);  // nothing more to undo
+  EXPECT_EQ(editor->model().redo(), 1);
+  EXPECT_EQ(Corner(*editor->model().vertexLayer(), 5, 4), painted);
+  EXPECT_EQ(editor->model().redo(), 0);
 }
 
 TEST_F(MeshEditPaintTest, AStrokeThatPaintedNothingRecordsNothing) {
   setVertices({"1200"});
-  editor->selectedSlot = 4;
+  editor->model().brush().slot = 4;
   // Off the mesh the brush position is (-1, -1): nothing is painted, and the
   // stroke's rectangle stays empty.
-  editor->beginStroke();
-  editor->applyBrushToVertices(-1, -1, 3);
-  editor->endStroke();
-  EXPECT_EQ(editor->undoHistory.undo(), 0);
+  editor->model().beginStroke();
+  editor->model().applyBrushToVertices(-1, -1, 3);
+  editor->model().endStroke();
+  EXPECT_EQ(editor->model().undo(), 0);
   // A stroke after a stroke: its rectangle starts empty again, so undoing it
   // touches only its own positions.
-  editor->beginStroke();
-  editor->applyBrushToVertices(0, 0, 0.1f);
-  editor->endStroke();
-  editor->vertexLayer->at(5, 5) = 9;  // changed outside any action
-  editor->vertexBackup->at(5, 5) = 9;
-  editor->beginStroke();
-  editor->applyBrushToVertices(3, 0, 0.1f);
-  editor->endStroke();
-  EXPECT_EQ(Corner(*editor->vertexLayer, 4, 1), (std::vector<std::string>{"4204"}));
-  EXPECT_EQ(editor->undoHistory.undo(), 1);
-  EXPECT_EQ(editor->undoHistory.undo(), 1);
-  EXPECT_EQ(Corner(*editor->vertexLayer, 4, 1), (std::vector<std::string>{"1200"}));
-  EXPECT_EQ(editor->vertexLayer->at(5, 5), 9);
+  editor->model().beginStroke();
+  editor->model().applyBrushToVertices(0, 0, 0.1f);
+  editor->model().endStroke();
+  editor->model().vertexLayer()->at(5, 5) = 9;  // changed outside any action
+  editor->model().commitLayers();
+  editor->model().beginStroke();
+  editor->model().applyBrushToVertices(3, 0, 0.1f);
+  editor->model().endStroke();
+  EXPECT_EQ(Corner(*editor->model().vertexLayer(), 4, 1), (std::vector<std::string>{"4204"}));
+  EXPECT_EQ(editor->model().undo(), 1);
+  EXPECT_EQ(editor->model().undo(), 1);
+  EXPECT_EQ(Corner(*editor->model().vertexLayer(), 4, 1), (std::vector<std::string>{"1200"}));
+  EXPECT_EQ(editor->model().vertexLayer()->at(5, 5), 9);
 }
 
 TEST_F(MeshEditPaintTest, FillsAreUndoneAndRedoneAsOneAction) {
   // Column 2 holds 1 from top to bottom: the fill touches that column only.
-  for (int r = 0; r < 64; ++r) editor->vertexLayer->at(2, r) = 1;
-  editor->commitLayers();
-  editor->selectedSlot = 6;
-  editor->fillVertices(1.6f, 30.2f);  // the seed is vertex (2, 30)
-  EXPECT_EQ(Corner(*editor->vertexLayer, 4, 2), (std::vector<std::string>{"0060", "0060"}));
-  EXPECT_EQ(editor->vertexLayer->at(2, 63), 6);
-  EXPECT_EQ(editor->vertexBackup->at(2, 63), 6);
+  for (int r = 0; r < 64; ++r) editor->model().vertexLayer()->at(2, r) = 1;
+  editor->model().commitLayers();
+  editor->model().brush().slot = 6;
+  editor->model().fillVertices(1.6f, 30.2f);  // the seed is vertex (2, 30)
+  EXPECT_EQ(Corner(*editor->model().vertexLayer(), 4, 2), (std::vector<std::string>{"0060", "0060"}));
+  EXPECT_EQ(editor->model().vertexLayer()->at(2, 63), 6);
+  EXPECT_EQ(editor->model().vertexBackup()->at(2, 63), 6);
   EXPECT_TRUE(editor->isDirty());
   // Filling again with the value the region has records nothing.
-  editor->fillVertices(2, 30);
-  EXPECT_EQ(editor->undoHistory.undo(), 1);
-  for (int r = 0; r < 64; ++r) ASSERT_EQ(editor->vertexLayer->at(2, r), 1) << r;
-  EXPECT_EQ(editor->vertexBackup->at(2, 0), 1);
-  EXPECT_EQ(editor->vertexLayer->at(3, 0), 0);
-  EXPECT_EQ(editor->undoHistory.undo(), 0);
-  EXPECT_EQ(editor->undoHistory.redo(), 1);
-  EXPECT_EQ(editor->vertexLayer->at(2, 17), 6);
-  EXPECT_EQ(editor->vertexLayer->at(1, 17), 0);
+  editor->model().fillVertices(2, 30);
+  EXPECT_EQ(editor->model().undo(), 1);
+  for (int r = 0; r < 64; ++r) ASSERT_EQ(editor->model().vertexLayer()->at(2, r), 1) << r;
+  EXPECT_EQ(editor->model().vertexBackup()->at(2, 0), 1);
+  EXPECT_EQ(editor->model().vertexLayer()->at(3, 0), 0);
+  EXPECT_EQ(editor->model().undo(), 0);
+  EXPECT_EQ(editor->model().redo(), 1);
+  EXPECT_EQ(editor->model().vertexLayer()->at(2, 17), 6);
+  EXPECT_EQ(editor->model().vertexLayer()->at(1, 17), 0);
 
   // A triangle fill from the point (0.2, 0.7) of even cell (0, 0), its
   // triangle 0: the whole empty layer, undone in one step.
-  editor->selectedSlot = 3;
-  editor->fillTriangles(0.2f, 0.7f);
-  EXPECT_EQ(editor->triangleLayer->at(63, 63, 1), 3);
-  EXPECT_EQ(editor->undoHistory.undo(), 1);
-  EXPECT_EQ(editor->triangleLayer->at(63, 63, 1), 0);
-  EXPECT_EQ(editor->triangleBackup->at(0, 0, 0), 0);
+  editor->model().brush().slot = 3;
+  editor->model().fillTriangles(0.2f, 0.7f);
+  EXPECT_EQ(editor->model().triangleLayer()->at(63, 63, 1), 3);
+  EXPECT_EQ(editor->model().undo(), 1);
+  EXPECT_EQ(editor->model().triangleLayer()->at(63, 63, 1), 0);
+  EXPECT_EQ(editor->model().triangleBackup()->at(0, 0, 0), 0);
   // Off the mesh a fill does nothing.
-  editor->fillVertices(-1, -1);
-  editor->fillTriangles(-1, -1);
-  EXPECT_EQ(editor->vertexLayer->at(0, 0), 0);
-  EXPECT_EQ(editor->triangleLayer->at(0, 0, 0), 0);
+  editor->model().fillVertices(-1, -1);
+  editor->model().fillTriangles(-1, -1);
+  EXPECT_EQ(editor->model().vertexLayer()->at(0, 0), 0);
+  EXPECT_EQ(editor->model().triangleLayer()->at(0, 0, 0), 0);
   // A new action drops the one that could still be redone.
-  EXPECT_EQ(editor->undoHistory.redo(), 1);
-  EXPECT_EQ(editor->undoHistory.undo(), 1);
-  editor->fillVertices(10, 10);
-  EXPECT_EQ(editor->undoHistory.redo(), 0);
+  EXPECT_EQ(editor->model().redo(), 1);
+  EXPECT_EQ(editor->model().undo(), 1);
+  editor->model().fillVertices(10, 10);
+  EXPECT_EQ(editor->model().redo(), 0);
 }
 
 TEST_F(MeshEditPaintTest, AFillFromPastTheLastColumnOrRowDoesNothing) {
-  const float columns = static_cast<float>(editor->vertexLayer->width);
-  const float rows = static_cast<float>(editor->vertexLayer->height);
-  editor->selectedSlot = 5;
+  const float columns = static_cast<float>(editor->model().vertexLayer()->width);
+  const float rows = static_cast<float>(editor->model().vertexLayer()->height);
+  editor->model().brush().slot = 5;
   // Past the last column a triangle seed would otherwise lie in the next row.
-  editor->fillTriangles(columns + 0.3f, 10.5f);
-  editor->fillTriangles(10.5f, rows + 0.5f);
+  editor->model().fillTriangles(columns + 0.3f, 10.5f);
+  editor->model().fillTriangles(10.5f, rows + 0.5f);
   // (x + 0.5, z + 0.5) truncated: vertex (columns, 3) and (3, rows).
-  editor->fillVertices(columns - 0.4f, 3);
-  editor->fillVertices(3, rows - 0.4f);
-  for (uint8_t v : editor->triangleLayer->cells) ASSERT_EQ(v, 0);
-  for (uint8_t v : editor->vertexLayer->cells) ASSERT_EQ(v, 0);
-  EXPECT_EQ(editor->undoHistory.undo(), 0);
+  editor->model().fillVertices(columns - 0.4f, 3);
+  editor->model().fillVertices(3, rows - 0.4f);
+  for (uint8_t v : editor->model().triangleLayer()->cells) ASSERT_EQ(v, 0);
+  for (uint8_t v : editor->model().vertexLayer()->cells) ASSERT_EQ(v, 0);
+  EXPECT_EQ(editor->model().undo(), 0);
   EXPECT_FALSE(editor->isDirty());
 }
 
 TEST_F(MeshEditPaintTest, FillsIgnoreLocksAndANewBlankMapForgetsTheHistory) {
-  editor->slots[0].locked = 1;
-  editor->selectedSlot = 2;
-  editor->fillVertices(0, 0);
-  EXPECT_EQ(editor->vertexLayer->at(40, 40), 2);
+  editor->model().slot(0).locked = 1;
+  editor->model().brush().slot = 2;
+  editor->model().fillVertices(0, 0);
+  EXPECT_EQ(editor->model().vertexLayer()->at(40, 40), 2);
   editor->runToolCommand(kMeshNewBlank);
-  EXPECT_EQ(editor->undoHistory.undo(), 0);
-  EXPECT_EQ(editor->vertexLayer->at(40, 40), 0);
-  EXPECT_EQ(editor->vertexBackup->at(40, 40), 0);
+  EXPECT_EQ(editor->model().undo(), 0);
+  EXPECT_EQ(editor->model().vertexLayer()->at(40, 40), 0);
+  EXPECT_EQ(editor->model().vertexBackup()->at(40, 40), 0);
 }
 
 }  // namespace

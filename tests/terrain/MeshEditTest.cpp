@@ -77,8 +77,8 @@ TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {
   EXPECT_EQ(editor->frameWidth(), 672);
   EXPECT_EQ(editor->frameHeight(), 472);
   EXPECT_EQ(editor->colorMapName, "Test Colors");
-  ASSERT_EQ(editor->chunks.size(), 4u);
-  const MeshChunk& last = *editor->chunks[3];
+  ASSERT_EQ(editor->model().chunks().size(), 4u);
+  const MeshChunk& last = *editor->model().chunks()[3];
   EXPECT_EQ(last.column0, 32);
   EXPECT_EQ(last.row0, 32);
   EXPECT_EQ(last.index, 3);
@@ -92,11 +92,11 @@ TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {
   EXPECT_FLOAT_EQ(editor->waveFrequency[0], 100 * 9.58738e-5f);
   EXPECT_FLOAT_EQ(editor->waveFrequency[1], 300 * 9.58738e-5f);
   EXPECT_FLOAT_EQ(editor->waveFrequency[2], 200 * 9.58738e-5f);
-  EXPECT_EQ(editor->hasDetailMap, 0);
+  EXPECT_EQ(editor->model().hasDetailMap(), 0);
   EXPECT_EQ(editor->tool, 0);
   EXPECT_FALSE(editor->brushList->isVisible());
   // The palette file was made with the fallback colours.
-  EXPECT_EQ(editor->highlightPalette[9][0], 221);
+  EXPECT_EQ(editor->model().highlightPalette()[9][0], 221);
   EXPECT_TRUE(std::filesystem::exists(game + "res/dtex.act"));
 }
 
@@ -228,12 +228,12 @@ TEST_F(MeshEditTest, DamagedMediaOrDetailMapOpenWithAWarning) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
     EXPECT_FALSE(editor->isDirty());
-    EXPECT_EQ(editor->chunks.size(), 4u);
+    EXPECT_EQ(editor->model().chunks().size(), 4u);
     const bool media = std::string(c.what) == "truncated media";
     // The default waves replace the damaged media's.
     EXPECT_FLOAT_EQ(editor->waveAmplitude[2], media ? 0.2f : 1.0f);
     EXPECT_FLOAT_EQ(editor->waveFrequency[2], media ? 1.0f : 200 * 9.58738e-5f);
-    EXPECT_EQ(editor->hasDetailMap, 0);
+    EXPECT_EQ(editor->model().hasDetailMap(), 0);
     EXPECT_EQ(editor->tool, 0);
     EXPECT_EQ(editor->unreadableDetailMap, media ? "" : "Test Colors");
     editor->close();
@@ -258,9 +258,9 @@ TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
   ASSERT_NE(editor, nullptr);
   editor->runToolCommand(kMeshNewBlank);
   ASSERT_EQ(editor->tool, 1);
-  editor->paintMode = 0;
-  editor->selectedSlot = 3;
-  editor->applyBrushToVertices(5, 5, 1);
+  editor->model().brush().mode = 0;
+  editor->model().brush().slot = 3;
+  editor->model().applyBrushToVertices(5, 5, 1);
   const std::string ask =
       "Overwrite Tag?|The detail map 'Test Colors' could not be read when this mesh was opened. Saving replaces it "
       "with the detail map being edited here. Overwrite it?|Overwrite,Don't Overwrite";
@@ -315,8 +315,8 @@ TEST_F(MeshEditTest, ADetailMapOfAnotherSizeWarnsAndIsLeftAlone) {
             "dmap tagid conflict detected|WARNING: A the dmap tag Old Detail (cmap) matches this color map, but its "
             "dimensions do not match. If you edit and save the dmap on this mesh, it will overwrite the existing "
             "file, and the meshes which used that dmap will no longer have working detail textures.|OK");
-  EXPECT_EQ(editor->hasDetailMap, 0);
-  EXPECT_EQ(editor->layersAllocated, 0);
+  EXPECT_EQ(editor->model().hasDetailMap(), 0);
+  EXPECT_EQ(editor->model().layersAllocated(), 0);
   EXPECT_FALSE(editor->save());
   // A blank map, then Ctrl+S, writes that tag anew with the mesh's size.
   editor->runToolCommand(kMeshNewBlank);
@@ -339,12 +339,12 @@ TEST_F(MeshEditTest, SavingCreatesTheDetailMapNamedAfterTheColourMap) {
   EXPECT_FALSE(editor->save());  // no detail map yet
   EXPECT_FALSE(std::filesystem::exists(dmapPath()));
   editor->runToolCommand(kMeshNewBlank);
-  EXPECT_EQ(editor->hasDetailMap, 1);
-  EXPECT_EQ(editor->undoHistory.undo(), 0);  // nothing to undo
-  editor->slots[5].brushScale = 256;
-  editor->slots[5].entry.tagId = MakeFourCC("gras");
-  editor->highlightPalette[5][0] = 17;
-  editor->vertexLayer->at(3, 4) = 5;
+  EXPECT_EQ(editor->model().hasDetailMap(), 1);
+  EXPECT_EQ(editor->model().undo(), 0);  // nothing to undo
+  editor->model().slot(5).brushScale = 256;
+  editor->model().slot(5).entry.tagId = MakeFourCC("gras");
+  editor->model().highlightPalette()[5][0] = 17;
+  editor->model().vertexLayer()->at(3, 4) = 5;
   pressCtrlS();
   EXPECT_FALSE(editor->isDirty());
   const fixture::Bytes file = readFile(dmapPath());
@@ -367,19 +367,19 @@ TEST_F(MeshEditTest, SavingCreatesTheDetailMapNamedAfterTheColourMap) {
   flush();
   editor = open();
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->hasDetailMap, 1);
+  EXPECT_EQ(editor->model().hasDetailMap(), 1);
   EXPECT_EQ(editor->tool, 1);
   EXPECT_EQ(editor->showDetailTextures, 1);
   EXPECT_EQ(editor->renderPasses[kPassHighlight].enabled, 0);
-  EXPECT_EQ(editor->slots[5].brushScale, 256);
-  EXPECT_EQ(editor->highlightPalette[5][0], 17);
-  EXPECT_EQ(editor->vertexLayer->at(3, 4), 5);
-  EXPECT_EQ(editor->vertexBackup->at(3, 4), 5);
+  EXPECT_EQ(editor->model().slot(5).brushScale, 256);
+  EXPECT_EQ(editor->model().highlightPalette()[5][0], 17);
+  EXPECT_EQ(editor->model().vertexLayer()->at(3, 4), 5);
+  EXPECT_EQ(editor->model().vertexBackup()->at(3, 4), 5);
   EXPECT_FALSE(editor->isDirty());
   // The chunk codes show slot 5 fading in towards vertex (3, 4): cell (2, 3),
   // parity 1, triangle 0 has the corners (2, 3), (2, 4), (3, 3).
-  EXPECT_EQ(uint32_t(editor->chunks[0]->cellCodes[3][2][0]), MakeCellCode(0, 0, 0, 0));
-  EXPECT_EQ(uint32_t(editor->chunks[0]->cellCodes[3][2][1]), MakeCellCode(0, 0, 0, 5));
+  EXPECT_EQ(uint32_t(editor->model().chunks()[0]->cellCodes[3][2][0]), MakeCellCode(0, 0, 0, 0));
+  EXPECT_EQ(uint32_t(editor->model().chunks()[0]->cellCodes[3][2][1]), MakeCellCode(0, 0, 0, 5));
 }
 
 TEST_F(MeshEditTest, ARemovedDetailTextureEmptiesItsSlotButKeepsItsId) {
@@ -389,7 +389,7 @@ TEST_F(MeshEditTest, ARemovedDetailTextureEmptiesItsSlotButKeepsItsId) {
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
   editor->runToolCommand(kMeshNewBlank);
-  editor->slots[3].entry.tagId = MakeFourCC("gras");
+  editor->model().slot(3).entry.tagId = MakeFourCC("gras");
   editor->refreshSlot(3, 0);
   ASSERT_NE(editor->slots[3].texture, nullptr);
   EXPECT_FLOAT_EQ(editor->slots[3].uScale, 128.0f / 4);
@@ -398,7 +398,7 @@ TEST_F(MeshEditTest, ARemovedDetailTextureEmptiesItsSlotButKeepsItsId) {
   ASSERT_NE(tag, nullptr);
   MeshEdit::onCodexEvent(editor, nullptr, tag, TagRemoved);
   EXPECT_EQ(editor->slots[3].texture, nullptr);
-  EXPECT_EQ(editor->slots[3].entry.tagId, MakeFourCC("gras"));
+  EXPECT_EQ(editor->model().slot(3).entry.tagId, MakeFourCC("gras"));
   // Any later event naming the tag takes it again.
   MeshEdit::onCodexEvent(editor, nullptr, tag, TagChanged);
   EXPECT_NE(editor->slots[3].texture, nullptr);
@@ -420,17 +420,17 @@ TEST_F(MeshEditTest, KeysToggleTheViewsAndTheDetailToolsOnlyWithAMap) {
   for (int k : {kKeyF1 + 1, kKeyF1 + 4, int(']'), int(kKeyTab)}) tap(k);
   step();
   EXPECT_EQ(editor->showDetailTextures, 0);
-  EXPECT_EQ(editor->paintMode, 0);
-  EXPECT_FLOAT_EQ(editor->brushRadius, 3.0f);
+  EXPECT_EQ(editor->model().brush().mode, 0);
+  EXPECT_FLOAT_EQ(editor->model().brush().radius, 3.0f);
   EXPECT_FALSE(editor->brushList->isVisible());
   // With one, F5 switches triangle mode and its centre points.
   editor->runToolCommand(kMeshNewBlank);
   tap(kKeyF1 + 4);
   tap(']');
   step();
-  EXPECT_EQ(editor->paintMode, 1);
+  EXPECT_EQ(editor->model().brush().mode, 1);
   EXPECT_EQ(editor->renderPasses[kPassCentres].enabled, 1);
-  EXPECT_FLOAT_EQ(editor->brushRadius, 3.2f);
+  EXPECT_FLOAT_EQ(editor->model().brush().radius, 3.2f);
   EXPECT_NE(editor->infoText().find("Brush Mode: Triangle\nBrush Radius: 3.2\n"), std::string::npos);
   // F7 three times comes back to the first highlight mode.
   for (int i = 0; i < 3; ++i) tap(kKeyF1 + 6);
@@ -510,13 +510,13 @@ TEST_F(MeshEditTest, TheWheelResizesTheBrushWithinItsLimits) {
   e.w[6] = kEventWheel;
   e.w[4] = 0, e.w[5] = 2;  // turned up two notches: smaller
   editor->onWheel(&e);
-  EXPECT_FLOAT_EQ(editor->brushRadius, 2.6f);
+  EXPECT_FLOAT_EQ(editor->model().brush().radius, 2.6f);
   e.w[4] = 0, e.w[5] = 100;
   editor->onWheel(&e);
-  EXPECT_FLOAT_EQ(editor->brushRadius, 0.2f);
+  EXPECT_FLOAT_EQ(editor->model().brush().radius, 0.2f);
   e.w[4] = 100, e.w[5] = 0;
   editor->onWheel(&e);
-  EXPECT_FLOAT_EQ(editor->brushRadius, 10.0f);
+  EXPECT_FLOAT_EQ(editor->model().brush().radius, 10.0f);
 }
 
 }  // namespace

@@ -45,10 +45,10 @@ class MeshEditToolsTest : public meshedit::MeshEditorTest {
 };
 
 TEST_F(MeshEditToolsTest, RowsNameTheSlotsTextures) {
-  editor->slots[1].entry.tagId = MakeFourCC("gras");
-  CopyStringLimited(editor->slots[1].entry.description, "Green", 32);
-  editor->slots[2].entry.tagId = MakeFourCC("gras");
-  editor->slots[3].entry.tagId = MakeFourCC("xxxx");
+  editor->model().slot(1).entry.tagId = MakeFourCC("gras");
+  CopyStringLimited(editor->model().slot(1).entry.description, "Green", 32);
+  editor->model().slot(2).entry.tagId = MakeFourCC("gras");
+  editor->model().slot(3).entry.tagId = MakeFourCC("xxxx");
   editor->rebuildSlotList();
   EXPECT_EQ(editor->brushList->visibleItemCount(), 128);
   EXPECT_EQ(rowText(0), " 000 ~ <no tag>");
@@ -56,15 +56,15 @@ TEST_F(MeshEditToolsTest, RowsNameTheSlotsTextures) {
   EXPECT_EQ(rowText(2), " 002 ~ Grass");
   EXPECT_EQ(rowText(3), " 003 ~ 'xxxx' <not found>");
   EXPECT_EQ(rowText(127), " 127 ~ <no tag>");
-  EXPECT_EQ(editor->selectedSlot, 0);
+  EXPECT_EQ(editor->model().brush().slot, 0);
   EXPECT_STREQ(editor->materialName, " 000 ~ <no tag>");
   // Delete on the selected row forgets its texture but not the rest.
   editor->brushList->selectItem(editor->slots[2].row, 0);
-  EXPECT_EQ(editor->selectedSlot, 2);
+  EXPECT_EQ(editor->model().brush().slot, 2);
   EXPECT_STREQ(editor->materialName, " 002 ~ Grass");
   editor->setDirty(0);
   editor->onSlotDeleteRequested();
-  EXPECT_EQ(editor->slots[2].entry.tagId, kNoTagId);
+  EXPECT_EQ(editor->model().slot(2).entry.tagId, kNoTagId);
   EXPECT_EQ(rowText(2), " 002 ~ <no tag>");
   EXPECT_STREQ(editor->materialName, " 002 ~ <no tag>");
   EXPECT_TRUE(editor->isDirty());
@@ -74,47 +74,47 @@ TEST_F(MeshEditToolsTest, ShiftLocksAndCtrlHighlightsWithoutChangingTheBrush) {
   editor->togglePalette(1);
   ASSERT_TRUE(editor->brushList->isVisible());
   editor->brushList->selectItem(editor->slots[7].row, 0);
-  ASSERT_EQ(editor->selectedSlot, 7);
+  ASSERT_EQ(editor->model().brush().slot, 7);
   clickRow(2, {kKeyShift});
-  EXPECT_EQ(editor->slots[2].locked, 1);
+  EXPECT_EQ(editor->model().slot(2).locked, 1);
   EXPECT_EQ(editor->slots[2].row->icon, 24);
-  EXPECT_EQ(editor->selectedSlot, 7);
+  EXPECT_EQ(editor->model().brush().slot, 7);
   clickRow(3, {kKeyCtrl});
-  EXPECT_EQ(editor->slots[3].highlighted, 1);
-  const uint8_t* c = editor->highlightPalette[3];
+  EXPECT_EQ(editor->model().slot(3).highlighted, 1);
+  const uint8_t* c = editor->model().highlightPalette()[3];
   EXPECT_EQ(editor->slots[3].row->textColor, 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
-  EXPECT_EQ(editor->selectedSlot, 7);
+  EXPECT_EQ(editor->model().brush().slot, 7);
   // A second Shift-click unlocks; a plain click selects.
   clickRow(2, {kKeyShift});
-  EXPECT_EQ(editor->slots[2].locked, 0);
+  EXPECT_EQ(editor->model().slot(2).locked, 0);
   EXPECT_EQ(editor->slots[2].row->icon, 0);
   clickRow(3);
-  EXPECT_EQ(editor->selectedSlot, 3);
-  EXPECT_EQ(editor->slots[3].highlighted, 1);
+  EXPECT_EQ(editor->model().brush().slot, 3);
+  EXPECT_EQ(editor->model().slot(3).highlighted, 1);
 }
 
 TEST_F(MeshEditToolsTest, SlotZeroOnlyTakesAHighlightColour) {
-  const uint8_t before[3] = {editor->highlightPalette[0][0], editor->highlightPalette[0][1],
-                             editor->highlightPalette[0][2]};
+  const uint8_t before[3] = {editor->model().highlightPalette()[0][0], editor->model().highlightPalette()[0][1],
+                             editor->model().highlightPalette()[0][2]};
   const std::string reserved = "Message|Index 0 is reserved, but you can edit the highlight color.|OK";
   scriptDialogs({"cancel", "#102030"});
   answers.push_back({0});
   editor->setDirty(0);
   editor->onSlotActivated(editor->slots[0].row);
   EXPECT_EQ(boxes, std::vector<std::string>{reserved});
-  EXPECT_EQ(0, std::memcmp(editor->highlightPalette[0], before, 3));
+  EXPECT_EQ(0, std::memcmp(editor->model().highlightPalette()[0], before, 3));
   EXPECT_FALSE(editor->isDirty());
   answers.push_back({0});
   editor->onSlotActivated(editor->slots[0].row);
-  EXPECT_EQ(editor->highlightPalette[0][0], 0x10);
-  EXPECT_EQ(editor->highlightPalette[0][1], 0x20);
-  EXPECT_EQ(editor->highlightPalette[0][2], 0x30);
+  EXPECT_EQ(editor->model().highlightPalette()[0][0], 0x10);
+  EXPECT_EQ(editor->model().highlightPalette()[0][1], 0x20);
+  EXPECT_EQ(editor->model().highlightPalette()[0][2], 0x30);
   EXPECT_TRUE(editor->isDirty());
-  EXPECT_EQ(editor->slots[0].entry.tagId, kNoTagId);
+  EXPECT_EQ(editor->model().slot(0).entry.tagId, kNoTagId);
 }
 
 TEST_F(MeshEditToolsTest, TheAttributeDialogSetsTagAndDescription) {
-  editor->slots[4].entry.tagId = MakeFourCC("gras");
+  editor->model().slot(4).entry.tagId = MakeFourCC("gras");
   editor->refreshSlot(4, 0);
   editor->setDirty(0);
   // In the dialog: "St" types ahead to Stone, Tab Tab Tab reaches the
@@ -128,9 +128,9 @@ TEST_F(MeshEditToolsTest, TheAttributeDialogSetsTagAndDescription) {
     PostKeyEvent(kKeyEnter, 0);
   });
   editor->onSlotActivated(editor->slots[4].row);
-  EXPECT_EQ(editor->slots[4].entry.tagId, MakeFourCC("ston"));
+  EXPECT_EQ(editor->model().slot(4).entry.tagId, MakeFourCC("ston"));
   EXPECT_EQ(rowText(4), " 004 ~ Stone");
-  EXPECT_EQ(editor->selectedSlot, 4);
+  EXPECT_EQ(editor->model().brush().slot, 4);
   EXPECT_TRUE(editor->isDirty());
   ASSERT_NE(editor->slots[4].texture, nullptr);
   EXPECT_FLOAT_EQ(editor->slots[4].uScale, 128.0f / 2);
@@ -145,7 +145,7 @@ TEST_F(MeshEditToolsTest, TheAttributeDialogSetsTagAndDescription) {
     PostKeyEvent(kKeyEnter, 0);
   });
   EXPECT_TRUE(editor->editSlot(4, false));
-  EXPECT_EQ(editor->slots[4].entry.tagId, kNoTagId);
+  EXPECT_EQ(editor->model().slot(4).entry.tagId, kNoTagId);
   EXPECT_EQ(rowText(4), " 004 ~ <no tag>");
   // Cancelled: nothing changes.
   script.push_back([] {
@@ -182,7 +182,7 @@ TEST_F(MeshEditToolsTest, ImportingAPaletteWrites128Colours) {
   editor->setDirty(0);
   editor->setHighlightPalette(colours);
   EXPECT_TRUE(editor->isDirty());
-  EXPECT_EQ(editor->highlightPalette[200][0], uint8_t(600 * 7));
+  EXPECT_EQ(editor->model().highlightPalette()[200][0], uint8_t(600 * 7));
   uint8_t read[768];
   uint32_t count = 0;
   ASSERT_TRUE(ReadColorTable("res/dtex.act", read, &count));
@@ -194,7 +194,7 @@ TEST_F(MeshEditToolsTest, ImportingAPaletteWrites128Colours) {
   ASSERT_TRUE(WriteColorTable(game + "mine.act", colours, 256));
   scriptDialogs({game + "mine.act"});
   editor->runToolCommand(kMeshImportClut);
-  EXPECT_EQ(editor->highlightPalette[5][0], 255 - 15);
+  EXPECT_EQ(editor->model().highlightPalette()[5][0], 255 - 15);
 }
 
 // ---- detail layers as images ------------------------------------------------------------------
@@ -202,12 +202,12 @@ TEST_F(MeshEditToolsTest, ImportingAPaletteWrites128Colours) {
 TEST_F(MeshEditToolsTest, ExportedLayersImportBackExactly) {
   for (int r = 0; r < 64; ++r)
     for (int c = 0; c < 64; ++c) {
-      editor->vertexLayer->at(c, r) = uint8_t((c * 3 + r) % 128);
-      editor->triangleLayer->at(c, r, 0) = uint8_t((c + r * 5) % 100);
-      editor->triangleLayer->at(c, r, 1) = uint8_t((c * r) % 127);
+      editor->model().vertexLayer()->at(c, r) = uint8_t((c * 3 + r) % 128);
+      editor->model().triangleLayer()->at(c, r, 0) = uint8_t((c + r * 5) % 100);
+      editor->model().triangleLayer()->at(c, r, 1) = uint8_t((c * r) % 127);
     }
-  editor->commitLayers();
-  const std::vector<uint8_t> vertices = editor->vertexLayer->cells, triangles = editor->triangleLayer->cells;
+  editor->model().commitLayers();
+  const std::vector<uint8_t> vertices = editor->model().vertexLayer()->cells, triangles = editor->model().triangleLayer()->cells;
   // The save dialog's filter: 0 BMP, 1 PNG, 2 TIFF.
   struct Case {
     const char* file;
@@ -229,22 +229,22 @@ TEST_F(MeshEditToolsTest, ExportedLayersImportBackExactly) {
     ASSERT_TRUE(file.probe());
     EXPECT_EQ(file.image.width, 512u);
     EXPECT_EQ(file.image.height, 512u);
-    std::fill(editor->vertexLayer->cells.begin(), editor->vertexLayer->cells.end(), 0);
-    std::fill(editor->triangleLayer->cells.begin(), editor->triangleLayer->cells.end(), 0);
-    editor->undoHistory.add(new NullAction, 1);
+    std::fill(editor->model().vertexLayer()->cells.begin(), editor->model().vertexLayer()->cells.end(), 0);
+    std::fill(editor->model().triangleLayer()->cells.begin(), editor->model().triangleLayer()->cells.end(), 0);
+    editor->model().history().add(new NullAction, 1);
     editor->runToolCommand(c.importCommand);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     if (c.importCommand == kMeshImportVertex) {
-      EXPECT_EQ(editor->vertexLayer->cells, vertices);
-      EXPECT_EQ(editor->vertexBackup->cells, vertices);
+      EXPECT_EQ(editor->model().vertexLayer()->cells, vertices);
+      EXPECT_EQ(editor->model().vertexBackup()->cells, vertices);
     } else {
-      EXPECT_EQ(editor->triangleLayer->cells, triangles);
-      EXPECT_EQ(editor->triangleBackup->cells, triangles);
+      EXPECT_EQ(editor->model().triangleLayer()->cells, triangles);
+      EXPECT_EQ(editor->model().triangleBackup()->cells, triangles);
     }
-    EXPECT_EQ(editor->undoHistory.undo(), 0);  // the import cleared the history
-    editor->vertexLayer->cells = vertices;
-    editor->triangleLayer->cells = triangles;
-    editor->commitLayers();
+    EXPECT_EQ(editor->model().undo(), 0);  // the import cleared the history
+    editor->model().vertexLayer()->cells = vertices;
+    editor->model().triangleLayer()->cells = triangles;
+    editor->model().commitLayers();
   }
 }
 
@@ -263,9 +263,9 @@ std::string WriteGreyPng(const std::string& path, int w, int h, const std::funct
 }
 
 TEST_F(MeshEditToolsTest, BadImagesAreRefusedAndLeaveTheLayers) {
-  editor->vertexLayer->at(3, 3) = 9;
-  editor->commitLayers();
-  const std::vector<uint8_t> before = editor->vertexLayer->cells;
+  editor->model().vertexLayer()->at(3, 3) = 9;
+  editor->model().commitLayers();
+  const std::vector<uint8_t> before = editor->model().vertexLayer()->cells;
   const std::string broken = game + "broken.png";
   {
     std::ofstream out(broken, std::ios::binary);
@@ -276,7 +276,7 @@ TEST_F(MeshEditToolsTest, BadImagesAreRefusedAndLeaveTheLayers) {
   smallFile.kind = kFileKindImage;
   smallFile.format = kFileFormatPng;
   smallFile.image.allocate(8, 8, kFormatColorIndex, nullptr);
-  smallFile.image.setPalette(256, &editor->highlightPalette[0][0], false);
+  smallFile.image.setPalette(256, &editor->model().highlightPalette()[0][0], false);
   ASSERT_TRUE(smallFile.save());
   const std::string rgb = game + "rgb.png";
   DiskFile rgbFile(rgb);
@@ -301,7 +301,7 @@ TEST_F(MeshEditToolsTest, BadImagesAreRefusedAndLeaveTheLayers) {
     editor->runToolCommand(c.command);
     EXPECT_EQ(boxes, std::vector<std::string>{c.box});
     boxes.clear();
-    EXPECT_EQ(editor->vertexLayer->cells, before);
+    EXPECT_EQ(editor->model().vertexLayer()->cells, before);
   }
   // Cancelling the dialog does nothing.
   scriptDialogs({"cancel"});
@@ -311,10 +311,10 @@ TEST_F(MeshEditToolsTest, BadImagesAreRefusedAndLeaveTheLayers) {
 
 TEST_F(MeshEditToolsTest, AMixedGreyImageImportsTheMajorityAndKeepsThePalette) {
   uint8_t palette[256][3];
-  std::memcpy(palette, editor->highlightPalette, sizeof palette);
-  editor->slots[6].locked = 1;
-  editor->vertexLayer->at(63, 1) = 6;  // locked: kept
-  editor->commitLayers();
+  std::memcpy(palette, editor->model().highlightPalette(), sizeof palette);
+  editor->model().slot(6).locked = 1;
+  editor->model().vertexLayer()->at(63, 1) = 6;  // locked: kept
+  editor->model().commitLayers();
   // Mirrored: grid column c is image block 63 - c. Block of vertex (0, 0):
   // 32 pixels of 3 and 32 of 2; of vertex (1, 0): 200; of (63, 1): 4.
   const std::string path = WriteGreyPng(game + "grey.png", 512, 512, [](int x, int y) -> uint8_t {
@@ -329,18 +329,18 @@ TEST_F(MeshEditToolsTest, AMixedGreyImageImportsTheMajorityAndKeepsThePalette) {
   editor->runToolCommand(kMeshImportVertex);
   EXPECT_EQ(boxes, std::vector<std::string>{
                        "Partial Success|The map wasn't 100% perfect, so please carefully check the results.|OK"});
-  EXPECT_EQ(editor->vertexLayer->at(0, 0), 2);
-  EXPECT_EQ(editor->vertexLayer->at(1, 0), 127);
-  EXPECT_EQ(editor->vertexLayer->at(63, 1), 6);
-  EXPECT_EQ(editor->vertexLayer->at(5, 5), 1);
-  EXPECT_EQ(0, std::memcmp(palette, editor->highlightPalette, sizeof palette));
+  EXPECT_EQ(editor->model().vertexLayer()->at(0, 0), 2);
+  EXPECT_EQ(editor->model().vertexLayer()->at(1, 0), 127);
+  EXPECT_EQ(editor->model().vertexLayer()->at(63, 1), 6);
+  EXPECT_EQ(editor->model().vertexLayer()->at(5, 5), 1);
+  EXPECT_EQ(0, std::memcmp(palette, editor->model().highlightPalette(), sizeof palette));
   // With Shift held at the last press the locked position is written too.
   boxes.clear();
-  editor->pressModifiers = kModShift;
+  editor->model().brush().overrideLocks = true;
   scriptDialogs({path});
   answers.push_back({0});
   editor->runToolCommand(kMeshImportVertex);
-  EXPECT_EQ(editor->vertexLayer->at(63, 1), 4);
+  EXPECT_EQ(editor->model().vertexLayer()->at(63, 1), 4);
 }
 
 // ---- detail maps from the terrain -------------------------------------------------------------
@@ -354,36 +354,36 @@ class MeshEditFromTerrainTest : public MeshEditToolsTest {
 };
 
 TEST_F(MeshEditFromTerrainTest, EachVertexTakesItsTerrainTypesSlot) {
-  editor->undoHistory.add(new NullAction, 1);
+  editor->model().history().add(new NullAction, 1);
   script.push_back([] {
     PostKeyEvent(kKeyEnter, 1);
     PostKeyEvent(kKeyEnter, 0);
   });
   editor->runToolCommand(kMeshNewFromTerrain);
   EXPECT_EQ(editor->tool, 1);
-  EXPECT_EQ(editor->undoHistory.undo(), 0);
-  for (int c = 0; c < 64; ++c) ASSERT_EQ(editor->vertexLayer->at(c, 9), c % 16 + 1) << c;
-  EXPECT_EQ(editor->vertexBackup->cells, editor->vertexLayer->cells);
-  EXPECT_EQ(editor->triangleLayer->at(5, 5, 1), 0);
+  EXPECT_EQ(editor->model().undo(), 0);
+  for (int c = 0; c < 64; ++c) ASSERT_EQ(editor->model().vertexLayer()->at(c, 9), c % 16 + 1) << c;
+  EXPECT_EQ(editor->model().vertexBackup()->cells, editor->model().vertexLayer()->cells);
+  EXPECT_EQ(editor->model().triangleLayer()->at(5, 5, 1), 0);
   // Slot 7 is "grass" with 'gras', slot 5 "sloped" with 'ston'; the rest of
   // the default textures are missing here.
   EXPECT_EQ(rowText(7), " 007 ~ |igrass|p (Grass)");
   EXPECT_EQ(rowText(5), " 005 ~ |isloped|p (Stone)");
   EXPECT_EQ(rowText(1), " 001 ~ 'wate' <not found>");
   EXPECT_EQ(rowText(13), " 013 ~ <no tag>");
-  EXPECT_EQ(editor->slots[0].entry.tagId, kNoTagId);
-  EXPECT_EQ(0, std::memcmp(editor->highlightPalette[11], kTerrainTypeColors[10], 3));
+  EXPECT_EQ(editor->model().slot(0).entry.tagId, kNoTagId);
+  EXPECT_EQ(0, std::memcmp(editor->model().highlightPalette()[11], kTerrainTypeColors[10], 3));
   EXPECT_EQ(editor->showDetailTextures, 1);
   EXPECT_TRUE(editor->isDirty());
 
   // Cancelled, nothing changes.
-  editor->vertexLayer->at(0, 0) = 9;
+  editor->model().vertexLayer()->at(0, 0) = 9;
   script.push_back([] {
     PostKeyEvent(kKeyEscape, 1);
     PostKeyEvent(kKeyEscape, 0);
   });
   EXPECT_FALSE(editor->newDetailMapFromTerrain());
-  EXPECT_EQ(editor->vertexLayer->at(0, 0), 9);
+  EXPECT_EQ(editor->model().vertexLayer()->at(0, 0), 9);
 }
 
 TEST_F(MeshEditFromTerrainTest, TheDialogHasItsSizes) {
@@ -428,25 +428,25 @@ std::vector<uint32_t> AddOnIds() {
 }
 
 TEST_F(MeshEditToolsTest, TheDtexAddOnCollectsTheTexturesPaintedHere) {
-  editor->slots[1].entry.tagId = MakeFourCC("gras");
-  editor->slots[2].entry.tagId = MakeFourCC("ston");
+  editor->model().slot(1).entry.tagId = MakeFourCC("gras");
+  editor->model().slot(2).entry.tagId = MakeFourCC("ston");
   editor->rebuildSlotList();
   // Only slot 1 is painted: the add-on holds the map and 'gras'.
-  editor->selectedSlot = 1;
-  editor->beginStroke();
-  editor->applyBrushToVertices(10, 10, 2);
-  editor->endStroke();
+  editor->model().brush().slot = 1;
+  editor->model().beginStroke();
+  editor->model().applyBrushToVertices(10, 10, 2);
+  editor->model().endStroke();
   pressCtrlS();
   ASSERT_FALSE(editor->isDirty());
   EXPECT_EQ(AddOnIds(), (std::vector<uint32_t>{meshfixture::kColorMapId, MakeFourCC("gras")}));
   // A fill of the triangle layer with slot 2 brings 'ston' in.
-  editor->selectedSlot = 2;
-  editor->fillTriangles(30.2f, 30.7f);
+  editor->model().brush().slot = 2;
+  editor->model().fillTriangles(30.2f, 30.7f);
   pressCtrlS();
   EXPECT_EQ(AddOnIds(),
             (std::vector<uint32_t>{meshfixture::kColorMapId, MakeFourCC("gras"), MakeFourCC("ston")}));
   // Undone and saved, 'ston' is gone again.
-  EXPECT_EQ(editor->undoHistory.undo(), 1);
+  EXPECT_EQ(editor->model().undo(), 1);
   pressCtrlS();
   EXPECT_EQ(AddOnIds(), (std::vector<uint32_t>{meshfixture::kColorMapId, MakeFourCC("gras")}));
 }

@@ -81,7 +81,7 @@ class MeshEditorTest : public MeshEditorFolderTest {
     ASSERT_NE(tag, nullptr);
     editor = dynamic_cast<MeshEdit*>(OpenTagEditor(tag));
     ASSERT_NE(editor, nullptr);
-    ASSERT_EQ(editor->hasDetailMap, 1);
+    ASSERT_EQ(editor->model().hasDetailMap(), 1);
   }
   void TearDown() override {
     if (scripted) {
@@ -110,8 +110,8 @@ class MeshEditorTest : public MeshEditorFolderTest {
   // The vertex layer's corner, set from digits; live and backup alike.
   void setVertices(const std::vector<std::string>& rows) {
     for (size_t r = 0; r < rows.size(); ++r)
-      for (size_t c = 0; c < rows[r].size(); ++c) editor->vertexLayer->at(int(c), int(r)) = uint8_t(rows[r][c] - '0');
-    editor->commitLayers();
+      for (size_t c = 0; c < rows[r].size(); ++c) editor->model().vertexLayer()->at(int(c), int(r)) = uint8_t(rows[r][c] - '0');
+    editor->model().commitLayers();
   }
 
   // Tags written before the editor opens.

@@ -4,6 +4,8 @@
 # be written and files of 2 GiB.
 set -euo pipefail
 tool=$1
+make_demo=$2
+demo_tool=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -11,8 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Every run has a deadline: a command that waits on a pipe fails the test.
 codex() { timeout 120 "$tool" "$@"; }
 
-# The tool's own small demo game (five entries in its foundation archive).
-codex make-demo "$work/game" >/dev/null
+"$make_demo" "$work/game" "$demo_tool" >/dev/null
 codex list "$work/game" >demo.txt 2>demo.err
 [ -s demo.txt ] || fail "the demo game lists nothing"
 [ ! -s demo.err ] || fail "the demo game gives warnings: $(cat demo.err)"
@@ -81,7 +82,7 @@ codex extract "$work/game/tags/foundation.vdat" "$work/blocked" 2>extract.err
 code=$?
 set -e
 [ "$code" != 0 ] || fail "extract with unwritable entries exited 0"
-grep -q "3 of the 5 entries of '$work/game/tags/foundation.vdat' could not be written" extract.err ||
+grep -Eq "3 of the [0-9]+ entries of '$work/game/tags/foundation.vdat' could not be written" extract.err ||
   fail "no count: $(cat extract.err)"
 [ -f "$work/blocked/collection references/Hero Reference" ] || fail "the other entries were not written"
 
