@@ -11,7 +11,7 @@
 #   demo_game_editors.sh VARN64 VARN_DEMO_GAME CLOSE_WINDOW RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 varn=$1 demo_game=$2 close_window=$3 res=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,16 +45,7 @@ count() {
 # The browser lists its fourteen groups, collapsed: Collection References at
 # the top, Text at the bottom.
 browser_drawn() { [ "$(fuzz=10 count browser 200 16 500 378 "rgb(255,255,255)")" -gt 30 ]; }
-# (The window can be there a moment before it can be captured.)
-listed() {
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"
-    import -silent -window "$id" "$shots/browser.png" 2>/dev/null && browser_drawn && return 0
-    sleep 0.2
-  done
-  return 1
-}
-listed || fail "the archive browser did not list the groups down to Text"
+until_shot browser browser_drawn || fail "the archive browser did not list the groups down to Text"
 
 # Expands every group from the bottom up, so that the rows above stay put:
 # the first row clicked, End, then Right and Up for each group.
@@ -100,8 +91,9 @@ hut_drawn() { editor_drawn "$1" && [ "$(colour_count "$1" "rgb(192,48,32)" 20)" 
 # The grass texture (a small window: less of the screen changes).
 grass_drawn() { [ "$(colour_count "$1" "rgb(110,150,70)" 20)" -gt 1500 ]; }
 
-# In the collection editor: the Sequences page, a double click on "Walk"
-# opens the sequence editor (the wizard's face in every cell), then
+# In the collection editor: the Sequences page, "Walk" selected and Return
+# (as a double click, which a slow frame could split into two clicks) opens
+# the sequence editor (the wizard's face in every cell), then
 # view 0 of frame 0 selected and Return opens the frame editor; Ctrl+W closes
 # both again.
 # (The collection editor opens first, at the first place new windows take.)
@@ -109,7 +101,8 @@ faces_shown() { [ "$(colour_count "$1" "rgb(232,184,144)" 8)" -gt 1500 ]; }
 frame_editor_shown() { [ "$(differing sequence-editor frame-editor 1024x740+0+28)" -gt 15000 ]; }
 open_sequence_and_frame() {
   xdotool mousemove --window "$id" 233 131 click 1
-  xdotool mousemove --window "$id" 100 189 click --repeat 2 --delay 80 1
+  xdotool mousemove --window "$id" 100 189 click 1
+  key Return
   until_shot sequence-editor faces_shown sequence-editor || fail "the sequence editor of 'Walk' did not show the wizard"
   echo "sequence-editor: drawn"
   xdotool mousemove --window "$id" 287 300 click 1

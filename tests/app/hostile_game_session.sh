@@ -10,7 +10,7 @@
 #   hostile_game_session.sh VARN64 VARN_CODEX CLOSE_WINDOW RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 res=$4 shots=$5
 source "$(dirname "$0")/program_session.sh" "$codex" "$res" game
@@ -28,11 +28,7 @@ cd "$work"
 start_program "$varn"
 # The first frame: the main loop was entered and the window holds a drawing
 # (the desktop, the archive browser and the Log Viewer), not a black field.
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || fail "Varn64 ended during start-up: $(tail -5 stderr.txt)"
-  grep -q '^Entering main loop...$' varn_log.txt 2>/dev/null && break
-  sleep 0.2
-done
+# (start_program has waited for the main loop.)
 grep -q '^Entering main loop...$' varn_log.txt || fail "start-up never reached the main loop: $(cat varn_log.txt)"
 drawn() { [ "$(identify -format '%k' "$shots/started.png")" -gt 8 ]; }
 until_shot started drawn || fail "no first frame: the window stays one colour"

@@ -11,7 +11,7 @@
 #   limits_session.sh VARN64 VARN_CODEX CLOSE_WINDOW RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 varn=$1 codex=$2 close_window=$3 res=$4 shots=$5
 source "$(dirname "$0")/program_session.sh" "$codex" "$res" game
@@ -35,19 +35,15 @@ printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 16384\nOsWindowSizeY 16384
 prefs_before=$(md5sum <res/prefs.txt)
 CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 prlimit --fsize=64 "$varn" >stdout.txt 2>stderr.txt &
 pid=$!
-id=$(timeout 120 xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
 alive() { kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"; }
 keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; }
 type_text() { alive; xdotool windowfocus --sync "$id" type --delay 60 "$1"; }
 drawn() { [ "$(convert "$shots/$1.png" -format '%[fx:maxima.r>0.1]' info:)" = 1 ]; }
 # The window is drawn (it may not be viewable at once).
-started=0
-for _ in $(seq 1 100); do
-  alive
-  if import -silent -window "$id" "$shots/01-start.png" 2>/dev/null && drawn 01-start; then started=1; break; fi
-  sleep 0.2
-done
-[ "$started" = 1 ] || fail "the window was never drawn"
+start_drawn() { alive; import -silent -window "$id" "$shots/01-start.png" 2>/dev/null && drawn 01-start; }
+until_true start_drawn || fail "the window was never drawn"
+settle  # (its log cannot grow past the limit: no main-loop line to wait for)
 read -r w h < <(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
 [ "$w" -le 1280 ] && [ "$h" -le 1024 ] || fail "the window is ${w}x${h}, larger than the 1280x1024 screen"
 
@@ -75,8 +71,7 @@ keys Return
 until_shot 06-save-question changed 06-save-question || fail "no save question"
 # "Discard", the middle button of the box centred on the 1280 x 1024 screen.
 xdotool mousemove --window "$id" 640 542 click 1
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$pid" 2>/dev/null && fail "Varn64 did not quit"
+until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"
 set +e
 wait "$pid"
 code=$?

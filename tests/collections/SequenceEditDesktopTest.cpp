@@ -109,9 +109,8 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   start();
   // The archive browser: expand "Collections", open "Knight".
   click(600, 500);
-  doubleClick(540, 194);
-  doubleClick(560, 210);
-  Sleep(1000);
+  open(540, 194);
+  open(560, 210);
   click(kTabX[2], kTabY + kMenuBar);
   shot("sequences");
   // "New Sequence" from the page's menu, named in place.
@@ -120,7 +119,7 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   type("Run");
   key("Return");
   shot("new-sequence");
-  doubleClick(kRowX, SequenceRow(2));
+  open(kRowX, SequenceRow(2));
   shot("sequence-editor");
   // 4 frames by 3 views.
   click(197, 124);
@@ -271,11 +270,12 @@ class HighResDesktop : public SequenceDesktop {
   // The body once the program has replaced the original (the save renames a
   // finished file over it), within a generous deadline.
   Bytes savedBodyOtherThan(const Bytes& original) {
-    for (int i = 0; i < 300; ++i, Sleep(100)) {
-      const Bytes body = savedBody();
-      if (!body.empty() && body != original) return body;
-    }
-    return Bytes();
+    Bytes body;
+    WaitFor([&] {
+      body = savedBody();
+      return !body.empty() && body != original;
+    });
+    return body != original ? body : Bytes();
   }
 };
 
@@ -298,13 +298,11 @@ TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
   }
   start();
   click(600, 500);
-  doubleClick(540, 194);
-  doubleClick(560, 210);
-  Sleep(1000);
+  open(540, 194);
+  open(560, 210);
   click(kTabX[2], kTabY + kMenuBar);
   shot("sequences");
-  doubleClick(kRowX, SequenceRow(0));
-  Sleep(800);
+  open(kRowX, SequenceRow(0));
   drag(511, 96, 511 + kEditorShift, 96);
   shot("walk-high-res");
   // Sequence import, views then frames: f1, f2, f3 into frames 0, 1, 2.
@@ -325,7 +323,6 @@ TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
   // click brings the sequence editor forward.
   click(CellX(0), CellY(2));
   doubleClick(CellX(0), CellY(2));
-  Sleep(800);
   shot("frame-editor");
   xdo("keydown shift");
   xdo("key Right");

@@ -153,9 +153,6 @@ class X256Desktop : public ::testing::Test {
     Shell("timeout 10 xdotool windowactivate --sync " + window + " 2>/dev/null; timeout 10 xdotool windowfocus --sync " +
         window + " 2>/dev/null");
     Settle(window);
-    // Without this pause the first double clicks in the archive browser's
-    // tree land a row off (not yet understood); kept from before.
-    Sleep(1500);
   }
 
   void stop() {
@@ -172,20 +169,48 @@ class X256Desktop : public ::testing::Test {
   // xdotool on the program's window; positions are in the window.
   void xdo(const std::string& args) {
     ASSERT_EQ(Shell("timeout 20 xdotool " + args), 0) << args;
-    Sleep(250);  // pacing kept from before (see start())
     Settle(window);
   }
   void key(const std::string& keys) { xdo("key --window " + window + " --delay 80 " + keys); }
   void type(const std::string& text) { xdo("type --window " + window + " --delay 60 '" + text + "'"); }
+  // The program takes a press at the place and with the button of the last
+  // button event, read within 0.2 s of it, for a double click. A click meant
+  // as another single click at the same place therefore goes one pixel to
+  // the right, which no test position depends on.
+  int lastX = -1, lastY = -1, lastButton = -1;
+  int apart(int x, int y, int button) {
+    if (x == lastX && y == lastY && button == lastButton) ++x;
+    lastX = x;
+    lastY = y;
+    lastButton = button;
+    return x;
+  }
   void click(int x, int y, int button = 1) {
+    x = apart(x, y, button);
     xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) + " click " +
         std::to_string(button));
   }
+  // Opens the row or cell at (x, y) as a double click does: a click selects
+  // it, Return activates it. (The program times a double click by when it
+  // reads the two clicks, within 0.2 s; on a busy machine one slow frame
+  // between them makes two single clicks of them, so the test does not
+  // double-click.)
+  void open(int x, int y) {
+    click(x, y);
+    key("Return");
+  }
+  // A double click, for the sequence editor's cells: there Return after a
+  // click does not open the frame editor (not yet understood). Sent as one
+  // command, so that its two clicks reach the program together.
   void doubleClick(int x, int y) {
+    x = apart(x, y, 1);
     xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) +
         " click --repeat 2 --delay 80 1");
   }
   void drag(int x0, int y0, int x1, int y1) {
+    x0 = apart(x0, y0, 1);
+    lastX = x1;
+    lastY = y1;
     xdo("mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0 + yShift) + " mousedown 1");
     for (int i = 1; i <= 6; ++i)
       xdo("mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 6) + " " +

@@ -44,9 +44,8 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   shot("browser");
   // Open it from the archive browser: expand "Collections", open "Knight".
   click(600, 500);
-  doubleClick(540, 194);
-  doubleClick(560, 210);
-  Sleep(1000);
+  open(540, 194);
+  open(560, 210);
   // The editor opens below the menu bar.
   yShift = 28;
   shot("bitmaps-table");
@@ -64,7 +63,7 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
     shot(pages[page]);
   }
   click(kTabX[3], kTabY);
-  doubleClick(kRowX, RowY(0) - 32);
+  open(kRowX, RowY(0) - 32);
   shot("hue-change-editor");
 
   // Crop "stand" (12 x 10 with a margin of 2).
@@ -135,7 +134,7 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
 
   // A bitmap window shows "Walk 00" at its own size; while it is open the
   // optimise commands refuse to run.
-  doubleClick(kRowX, RowY(0));
+  open(kRowX, RowY(0));
   shot("bitmap-window");
   click(kTabX[6], kTabY);
   click(180, 137);

@@ -12,7 +12,7 @@
 #   mesh_damaged_screens.sh VARN64 MAKE_MESH_GAME VARN_CODEX CLOSE_WINDOW RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
 source "$(dirname "$0")/mesh_session.sh" short-media "$@"
 cd "$work"
@@ -67,26 +67,20 @@ xdotool mousemove --window "$id" 400 300 click 3
 menu_open() { [ "$(differing before-menu menu 220x340+402+302)" -gt 20000 ]; }
 until_shot menu menu_open || fail "no tools menu"
 xdotool mousemove --window "$id" 460 357 click 1
-sleep 0.5
 # F1 the wireframe, F5 triangle mode; Tab shows the brush list, Down picks slot 1.
 key F1
 key F5
 key Tab
-sleep 0.3
 key Down
-sleep 0.3
 xdotool mousemove --window "$id" 200 75
-sleep 0.3
 shot before-paint
 yellow="rgb(255,255,0)"
 [ "$(count before-paint $view "$yellow")" -eq 0 ] || fail "yellow before painting"
 # A stroke across the lower view with the left button.
 xdotool mousemove --window "$id" 200 470
-sleep 0.3
 xdotool mousedown 1
 for x in $(seq 200 10 360); do
   xdotool mousemove --window "$id" "$x" 470
-  sleep 0.1
 done
 xdotool mouseup 1
 xdotool mousemove --window "$id" 200 75
@@ -100,13 +94,12 @@ key ctrl+s
 box_shown() { [ "$(differing painted "$1" 400x200+200+250)" -gt 5000 ]; }
 until_shot ask-first box_shown ask-first || fail "no question before replacing the detail map"
 key Tab
-sleep 0.3
 key Return
 error_box() { [ "$(differing ask-first "$1" 400x200+200+250)" -gt 2000 ]; }
 until_shot save-refused error_box save-refused || fail "no message after Don't Overwrite"
 key Return
-sleep 0.5
-shot refused-closed
+closed() { [ "$(differing painted "$1" 400x200+200+250)" -lt 500 ]; }
+until_shot refused-closed closed refused-closed || fail "the message box stayed"
 cmp -s unreadable.dmap "$dmap" || fail "Don't Overwrite changed the detail map"
 echo "Don't Overwrite: the detail map is byte-identical"
 
@@ -115,8 +108,7 @@ key ctrl+s
 until_shot ask-again box_shown ask-again || fail "no question on the second save"
 key Return
 replaced() { ! cmp -s unreadable.dmap "$dmap"; }
-for _ in $(seq 1 100); do replaced && break; sleep 0.2; done
-replaced || fail "Overwrite did not write the detail map"
+until_true replaced || fail "Overwrite did not write the detail map"
 appears "$dmap" || fail "the detail map did not settle"
 shot saved
 "$codex" check "$dmap" >check.txt 2>&1 || fail "varn-codex check: $(cat check.txt)"
