@@ -201,11 +201,12 @@ class X256Desktop : public ::testing::Test {
   }
   // A double click, for the sequence editor's cells: there Return after a
   // click does not open the frame editor (not yet understood). Sent as one
-  // command, so that its two clicks reach the program together.
+  // command with the two clicks a millisecond apart, so that they reach the
+  // program together and one poll of its events reads both.
   void doubleClick(int x, int y) {
     x = apart(x, y, 1);
     xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) +
-        " click --repeat 2 --delay 80 1");
+        " click --repeat 2 --delay 1 1");
   }
   void drag(int x0, int y0, int x1, int y1) {
     x0 = apart(x0, y0, 1);

@@ -166,7 +166,7 @@ until_shot terrain-types-closed types_closed || fail "the terrain types dialog s
 # the description.
 xdotool mousemove --window "$id" 620 "$(row_y 4)" click 1
 shot brush-list-before-dialog
-xdotool click --repeat 2 --delay 80 1
+xdotool click --repeat 2 --delay 1 1
 dialog_open() { [ "$(differing brush-list-before-dialog attributes 400x300+310+230)" -gt 20000 ]; }
 until_shot attributes dialog_open || fail "no attribute dialog"
 
