@@ -33,8 +33,9 @@ TEST_F(DemoGame, ListsATagOfEveryGroupThatHasAnEditor) {
                            "bina", "core", "medi"})
     EXPECT_EQ(edited.count(code), 1u) << code << " has no editor";
 
-  const std::string folder = MakeDemoGame() + "demo/";
-  ASSERT_EQ(std::system(("'" VARN_SOURCE_DIR "/tools/make-demo-game' '" + folder + "' '" VARN_DEMO_GAME_TOOL
+  // Named relative to the working folder, as tools/run-varn.sh names it.
+  const std::string root = MakeDemoGame(), folder = root + "demo/";
+  ASSERT_EQ(std::system(("cd '" + root + "' && '" VARN_SOURCE_DIR "/tools/make-demo-game' demo '" VARN_DEMO_GAME_TOOL
                          "' >/dev/null")
                             .c_str()),
             0);

@@ -3,6 +3,7 @@
 // editor's own builders from renders, a model and sounds made here.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "../varn-codex/DemoGame.h"
@@ -19,11 +20,15 @@ int main(int argc, char** argv) {
   SetLogSink([](int level, const std::string& channel, const std::string& text) {
     if (level >= kLogError || getenv("VARN_DEMO_LOG")) std::fprintf(stderr, "%s: %s", channel.c_str(), text.c_str());
   });
-  std::string work = argv[1];
-  NormalizeFolderPath(work);
-  work += "make-demo-work/";
+  // The builders scan their render folders by full path, as the file
+  // choosers give them: a folder named relative to here is made absolute.
+  std::error_code error;
+  const std::filesystem::path given = std::filesystem::absolute(argv[1], error);
+  std::string game = error ? std::string(argv[1]) : given.string();
+  NormalizeFolderPath(game);
+  const std::string work = game + "make-demo-work/";
   DemoGameExtras extras;
   extras.foundation = [&] { return WriteDemoFoundationContent(work); };
   extras.local = [] { return WriteDemoLocalContent(); };
-  return MakeDemoGame(argv[1], extras);
+  return MakeDemoGame(game.c_str(), extras);
 }
