@@ -238,11 +238,13 @@ class X256Desktop : public ::testing::Test {
   // Appends one answer for the next native dialog.
   void answer(const std::string& line) { std::ofstream(script, std::ios::app) << line << "\n"; }
 
-  // Every input was settled before (xdo): the picture shows its result.
+  // Every input was settled before (xdo): the picture shows its result. A
+  // capture that does not end (a display that stopped answering) is given up
+  // after a minute instead of holding the test until its time-out.
   void shot(const std::string& name) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d-", ++shotNumber);
-    Shell("import -silent -window " + window + " '" + shots + number + name + ".png' 2>/dev/null");
+    Shell("timeout 60 import -silent -window " + window + " '" + shots + number + name + ".png' 2>/dev/null");
   }
 
   Bytes savedBody() const {
