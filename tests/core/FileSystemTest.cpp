@@ -1,15 +1,14 @@
 #include "core/FileSystem.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "TempTree.h"
+#include "tests/ChildProcess.h"
 
 namespace {
 
@@ -230,25 +229,12 @@ TEST_F(FileSystemTest, ReadWholeFileRefusesANamedPipeWithoutWaiting) {
   ASSERT_EQ(mkfifo(path("script.txt").c_str(), 0600), 0);
   // Read in a child process: one that waits on the pipe past the deadline
   // is killed and the test fails.
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
+  const int result = RunInChildWithin(60, [&] {
     DynArrayOf<uint8_t> out;
-    _exit(ReadWholeFile(path("script.txt"), &out, true) ? 1 : 0);
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 600 && done == 0; ++i) {
-    done = waitpid(child, &status, WNOHANG);
-    if (done == 0) usleep(100000);
-  }
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the read waits on the pipe";
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the pipe was read as a file";
+    return ReadWholeFile(path("script.txt"), &out, true) ? 1 : 0;
+  });
+  ASSERT_NE(result, -1) << "the read waits on the pipe";
+  EXPECT_EQ(result, 0) << "the pipe was read as a file";
 }
 
 TEST_F(FileSystemTest, MakeParentFoldersCreatesEveryMissingLevel) {

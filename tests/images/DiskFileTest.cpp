@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <glob.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "TestImages.h"
+#include "tests/ChildProcess.h"
 #include "core/FileTypes.h"
 
 namespace {
@@ -160,26 +159,13 @@ TEST(DiskFile, ANamedPipeNamedLikeAnImageIsRefusedWithoutWaiting) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   // Probed in a child process: one that waits on the pipe past the
   // deadline is killed and the test fails.
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
+  const int result = RunInChildWithin(60, [&] {
     DiskFile file(pipe);
-    bool refused = file.probe() == 0 && file.lastError == ImageError::OpenFailed;
-    _exit(refused ? 0 : 1);
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 600 && done == 0; ++i) {
-    done = waitpid(child, &status, WNOHANG);
-    if (done == 0) usleep(100000);
-  }
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    ADD_FAILURE() << "the probe waits on the pipe";
-  } else {
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the pipe was not refused as unopenable";
+    return file.probe() == 0 && file.lastError == ImageError::OpenFailed ? 0 : 1;
+  });
+  EXPECT_NE(result, -1) << "the probe waits on the pipe";
+  if (result != -1) {
+    EXPECT_EQ(result, 0) << "the pipe was not refused as unopenable";
   }
   std::remove(pipe.c_str());
 }
