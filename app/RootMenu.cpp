@@ -14,6 +14,9 @@
 #include "core/Prefs.h"
 #include "core/StringArray.h"
 #include "codex/TagGroup.h"
+#include "collections/AutoCollectionDialog.h"
+#include "collections/AutoUpResDialog.h"
+#include "collections/X256Edit.h"
 #include "imageui/FileChooser.h"
 #include "models/LwoConversion.h"
 #include "models/ModelImport.h"
@@ -27,14 +30,6 @@
 namespace {
 
 RootMenu* g_rootMenu = nullptr;
-
-RootMenuHook g_newCollection = nullptr;
-RootMenuHook g_buildStandardCollection = nullptr;
-RootMenuHook g_buildHighResCollection = nullptr;
-
-void RunHook(RootMenuHook hook) {
-  if (hook) hook();
-}
 
 // One menu entry: its text and id; a null text is a separator.
 struct MenuEntry {
@@ -118,15 +113,6 @@ void ChooseVyrmFolder() {
 
 }  // namespace
 
-void SetRootMenuHook(int commandId, RootMenuHook hook) {
-  switch (commandId) {
-    case kCmdNewCollection: g_newCollection = hook; break;
-    case kCmdBuildStandardCollection: g_buildStandardCollection = hook; break;
-    case kCmdBuildHighResCollection: g_buildHighResCollection = hook; break;
-    default: break;
-  }
-}
-
 RootMenu::RootMenu() : Window(0, nullptr) {
   setText("VarnRootMenu");
   bar_ = new Menu(true);
@@ -158,7 +144,7 @@ void RootMenu::runCommand(int id) {
   switch (id) {
     case kCmdExit: PostQuitEvent(); break;
     case kCmdAddArchives: AddArchivesCommand(); break;
-    case kCmdNewCollection: RunHook(g_newCollection); break;
+    case kCmdNewCollection: NewCollection(); break;
     case kCmdNewDetailTextureFromFile: NewDetailTextureFromFile(); break;
     case kCmdNewDetailTextureFromClipboard: NewDetailTextureFromClipboard(); break;
     case kCmdNewModelFromFile: NewModelFromFile(); break;
@@ -173,8 +159,8 @@ void RootMenu::runCommand(int id) {
     case kCmdBuildGenericArchive: BuildGenericArchive(); break;
     case kCmdImageConversion: RunImageConversion(); break;
     case kCmdConvert3DMFToLWO: Convert3DMFToLWO(); break;
-    case kCmdBuildStandardCollection: RunHook(g_buildStandardCollection); break;
-    case kCmdBuildHighResCollection: RunHook(g_buildHighResCollection); break;
+    case kCmdBuildStandardCollection: RunAutoCollectionDialog(); break;
+    case kCmdBuildHighResCollection: RunAutoUpResDialog(); break;
     case kCmdSearchTextTags: RunTextSearch(); break;
     case kCmdCloseAllWindows: closeAllWindows(); break;
     case kCmdWindowSpy: OpenWindowSpy(); break;

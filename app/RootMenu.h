@@ -42,13 +42,6 @@ enum RootMenuCommand : int {
   kCmdNewDetailTextureFromClipboard = 13001,
 };
 
-// A command another library provides (the collection editor and builders
-// install theirs at start-up). Null: the command does nothing.
-using RootMenuHook = void (*)();
-// Installs the hook of kCmdNewCollection, kCmdBuildStandardCollection or
-// kCmdBuildHighResCollection; other ids are ignored.
-void SetRootMenuHook(int commandId, RootMenuHook hook);
-
 class RootMenu : public Window {
  public:
   // The hidden window "VarnRootMenu" on the desktop layer and its visible bar.

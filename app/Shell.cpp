@@ -14,8 +14,6 @@
 #include "codex/Archive.h"
 #include "codex/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
-#include "collections/AutoCollectionDialog.h"
-#include "collections/AutoUpResDialog.h"
 #include "collections/X256Edit.h"
 #include "core/CharMap.h"
 #include "core/FolderChoice.h"
@@ -149,9 +147,6 @@ void RegisterEditors() {
   SetImportedModelOpener(OpenTagInEditor);
   SetFolderChooser(ChooseShellFolder);
   SetCollectionDecoder(DecodeCollectionSequences);
-  SetRootMenuHook(kCmdNewCollection, [] { NewCollection(); });
-  SetRootMenuHook(kCmdBuildStandardCollection, RunAutoCollectionDialog);
-  SetRootMenuHook(kCmdBuildHighResCollection, RunAutoUpResDialog);
 }
 
 int RunVarn() {

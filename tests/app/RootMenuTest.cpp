@@ -1,6 +1,6 @@
 // The root menu: its entries and ids, the Window menu, closing all windows,
-// the stored window size, the Codex commands and the hooks of commands
-// other libraries provide.
+// the stored window size, the Codex commands, the new-tag commands and the
+// collection builders' dialogs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,9 @@
 #include "codex/CodexIndex.h"
 #include "codex/Tag.h"
 #include "codex/TagGroup.h"
+#include "collections/AutoCollectionDialog.h"
+#include "collections/AutoUpResDialog.h"
+#include "platform/KeyCode.h"
 #include "tagedit/TagEdit.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "toolkit/Menu.h"
@@ -46,16 +49,7 @@ class RootMenuTest : public GameFolderTest {
   RootMenu* menu = nullptr;
   void SetUp() override {
     GameFolderTest::SetUp();
-    clearHooks();  // an earlier test may have run the shell's start-up, which installs them
     menu = GetRootMenu();
-  }
-  void TearDown() override {
-    clearHooks();
-    GameFolderTest::TearDown();
-  }
-  static void clearHooks() {
-    for (int id : {int(kCmdNewCollection), int(kCmdBuildStandardCollection), int(kCmdBuildHighResCollection)})
-      SetRootMenuHook(id, nullptr);
   }
   // The Window menu as its opening builds it.
   std::vector<Entry> openWindowMenu() {
@@ -218,43 +212,111 @@ TEST_F(RootMenuTest, ChooseVyrmFolderIsRefusedWhileATagIsReferencedAndElseRebuil
   EXPECT_NE(ArchiveBrowser::instance(), before) << "the browser was made anew";
 }
 
-TEST_F(RootMenuTest, NewScriptAsksForANameAndOpensANewScriptEditor) {
-  InitCodex();
-  SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
-    boxes.push_back(r.title);
-    if (r.prompt) *r.prompt = "Fresh Script";
-    return 0;
-  });
-  menu->runCommand(kCmdNewScript);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Enter Name for Script"}));
-  TagEdit* editor = nullptr;
+// The editors of the desktop layer, front to back.
+std::vector<TagEdit*> OpenEditors() {
+  std::vector<TagEdit*> out;
   for (Window* w = GetLayer(0)->firstChild(); w; w = w->nextSibling())
-    if (TagEdit* e = dynamic_cast<TagEdit*>(w)) editor = e;
-  ASSERT_NE(editor, nullptr);
-  EXPECT_TRUE(editor->isVisible());
-  ASSERT_NE(editor->tag(), nullptr);
-  EXPECT_EQ(editor->tag()->group, MakeFourCC("scri"));
-  EXPECT_NE(std::string(editor->getText()).find("Fresh Script"), std::string::npos) << editor->getText();
-  EXPECT_TRUE(editor->isDirty()) << "a new tag, not yet saved";
+    if (TagEdit* e = dynamic_cast<TagEdit*>(w)) out.push_back(e);
+  return out;
 }
 
-int g_hookCalls = 0;
+TEST_F(RootMenuTest, NewScriptAndNewCollectionAskForANameAndOpenANewEditorOfTheirGroup) {
+  struct Case {
+    int id;
+    uint32_t group;
+    const char* question;
+    const char* name;
+    const char* editorClass;
+  };
+  const Case cases[] = {
+      {kCmdNewScript, MakeFourCC("scri"), "Enter Name for Script", "Fresh Script", "TextEdit"},
+      {kCmdNewCollection, MakeFourCC(".256"), "Enter Name for Collection", "Fresh Collection", "X256Edit"},
+  };
+  InitCodex();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    boxes.clear();
+    SetMessageBoxAnswerHook([this, &c](const MessageBoxRequest& r) {
+      boxes.push_back(r.title);
+      if (r.prompt) *r.prompt = c.name;
+      return 0;
+    });
+    menu->runCommand(c.id);
+    EXPECT_EQ(boxes, (std::vector<std::string>{c.question}));
+    const std::vector<TagEdit*> editors = OpenEditors();
+    ASSERT_EQ(editors.size(), 1u);
+    TagEdit* editor = editors[0];
+    EXPECT_STREQ(editor->className(), c.editorClass);
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_NE(editor->tag(), nullptr);
+    EXPECT_EQ(editor->tag()->group, c.group);
+    EXPECT_NE(std::string(editor->getText()).find(c.name), std::string::npos) << editor->getText();
+    EXPECT_TRUE(editor->isDirty()) << "a new tag, not yet saved";
+    // Dropped unsaved, so the next case starts with no editor.
+    SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return 1; });
+    ASSERT_TRUE(editor->tryClose(1));
+    FlushDeferredDeletions();
+    ASSERT_TRUE(OpenEditors().empty());
+  }
+}
 
-TEST_F(RootMenuTest, CollectionCommandsRunTheirInstalledHooksAndOtherwiseNothing) {
-  const int ids[] = {kCmdNewCollection, kCmdBuildStandardCollection, kCmdBuildHighResCollection};
+TEST_F(RootMenuTest, TheBuilderCommandsRunTheirDialogModallyAndEscapeEndsAndClosesIt) {
+  struct Case {
+    int id;
+    const char* title;
+    bool (*isItsDialog)(Window*);
+  };
+  const Case cases[] = {
+      {kCmdBuildStandardCollection, "Build Standard Collection",
+       [](Window* w) { return dynamic_cast<AutoCollectionDialog*>(w) != nullptr; }},
+      {kCmdBuildHighResCollection, "Build High-Res Collection",
+       [](Window* w) { return dynamic_cast<AutoUpResDialog*>(w) != nullptr; }},
+  };
+  InitCodex();
   RecordBoxes();
-  g_hookCalls = 0;
-  for (int id : ids) menu->runCommand(id);
-  EXPECT_EQ(g_hookCalls, 0);
-  EXPECT_TRUE(boxes.empty());
-  for (int id : ids) SetRootMenuHook(id, [] { ++g_hookCalls; });
-  SetRootMenuHook(kCmdExit, [] { g_hookCalls += 100; });  // not a hook id: ignored
-  for (int id : ids) menu->runCommand(id);
-  EXPECT_EQ(g_hookCalls, 3);
-  // Ids without a command, and an activation without an item, do nothing.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Window* shown = nullptr;
+    // The first step of the dialog's own loop looks at it and presses Escape.
+    script.push_back([&] {
+      shown = TheWindowSystem().modalStack.back().window;
+      ASSERT_NE(shown, nullptr) << "no modal loop runs";
+      EXPECT_TRUE(c.isItsDialog(shown));
+      EXPECT_STREQ(shown->getText(), c.title);
+      EXPECT_TRUE(shown->isVisible());
+      EXPECT_EQ(shown->parent(), GetLayer(1)) << "a floating window";
+      EXPECT_EQ(GetLayer(1)->firstChild(), shown) << "in front";
+      key(kKeyEscape, 1);
+      key(kKeyEscape, 0);
+    });
+    pumpCalls = 0;
+    menu->runCommand(c.id);
+    EXPECT_NE(shown, nullptr) << "the command ran no modal loop";
+    EXPECT_TRUE(script.empty());
+    EXPECT_LT(pumpCalls, pumpCap) << "Escape did not end the dialog's loop";
+    EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u) << "only the sentinel is left";
+    FlushDeferredDeletions();
+    for (Window* w = GetLayer(1)->firstChild(); w; w = w->nextSibling())
+      EXPECT_FALSE(c.isItsDialog(w)) << "the dialog was closed";
+    EXPECT_TRUE(OpenEditors().empty());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+  }
+}
+
+TEST_F(RootMenuTest, IdsWithoutACommandAndAnActivationWithoutAnItemDoNothing) {
+  RecordBoxes();
+  auto windows = [] {
+    std::vector<Window*> out;
+    for (int layer : {0, 1})
+      for (Window* w = GetLayer(layer)->firstChild(); w; w = w->nextSibling()) out.push_back(w);
+    return out;
+  };
+  const std::vector<Window*> before = windows();
   for (int id : {0, 10212, 10300, 10400, 99999}) menu->runCommand(id);
   menu->onCommand(nullptr);
-  EXPECT_EQ(g_hookCalls, 3);
+  EXPECT_EQ(windows(), before);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(pumpCalls, 0) << "no loop ran";
 }
 
 TEST_F(RootMenuTest, LogViewerShowsTheLogWindowWithItsChannels) {
