@@ -112,20 +112,12 @@ until_true replaced || fail "Overwrite did not write the detail map"
 appears "$dmap" || fail "the detail map did not settle"
 shot saved
 "$codex" check "$dmap" >check.txt 2>&1 || fail "varn-codex check: $(cat check.txt)"
-python3 - "$dmap" <<'PY' || fail "the detail map's bytes are wrong"
-import struct, sys
-body = open(sys.argv[1], 'rb').read()[64:]
-width, height, vertex_at, _, triangle_at, _, entry_at = struct.unpack('>7I', body[:28])
-assert (width, height) == (64, 64), (width, height)
-def decode(at, count):
-    out = []
-    while len(out) < count:
-        out += [body[at]] * (body[at + 1] + 1)
-        at += 2
-    assert len(out) == count
-    return out
-v = decode(vertex_at, 64 * 64)
-t = decode(triangle_at, 64 * 64 * 2)
+terrain_python - "$dmap" <<'PY' || fail "the detail map's bytes are wrong"
+import sys
+from detail_map import DetailMap
+m = DetailMap(sys.argv[1])
+assert (m.width, m.height) == (64, 64), (m.width, m.height)
+v, t = m.vertices, m.triangles
 assert set(v) == {0}, sorted(set(v))
 assert set(t) == {0, 1}, sorted(set(t))
 print('detail map: %d painted triangles' % t.count(1))

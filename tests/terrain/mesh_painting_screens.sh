@@ -183,23 +183,12 @@ dmap="game/local/detail maps/Test Colors"
 appears "$dmap" || fail "no detail map written: $(ls -R game/local)"
 shot saved
 "$codex" check "$dmap" >check.txt 2>&1 || fail "varn-codex check: $(cat check.txt)"
-python3 - "$dmap" "$work/colors.act" <<'PY' || fail "the detail map's bytes are wrong"
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-act = open(sys.argv[2], 'rb').read()
-body = data[64:]
-width, height, vertex_at, _, triangle_at, _, entry_at = struct.unpack('>7I', body[:28])
-assert (width, height) == (64, 64), (width, height)
-def decode(at, count):
-    out = []
-    while len(out) < count:
-        out += [body[at]] * (body[at + 1] + 1)
-        at += 2
-    assert len(out) == count
-    return out
-v = decode(vertex_at, 64 * 64)
-t = decode(triangle_at, 64 * 64 * 2)
-at = lambda c, r: v[r * 64 + c]
+terrain_python - "$dmap" <<'PY' || fail "the detail map's bytes are wrong"
+import sys
+from detail_map import DetailMap
+m = DetailMap(sys.argv[1])
+assert (m.width, m.height) == (64, 64), (m.width, m.height)
+v, t, at = m.vertices, m.triangles, m.vertex
 # No 0 is left: the fill reached every empty vertex.
 values = sorted(set(v))
 assert values == [1, 2, 3], values
@@ -222,7 +211,7 @@ assert 40 < ones < 1200, ones
 for r in range(64):
     for c in range(64):
         assert t[(r * 64 + c) * 2] == at(c, r) and t[(r * 64 + c) * 2 + 1] == at(c, r), (c, r)
-entries = [body[entry_at + 64 * k: entry_at + 64 * k + 64] for k in range(128)]
+entries = [m.entry(k) for k in range(128)]
 assert entries[1][:4] == b'gras' and entries[2][:4] == b'rock' and entries[3][:4] == b'rock'
 assert entries[4][:4] == b'gras', entries[4][:4]
 assert entries[4][32:64].split(b'\0')[0] == b'meadow', entries[4][32:64]

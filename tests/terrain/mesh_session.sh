@@ -2,8 +2,8 @@
 # kind ("plain", or a make_mesh_game mode) and the session's arguments
 # VARN64 MAKE_MESH_GAME VARN_CODEX CLOSE_WINDOW RES_DIR SHOTS: a scratch
 # folder ($work, removed at the end with the program if still running), the
-# fail function, the X-program helpers, the resources, the game folder with
-# its synthetic mesh of 2 x 2 chunks and the preferences.
+# fail function, the X-program helpers, terrain_python, the resources, the
+# game folder with its synthetic mesh of 2 x 2 chunks and the preferences.
 mode=$1
 shift
 varn=$1 make_game=$2 codex=$3 close_window=$4 res=$5 shots=$6
@@ -20,6 +20,12 @@ fail() {
   exit 1
 }
 source "$(dirname "${BASH_SOURCE[0]}")/../x_program.sh"
+# Python that can import this folder's readers (detail_map.py) and leaves no
+# compiled files in the source tree.
+terrain_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+terrain_python() {
+  PYTHONPATH="$terrain_tests${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1 python3 "$@"
+}
 
 mkdir -p "$work/res" "$shots"
 rm -f "$shots"/*.png
