@@ -13,9 +13,9 @@
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
 
-// Median and mean of the runs, in milliseconds.
+// Fastest, median, mean and slowest of the runs, in milliseconds.
 struct FrameTiming {
-  double median = 0, mean = 0;
+  double min = 0, median = 0, mean = 0, max = 0;
 };
 
 inline FrameTiming TimeFrames(const std::function<void()>& prepare, int runs) {
@@ -33,6 +33,8 @@ inline FrameTiming TimeFrames(const std::function<void()>& prepare, int runs) {
   if (ms.empty()) return t;
   for (double v : ms) t.mean += v / runs;
   std::sort(ms.begin(), ms.end());
+  t.min = ms.front();
   t.median = ms[ms.size() / 2];
+  t.max = ms.back();
   return t;
 }
