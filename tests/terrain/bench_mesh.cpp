@@ -4,10 +4,11 @@
 // against the frame of an empty window of the same frame, all in one run.
 // Prints min / median / max of each kind, the cells drawn and the ratios of
 // the frames to the empty window's. Run it under X:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/tests/terrain/bench_mesh
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/tests/terrain/bench_mesh [RUNS]
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,8 @@ FrameTiming TimeFullFrames(int runs) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
   const std::string root = (std::filesystem::temp_directory_path() / "varn-bench-mesh").string();
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
@@ -88,7 +90,6 @@ int main() {
     std::fprintf(stderr, "bench_mesh: the mesh did not open\n");
     return 1;
   }
-  const int runs = 30;
   TimeFullFrames(3);  // textures made, caches warm
   const FrameTiming detail = TimeFullFrames(runs);
   const int cells = editor->cellsRendered;
@@ -110,7 +111,8 @@ int main() {
   std::printf("%s", info.substr(0, info.find("Wireframe")).c_str());
   std::printf("load (mesh, colour map of 512 bitmaps, detail map, 256 chunk textures): %.1f ms\n", loadMs);
   auto line = [runs](const char* what, const FrameTiming& t) {
-    std::printf("%-32s min %8.3f  median %8.3f  max %8.3f ms (%d runs)\n", what, t.min, t.median, t.max, runs);
+    std::printf("%-32s min %8.3f  median %8.3f  max %8.3f ms (%d runs), drawing thread %8.3f ms\n", what, t.min,
+                t.median, t.max, runs, t.threadMedian);
   };
   line("frame with detail textures:", detail);
   line("frame with the colour map only:", plain);
