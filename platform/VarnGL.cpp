@@ -6,6 +6,7 @@
 
 VarnMultiTexCoord2fProc VarnGL_MultiTexCoord2f = nullptr;
 VarnActiveTextureProc VarnGL_ActiveTexture = nullptr;
+VarnClientActiveTextureProc VarnGL_ClientActiveTexture = nullptr;
 VarnAddSwapHintRectWINProc VarnGL_AddSwapHintRectWIN = nullptr;
 
 namespace {
@@ -43,6 +44,8 @@ void VarnGL_Init() {
   OsSwapBuffers();
   VarnGL_MultiTexCoord2f = reinterpret_cast<VarnMultiTexCoord2fProc>(OsGetProcAddress("glMultiTexCoord2f"));
   VarnGL_ActiveTexture = reinterpret_cast<VarnActiveTextureProc>(OsGetProcAddress("glActiveTexture"));
+  VarnGL_ClientActiveTexture =
+      reinterpret_cast<VarnClientActiveTextureProc>(OsGetProcAddress("glClientActiveTexture"));
   // GLX hands out a stub for any name, so the address alone proves nothing.
   VarnGL_AddSwapHintRectWIN =
       OsExtensionSupported("GL_WIN_swap_hint")
@@ -69,5 +72,6 @@ void VarnGL_ResetForTest() {
   g_aniso = CachedAnswer{};
   VarnGL_MultiTexCoord2f = nullptr;
   VarnGL_ActiveTexture = nullptr;
+  VarnGL_ClientActiveTexture = nullptr;
   VarnGL_AddSwapHintRectWIN = nullptr;
 }

@@ -5,11 +5,14 @@
 
 using VarnMultiTexCoord2fProc = void (*)(unsigned int target, float s, float t);
 using VarnActiveTextureProc = void (*)(unsigned int texture);
+using VarnClientActiveTextureProc = void (*)(unsigned int texture);
 using VarnAddSwapHintRectWINProc = void (*)(int x, int y, int width, int height);
 
 // Null when the driver does not offer them: test before calling.
 extern VarnMultiTexCoord2fProc VarnGL_MultiTexCoord2f;
 extern VarnActiveTextureProc VarnGL_ActiveTexture;
+// The texture unit whose coordinate array glTexCoordPointer sets.
+extern VarnClientActiveTextureProc VarnGL_ClientActiveTexture;
 // Fetched only when the extension string names "GL_WIN_swap_hint".
 extern VarnAddSwapHintRectWINProc VarnGL_AddSwapHintRectWIN;
 

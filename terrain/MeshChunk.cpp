@@ -104,6 +104,7 @@ void BuildChunkTexels(std::vector<uint8_t>* rgb, int side, const std::vector<con
 
 void UpdateChunkCells(MeshChunk& chunk, const TerrainMesh& mesh, const DetailPatch* vertexLayer,
                       const DetailPatch* triangleLayer, int x0, int y0, int x1, int y1) {
+  ++chunk.revision;
   const int cols = mesh.vertexColumns, rows = mesh.vertexRows;
   auto inGrid = [&](int c, int r) { return c >= 0 && r >= 0 && c < cols && r < rows; };
   for (int r = y0; r <= y1; ++r)

@@ -1,9 +1,9 @@
 // The cached records through which the mesh editor draws a map mesh: one
 // MeshChunk per 32 x 32 cells with its vertex heights, the detail code of
-// every triangle, cell bounding spheres and the chunk's colour-map texture.
-// Everything here but the texture upload is plain arithmetic, so the shade
-// table, the texels, the codes and the refresh rectangles are tested without
-// OpenGL.
+// every triangle and cell bounding spheres, and the texels of the chunk's
+// colour map. Everything here is plain arithmetic, so the shade table, the
+// texels, the codes and the refresh rectangles are tested without OpenGL;
+// the window keeps the textures and arrays it draws with.
 //
 // Grid: cell (c, r) has the corners P0 = (c, r), P1 = (c + 1, r),
 // P2 = (c + 1, r + 1), P3 = (c, r + 1); parity = (c ^ r) & 1. Triangle 0
@@ -14,8 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "toolkit/GLTexture.h"
 
 class Collection;
 class TerrainMesh;
@@ -43,7 +41,7 @@ struct MeshChunk {
   uint8_t cellVisibility[kChunkCells][kChunkCells];  // 0 out, 1 crossing, 2 inside
   float box[6];  // x0, yMin, z0, x1, yMax, z1 (columns, world heights, rows)
   int32_t visibility;  // 0 invisible, 1 partly, 2 fully visible
-  GLTexture texture;   // the colour map, 257 or 256 texels a side
+  uint32_t revision;   // counts the updates of heights and codes, so drawings made from them know when to remake
   int32_t column0;
   int32_t row0;
   int32_t index;

@@ -197,6 +197,7 @@ void MeshEdit::loadMedia(uint32_t mediaId) {
 bool MeshEdit::buildChunks(const Collection& collection) {
   const int columns = chunkColumns(), rows = chunkRows();
   model_.buildChunks();
+  chunkDrawings_.clear();
   const bool gl = !IsHeadlessRendering();
   textureSide = gl && HasNonPowerOfTwoTextures() ? kColorMapSide + 1 : kColorMapSide;
   if (!gl) return true;
@@ -206,7 +207,8 @@ bool MeshEdit::buildChunks(const Collection& collection) {
   std::vector<uint8_t> texels;
   for (auto& chunk : model_.chunks()) {
     BuildChunkTexels(&texels, textureSide, planes, shades, columns, rows, chunk->index);
-    chunk->texture.create(texels.data(), GL_RGB, textureSide, textureSide, 0, 0);
+    chunkDrawings_.push_back(std::make_unique<ChunkDrawing>());
+    chunkDrawings_.back()->texture.create(texels.data(), GL_RGB, textureSide, textureSide, 0, 0);
   }
   return true;
 }

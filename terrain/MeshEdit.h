@@ -25,9 +25,11 @@
 #include "terrain/DetailPatch.h"
 #include "terrain/MeshCamera.h"
 #include "terrain/MeshChunk.h"
+#include "terrain/MeshChunkBatches.h"
 #include "terrain/TerrainEditModel.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/ViewFrustum.h"
+#include "toolkit/GLTexture.h"
 
 struct Archive;
 class DtexTag;
@@ -53,6 +55,14 @@ struct DetailSlot {
   float vScale;
   DtexTag* texture;  // one reference in the detail-texture cache, or null
   ListItem* row;     // the slot's row in the brush list
+};
+
+// What the window draws a chunk with: its colour-map texture, 257 or 256
+// texels a side, and its terrain's vertex arrays, remade when the chunk or
+// a slot's scales change.
+struct ChunkDrawing {
+  GLTexture texture;
+  MeshChunkBatches batches;
 };
 
 // One render pass: its switch, its GL set-up (1 before, 0 after) and its
@@ -233,9 +243,17 @@ class MeshEdit : public TagEdit {
   // empty once it has been replaced by a save (or when there was none).
   std::string unreadableDetailMap;
   int32_t textureSide;  // 257 or 256 texels a chunk
+  // The colour-map texture of chunk `index` (null before the chunks are made).
+  const GLTexture* chunkTexture(size_t index) const {
+    return index < chunkDrawings_.size() ? &chunkDrawings_[index]->texture : nullptr;
+  }
 
  private:
   TerrainEditModel model_;
+  std::vector<std::unique_ptr<ChunkDrawing>> chunkDrawings_;  // one per chunk of the model
+  std::vector<uint16_t> visible_;  // scratch: the indices of a partly visible chunk's cells
+  // Brings the chunk's arrays up to date and moves its liquid corners.
+  MeshChunkBatches& chunkBatches(const MeshChunk& chunk, int x1, int y1, bool detail);
   bool loadColorMap(uint32_t collectionId, class Collection* collection);
   void loadMedia(uint32_t mediaId);
   bool buildChunks(const Collection& collection);

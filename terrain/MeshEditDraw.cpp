@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -127,28 +128,55 @@ CornerVertex CornerOf(const MeshEdit& editor, const MeshChunk& chunk, int c, int
 }  // namespace
 
 
+MeshChunkBatches& MeshEdit::chunkBatches(const MeshChunk& chunk, int x1, int y1, bool detail) {
+  MeshChunkBatches& batches = chunkDrawings_[static_cast<size_t>(chunk.index)]->batches;
+  SlotScale scales[kMeshEditSlots];
+  for (int k = 0; k < kMeshEditSlots; ++k) scales[k] = SlotScale{slots[k].uScale, slots[k].vScale};
+  if (!batches.current(chunk, detail, scales)) batches.build(chunk, *model_.mesh(), x1, y1, detail, scales);
+  if (animateMedia || batches.wavesApplied) {
+    for (const LiquidCorner& corner : batches.liquid) {
+      float position[3] = {corner.rest[0], corner.rest[1], corner.rest[2]};
+      waveVertex(corner.column, corner.row, position);
+      float* target = corner.batch < 0 ? batches.grid[corner.vertex].position
+                                       : batches.layers[static_cast<size_t>(corner.batch)].vertices[corner.vertex].position;
+      std::copy(position, position + 3, target);
+    }
+    batches.wavesApplied = animateMedia != 0;
+  }
+  return batches;
+}
+
 void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
-  const bool multitexture = VarnGL_ActiveTexture && VarnGL_MultiTexCoord2f;
+  for (int r = y0; r < y1; ++r)
+    for (int c = x0; c < x1; ++c)
+      if (IsCellVisible(chunk, c, r)) ++cellsRendered;
+  if (static_cast<size_t>(chunk.index) >= chunkDrawings_.size()) return;
+  const bool multitexture = VarnGL_ActiveTexture && VarnGL_MultiTexCoord2f && VarnGL_ClientActiveTexture;
   const bool detail = showDetailTextures && model_.hasDetailMap() && multitexture;
+  const MeshChunkBatches& batches = chunkBatches(chunk, x1, y1, detail);
+  const bool whole = chunk.visibility == 2;
   if (multitexture) ActiveTexture(GL_TEXTURE0);
-  chunk.texture.bind();
+  chunkDrawings_[static_cast<size_t>(chunk.index)]->texture.bind();
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  if (multitexture) VarnGL_ClientActiveTexture(GL_TEXTURE0);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+  // The colour map alone: every triangle, or with detail the bases.
+  if (!batches.triangles.empty()) {
+    glVertexPointer(3, GL_FLOAT, sizeof(GridVertex), batches.grid[0].position);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(GridVertex), &batches.grid[0].u);
+    const std::vector<uint16_t>* indices = &batches.triangles;
+    if (!whole) {
+      batches.visibleIndices(chunk, -1, &visible_);
+      indices = &visible_;
+    }
+    if (detail) glColor4ub(255, 255, 255, 255);
+    if (!indices->empty())
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices->size()), GL_UNSIGNED_SHORT, indices->data());
+  }
   if (!detail) {
-    glBegin(GL_TRIANGLES);
-    for (int r = y0; r < y1; ++r)
-      for (int c = x0; c < x1; ++c) {
-        if (!IsCellVisible(chunk, c, r)) continue;
-        ++cellsRendered;
-        const int parity = (c ^ r) & 1;
-        for (int t = 0; t < 2; ++t) {
-          const CornerOffsets k = TriangleCorners(t, parity);
-          for (int i = 0; i < 3; ++i) {
-            const CornerVertex v = CornerOf(*this, chunk, c + k.dx[i], r + k.dy[i]);
-            glTexCoord2f(v.u, v.v);
-            glVertex3fv(v.position);
-          }
-        }
-      }
-    glEnd();
+    glPopClientAttrib();
     return;
   }
 
@@ -161,54 +189,43 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
   glDisable(GL_TEXTURE_2D);
+  glEnableClientState(GL_COLOR_ARRAY);
+  VarnGL_ClientActiveTexture(GL_TEXTURE1);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   int bound = 0;  // slot whose texture unit 1 shows; 0 = none
-  for (int r = y0; r < y1; ++r) {
-    for (int c = x0; c < x1; ++c) {
-      if (!IsCellVisible(chunk, c, r)) continue;
-      ++cellsRendered;
-      const int parity = (c ^ r) & 1;
-      for (int t = 0; t < 2; ++t) {
-        const uint32_t code = static_cast<uint32_t>(chunk.cellCodes[r - chunk.row0][c - chunk.column0][t]);
-        const CornerOffsets k = TriangleCorners(t, parity);
-        CornerVertex corners[3];
-        for (int i = 0; i < 3; ++i) corners[i] = CornerOf(*this, chunk, c + k.dx[i], r + k.dy[i]);
-        auto emit = [&](uint32_t mask, const DetailSlot* slot) {
-          glBegin(GL_TRIANGLES);
-          for (int i = 0; i < 3; ++i) {
-            glColor4ub(255, 255, 255, (mask >> i) & 1 ? 255 : 0);
-            VarnGL_MultiTexCoord2f(GL_TEXTURE0, corners[i].u, corners[i].v);
-            if (slot)
-              VarnGL_MultiTexCoord2f(GL_TEXTURE1, -static_cast<float>(corners[i].column) * slot->uScale,
-                                     static_cast<float>(corners[i].row) * slot->vScale);
-            glVertex3fv(corners[i].position);
-          }
-          glEnd();
-        };
-        if (code & CellCode::kBase) {
-          if (bound != 0) glDisable(GL_TEXTURE_2D);
-          bound = 0;
-          emit(7, nullptr);
-        }
-        for (int layer = 0; layer < CellCode::kLayers; ++layer) {
-          const uint32_t mask = CellCode::mask(code, layer);
-          if (!mask) break;
-          const int slotIndex = static_cast<int>(CellCode::slot(code, layer));
-          DetailSlot& slot = slots[slotIndex];
-          GLTexture* texture = slotIndex != 0 && slot.texture ? slot.texture->texture() : nullptr;
-          if (slotIndex != bound) {
-            if (texture) {
-              glEnable(GL_TEXTURE_2D);
-              texture->bind();
-            } else {
-              glDisable(GL_TEXTURE_2D);
-            }
-            bound = slotIndex;
-          }
-          emit(mask, texture ? &slot : nullptr);
-        }
-      }
+  for (size_t b = 0; b < batches.layers.size(); ++b) {
+    const LayerBatch& batch = batches.layers[b];
+    const GLsizei count = static_cast<GLsizei>(batch.vertices.size());
+    if (!whole) {
+      batches.visibleIndices(chunk, static_cast<int>(b), &visible_);
+      if (visible_.empty()) continue;
     }
+    DetailSlot& slot = slots[batch.slot];
+    GLTexture* texture = batch.slot != 0 && slot.texture ? slot.texture->texture() : nullptr;
+    const int slotIndex = texture ? batch.slot : 0;
+    if (slotIndex != bound) {
+      if (texture) {
+        glEnable(GL_TEXTURE_2D);
+        texture->bind();
+      } else {
+        glDisable(GL_TEXTURE_2D);
+      }
+      bound = slotIndex;
+    }
+    const LayerVertex* v = batch.vertices.data();
+    glVertexPointer(3, GL_FLOAT, sizeof(LayerVertex), v->position);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(LayerVertex), v->rgba);
+    VarnGL_ClientActiveTexture(GL_TEXTURE0);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(LayerVertex), &v->u0);
+    VarnGL_ClientActiveTexture(GL_TEXTURE1);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(LayerVertex), &v->u1);
+    if (whole)
+      glDrawArrays(GL_TRIANGLES, 0, count);
+    else
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(visible_.size()), GL_UNSIGNED_SHORT, visible_.data());
   }
+  VarnGL_ClientActiveTexture(GL_TEXTURE0);
+  glPopClientAttrib();
   glDisable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   ActiveTexture(GL_TEXTURE0);

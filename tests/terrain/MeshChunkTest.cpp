@@ -4,13 +4,16 @@
 // by hand from the formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "MeshFixture.h"
 #include "images/Collection.h"
 #include "images/ColorTable.h"
 #include "terrain/DetailPatch.h"
 #include "terrain/MeshChunk.h"
+#include "terrain/MeshChunkBatches.h"
 #include "terrain/TerrainMesh.h"
 
 namespace {
@@ -242,6 +245,91 @@ TEST(ChunkCells, CodesComeFromTheCornerAndTriangleSlots) {
   EXPECT_EQ(uint32_t(chunk->cellCodes[3][3][0]), MakeCellCode(0, 2, 3, 0));  // P0, P3, P2
   EXPECT_EQ(uint32_t(chunk->cellCodes[3][3][1]), MakeCellCode(9, 2, 0, 0));
   EXPECT_EQ(uint32_t(chunk->cellCodes[10][10][0]), 1u << 30);
+}
+
+// ---- vertex arrays -------------------------------------------------------------------------------
+
+TEST(ChunkBatches, LayersAreGroupedBySlotAfterTheBasesInTheOrderOfEachTriangle) {
+  TerrainMesh mesh = Slope();
+  mesh.vertices[4 * 32 + 4].flags |= TerrainFlags::kLiquidVertex;
+  DetailPatch vertices(0, 0, 32, 32, 0), triangles(0, 0, 32, 32, 1);
+  // Cell (2, 3), parity 1, triangle 0 (P0, P3, P1 = 1, 4, 2): base, then slots 1, 2 and 4.
+  vertices.at(2, 3) = 1, vertices.at(3, 3) = 2, vertices.at(3, 4) = 3, vertices.at(2, 4) = 4;
+  // Cell (5, 5): every corner slot 6, no base; triangle 1 painted with slot 2.
+  vertices.at(5, 5) = vertices.at(6, 5) = vertices.at(6, 6) = vertices.at(5, 6) = 6;
+  triangles.at(5, 5, 1) = 2;
+  auto chunk = std::make_unique<MeshChunk>();
+  UpdateChunkCells(*chunk, mesh, &vertices, &triangles, 0, 0, 32, 32);
+  SlotScale scales[128];
+  scales[2] = SlotScale{0.5f, 0.25f};
+  MeshChunkBatches batches;
+  batches.build(*chunk, mesh, 31, 31, true, scales);
+  // Layer by layer, slot by slot.
+  std::vector<std::pair<int, int>> order;
+  for (const LayerBatch& b : batches.layers) order.push_back({b.layer, b.slot});
+  ASSERT_FALSE(order.empty());
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  // Every triangle is drawn on a base but triangle 0 of cell (5, 5), whose
+  // corners all hold slot 6.
+  int withoutBase = 0;
+  for (int r = 0; r < 31; ++r)
+    for (int c = 0; c < 31; ++c)
+      for (int t = 0; t < 2; ++t) withoutBase += (uint32_t(chunk->cellCodes[r][c][t]) & CellCode::kBase) ? 0 : 1;
+  EXPECT_EQ(withoutBase, 1);
+  EXPECT_EQ(batches.triangles.size(), 3u * (31 * 31 * 2 - withoutBase));
+  EXPECT_GE(order.size(), 6u);  // slots 1, 2, 3, 4 and 6 in layer 0, more in layers 1 and 2
+  EXPECT_EQ(batches.triangleCells.size(), batches.triangles.size() / 3);
+  // The painted triangle: slot 2, opaque, detail coordinates from the slot's scales.
+  const LayerBatch* slot2 = nullptr;
+  for (const LayerBatch& b : batches.layers)
+    if (b.layer == 0 && b.slot == 2) slot2 = &b;
+  ASSERT_NE(slot2, nullptr);
+  bool found = false;
+  for (size_t t = 0; t < slot2->cells.size(); ++t) {
+    if (slot2->cells[t] != 5 * 32 + 5) continue;
+    found = true;
+    const LayerVertex& v = slot2->vertices[3 * t];  // cell (5, 5) parity 0, triangle 1: P0 first
+    EXPECT_EQ(v.rgba[3], 255);
+    EXPECT_FLOAT_EQ(v.u1, -5 * 0.5f);
+    EXPECT_FLOAT_EQ(v.v1, 5 * 0.25f);
+    EXPECT_FLOAT_EQ(v.position[1], float(chunk->heights[5][5]));
+  }
+  EXPECT_TRUE(found);
+  // The liquid corner (4, 4) in the grid and in each layer triangle touching it.
+  ASSERT_FALSE(batches.liquid.empty());
+  for (const LiquidCorner& corner : batches.liquid) {
+    EXPECT_EQ(corner.column, 4);
+    EXPECT_EQ(corner.row, 4);
+    const float* p = corner.batch < 0 ? batches.grid[corner.vertex].position
+                                      : batches.layers[size_t(corner.batch)].vertices[corner.vertex].position;
+    EXPECT_EQ(p[0], 4.0f);
+    EXPECT_EQ(p[2], 4.0f);
+  }
+
+  // Remade when the chunk changes, the mode changes or a slot's scale does.
+  EXPECT_TRUE(batches.current(*chunk, true, scales));
+  EXPECT_FALSE(batches.current(*chunk, false, scales));
+  scales[2].u = 1;
+  EXPECT_FALSE(batches.current(*chunk, true, scales));
+  scales[2].u = 0.5f;
+  scales[100].u = 3;  // no triangle shows slot 100
+  EXPECT_TRUE(batches.current(*chunk, true, scales));
+  UpdateChunkCells(*chunk, mesh, &vertices, &triangles, 5, 5, 6, 6);
+  EXPECT_FALSE(batches.current(*chunk, true, scales));
+
+  // Without detail every triangle once, in cell order; culled cells drop out.
+  batches.build(*chunk, mesh, 31, 31, false, scales);
+  EXPECT_TRUE(batches.layers.empty());
+  EXPECT_EQ(batches.triangles.size(), 3u * 31 * 31 * 2);
+  chunk->visibility = 1;
+  std::memset(chunk->cellVisibility, 0, sizeof chunk->cellVisibility);
+  chunk->cellVisibility[3][2] = 1;
+  std::vector<uint16_t> visible;
+  batches.visibleIndices(*chunk, -1, &visible);
+  const uint16_t side = 33;
+  // Cell (2, 3), parity 1: P0, P3, P1 and P1, P3, P2.
+  EXPECT_EQ(visible, (std::vector<uint16_t>{uint16_t(3 * side + 2), uint16_t(4 * side + 2), uint16_t(3 * side + 3),
+                                            uint16_t(3 * side + 3), uint16_t(4 * side + 2), uint16_t(4 * side + 3)}));
 }
 
 // ---- refresh rectangles -------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 // Times the terrain editor's frame in the real window: a mesh of 16 x 16
 // chunks (hills, shaded colour maps, detail textures and a detail map) at the
 // editor's default camera, drawn with and without the detail-texture pass,
-// against the frame of an empty window of the same frame. Prints the median
-// and mean of each kind and the cells drawn. Run it under X:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/tests/terrain/bench_mesh
+// against the frame of an empty window of the same frame, all in one run.
+// Prints min / median / max of each kind, the cells drawn and the ratios of
+// the frames to the empty window's. Run it under X:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/tests/terrain/bench_mesh [RUNS]
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +43,8 @@ FrameTiming TimeFullFrames(int runs) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
   const std::string root = (std::filesystem::temp_directory_path() / "varn-bench-mesh").string();
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
@@ -87,7 +90,6 @@ int main() {
     std::fprintf(stderr, "bench_mesh: the mesh did not open\n");
     return 1;
   }
-  const int runs = 30;
   TimeFullFrames(3);  // textures made, caches warm
   const FrameTiming detail = TimeFullFrames(runs);
   const int cells = editor->cellsRendered;
@@ -108,14 +110,18 @@ int main() {
               frame.right - frame.left, frame.bottom - frame.top);
   std::printf("%s", info.substr(0, info.find("Wireframe")).c_str());
   std::printf("load (mesh, colour map of 512 bitmaps, detail map, 256 chunk textures): %.1f ms\n", loadMs);
-  std::printf("frame with detail textures:    median %8.3f ms, mean %8.3f ms (%d runs), %d cells drawn\n",
-              detail.median, detail.mean, runs, cells);
-  std::printf("frame with the colour map only: median %8.3f ms, mean %8.3f ms (%d runs)\n", plain.median,
-              plain.mean, runs);
-  std::printf("frame of an empty window:      median %8.3f ms, mean %8.3f ms (%d runs)\n", blank.median, blank.mean,
-              runs);
-  std::printf("ratios to the empty window: %.1f (detail), %.1f (colour map only)\n", detail.median / blank.median,
-              plain.median / blank.median);
+  auto line = [runs](const char* what, const FrameTiming& t) {
+    std::printf("%-32s min %8.3f  median %8.3f  max %8.3f ms (%d runs), drawing thread %8.3f ms\n", what, t.min,
+                t.median, t.max, runs, t.threadMedian);
+  };
+  line("frame with detail textures:", detail);
+  line("frame with the colour map only:", plain);
+  line("frame of an empty window:", blank);
+  std::printf("%d cells drawn\n", cells);
+  std::printf("detail frame / empty window:    min %.2f  median %.2f  max %.2f\n", detail.min / blank.min,
+              detail.median / blank.median, detail.max / blank.max);
+  std::printf("colour-map frame / empty window: min %.2f  median %.2f  max %.2f\n", plain.min / blank.min,
+              plain.median / blank.median, plain.max / blank.max);
   empty->close();
   FlushDeferredDeletions();
   UnloadCodex();
