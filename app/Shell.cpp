@@ -120,13 +120,17 @@ void LoadGameFolderArchives() {
   WalkFolder(GetPluginsFolder(), false, RegisterArchiveFile, nullptr, nullptr);
 }
 
+void IndexGameFolder() {
+  LoadGameFolderArchives();
+  SetLocalFolder(GetLocalFolder());
+  ApplyDefaultWorkingSet();
+}
+
 void InitCodex() {
   UnloadCodex();
   CloseArchiveBrowser();
   ConnectArchiveBrowser(1);
-  LoadGameFolderArchives();
-  SetLocalFolder(GetLocalFolder());
-  ApplyDefaultWorkingSet();
+  IndexGameFolder();
   OpenArchiveBrowser();
 }
 

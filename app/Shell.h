@@ -47,6 +47,9 @@ void RegisterEditors();
 // Loads every file directly in the game folder's "tags", then "plugins"
 // folder as an archive; files that are no archive are skipped.
 void LoadGameFolderArchives();
+// Loads the game folder's archives and local folder into the Codex and applies
+// the default working set: the index InitCodex builds at start-up.
+void IndexGameFolder();
 // Folder-walk callback: loads folder + name as an archive; always 1.
 int RegisterArchiveFile(const FileInfo* info, const std::string& folder, const std::string& name, void* user);
 

@@ -17,6 +17,7 @@
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
 #include "core/GameFolder.h"
+#include "core/LargeHeap.h"
 #include "core/Log.h"
 #include "core/RegularFile.h"
 
@@ -148,18 +149,15 @@ static bool ReadAt(int fd, void* out, uint64_t size, uint64_t offset) {
 static Archive* ReadArchive(const char* path, const std::string* realPath, std::string* why) {
   std::string reason;
   if (!why) why = &reason;
-  int fd = OpenRegularFileFd(-1, path, why);
+  // Only read with pread: the descriptor may stay non-blocking.
+  struct stat st;
+  int fd = OpenRegularFileStat(-1, path, &st, why);
   if (fd < 0) return nullptr;
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat st;
   uint8_t raw[kArchiveHeaderSize];
-  if (::fstat(fd, &st) != 0) {
-    *why = std::string("it cannot be examined (") + std::strerror(errno) + ")";
-    return nullptr;
-  }
   // Files of 2 GiB or more are not described, so not read.
   if (st.st_size > 0x7FFFFFFF) {
     *why = "it is 2 GiB or larger, more than an archive can be";
@@ -198,6 +196,7 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
   // The header check put the table inside the file; the rows are read raw
   // (left uninitialised until then) and decoded as they are taken.
   std::unique_ptr<TagHeader[]> rows(new TagHeader[h.entryCount]);
+  PrefaultMemory(rows.get(), sizeof(TagHeader) * h.entryCount);
   if (h.entryCount > 0 && !ReadAt(fd, rows.get(), uint64_t(kTagHeaderSize) * h.entryCount, h.entryTableOffset)) {
     *why = "its entry table cannot be read";
     return nullptr;
@@ -209,6 +208,7 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
   uint64_t bodiesEnd = old ? h.entryTableOffset : fileSize;
   std::vector<TagSource>& entries = archive->entries;
   entries.reserve(h.entryCount);
+  PrefaultMemory(entries.data(), sizeof(TagSource) * h.entryCount);
   for (uint32_t i = 0; i < h.entryCount; ++i) {
     TagSource& s = entries.emplace_back(archive.get(), rows[i], priority);
     if (!old) DecodeCurrentTagHeaders(&s.header, 1);
@@ -254,7 +254,7 @@ Archive* LoadArchive(const char* path) {
 
 bool ArchiveInUse(const Archive* archive) {
   for (const TagSource& s : archive->entries)
-    if (s.owner && !s.owner->references.empty()) return true;
+    if (s.owner && s.owner->referenced()) return true;
   return false;
 }
 

@@ -164,7 +164,7 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
     bool copied = false;
     if (CreateLocalTagFile(folder, tag, &header, name.c_str())) {
       copied = entry.header.size == 0 || (std::fseek(in, long(entry.header.dataOffset), SEEK_SET) == 0 &&
-                                          CopyBytes(tag->write.stream(), in, entry.header.size) != 0);
+                                          CopyBytes(tag->write().stream(), in, entry.header.size) != 0);
       copied = FinishLocalTagFile(tag, copied);
     }
     if (!copied) {

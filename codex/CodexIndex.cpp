@@ -5,6 +5,7 @@
 
 #include "codex/Archive.h"
 #include "codex/IntMap.h"
+#include "codex/RecordPool.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ struct Listener {
 };
 
 struct IndexState {
+  RecordPool<Tag> tags;
+  RecordPool<LocalTagSource> localSourcePool;
   IntMap groups;  // group code -> IntMap* (tag id -> Tag*)
   // The group looked up last: archive entries come sorted by group.
   uint32_t lastGroup = 0;
@@ -68,14 +71,15 @@ static IntMap* GetOrCreateGroupMap(uint32_t group) {
 static Tag* GetOrCreateTagIn(IntMap* tags, uint32_t group, uint32_t tagId) {
   Tag* tag = static_cast<Tag*>(IntMapFind(tags, tagId));
   if (!tag) {
-    tag = new Tag;
-    tag->sources.reserve(4);  // most tags have a few sources; saves regrowing
+    tag = State().tags.make();
     tag->group = group;
     tag->tagId = tagId;
     IntMapInsert(tags, tagId, tag);
   }
   return tag;
 }
+
+LocalTagSource* MakeLocalTagSource() { return State().localSourcePool.make(); }
 
 Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
   return GetOrCreateTagIn(GetOrCreateGroupMap(group), group, tagId);
@@ -97,8 +101,8 @@ void AttachTagSources(TagSource* sources, size_t count) {
     return tags;
   };
   // Four stages run kAhead entries apart: fetch the entry's slot in its
-  // group map; find or create its tag and fetch the tag; fetch the end of
-  // the tag's source list; attach. Entries are attached in order, as by
+  // group map; find or create its tag and fetch the tag; fetch the tag's
+  // last source, which is linked to the new one; attach. Entries are attached in order, as by
   // the one-at-a-time calls.
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count + 3 * kAhead; ++i) {
@@ -111,8 +115,7 @@ void AttachTagSources(TagSource* sources, size_t count) {
       __builtin_prefetch(s.owner);
     }
     if (i >= 2 * kAhead && i - 2 * kAhead < count) {
-      const std::vector<TagSource*>& list = sources[i - 2 * kAhead].owner->sources;
-      __builtin_prefetch(list.data() + list.size());
+      if (TagSource* last = sources[i - 2 * kAhead].owner->sources.back()) __builtin_prefetch(last);
     }
     if (i >= 3 * kAhead) {
       TagSource& s = sources[i - 3 * kAhead];
@@ -154,7 +157,7 @@ TagSource* ActiveSource(Tag* tag) {
 bool TagHasSource(Tag* tag) { return tag && ActiveSource(tag) != nullptr; }
 bool TagHasLocalFile(Tag* tag) { return tag && tag->localSource != nullptr; }
 uint32_t TagSourceCount(Tag* tag) { return uint32_t(tag->sources.size()); }
-void ListTagSources(Tag* tag, std::vector<TagSource*>* out) { *out = tag->sources; }
+void ListTagSources(Tag* tag, std::vector<TagSource*>* out) { *out = tag->sources.toVector(); }
 
 void GetTagHeader(Tag* tag, TagHeader* out) {
   if (!tag) return;
@@ -170,7 +173,7 @@ void GetTagHeader(Tag* tag, TagHeader* out) {
 
 void AttachTagSource(Tag* tag, TagSource* source) {
   source->owner = tag;
-  tag->sources.push_back(source);
+  tag->sources.append(source);
   SetSourcesChanged();
 }
 
@@ -182,10 +185,9 @@ void AttachTagSource(Tag* tag, LocalTagSource* source) {
 
 static void RemoveSource(TagSource* source) {
   Tag* tag = source->owner;
-  auto it = std::find(tag->sources.begin(), tag->sources.end(), source);
-  if (it != tag->sources.end()) tag->sources.erase(it);
+  tag->sources.remove(source);
   if (tag->localSource == source) {
-    delete tag->localSource;
+    if (tag->localSource) State().localSourcePool.release(tag->localSource);
     tag->localSource = nullptr;
     --State().localSources;
   }
@@ -201,13 +203,13 @@ void DetachTagSource(TagSource* source) {
   if (!source || !source->owner) return;
   Tag* tag = source->owner;
   // Listeners keep Tag pointers: they hear about a tag before it is freed.
-  if (tag->sources.size() == 1 && tag->sources[0] == source && tag->references.empty())
+  if (tag->sources.front() == source && tag->sources.back() == source && !tag->referenced())
     NotifyCodexListeners(TagRemoved, tag, nullptr);
   RemoveSource(source);
 }
 
 int FreeTag(Tag* tag) {
-  if (!tag->references.empty()) return 0;
+  if (tag->referenced()) return 0;
   if (IntMap* tags = GroupMap(tag->group)) {
     if (IntMapFind(tags, tag->tagId) == tag) IntMapErase(tags, tag->tagId);
     if (IntMapSize(tags) == 0) {
@@ -216,9 +218,9 @@ int FreeTag(Tag* tag) {
     }
   }
   if (tag->localSource) --State().localSources;
-  delete tag->localSource;
+  if (tag->localSource) State().localSourcePool.release(tag->localSource);
   if (tag->readFile) std::fclose(tag->readFile);
-  delete tag;
+  State().tags.release(tag);
   return 1;
 }
 
@@ -283,8 +285,10 @@ void ListFoundationTags(std::vector<Tag*>* out) {
 // ---------------------------------------------------------------- references
 
 static TagReference* MatchReference(Tag* tag, uint32_t key, void* object, size_t* index) {
-  for (size_t i = 0; i < tag->references.size(); ++i) {
-    TagReference& r = tag->references[i];
+  if (!tag->extra) return nullptr;
+  std::vector<TagReference>& list = tag->extra->references;
+  for (size_t i = 0; i < list.size(); ++i) {
+    TagReference& r = list[i];
     if (r.key == key && (r.object == object || !r.object || !object)) {
       *index = i;
       return &r;
@@ -296,7 +300,7 @@ static TagReference* MatchReference(Tag* tag, uint32_t key, void* object, size_t
 uint32_t AddTagReference(Tag* tag, uint32_t key, void* object) {
   size_t i;
   if (TagReference* r = MatchReference(tag, key, object, &i)) return ++r->count;
-  tag->references.push_back({key, 1, object});
+  tag->more().references.push_back({key, 1, object});
   return 1;
 }
 
@@ -306,36 +310,43 @@ int32_t ReleaseTagReference(Tag* tag, uint32_t key, void* object) {
   if (!r) return -1;
   int32_t left = int32_t(--r->count);
   if (left == 0) {
-    tag->references[i] = tag->references.back();
-    tag->references.pop_back();
-    if (tag->references.empty() && tag->sources.empty()) {
+    std::vector<TagReference>& list = tag->extra->references;
+    list[i] = list.back();
+    list.pop_back();
+    if (!tag->referenced() && tag->sources.empty()) {
       // Listeners may still hold the tag from before it lost its sources.
       NotifyCodexListeners(TagRemoved, tag, nullptr);
-      if (tag->references.empty() && tag->sources.empty()) FreeTag(tag);
+      if (!tag->referenced() && tag->sources.empty()) FreeTag(tag);
     }
   }
   return left;
 }
 
 void* FindTagReference(Tag* tag, uint32_t key) {
-  for (const TagReference& r : tag->references)
+  if (!tag->extra) return nullptr;
+  for (const TagReference& r : tag->extra->references)
     if (r.key == key) return r.object;
   return nullptr;
 }
 
 bool GetTagReference(Tag* tag, int32_t index, uint32_t* key, void** object) {
-  if (index < 0 || size_t(index) >= tag->references.size()) return false;
-  if (key) *key = tag->references[index].key;
-  if (object) *object = tag->references[index].object;
+  if (index < 0 || size_t(index) >= TagReferenceCount(tag)) return false;
+  const TagReference& r = tag->extra->references[size_t(index)];
+  if (key) *key = r.key;
+  if (object) *object = r.object;
   return true;
 }
 
-uint32_t TagReferenceCount(Tag* tag) { return uint32_t(tag->references.size()); }
+uint32_t TagReferenceCount(Tag* tag) { return tag->extra ? uint32_t(tag->extra->references.size()) : 0; }
+
+const TagReference* TagReferenceAt(Tag* tag, uint32_t index) {
+  return index < TagReferenceCount(tag) ? &tag->extra->references[index] : nullptr;
+}
 
 uint32_t CountTagReferences() {
   uint32_t n = 0;
   ForEachTag([&](Tag* t) {
-    if (TagHasSource(t)) n += uint32_t(t->references.size());
+    if (TagHasSource(t)) n += TagReferenceCount(t);
   });
   return n;
 }

@@ -39,6 +39,9 @@ void ListTagSources(Tag* tag, std::vector<TagSource*>* out);
 // Copies the active source's header, or a placeholder header (group, id and
 // NameMarker as name); a null tag leaves out untouched.
 void GetTagHeader(Tag* tag, TagHeader* out);
+// A new, empty local source; the index frees it when it is detached or its
+// tag is freed.
+LocalTagSource* MakeLocalTagSource();
 // Appends the source and sets its owner: an archive entry, or the tag's
 // local file, which becomes its localSource.
 void AttachTagSource(Tag* tag, TagSource* source);
@@ -79,6 +82,8 @@ int32_t ReleaseTagReference(Tag* tag, uint32_t key, void* object);
 void* FindTagReference(Tag* tag, uint32_t key);
 bool GetTagReference(Tag* tag, int32_t index, uint32_t* key, void** object);
 uint32_t TagReferenceCount(Tag* tag);
+// The index-th reference entry (its key, share count and object), or null.
+const TagReference* TagReferenceAt(Tag* tag, uint32_t index);
 uint32_t CountTagReferences();
 
 // --- listeners ---

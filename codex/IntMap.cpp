@@ -1,5 +1,7 @@
 #include "codex/IntMap.h"
 
+#include "core/LargeHeap.h"
+
 void* IntMap::find(uint32_t key) const {
   if (slots_.empty()) return nullptr;
   size_t mask = slots_.size() - 1;
@@ -14,6 +16,8 @@ void IntMap::grow() {
   std::vector<Slot> old;
   old.swap(slots_);
   size_t capacity = old.empty() ? 16 : old.size() * 2;
+  slots_.reserve(capacity);
+  PrefaultMemory(slots_.data(), capacity * sizeof(Slot));
   slots_.assign(capacity, Slot{0, nullptr});
   shift_ = 32;
   for (size_t c = capacity; c > 1; c >>= 1) --shift_;

@@ -119,12 +119,13 @@ bool ReadWatchedHeader(WatchedFolder* folder, FolderEntry* entry, TagHeader* out
   bool accepted = false;
   // Non-blocking, so that a named pipe dropped into the folder cannot stall
   // the poll; only regular files are read.
-  int fd = OpenRegularFileFd(folder->dirFd, folder->dirFd >= 0 ? entry->name : folder->path + "/" + entry->name, &why);
+  struct stat st;
+  int fd = OpenRegularFileStat(folder->dirFd, folder->dirFd >= 0 ? entry->name : folder->path + "/" + entry->name,
+                               &st, &why);
   if (fd >= 0) {
     // The size comes from the entry; one that the watcher has not described
     // yet is described from the open file. A later change is reported again.
-    struct stat st;
-    bool described = entry->described || (::fstat(fd, &st) == 0 && FolderWatcher::Describe(entry, st));
+    bool described = entry->described || FolderWatcher::Describe(entry, st);
     uint8_t raw[kTagHeaderSize];
     if (!described) {
       why = "it is 2 GiB or larger";
@@ -207,7 +208,7 @@ int DropLocalSources() {
   ListTags(&tags, true);
   for (Tag* tag : tags) {
     if (!tag->localSource) continue;
-    if (!tag->references.empty()) return 0;
+    if (tag->referenced()) return 0;
     DetachTagSource(tag->localSource);
   }
   return 1;
@@ -287,7 +288,7 @@ void UnregisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
 TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName) {
   Tag* tag = GetOrCreateTag(header->group, header->tagId);
   if (!tag->localSource) {
-    auto* source = new LocalTagSource;
+    auto* source = MakeLocalTagSource();
     source->header = *header;
     source->priority = kLocalSourcePriority;
     source->fileName = fileName;

@@ -2,6 +2,7 @@
 // attached to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,14 +23,18 @@ constexpr uint32_t kRefStructEditor = MakeFourCC("sedi");
 // Priority of a local file; archive entries get 2, 1 or 0 by archive type.
 constexpr int32_t kLocalSourcePriority = 3;
 
+// Records of the index are laid out to be small: a large game folder has
+// tens of thousands of archive entries, and much of what indexing costs is
+// the first touch of the memory they take.
 struct TagSource {
   TagSource() = default;
-  TagSource(Archive* a, const TagHeader& h, int32_t p) : archive(a), header(h), priority(p) {}
+  TagSource(Archive* a, const TagHeader& h, int32_t p) : header(h), archive(a), priority(p) {}
 
-  Archive* archive = nullptr;  // null for the local file
   TagHeader header{};
-  int32_t priority = 0;
+  Archive* archive = nullptr;  // null for the local file
   Tag* owner = nullptr;
+  TagSource* next = nullptr;  // the owner's next source, in the order they were attached
+  int32_t priority = 0;
 };
 
 // The source that is a tag's file in the local folder (priority 3). Only it
@@ -38,19 +43,101 @@ struct LocalTagSource : TagSource {
   std::string fileName;  // the local file's name inside its group folder
 };
 
+// A tag's sources in the order they were attached, linked through the
+// sources themselves: a tag allocates no list of its own.
+class TagSourceList {
+ public:
+  class iterator {
+   public:
+    explicit iterator(TagSource* s) : s_(s) {}
+    TagSource* operator*() const { return s_; }
+    iterator& operator++() {
+      s_ = s_->next;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return s_ != o.s_; }
+    bool operator==(const iterator& o) const { return s_ == o.s_; }
+
+   private:
+    TagSource* s_;
+  };
+  iterator begin() const { return iterator(first_); }
+  iterator end() const { return iterator(nullptr); }
+  bool empty() const { return first_ == nullptr; }
+  size_t size() const {
+    size_t n = 0;
+    for (TagSource* s = first_; s; s = s->next) ++n;
+    return n;
+  }
+  TagSource* front() const { return first_; }
+  TagSource* back() const { return last_; }
+  // The i-th source (counted along the list), or null.
+  TagSource* operator[](size_t i) const {
+    TagSource* s = first_;
+    while (s && i--) s = s->next;
+    return s;
+  }
+  std::vector<TagSource*> toVector() const {
+    std::vector<TagSource*> out;
+    for (TagSource* s = first_; s; s = s->next) out.push_back(s);
+    return out;
+  }
+  void append(TagSource* s) {
+    s->next = nullptr;
+    if (last_) last_->next = s;
+    else first_ = s;
+    last_ = s;
+  }
+  // Unlinks s; false when it is not in the list.
+  bool remove(TagSource* s) {
+    TagSource* prev = nullptr;
+    for (TagSource* at = first_; at; prev = at, at = at->next) {
+      if (at != s) continue;
+      (prev ? prev->next : first_) = s->next;
+      if (last_ == s) last_ = prev;
+      s->next = nullptr;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TagSource* first_ = nullptr;
+  TagSource* last_ = nullptr;
+};
+
 struct TagReference {
   uint32_t key;
   uint32_t count;
   void* object;
 };
 
-struct Tag {
+// What only a few tags at a time have: the objects attached to them and a
+// local file being written. Made on first use, freed with the tag.
+struct TagExtra {
   std::vector<TagReference> references;
-  std::vector<TagSource*> sources;  // in the order they were attached
-  LocalTagSource* localSource = nullptr;  // also in sources
+  FileReplacement write;  // begun while the local file is being written
+  std::string writeName;  // file name being written
+};
+
+struct Tag {
+  Tag() = default;
+  Tag(const Tag&) = delete;
+  Tag& operator=(const Tag&) = delete;
+  ~Tag() { delete extra; }
+
   uint32_t group = 0;
   uint32_t tagId = 0;
-  FileReplacement write;      // begun while the local file is being written
-  std::string writeName;      // file name being written
-  FILE* readFile = nullptr;   // open between OpenTag and CloseTag
+  TagSourceList sources;
+  LocalTagSource* localSource = nullptr;  // also in sources
+  FILE* readFile = nullptr;               // open between OpenTag and CloseTag
+  TagExtra* extra = nullptr;
+
+  bool referenced() const { return extra && !extra->references.empty(); }
+  TagExtra& more() {
+    if (!extra) extra = new TagExtra;
+    return *extra;
+  }
+  FileReplacement& write() { return more().write; }
+  std::string& writeName() { return more().writeName; }
 };

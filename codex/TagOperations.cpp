@@ -116,7 +116,7 @@ std::string SafeFileName(const std::string& name) {
 const std::string& LastTagWriteError() { return g_writeError; }
 
 bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
-  tag->write.abandon();
+  tag->write().abandon();
   g_writeError.clear();
   if (folder.empty()) {  // no local folder yet: never write into the working folder
     g_writeError = "no local folder is set";
@@ -125,26 +125,26 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
   std::string groupFolder = GroupFolderIn(folder, header->group);
   std::string name = fileName ? std::string(fileName) : TagHeaderName(*header);
   std::string safe = SafeFileName(name);
-  tag->writeName = safe;
+  tag->writeName() = safe;
   if (safe.empty()) {
     g_writeError = "'" + name + "': not a usable file name";
     LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
     return false;
   }
   std::string path = groupFolder + "/" + safe;
-  bool begun = tag->write.begin(path);
+  bool begun = tag->write().begin(path);
   if (!begun && !PathExists(groupFolder, 1)) {
     // The folders are made only when missing (a missing parent, as for
     // "quicktime/mp3", is made too).
-    if (MakeFolders(folder, true) && MakeFolders(groupFolder, true)) begun = tag->write.begin(path);
+    if (MakeFolders(folder, true) && MakeFolders(groupFolder, true)) begun = tag->write().begin(path);
   }
-  if (begun && WriteTagHeaders(header, tag->write.stream(), 1) == 0) {
-    tag->write.fail("the header could not be written");
-    tag->write.abandon();
+  if (begun && WriteTagHeaders(header, tag->write().stream(), 1) == 0) {
+    tag->write().fail("the header could not be written");
+    tag->write().abandon();
     begun = false;
   }
   if (!begun) {
-    g_writeError = tag->write.error();
+    g_writeError = tag->write().error();
     LogToChannel(0, "Codex", "couldn't open tag file %s for writing\n", g_writeError.c_str());
     return false;
   }
@@ -153,14 +153,14 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
 
 bool FinishLocalTagFile(Tag* tag, bool keep) {
   bool done = false;
-  if (tag->write.stream()) {
+  if (tag->write().stream()) {
     if (keep) {
-      done = tag->write.commit();
-      if (!done) g_writeError = tag->write.error();
+      done = tag->write().commit();
+      if (!done) g_writeError = tag->write().error();
     }
-    tag->write.abandon();
+    tag->write().abandon();
   }
-  tag->writeName.clear();
+  tag->writeName().clear();
   return done;
 }
 
@@ -170,59 +170,59 @@ void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* file
   std::string name = fileName ? fileName : tag->localSource ? tag->localSource->fileName : TagHeaderName(*header);
   if (!CreateLocalTagFile(GetLocalFolderPath(), tag, header, name.c_str())) {
     // The previous file stays; only a tag that nothing holds is forgotten.
-    if (tag->sources.empty() && tag->references.empty()) FreeTag(tag);
+    if (tag->sources.empty() && !tag->referenced()) FreeTag(tag);
     return;
   }
-  *out = tag->write.stream();
+  *out = tag->write().stream();
 }
 
 bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
-  FILE* stream = tag->write.stream();
+  FILE* stream = tag->write().stream();
   if (!stream) return false;
   TagHeader header;
   bool committed = false;
   if (!ok) {
-    tag->write.fail("the tag's data could not be written");
+    tag->write().fail("the tag's data could not be written");
   } else if (std::fseek(stream, 0, SEEK_END) == 0) {
     long length = std::ftell(stream);
     if (length < long(kTagHeaderSize) || uint64_t(length) - kTagHeaderSize > 0xFFFFFFFFull) {
-      tag->write.fail("the tag is too large");
+      tag->write().fail("the tag is too large");
     } else {
       std::rewind(stream);
       if (ReadTagHeaders(&header, stream, 1) != 0 && HasTagSignature(&header)) {
-        if (HasNameMarker(&header)) SetTagHeaderName(&header, tag->writeName.c_str());
+        if (HasNameMarker(&header)) SetTagHeaderName(&header, tag->writeName().c_str());
         header.size = uint32_t(length - long(kTagHeaderSize));
         if (writerHeader) {
           header.user = writerHeader->user;
           header.version = writerHeader->version;
         }
         if (std::fseek(stream, 0, SEEK_SET) != 0 || WriteTagHeaders(&header, stream, 1) == 0)
-          tag->write.fail("the header could not be written");
+          tag->write().fail("the header could not be written");
       } else {
-        tag->write.fail("the header could not be read back");
+        tag->write().fail("the header could not be read back");
       }
     }
   } else {
-    tag->write.fail("the tag's length could not be found");
+    tag->write().fail("the tag's length could not be found");
   }
-  std::string path = tag->write.target();
+  std::string path = tag->write().target();
   // The commit refuses a replacement that a failure above marked.
-  if (tag->write.commit()) {
+  if (tag->write().commit()) {
     committed = true;
     if (tag->localSource) {
       tag->localSource->header = header;
-    } else if (!RegisterLocalSource(&header, tag->writeName)) {
+    } else if (!RegisterLocalSource(&header, tag->writeName())) {
       committed = false;  // cannot happen: the tag has no local file
     }
   } else {
-    g_writeError = tag->write.error();
+    g_writeError = tag->write().error();
   }
-  tag->write.abandon();
-  tag->writeName.clear();
+  tag->write().abandon();
+  tag->writeName().clear();
   SetSourcesChanged();
   if (!committed) {
     if (ok) LogToChannel(0, "Codex", "couldn't write tag file %s\n", g_writeError.c_str());
-    if (tag->sources.empty() && tag->references.empty()) FreeTag(tag);
+    if (tag->sources.empty() && !tag->referenced()) FreeTag(tag);
   }
   return committed;
 }
@@ -269,7 +269,7 @@ uint32_t TagIdFromName(const char* name) {
 // something already holds.
 static bool TagIdTaken(uint32_t group, uint32_t tagId) {
   Tag* tag = FindTagAny(group, tagId);
-  return tag && (TagHasSource(tag) || !tag->references.empty());
+  return tag && (TagHasSource(tag) || tag->referenced());
 }
 
 Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite) {
@@ -286,7 +286,7 @@ Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out,
     id = TagIdFromName(header.name);
     while (id != kNoTagId && TagIdTaken(group, id)) ++id;
     if (id == kNoTagId) reason = "No free tagid is left";
-  } else if (Tag* held = FindTagAny(group, id); held && !TagHasSource(held) && !held->references.empty()) {
+  } else if (Tag* held = FindTagAny(group, id); held && !TagHasSource(held) && held->referenced()) {
     reason = "A file with the same tagid already exists";
   }
   if (!reason) {
@@ -326,7 +326,7 @@ Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out,
 }
 
 bool DeleteTag(Tag* tag) {
-  if (!tag || !tag->references.empty()) return false;
+  if (!tag || tag->referenced()) return false;
   if (tag->localSource) {
     uint32_t group = tag->group, tagId = tag->tagId;
     std::string fileName = tag->localSource->fileName;
@@ -372,7 +372,7 @@ Tag* DuplicateTag(Tag* tag, const char* name) {
   FILE* in = nullptr;
   TagHeader read = source;
   OpenTag(&in, tag, &read);
-  uint32_t copied = in ? CopyBytes(copy->write.stream(), in, read.size) : 0;
+  uint32_t copied = in ? CopyBytes(copy->write().stream(), in, read.size) : 0;
   CloseTag(tag);
   return CommitTagWrite(copy, &read, copied != 0) ? copy : nullptr;
 }
@@ -389,7 +389,7 @@ bool CopyTagToLocal(Tag* tag) {
     CloseTag(tag);
     return false;
   }
-  uint32_t copied = CopyBytes(tag->write.stream(), in, read.size);
+  uint32_t copied = CopyBytes(tag->write().stream(), in, read.size);
   CloseTag(tag);
   return CommitTagWrite(tag, nullptr, copied != 0);
 }

@@ -31,7 +31,7 @@ TagResource* TagResourceManagerBase::createTag(uint32_t group, const char* name,
   if (!tag) return nullptr;
   TagResource* resource = make(tag);
   if (!resource) {
-    if (tag->sources.empty() && tag->references.empty()) FreeTag(tag);
+    if (tag->sources.empty() && !tag->referenced()) FreeTag(tag);
     return nullptr;
   }
   resource->header = header;

@@ -144,7 +144,7 @@ bool AutoCollectionDialog::accept() {
       if (AskOverwrite("Another collection with the same tagid exists in the local folder. Do you want to replace "
                        "it?") != 0)
         return false;
-      if (!existing->references.empty()) {
+      if (existing->referenced()) {
         ShowErrorBox("The existing collection in the local folder could not be deleted.");
         return false;
       }
@@ -157,7 +157,7 @@ bool AutoCollectionDialog::accept() {
       return false;
     sameName = TagOfLocalFile(name);
     // An open collection is not replaced under its editor.
-    if (sameName && !sameName->references.empty()) {
+    if (sameName && sameName->referenced()) {
       ShowErrorBox("The existing collection in the local folder could not be deleted.");
       return false;
     }

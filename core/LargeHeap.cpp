@@ -29,3 +29,19 @@ void ReserveLargeHeap(size_t bytes) {
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
   std::free(probe);
 }
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+void PrefaultMemory(void* data, size_t bytes) {
+  constexpr uintptr_t kPage = 4096;
+  constexpr size_t kWorthIt = 4 * kPage;
+  if (bytes < kWorthIt) return;
+  uintptr_t start = (uintptr_t(data) + kPage - 1) & ~(kPage - 1);
+  uintptr_t end = (uintptr_t(data) + bytes) & ~(kPage - 1);
+  if (end <= start || end - start < kWorthIt) return;
+  // Pages the heap gave out before keep their bytes: populating only maps
+  // pages not yet present.
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}

@@ -15,7 +15,7 @@ const char* NonRegularKind(unsigned mode) {
   return "not a regular file";
 }
 
-int OpenRegularFileFd(int dirFd, const std::string& path, std::string* why) {
+int OpenRegularFileStat(int dirFd, const std::string& path, struct stat* st, std::string* why) {
   // O_NONBLOCK: opening a pipe without a writer, or a device, returns at once.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int fd = ::openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(), kFlags);
@@ -23,17 +23,23 @@ int OpenRegularFileFd(int dirFd, const std::string& path, std::string* why) {
     if (why) *why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
     return -1;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd, st) != 0) {
     if (why) *why = std::string("it cannot be examined (") + std::strerror(errno) + ")";
     ::close(fd);
     return -1;
   }
-  if (!S_ISREG(st.st_mode)) {
-    if (why) *why = std::string("it is ") + NonRegularKind(st.st_mode);
+  if (!S_ISREG(st->st_mode)) {
+    if (why) *why = std::string("it is ") + NonRegularKind(st->st_mode);
     ::close(fd);
     return -1;
   }
+  return fd;
+}
+
+int OpenRegularFileFd(int dirFd, const std::string& path, std::string* why) {
+  struct stat st;
+  int fd = OpenRegularFileStat(dirFd, path, &st, why);
+  if (fd < 0) return -1;
   // Reads of a regular file block as usual again.
   int flags = ::fcntl(fd, F_GETFL);
   if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {

@@ -4,6 +4,8 @@
 // only regular files are kept.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -12,6 +14,11 @@
 // with *why (when given) saying why not, as a clause: "it is a named pipe",
 // "it cannot be opened (Permission denied)".
 int OpenRegularFileFd(int dirFd, const std::string& path, std::string* why);
+
+// The same with the file's status in *st, and the descriptor left
+// non-blocking: for a caller that only reads a regular file (whose reads
+// never wait on that flag) and needs its size, two system calls fewer.
+int OpenRegularFileStat(int dirFd, const std::string& path, struct stat* st, std::string* why);
 
 // The same as a stream opened "rb"; null with *why on failure.
 FILE* OpenRegularFile(const std::string& path, std::string* why);

@@ -41,7 +41,7 @@ struct FakeArchive {
 };
 
 TagSource* AddLocal(Tag* tag, const char* fileName) {
-  auto* s = new LocalTagSource;
+  auto* s = MakeLocalTagSource();
   s->priority = kLocalSourcePriority;
   s->fileName = fileName;
   s->header.group = tag->group;
@@ -53,7 +53,7 @@ TagSource* AddLocal(Tag* tag, const char* fileName) {
 
 // Detaches every source; the tag is freed with the last one unless referenced.
 void DetachAll(Tag* tag) {
-  std::vector<TagSource*> sources = tag->sources;
+  std::vector<TagSource*> sources = tag->sources.toVector();
   for (TagSource* s : sources) DetachTagSourceQuietly(s);
 }
 
@@ -275,7 +275,7 @@ TEST_F(CodexIndex, ListsDropUnsourcedTagsAndFilterBySourceKind) {
   EXPECT_EQ(TagSourceCount(both), 2u);
   std::vector<TagSource*> sources;
   ListTagSources(both, &sources);
-  EXPECT_EQ(sources, both->sources);
+  EXPECT_EQ(sources, both->sources.toVector());
 
   ReleaseTagReference(bare, kRefEditor, &ref);
   DetachAll(local);

@@ -204,14 +204,14 @@ TEST_F(SequenceChoicesTest, EditorsShowingOneCollectionShareOneDecodedCopy) {
   EXPECT_EQ(g_decoded, 1);
   EXPECT_EQ(g_alive, 1);
   ASSERT_NE(FindTagReference(beasts, kRefStructEditor), nullptr);
-  EXPECT_EQ(beasts->references.front().count, 2u) << "one share per editor and member";
+  EXPECT_EQ(TagReferenceAt(beasts, 0)->count, 2u) << "one share per editor and member";
   // Re-reading the same member only compares (group, id).
   GetCachedCollection(a, a->findMember("collection"), 0);
   EXPECT_EQ(g_decoded, 1);
-  EXPECT_EQ(beasts->references.front().count, 2u);
+  EXPECT_EQ(TagReferenceAt(beasts, 0)->count, 2u);
   destroy(a);
   EXPECT_EQ(g_alive, 1);
-  EXPECT_EQ(beasts->references.front().count, 1u);
+  EXPECT_EQ(TagReferenceAt(beasts, 0)->count, 1u);
   destroy(b);
   EXPECT_EQ(g_alive, 0);
   EXPECT_EQ(FindTagReference(beasts, kRefStructEditor), nullptr);

@@ -48,7 +48,7 @@ class StructEditorTest : public tk::WidgetTest {
   // A local tag of the group in the index.
   Tag* addTag(uint32_t group, uint32_t id, const char* name) {
     Tag* tag = GetOrCreateTag(group, id);
-    auto* s = new LocalTagSource;
+    auto* s = MakeLocalTagSource();
     s->priority = kLocalSourcePriority;
     s->fileName = name;
     s->header.group = group;
