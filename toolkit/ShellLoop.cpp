@@ -40,8 +40,10 @@ int RunIdleStep() {
     }
     p.sleep(0.001);
   }
-  p.pollEvents();
   if (g_idleHook) g_idleHook();
+  // The step follows the poll at once: it starts when the input was read,
+  // which is what the double-click timing measures from.
+  p.pollEvents();
   if (StepWindowSystem()) PresentFrame();
   return 1;
 }
