@@ -120,10 +120,10 @@ void PostMouseButtonEvent(int button, int action) {
   WindowSystem& s = ws();
   if (!s.running || button < 0 || button > 2) return;
   // Buttons are read when the program polls, which a slow frame delays: a
-  // press read now may have waited since the step before this poll began.
-  // Timing it from then, two clicks read by consecutive polls are a double
-  // click however long the frame between them took, and clicks further
-  // apart than a frame still count by the clock.
+  // press read now can have arrived as early as the start of the last step
+  // (which follows the previous poll). Timed from then, two clicks read by
+  // consecutive polls make a double click however long the frame between
+  // them took, while clicks some frames apart still count by the clock.
   const double now = ToolkitTime();
   const double arrived = std::min(now, s.stepStartTime);
   const bool isDouble = action == 1 && button == s.lastButton && s.rawMouse.x == s.lastButtonPos.x &&

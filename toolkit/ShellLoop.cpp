@@ -40,10 +40,8 @@ int RunIdleStep() {
     }
     p.sleep(0.001);
   }
-  if (g_idleHook) g_idleHook();
-  // The step follows the poll at once: it starts when the input was read,
-  // which is what the double-click timing measures from.
   p.pollEvents();
+  if (g_idleHook) g_idleHook();
   if (StepWindowSystem()) PresentFrame();
   return 1;
 }

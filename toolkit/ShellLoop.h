@@ -4,8 +4,8 @@
 // over when its shell is built.
 #pragma once
 
-// One pass: pace (passes at least 2 ms apart), run the idle hook, poll the
-// platform, run one toolkit step, present when it drew. Always returns 1.
+// One pass: pace (passes at least 2 ms apart), poll the platform, run the
+// idle hook, run one toolkit step, present when it drew. Always returns 1.
 int RunIdleStep();
 // Work of the layers above the toolkit done once a pass between the platform
 // poll and the toolkit step (the application polls its tag folders there);
