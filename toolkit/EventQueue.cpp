@@ -1,6 +1,7 @@
 // The event ring, its producers and drain, and the standard handlers.
 #include "toolkit/EventQueue.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -118,10 +119,16 @@ void PostCharEvent(int ch, int action) {
 void PostMouseButtonEvent(int button, int action) {
   WindowSystem& s = ws();
   if (!s.running || button < 0 || button > 2) return;
+  // Buttons are read when the program polls, which a slow frame delays: a
+  // press read now can have arrived as early as the start of the last step
+  // (which follows the previous poll). Timed from then, two clicks read by
+  // consecutive polls make a double click however long the frame between
+  // them took, while clicks some frames apart still count by the clock.
   const double now = ToolkitTime();
+  const double arrived = std::min(now, s.stepStartTime);
   const bool isDouble = action == 1 && button == s.lastButton && s.rawMouse.x == s.lastButtonPos.x &&
-                        s.rawMouse.y == s.lastButtonPos.y && now - s.lastButtonTime < kDoubleClickTime &&
-                        now - s.lastDoubleClickTime > kDoubleClickRest;
+                        s.rawMouse.y == s.lastButtonPos.y && arrived - s.lastButtonTime < kDoubleClickTime &&
+                        arrived - s.lastDoubleClickTime > kDoubleClickRest;
   if (isDouble) s.lastDoubleClickTime = now;
   Event e = {};
   e.w[4] = button;
@@ -188,6 +195,12 @@ void PostEvent(int type, const Event* data) {
   }
   e.w[6] = type;
   Queue(e);
+}
+
+void PostReleasesOfHeldKeys() {
+  if (!ws().running) return;
+  for (int key = 0; key < kKeyCount; ++key)
+    if (KeyBit(key)) Queue(Make(kEventKey, key, 0));
 }
 
 // ---- drain -------------------------------------------------------------------------------

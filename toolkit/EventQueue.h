@@ -17,6 +17,9 @@ void PostHorizontalWheelEvent(int position);
 int PostQuitEvent();
 // Queues a copy of an event built by a widget (types 0-5 only).
 void PostEvent(int type, const Event* data);
+// Queues a release for every key down (used when input resumes after a
+// native dialog, during which releases were dropped).
+void PostReleasesOfHeldKeys();
 
 // ---- consumers --------------------------------------------------------------------------
 // Handles the events present when it starts, stopping early when the ring

@@ -10,6 +10,7 @@
 #include "toolkit/Focus.h"
 #include "toolkit/Overview.h"
 #include "toolkit/Render.h"
+#include "toolkit/ToolkitPlatform.h"
 
 namespace {
 
@@ -225,6 +226,7 @@ int CallOnFrame(Window* w, void*) {
 
 bool StepWindowSystem() {
   WindowSystem& s = g_ws;
+  s.stepStartTime = ToolkitTime();
   if (s.skipNextStep) {
     s.skipNextStep = false;
     return true;
@@ -257,6 +259,10 @@ void SuspendWindowSystem(bool suspend) {
   s.skipNextStep = true;
   RequestFullRedraw();
   s.running = !suspend;
+  // Input was dropped while the dialog was open, releases too: a key still
+  // down here (the Return that chose the command) would make its next press
+  // look like an auto-repeat, which lists and grids ignore.
+  if (!suspend) PostReleasesOfHeldKeys();
   RenderFrame();
   RunPump();
 }

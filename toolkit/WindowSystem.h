@@ -102,6 +102,10 @@ struct WindowSystem {
   double lastButtonTime = -1e9;
   Point lastButtonPos = {};
   double lastDoubleClickTime = -1e9;
+  // When the last step began: input the platform delivers after it arrived
+  // no earlier than this, however long the step took. Before the first
+  // step, input is timed when it is read.
+  double stepStartTime = 1e300;
   std::vector<EventHandler> handlers;
 
   // ---- drawing ----

@@ -171,9 +171,11 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   EXPECT_EQ(first.height, second.height);
   EXPECT_TRUE(first.rgb == second.rgb) << "the plate's pixels come back";
 
-  // The frame editor of view 0, frame 0; Shift+Right moves the bitmap one
-  // pixel right of its registration point.
-  doubleClick(CellX(0), CellY(0));
+  // The frame editor of view 0, frame 0, opened by a click and Return (the
+  // Return that chose the export from the menu was let go while its file
+  // dialog was up); Shift+Right moves the bitmap one pixel right of its
+  // registration point.
+  open(CellX(0), CellY(0));
   shot("frame-editor");
   const Shot before = ReadShot(lastShot() + "frame-editor.png");
   // Real key presses (XTEST), so that the held Shift is seen while Right goes down.
@@ -319,8 +321,9 @@ TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
   click(BitmapX(1), kBitmapY);
   drag(BitmapX(1), kBitmapY, CellX(0), CellY(1));
   shot("dropped");
-  // Frame 2's bitmap one pixel right of its registration point. The first
-  // click brings the sequence editor forward.
+  // Frame 2's bitmap one pixel right of its registration point, in the frame
+  // editor a double click opens. The first click brings the sequence editor
+  // forward.
   click(CellX(0), CellY(2));
   doubleClick(CellX(0), CellY(2));
   shot("frame-editor");

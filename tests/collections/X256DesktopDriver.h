@@ -191,18 +191,14 @@ class X256Desktop : public ::testing::Test {
         std::to_string(button));
   }
   // Opens the row or cell at (x, y) as a double click does: a click selects
-  // it, Return activates it. (The program times a double click by when it
-  // reads the two clicks, within 0.2 s; on a busy machine one slow frame
-  // between them makes two single clicks of them, so the test does not
-  // double-click.)
+  // it, Return activates it.
   void open(int x, int y) {
     click(x, y);
     key("Return");
   }
-  // A double click, for the sequence editor's cells: there Return after a
-  // click does not open the frame editor (not yet understood). Sent as one
-  // command with the two clicks a millisecond apart, so that they reach the
-  // program together and one poll of its events reads both.
+  // A double click: one command with the two clicks a millisecond apart,
+  // which the program takes for a double click even when a slow frame lies
+  // between the polls that read them.
   void doubleClick(int x, int y) {
     x = apart(x, y, 1);
     xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) +

@@ -75,7 +75,7 @@ TEST_F(ButtonTest, MouseAndKeyScriptsWalkTheStateTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    g_now += 1.0;  // no double clicks across rows
+    idle(1.0);  // no double clicks across rows
     Button* b = make(row.toggle);
     b->setState(row.initial, 1);
     b->setFocus(0);

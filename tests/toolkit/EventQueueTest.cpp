@@ -23,9 +23,13 @@ class EventQueue : public ToolkitTest {
 };
 
 TEST_F(EventQueue, DoubleClickTable) {
+  // Before each action, `idle` seconds pass in idle steps 10 ms apart, then
+  // (when `busy`) one step whose frame takes that long; actions with neither
+  // are read by the same poll as the one before.
   struct Action {
-    double dt;  // seconds before the action
-    int dx;     // mouse move before the action
+    double idle;
+    double busy;
+    int dx;  // mouse move before the action
     int button;
     int action;
   };
@@ -36,27 +40,50 @@ TEST_F(EventQueue, DoubleClickTable) {
   };
   const Case cases[] = {
       {"two presses 0.1 s apart",
-       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 0, 0, 1}, {0.05, 0, 0, 0}},
+       {{0, 0, 0, 0, 1}, {0.05, 0, 0, 0, 0}, {0.05, 0, 0, 0, 1}, {0.05, 0, 0, 0, 0}},
        {"t:press0", "t:release0", "t:double", "t:release0"}},
       {"a third press right after the double click is a plain press",
-       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 0, 0, 1}, {0.05, 0, 0, 0}},
+       {{0, 0, 0, 0, 1}, {0.05, 0, 0, 0, 0}, {0.05, 0, 0, 0, 1}, {0.05, 0, 0, 0, 0}, {0.05, 0, 0, 0, 1},
+        {0.05, 0, 0, 0, 0}},
        {"t:press0", "t:release0", "t:double", "t:release0", "t:press0", "t:release0"}},
       {"a one-pixel move in between",
-       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 1, 0, 1}, {0.05, 0, 0, 0}},
+       {{0, 0, 0, 0, 1}, {0.05, 0, 0, 0, 0}, {0.05, 0, 1, 0, 1}, {0.05, 0, 0, 0, 0}},
        {"t:press0", "t:release0", "t:move 151,150", "t:press0", "t:release0"}},
       {"too slow",
-       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.25, 0, 0, 1}, {0.05, 0, 0, 0}},
+       {{0, 0, 0, 0, 1}, {0.05, 0, 0, 0, 0}, {0.25, 0, 0, 0, 1}, {0.05, 0, 0, 0, 0}},
        {"t:press0", "t:release0", "t:press0", "t:release0"}},
       {"another button",
-       {{0, 0, 0, 1}, {0.05, 0, 0, 0}, {0.05, 0, 1, 1}, {0.05, 0, 1, 0}},
+       {{0, 0, 0, 0, 1}, {0.05, 0, 0, 0, 0}, {0.05, 0, 0, 1, 1}, {0.05, 0, 0, 1, 0}},
        {"t:press0", "t:release0", "t:press1", "t:release1"}},
+      // A loaded machine: the second click waited for a slow frame, but the
+      // poll right after the first one read it.
+      {"a slow frame between the polls of two quick clicks",
+       {{0, 0, 0, 0, 1}, {0, 0, 0, 0, 0}, {0, 0.5, 0, 0, 1}, {0, 0, 0, 0, 0}},
+       {"t:press0", "t:release0", "t:double", "t:release0"}},
+      {"slow frames between every button event",
+       {{0, 0, 0, 0, 1}, {0, 0.5, 0, 0, 0}, {0, 0.5, 0, 0, 1}, {0, 0.5, 0, 0, 0}},
+       {"t:press0", "t:release0", "t:double", "t:release0"}},
+      {"0.3 s of idle polls, then a slow frame",
+       {{0, 0, 0, 0, 1}, {0, 0, 0, 0, 0}, {0.3, 0.5, 0, 0, 1}, {0, 0, 0, 0, 0}},
+       {"t:press0", "t:release0", "t:press0", "t:release0"}},
+      {"a slow frame after a double click does not make the next click a double",
+       {{0, 0, 0, 0, 1}, {0, 0, 0, 0, 0}, {0.05, 0, 0, 0, 1}, {0, 0, 0, 0, 0}, {0, 0.5, 0, 0, 1}, {0, 0, 0, 0, 0}},
+       {"t:press0", "t:release0", "t:double", "t:release0", "t:press0", "t:release0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_now += 10;  // far from anything before
+    step();
     int x = 150;
     for (const Action& a : c.actions) {
-      g_now += a.dt;
+      for (int i = 0; i < static_cast<int>(a.idle * 100 + 0.5); ++i) {
+        g_now += 0.01;
+        step();
+      }
+      if (a.busy > 0) {
+        step();
+        g_now += a.busy;  // the frame that step began took this long
+      }
       if (a.dx) move(x += a.dx, 150);
       PostMouseButtonEvent(a.button, a.action);
     }
@@ -113,6 +140,7 @@ TEST_F(EventQueue, ANestedDrainFromAModalLoopDoesNotOverRead) {
   // are dropped; the char has no focus window inside the box and is dropped.
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0"}));
   g_now += 1;
+  step();  // an idle step a second later: the click is not read after a slow frame
   click(150, 150);
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:move 150,150", "t:press0", "t:release0"}));
 }

@@ -160,7 +160,7 @@ TEST_F(FocusCapture, OnFocusGainedAnswersKeepSwallowOrPassOn) {
     SCOPED_TRACE(c.what);
     a->setFocus(0);
     b->focusAnswer = c.answer;
-    g_now += 1;
+    idle(1);
     TakeLog();
     press();
     release();

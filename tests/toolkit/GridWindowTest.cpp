@@ -79,8 +79,8 @@ class GridWindowTest : public ToolkitTest {
     if (mods & kModAlt) key(kKeyAlt, action);
   }
   void clickAt(Point p, int mods = 0, int button = 0) {
+    idle(1);
     hold(mods, 1);
-    g_now += 1;
     click(p.x, p.y, button);
     hold(mods, 0);
     step();
@@ -370,8 +370,8 @@ TEST_F(GridWindowTest, ADropOverTheGapIsRefused) {
 TEST_F(GridWindowTest, APressOnASelectedItemArmsADragAfterMoreThanThreePixels) {
   make(1, 4);
   clickAt(itemPoint(1));
+  idle(1);
   TakeLog();
-  g_now += 1;
   const Point p = itemPoint(1);
   move(p.x, p.y);
   press();
@@ -426,8 +426,8 @@ TEST_F(GridWindowTest, GridsTolerateEmptyAndNegativeClientAreas) {
 TEST_F(GridWindowTest, APressAloneChangesNothingUntilTheRelease) {
   make(1, 4);
   grid->selectIndex(0);
+  idle(1);
   TakeLog();
-  g_now += 1;
   move(itemPoint(2).x, itemPoint(2).y);
   press();
   step();

@@ -63,9 +63,9 @@ class ListWindowTest : public ToolkitTest {
   // Screen point in the middle of visible row k (k counts from the top row).
   Point rowPoint(int k) const { return Point{150, 100 + (list->headerShown() ? 16 : 0) + 16 * k + 8}; }
   void clickRow(int k, int mods = 0, int button = 0) {
+    idle(1);  // never a double click
     holdModifiers(mods, 1);
     const Point p = rowPoint(k);
-    g_now += 1;  // never a double click
     click(p.x, p.y, button);
     holdModifiers(mods, 0);
     step();
@@ -245,8 +245,8 @@ TEST_F(ListWindowTest, LeftAndRightCollapseAndExpandTheSelectedRows) {
   pressKey(kLeft);
   EXPECT_EQ(list->visibleItemCount(), 2);
   // Activating an expandable row toggles it instead of emitting.
+  idle(1);
   TakeLog();
-  g_now += 1;
   move(rowPoint(0).x, rowPoint(0).y);
   press();
   release();
@@ -389,7 +389,7 @@ TEST_F(ListWindowTest, HeaderClicksSortByColumnAndRotatePriorities) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.headerX);
-    g_now += 1;
+    idle(1);
     click(100 + s.headerX, 108);
     (void)s.order;
     EXPECT_EQ(priorities(), s.priorities);
@@ -531,9 +531,9 @@ TEST_F(ListWindowTest, DisabledRowsAreNeverSelected) {
 TEST_F(ListWindowTest, ReorderDragStartsBeyondTwoPixelsAndDropsAtTheNearestBoundary) {
   make(kListReorder, {"a", "b", "c", "d"});
   clickRow(2);  // c current
+  idle(1);
   TakeLog();
   const Point p = rowPoint(2);
-  g_now += 1;
   move(p.x, p.y);
   press();
   step();
@@ -564,8 +564,8 @@ TEST_F(ListWindowTest, ReorderDragStartsBeyondTwoPixelsAndDropsAtTheNearestBound
 TEST_F(ListWindowTest, ADropRowBelowTheLastRowStopsAtTheEnd) {
   make(kListReorder, {"a", "b"});
   clickRow(0);
+  idle(1);
   TakeLog();
-  g_now += 1;
   move(rowPoint(0).x, rowPoint(0).y);
   press();
   step();

@@ -438,7 +438,7 @@ TEST_F(MenuBarTest, ItemHighlightedLetsTheOwnerRebuildASubmenuBeforeItOpens) {
     counts.push_back(view->childCount());
     tap(kEscape);
   });
-  g_now += 1.0;
+  idle(1.0);
   TakeLog();
   clickAt(80, 10);
   step();

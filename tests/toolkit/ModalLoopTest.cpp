@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/KeyCode.h"
 #include "platform/NativeDialogs.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellLoop.h"
@@ -322,6 +323,29 @@ TEST_F(ModalLoop, SuspendDropsInputAndResumes) {
   EXPECT_EQ(pumpCalls, 4);
 }
 
+// A native dialog chosen with Return (a menu entry) opens on the press; the
+// release comes while the dialog is up and is dropped. The key must not
+// stay down: the next Return would be taken for an auto-repeat, which
+// lists and grids ignore.
+TEST_F(ModalLoop, AKeyReleasedWhileSuspendedIsUpAfterwards) {
+  outside->setFocus(0);
+  key(kKeyEnter, 1);
+  key(kKeyShift, 1);
+  step();
+  SuspendWindowSystem(true);
+  key(kKeyEnter, 0);
+  key(kKeyShift, 0);
+  SuspendWindowSystem(false);
+  step();
+  EXPECT_FALSE(IsKeyDown(kKeyEnter));
+  EXPECT_FALSE(IsKeyDown(kKeyShift));
+  EXPECT_EQ(GetModifiers(), 0);
+  TakeLog();
+  key(kKeyEnter, 1);
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outside:key 128 down"}));
+}
+
 // ---- the frame pump and quit check ------------------------------------------------------
 
 int g_swaps = 0;
@@ -407,6 +431,7 @@ TEST_F(ModalLoop, OutsideInputByModalFlags) {
     SCOPED_TRACE(c.flags);
     ResetToolkitCounters();
     g_now += 1;
+    step();  // idle: the press below is not read after a slow frame
     script.push_back([this] {
       outside->setFocus(0);  // the focus window is outside the modal window
       PostCharEvent('k', 1);

@@ -85,6 +85,13 @@ class ToolkitTest : public ::testing::Test {
 
   // One step of the main loop as the pump would run it.
   bool step() { return StepWindowSystem(); }
+  // The program idles for `seconds` and then steps: input posted after it
+  // is read by the next poll, not after a slow frame (which would let two
+  // clicks seconds apart make a double click).
+  void idle(double seconds) {
+    g_now += seconds;
+    step();
+  }
   void move(int x, int y) { PostMouseMoveEvent(x, y); }
   void press(int button = 0) { PostMouseButtonEvent(button, 1); }
   void release(int button = 0) { PostMouseButtonEvent(button, 0); }

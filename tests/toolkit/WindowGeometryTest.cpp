@@ -333,7 +333,7 @@ TEST_F(WindowGeometry, DraggingEachBorderBelowTheMinimumKeepsTheOppositeEdge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     w->setBounds(100, 100, 200, 150);
-    g_now += 1;
+    idle(1);
     move(c.grab.x, c.grab.y);
     press();
     step();
