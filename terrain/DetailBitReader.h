@@ -31,17 +31,19 @@ class DetailBitReader {
   // out or the value would exceed 255 (no writer makes such a code).
   bool readRice(int k, uint32_t* value) {
     refill();
-    // The bits past available_ are 0, so the run of ones stops there at last.
-    const uint64_t zeros = ~window_;
-    const int ones = zeros ? __builtin_clzll(zeros) : 64;
+    // The bits past available_ are 0, so the run of ones stops there at last
+    // (or at bit 0, which sends a run of 63 or more to the long reading).
+    const int ones = __builtin_clzll(~window_ | 1u);
     const int length = ones + 1 + k;
-    if (length <= available_ && length < 64) {
-      const uint32_t low = k ? static_cast<uint32_t>(window_ << (ones + 1) >> (64 - k)) : 0;
-      *value = static_cast<uint32_t>(ones) << k | field(low, k, available_ - ones - 1);
-      consume(length);
-      return *value <= 255;
-    }
-    return readLongRice(k, value);
+    if (__builtin_expect(length > available_ || length >= 64, 0)) return readLongRice(k, value);
+    // The k bits after the zero bit (none for k = 0, shifted out in two steps).
+    uint32_t low = static_cast<uint32_t>(window_ << (ones + 1) >> 1 >> (63 - k));
+    const int ahead = available_ - ones - 1;
+    if (__builtin_expect(k > 32 - (-ahead & 31), 0)) low = field(low, k, ahead);
+    *value = static_cast<uint32_t>(ones) << k | low;
+    window_ <<= length;
+    available_ -= length;
+    return *value <= 255;
   }
 
   // Bits consumed so far.

@@ -153,6 +153,158 @@ void RestoreRowInPlace(uint8_t* row, const uint8_t* above, int width, int predic
   }
 }
 
+
+// Decoding: the residual codes of a row go block by block; within a block
+// only the slots whose parameter is not kDetailAllZero have codes, and the
+// others are zero. A block's run of codes is decoded by a loop made for its
+// set of coded slots, so that no pixel asks which slots it has.
+template <int Coded, class Put>
+bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const Put& put) {
+  // Failures are gathered and looked at once: the reader stays within its
+  // words whatever it is asked.
+  bool ok = true;
+  for (int x = x0; x < x1; ++x) {
+    uint32_t v0 = 0, v1 = 0, v2 = 0;
+    if (Coded & 1) ok &= reader.readRice(k[0], &v0);
+    if (Coded & 2) ok &= reader.readRice(k[1], &v1);
+    if (Coded & 4) ok &= reader.readRice(k[2], &v2);
+    put(x, v0, v1, v2);
+  }
+  return ok;
+}
+
+// Decodes one row's residuals, given its block row's parameters, handing
+// each pixel's three to put(x, slot0, slot1, slot2).
+template <class Put>
+bool DecodeRow(DetailBitReader& reader, const uint8_t* k, int width, const Put& put) {
+  bool ok = true;
+  for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
+    const int x1 = std::min(width, x0 + kDetailBlockSize);
+    const int coded = (k[0] != kDetailAllZero) | (k[1] != kDetailAllZero) << 1 | (k[2] != kDetailAllZero) << 2;
+    switch (coded) {
+      case 0: ok &= DecodeSpan<0>(reader, k, x0, x1, put); break;
+      case 1: ok &= DecodeSpan<1>(reader, k, x0, x1, put); break;
+      case 2: ok &= DecodeSpan<2>(reader, k, x0, x1, put); break;
+      case 3: ok &= DecodeSpan<3>(reader, k, x0, x1, put); break;
+      case 4: ok &= DecodeSpan<4>(reader, k, x0, x1, put); break;
+      case 5: ok &= DecodeSpan<5>(reader, k, x0, x1, put); break;
+      case 6: ok &= DecodeSpan<6>(reader, k, x0, x1, put); break;
+      default: ok &= DecodeSpan<7>(reader, k, x0, x1, put); break;
+    }
+  }
+  return ok;
+}
+
+// Eight 16-bit lanes; the compiler makes each operation one SSE2 instruction.
+typedef int16_t Lanes __attribute__((vector_size(16)));
+constexpr int kLanes = 8;
+
+// Pred on eight lanes at once.
+inline Lanes LanePred(Lanes p, Lanes q, Lanes r) {
+  const Lanes hi = p > q ? p : q;
+  const Lanes lo = p > q ? q : p;
+  const Lanes nearLo = (hi + lo * 8 - lo) >> 3;
+  const Lanes nearHi = (hi * 8 - hi + lo) >> 3;
+  const Lanes plane = p + q - r;
+  return r >= hi ? nearLo : r <= lo ? nearHi : plane;
+}
+
+inline Lanes LaneUnfold(Lanes u) { return (u >> 1) ^ -(u & 1); }
+
+// Up to kLanes rows below the first, restored together. Each pixel waits for
+// its left neighbour, so one row is a chain of dependent steps; here lane j
+// holds row j and runs j pixels behind lane j - 1, so that when it reaches a
+// pixel, the pixels above and above-left of it were made by lane j - 1 in
+// the two steps before. The cells are kept in that skewed order: step t holds
+// column t - j of row j in lane j, one vector per residual slot.
+class RowGroup {
+ public:
+  explicit RowGroup(int width) : width_(width), cells_(static_cast<size_t>(width + kLanes) * 3, Lanes{}) {}
+
+  // The put of DecodeRow for row j of the group.
+  auto sink(int j) {
+    return [cells = cells_.data() + 3 * j, j](int x, uint32_t v0, uint32_t v1, uint32_t v2) {
+      Lanes* c = cells + 3 * x;
+      c[0][j] = static_cast<int16_t>(v0 & 0xFFFF);
+      c[1][j] = static_cast<int16_t>(v1 & 0xFFFF);
+      c[2][j] = static_cast<int16_t>(v2 & 0xFFFF);
+    };
+  }
+
+  // Restores the group's rows from their residuals into the rows starting at
+  // out (stride bytes apart), the row above out being already restored.
+  void restore(uint8_t* out, size_t stride, int rows, int predictor) {
+    switch (predictor) {
+      case 0: restore<0>(out, stride, rows); break;
+      case 1: restore<1>(out, stride, rows); break;
+      default: restore<2>(out, stride, rows); break;
+    }
+  }
+
+ private:
+  template <int A>
+  void restore(uint8_t* out, size_t stride, int rows) {
+    constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
+    const uint8_t* above = out - stride;
+    // The first column comes from the pixel above alone; its cells are given
+    // its channel values, which the steps below pass through.
+    for (int j = 0; j < rows; ++j) {
+      Lanes* c = &cells_[3 * static_cast<size_t>(j)];
+      int n[3];
+      if (j == 0) {
+        n[0] = above[A], n[1] = above[C1], n[2] = above[C2];
+      } else {
+        const Lanes* up = c - 3;
+        n[0] = up[0][j - 1], n[1] = up[1][j - 1], n[2] = up[2][j - 1];
+      }
+      const int r0 = Unfold(static_cast<uint8_t>(c[0][j])), r1 = Unfold(static_cast<uint8_t>(c[1][j])),
+                r2 = Unfold(static_cast<uint8_t>(c[2][j]));
+      c[0][j] = Byte(n[0] - r0);
+      c[1][j] = Byte(n[1] - (r0 - r1));
+      c[2][j] = Byte(n[2] - (r0 - r2));
+    }
+    // Steps: lane j reaches column x at step x + j.
+    Lanes* c = cells_.data();
+    Lanes la = c[0], l1 = c[1], l2 = c[2];  // the left pixels
+    Lanes na = Lanes{above[A]}, n1 = Lanes{above[C1]}, n2 = Lanes{above[C2]};  // the pixels above
+    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Lanes down = {8, 0, 1, 2, 3, 4, 5, 6};  // lane j - 1 to lane j, lane 0 from the row above (or'd in)
+    const int steps = width_ + rows - 1;
+    for (int t = 1; t < steps; ++t) {
+      Lanes* s = c + 3 * static_cast<size_t>(t);
+      const Lanes ua = na, u1 = n1, u2 = n2;
+      const bool inRow = t < width_;
+      na = __builtin_shuffle(la, Lanes{}, down) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + A] : 0)};
+      n1 = __builtin_shuffle(l1, Lanes{}, down) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
+      n2 = __builtin_shuffle(l2, Lanes{}, down) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
+      Lanes a = (LanePred(na, la, ua) - LaneUnfold(s[0])) & 255;
+      Lanes b1 = (a - LanePred(la - l1, na - n1, ua - u1) + LaneUnfold(s[1])) & 255;
+      Lanes b2 = (a - LanePred(la - l2, na - n2, ua - u2) + LaneUnfold(s[2])) & 255;
+      if (t < kLanes) {  // lanes still at the first column (or before it) pass their cells through
+        const Lanes started = lane < static_cast<int16_t>(t);
+        a = started ? a : s[0];
+        b1 = started ? b1 : s[1];
+        b2 = started ? b2 : s[2];
+      }
+      s[0] = la = a;
+      s[1] = l1 = b1;
+      s[2] = l2 = b2;
+    }
+    for (int j = 0; j < rows; ++j) {
+      uint8_t* row = out + j * stride;
+      const Lanes* s = c + 3 * static_cast<size_t>(j);
+      for (int x = 0; x < width_; ++x, s += 3, row += 3) {
+        row[A] = static_cast<uint8_t>(s[0][j]);
+        row[C1] = static_cast<uint8_t>(s[1][j]);
+        row[C2] = static_cast<uint8_t>(s[2][j]);
+      }
+    }
+  }
+
+  int width_;
+  std::vector<Lanes> cells_;  // (width + kLanes) steps x 3 slots
+};
+
 }  // namespace
 
 void ComputeResiduals(const uint8_t* rgb, uint8_t* residuals, int width, int height, int predictor) {
@@ -239,24 +391,25 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
     if (!reader.readBits(3, &v)) return false;
     p = static_cast<uint8_t>(v);
   }
-  // Each row's residuals are decoded where its pixels go and restored in
-  // place while the row is still in the cache.
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
   const size_t stride = static_cast<size_t>(w) * 3;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* k = &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
-    uint8_t* r = &pixels[y * stride];
-    for (int x0 = 0; x0 < w; x0 += kDetailBlockSize, k += 3) {
-      const int x1 = std::min(w, x0 + kDetailBlockSize);
-      if (k[0] == kDetailAllZero && k[1] == kDetailAllZero && k[2] == kDetailAllZero) continue;  // zeros already
-      for (int x = x0; x < x1; ++x)
-        for (int slot = 0; slot < 3; ++slot) {
-          uint32_t v = 0;
-          if (k[slot] != kDetailAllZero && !reader.readRice(k[slot], &v)) return false;
-          r[3 * x + slot] = static_cast<uint8_t>(v);
-        }
-    }
-    RestoreRowInPlace(r, y ? r - stride : nullptr, w, predictor);
+  auto parameters = [&](int y) { return &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3]; };
+  // The first row is restored on its own, from its left neighbours alone.
+  uint8_t* first = pixels.data();
+  const bool firstOk = DecodeRow(reader, parameters(0), w, [first](int x, uint32_t v0, uint32_t v1, uint32_t v2) {
+    first[3 * x] = static_cast<uint8_t>(v0);
+    first[3 * x + 1] = static_cast<uint8_t>(v1);
+    first[3 * x + 2] = static_cast<uint8_t>(v2);
+  });
+  if (!firstOk) return false;
+  RestoreRowInPlace(first, nullptr, w, 0);
+  // The other rows go by groups of kLanes, restored side by side.
+  RowGroup group(w);
+  for (int y0 = 1; y0 < h; y0 += kLanes) {
+    const int rows = std::min(kLanes, h - y0);
+    for (int j = 0; j < rows; ++j)
+      if (!DecodeRow(reader, parameters(y0 + j), w, group.sink(j))) return false;
+    group.restore(pixels.data() + y0 * stride, stride, rows, predictor);
   }
   // The writer's length for these bits, and nothing else, is accepted.
   if (LengthForBits(reader.position() - 26) != length) return false;
