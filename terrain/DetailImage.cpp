@@ -5,6 +5,7 @@
 
 #include "terrain/DetailBitReader.h"
 #include "terrain/DetailBitWriter.h"
+#include "terrain/DetailLanes.h"
 #include "terrain/RiceParameterTable.h"
 #include "terrain/TerrainBytes.h"
 
@@ -79,25 +80,8 @@ uint64_t MaxDetailImageLength(int width, int height) {
 
 namespace {
 
-// The residuals of the pixels of row y with x >= 1 under base channel A:
-// the two neighbours and the corner of each pixel predict it.
-template <int A>
-void ResidualRow(const uint8_t* row, const uint8_t* above, uint8_t* out, int width) {
-  constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
-  for (int x = 1; x < width; ++x) {
-    const uint8_t* P = row + 3 * x;
-    const uint8_t* L = P - 3;
-    const uint8_t* N = above + 3 * x;
-    const uint8_t* U = N - 3;
-    uint8_t* r = out + 3 * x;
-    r[0] = Fold(Pred(N[A], L[A], U[A]) - P[A]);
-    r[1] = Fold(Pred(L[A] - L[C1], N[A] - N[C1], U[A] - U[C1]) - (P[A] - P[C1]));
-    r[2] = Fold(Pred(L[A] - L[C2], N[A] - N[C2], U[A] - U[C2]) - (P[A] - P[C2]));
-  }
-}
-
-// The inverse of ResidualRow, in place: the residuals of the row become its
-// pixels, each made from pixels already restored. The left neighbour is
+// Restores row y (below the first) in place: the residuals of the row become
+// its pixels, each made from pixels already restored. The left neighbour is
 // carried in registers, since each pixel waits for it.
 template <int A>
 void RestoreRow(uint8_t* row, const uint8_t* above, int width) {
@@ -122,7 +106,7 @@ void RestoreRow(uint8_t* row, const uint8_t* above, int width) {
 
 // The first pixel of a row below the first, or a pixel of the first row
 // after its first: predicted from the one neighbour N alone.
-void EdgeResidual(const uint8_t* P, const uint8_t* N, int a, uint8_t* out) {
+void EdgeResidual(const int P[3], const int N[3], int a, int out[3]) {
   int d[3];
   for (int c = 0; c < 3; ++c) d[c] = N[c] - P[c];
   out[0] = Fold(d[a]);
@@ -194,22 +178,6 @@ bool DecodeRow(DetailBitReader& reader, const uint8_t* k, int width, const Put& 
   }
   return ok;
 }
-
-// Eight 16-bit lanes; the compiler makes each operation one SSE2 instruction.
-typedef int16_t Lanes __attribute__((vector_size(16)));
-constexpr int kLanes = 8;
-
-// Pred on eight lanes at once.
-inline Lanes LanePred(Lanes p, Lanes q, Lanes r) {
-  const Lanes hi = p > q ? p : q;
-  const Lanes lo = p > q ? q : p;
-  const Lanes nearLo = (hi + lo * 8 - lo) >> 3;
-  const Lanes nearHi = (hi * 8 - hi + lo) >> 3;
-  const Lanes plane = p + q - r;
-  return r >= hi ? nearLo : r <= lo ? nearHi : plane;
-}
-
-inline Lanes LaneUnfold(Lanes u) { return (u >> 1) ^ -(u & 1); }
 
 // Up to kLanes rows below the first, restored together. Each pixel waits for
 // its left neighbour, so one row is a chain of dependent steps; here lane j
@@ -305,20 +273,154 @@ class RowGroup {
   std::vector<Lanes> cells_;  // (width + kLanes) steps x 3 slots
 };
 
+// Encoding goes by block rows. A block row's pixels, and the row above it,
+// are laid out channel by channel in 16-bit lanes, and its residuals under a
+// predictor are made eight pixels at a time, slot by slot, as
+// RiceParameterTable::measureBlockRow takes them.
+class BlockRowPlanes {
+ public:
+  BlockRowPlanes(const uint8_t* rgb, int width, int height)
+      : rgb_(rgb),
+        width_(width),
+        height_(height),
+        stride_(static_cast<size_t>((width + kLanes - 1) / kLanes * kLanes + kLanes)),
+        source_(3 * (kDetailBlockSize + 1) * stride_, 0),
+        residuals_(3 * kDetailBlockSize * stride_, 0) {}
+
+  // Lays out block row br's pixels and those of the row above it.
+  void load(int br) {
+    y0_ = br * kDetailBlockSize;
+    rows_ = std::min(kDetailBlockSize, height_ - y0_);
+    for (int j = y0_ ? 0 : 1; j <= rows_; ++j) {
+      const uint8_t* p = rgb_ + static_cast<size_t>(y0_ + j - 1) * width_ * 3;
+      int16_t* c0 = source(0, j);
+      int16_t* c1 = source(1, j);
+      int16_t* c2 = source(2, j);
+      for (int x = 0; x < width_; ++x, p += 3) c0[x] = p[0], c1[x] = p[1], c2[x] = p[2];
+    }
+  }
+
+  // The residuals of the loaded block row under the predictor.
+  void compute(int predictor) {
+    for (int j = 0; j < rows_; ++j) {
+      if (y0_ + j == 0) {
+        firstRow();
+        continue;
+      }
+      switch (predictor) {
+        case 0: row<0>(j); break;
+        case 1: row<1>(j); break;
+        default: row<2>(j); break;
+      }
+      int P[3], N[3], r[3];
+      for (int c = 0; c < 3; ++c) P[c] = source(c, j + 1)[0], N[c] = source(c, j)[0];
+      EdgeResidual(P, N, predictor, r);
+      for (int slot = 0; slot < 3; ++slot) out(slot, j)[0] = static_cast<int16_t>(r[slot]);
+    }
+  }
+
+  int rows() const { return rows_; }
+  size_t stride() const { return stride_; }
+  const int16_t* residuals() const { return residuals_.data(); }
+  // Residual slot s of row j of the block row.
+  const int16_t* residual(int slot, int j) const { return &residuals_[(slot * kDetailBlockSize + j) * stride_]; }
+
+ private:
+  // Channel c of row j of the layout (0 is the row above the block row);
+  // column -1 is there and holds 0.
+  int16_t* source(int c, int j) { return &source_[(c * (kDetailBlockSize + 1) + j) * stride_ + kLanes]; }
+  int16_t* out(int slot, int j) { return &residuals_[(slot * kDetailBlockSize + j) * stride_]; }
+
+  // The first row of the image: each pixel from its left neighbour, under
+  // base channel 0, and the first pixel as it is.
+  void firstRow() {
+    for (int x = 0; x < width_; ++x) {
+      int P[3], N[3], r[3];
+      for (int c = 0; c < 3; ++c) P[c] = source(c, 1)[x], N[c] = source(c, 1)[x - 1];
+      if (x == 0) {
+        for (int c = 0; c < 3; ++c) r[c] = P[c];
+      } else {
+        EdgeResidual(P, N, 0, r);
+      }
+      for (int slot = 0; slot < 3; ++slot) out(slot, 0)[x] = static_cast<int16_t>(r[slot]);
+    }
+  }
+
+  // Row j (not the image's first) under base channel A, eight pixels at a
+  // time; its first pixel is made afterwards, and the columns past the width
+  // are set to 0.
+  template <int A>
+  void row(int j) {
+    constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
+    const int16_t *pa = source(A, j + 1), *p1 = source(C1, j + 1), *p2 = source(C2, j + 1);
+    const int16_t *na = source(A, j), *n1 = source(C1, j), *n2 = source(C2, j);
+    int16_t *r0 = out(0, j), *r1 = out(1, j), *r2 = out(2, j);
+    for (int x = 0; x < width_; x += kLanes) {
+      const Lanes PA = LoadLanes(pa + x), LA = LoadLanes(pa + x - 1), NA = LoadLanes(na + x), UA = LoadLanes(na + x - 1);
+      const Lanes P1 = PA - LoadLanes(p1 + x), L1 = LA - LoadLanes(p1 + x - 1), N1 = NA - LoadLanes(n1 + x),
+                  U1 = UA - LoadLanes(n1 + x - 1);
+      const Lanes P2 = PA - LoadLanes(p2 + x), L2 = LA - LoadLanes(p2 + x - 1), N2 = NA - LoadLanes(n2 + x),
+                  U2 = UA - LoadLanes(n2 + x - 1);
+      StoreLanes(r0 + x, LaneFold(LanePred(NA, LA, UA) - PA));
+      StoreLanes(r1 + x, LaneFold(LanePred(L1, N1, U1) - P1));
+      StoreLanes(r2 + x, LaneFold(LanePred(L2, N2, U2) - P2));
+    }
+    const size_t tail = stride_ - kLanes - static_cast<size_t>(width_);
+    for (int16_t* r : {r0, r1, r2}) std::fill_n(r + width_, tail, int16_t{0});
+  }
+
+  const uint8_t* rgb_;
+  int width_;
+  int height_;
+  size_t stride_;  // a multiple of 8 past the width, and 8 more
+  int y0_ = 0;
+  int rows_ = 0;
+  std::vector<int16_t> source_;     // 3 channels x 9 rows
+  std::vector<int16_t> residuals_;  // 3 slots x 8 rows
+};
+
+// Writes the codes of one row of the block row given its parameters; only
+// the coded slots of each block have codes.
+template <int Coded>
+void EncodeSpan(DetailBitWriter& writer, const uint8_t* k, const int16_t* r0, const int16_t* r1, const int16_t* r2,
+                int x0, int x1) {
+  for (int x = x0; x < x1; ++x) {
+    if (Coded & 1) writer.writeRice(static_cast<uint32_t>(r0[x]), k[0]);
+    if (Coded & 2) writer.writeRice(static_cast<uint32_t>(r1[x]), k[1]);
+    if (Coded & 4) writer.writeRice(static_cast<uint32_t>(r2[x]), k[2]);
+  }
+}
+
+void EncodeRow(DetailBitWriter& writer, const uint8_t* k, const BlockRowPlanes& planes, int j, int width) {
+  const int16_t *r0 = planes.residual(0, j), *r1 = planes.residual(1, j), *r2 = planes.residual(2, j);
+  for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
+    const int x1 = std::min(width, x0 + kDetailBlockSize);
+    switch ((k[0] != kDetailAllZero) | (k[1] != kDetailAllZero) << 1 | (k[2] != kDetailAllZero) << 2) {
+      case 0: break;
+      case 1: EncodeSpan<1>(writer, k, r0, r1, r2, x0, x1); break;
+      case 2: EncodeSpan<2>(writer, k, r0, r1, r2, x0, x1); break;
+      case 3: EncodeSpan<3>(writer, k, r0, r1, r2, x0, x1); break;
+      case 4: EncodeSpan<4>(writer, k, r0, r1, r2, x0, x1); break;
+      case 5: EncodeSpan<5>(writer, k, r0, r1, r2, x0, x1); break;
+      case 6: EncodeSpan<6>(writer, k, r0, r1, r2, x0, x1); break;
+      default: EncodeSpan<7>(writer, k, r0, r1, r2, x0, x1); break;
+    }
+  }
+}
+
 }  // namespace
 
 void ComputeResiduals(const uint8_t* rgb, uint8_t* residuals, int width, int height, int predictor) {
-  const size_t stride = static_cast<size_t>(width) * 3;
-  std::memcpy(residuals, rgb, 3);
-  for (int x = 1; x < width; ++x) EdgeResidual(rgb + 3 * x, rgb + 3 * (x - 1), 0, residuals + 3 * x);
-  for (int y = 1; y < height; ++y) {
-    const uint8_t* row = rgb + y * stride;
-    uint8_t* out = residuals + y * stride;
-    EdgeResidual(row, row - stride, predictor, out);
-    switch (predictor) {
-      case 0: ResidualRow<0>(row, row - stride, out, width); break;
-      case 1: ResidualRow<1>(row, row - stride, out, width); break;
-      default: ResidualRow<2>(row, row - stride, out, width); break;
+  BlockRowPlanes planes(rgb, width, height);
+  for (int br = 0; br * kDetailBlockSize < height; ++br) {
+    planes.load(br);
+    planes.compute(predictor);
+    for (int j = 0; j < planes.rows(); ++j) {
+      uint8_t* out = residuals + (static_cast<size_t>(br) * kDetailBlockSize + j) * width * 3;
+      for (int slot = 0; slot < 3; ++slot) {
+        const int16_t* r = planes.residual(slot, j);
+        for (int x = 0; x < width; ++x) out[3 * x + slot] = static_cast<uint8_t>(r[x]);
+      }
     }
   }
 }
@@ -332,40 +434,36 @@ void RestorePixels(const uint8_t* residuals, uint8_t* rgb, int width, int height
 
 bool EncodeDetailImage(const uint8_t* rgb, int width, int height, std::vector<uint32_t>* words, int* byteLength) {
   if (!SizeOk(width, height)) return false;
-  // Every predictor is measured; the first cheapest one is kept with its
-  // residuals and parameters.
-  std::vector<uint8_t> residuals(static_cast<size_t>(width) * height * 3), trial(residuals.size());
-  RiceParameterTable table(width, height), trialTable(width, height);
-  const uint64_t parameterBits = 9ull * table.blockColumns * table.blockRows;
-  int bestPredictor = 0;
-  for (int predictor = 0; predictor < 3; ++predictor) {
-    ComputeResiduals(rgb, trial.data(), width, height, predictor);
-    trialTable.measure(trial.data());
-    if (predictor == 0 || trialTable.totalBits < table.totalBits) {
-      bestPredictor = predictor;
-      std::swap(residuals, trial);
-      std::swap(table, trialTable);
+  // Every predictor is measured, block row by block row; the first cheapest
+  // one is kept, and its residuals are made again as they are written.
+  BlockRowPlanes planes(rgb, width, height);
+  std::vector<RiceParameterTable> tables(3, RiceParameterTable(width, height));
+  for (int br = 0; br < tables[0].blockRows; ++br) {
+    planes.load(br);
+    for (int predictor = 0; predictor < 3; ++predictor) {
+      planes.compute(predictor);
+      tables[predictor].measureBlockRow(planes.residuals(), planes.stride(), br);
     }
   }
+  int best = 0;
+  for (int predictor = 1; predictor < 3; ++predictor)
+    if (tables[predictor].totalBits < tables[best].totalBits) best = predictor;
+  const RiceParameterTable& table = tables[best];
+  const uint64_t parameterBits = 9ull * table.blockColumns * table.blockRows;
   const uint64_t bits = table.totalBits + parameterBits;
 
   const uint64_t length = LengthForBits(bits);
   words->clear();
   words->reserve(length / 4 + 1);
   DetailBitWriter writer(words);
-  writer.writeBits(static_cast<uint32_t>(width) << 14 | static_cast<uint32_t>(height) << 2 |
-                       static_cast<uint32_t>(bestPredictor),
+  writer.writeBits(static_cast<uint32_t>(width) << 14 | static_cast<uint32_t>(height) << 2 | static_cast<uint32_t>(best),
                    26);
   for (uint8_t p : table.parameters) writer.writeBits(p, 3);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* k = &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
-    const uint8_t* r = &residuals[static_cast<size_t>(y) * width * 3];
-    for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
-      const int x1 = std::min(width, x0 + kDetailBlockSize);
-      for (int x = x0; x < x1; ++x)
-        for (int slot = 0; slot < 3; ++slot)
-          if (k[slot] != kDetailAllZero) writer.writeRice(r[3 * x + slot], k[slot]);
-    }
+  for (int br = 0; br < table.blockRows; ++br) {
+    planes.load(br);
+    planes.compute(best);
+    const uint8_t* k = &table.parameters[static_cast<size_t>(br) * table.blockColumns * 3];
+    for (int j = 0; j < planes.rows(); ++j) EncodeRow(writer, k, planes, j, width);
   }
   writer.flush();
   words->resize(length / 4 + 1, 0);  // padding, the zero word and 4 spare bytes
