@@ -31,16 +31,36 @@ class DetailBitReader {
   // out or the value would exceed 255 (no writer makes such a code).
   bool readRice(int k, uint32_t* value) {
     refill();
+    return readRiceInWindow(k, value);
+  }
+
+  // Tops the window up to more than 32 bits while words remain.
+  void refill() {
+    if (available_ <= 32 && next_ < count_) {
+      window_ |= static_cast<uint64_t>(words_[next_++]) << (32 - available_);
+      available_ += 32;
+    }
+  }
+
+  // readRice without topping up the window first, so that a pixel's few
+  // codes are read after one refill. A code longer than what is left in the
+  // window is read by refilling, at a cost.
+  bool readRiceInWindow(int k, uint32_t* value) {
     // The bits past available_ are 0, so the run of ones stops there at last
     // (or at bit 0, which sends a run of 63 or more to the long reading).
     const int ones = __builtin_clzll(~window_ | 1u);
     const int length = ones + 1 + k;
     if (__builtin_expect(length > available_ || length >= 64, 0)) return readLongRice(k, value);
     // The k bits after the zero bit (none for k = 0, shifted out in two steps).
-    uint32_t low = static_cast<uint32_t>(window_ << (ones + 1) >> 1 >> (63 - k));
-    const int ahead = available_ - ones - 1;
-    if (__builtin_expect(k > 32 - (-ahead & 31), 0)) low = field(low, k, ahead);
-    *value = static_cast<uint32_t>(ones) << k | low;
+    const uint32_t low = static_cast<uint32_t>(window_ << (ones + 1) >> 1 >> (63 - k));
+    // When those bits cross the end of a word (a fifth of the time for the
+    // larger parameters, at random), the ones before the end are the low
+    // ones: made without a branch, which would often be mispredicted.
+    const int left = 32 - (-(available_ - ones - 1) & 31);
+    const int over = (k - left) & ~((k - left) >> 31);  // k - left when positive, else 0
+    const uint32_t fieldValue =
+        static_cast<uint32_t>(static_cast<uint64_t>(low & ((1u << over) - 1u)) << left) | low >> over;
+    *value = static_cast<uint32_t>(ones) << k | fieldValue;
     window_ <<= length;
     available_ -= length;
     return *value <= 255;
@@ -50,14 +70,6 @@ class DetailBitReader {
   uint64_t position() const { return 32 * static_cast<uint64_t>(next_) - static_cast<uint64_t>(available_); }
 
  private:
-  // Tops the window up to more than 32 bits while words remain.
-  void refill() {
-    if (available_ <= 32 && next_ < count_) {
-      window_ |= static_cast<uint64_t>(words_[next_++]) << (32 - available_);
-      available_ += 32;
-    }
-  }
-
   void consume(int n) {
     window_ = n >= 64 ? 0 : window_ << n;
     available_ -= n;

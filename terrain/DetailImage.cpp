@@ -149,9 +149,10 @@ bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const
   bool ok = true;
   for (int x = x0; x < x1; ++x) {
     uint32_t v0 = 0, v1 = 0, v2 = 0;
-    if (Coded & 1) ok &= reader.readRice(k[0], &v0);
-    if (Coded & 2) ok &= reader.readRice(k[1], &v1);
-    if (Coded & 4) ok &= reader.readRice(k[2], &v2);
+    reader.refill();
+    if (Coded & 1) ok &= reader.readRiceInWindow(k[0], &v0);
+    if (Coded & 2) ok &= reader.readRiceInWindow(k[1], &v1);
+    if (Coded & 4) ok &= reader.readRiceInWindow(k[2], &v2);
     put(x, v0, v1, v2);
   }
   return ok;
@@ -258,10 +259,11 @@ class RowGroup {
       s[1] = l1 = b1;
       s[2] = l2 = b2;
     }
+    const int width = width_;
     for (int j = 0; j < rows; ++j) {
       uint8_t* row = out + j * stride;
       const Lanes* s = c + 3 * static_cast<size_t>(j);
-      for (int x = 0; x < width_; ++x, s += 3, row += 3) {
+      for (int x = 0; x < width; ++x, s += 3, row += 3) {
         row[A] = static_cast<uint8_t>(s[0][j]);
         row[C1] = static_cast<uint8_t>(s[1][j]);
         row[C2] = static_cast<uint8_t>(s[2][j]);
@@ -472,6 +474,10 @@ bool EncodeDetailImage(const uint8_t* rgb, int width, int height, std::vector<ui
 }
 
 bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const uint32_t* words, size_t wordCount) {
+  // The caller's buffer is reused (every byte of it is written), and it is
+  // handed back only when the whole stream decoded.
+  std::vector<uint8_t> pixels;
+  pixels.swap(*rgb);
   DetailBitReader reader(words, wordCount);
   uint32_t start = 0;
   if (!reader.readBits(26, &start)) return false;
@@ -489,7 +495,7 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
     if (!reader.readBits(3, &v)) return false;
     p = static_cast<uint8_t>(v);
   }
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+  pixels.resize(static_cast<size_t>(w) * h * 3);
   const size_t stride = static_cast<size_t>(w) * 3;
   auto parameters = [&](int y) { return &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3]; };
   // The first row is restored on its own, from its left neighbours alone.
