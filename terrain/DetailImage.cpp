@@ -237,15 +237,14 @@ class RowGroup {
     Lanes la = c[0], l1 = c[1], l2 = c[2];  // the left pixels
     Lanes na = Lanes{above[A]}, n1 = Lanes{above[C1]}, n2 = Lanes{above[C2]};  // the pixels above
     const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    const Lanes down = {8, 0, 1, 2, 3, 4, 5, 6};  // lane j - 1 to lane j, lane 0 from the row above (or'd in)
     const int steps = width_ + rows - 1;
     for (int t = 1; t < steps; ++t) {
       Lanes* s = c + 3 * static_cast<size_t>(t);
       const Lanes ua = na, u1 = n1, u2 = n2;
       const bool inRow = t < width_;
-      na = __builtin_shuffle(la, Lanes{}, down) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + A] : 0)};
-      n1 = __builtin_shuffle(l1, Lanes{}, down) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
-      n2 = __builtin_shuffle(l2, Lanes{}, down) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
+      na = ShiftLanesUp(la) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + A] : 0)};
+      n1 = ShiftLanesUp(l1) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
+      n2 = ShiftLanesUp(l2) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
       Lanes a = (LanePred(na, la, ua) - LaneUnfold(s[0])) & 255;
       Lanes b1 = (a - LanePred(la - l1, na - n1, ua - u1) + LaneUnfold(s[1])) & 255;
       Lanes b2 = (a - LanePred(la - l2, na - n2, ua - u2) + LaneUnfold(s[2])) & 255;

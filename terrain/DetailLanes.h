@@ -38,10 +38,20 @@ inline Lanes LaneFold(Lanes v) {
 
 inline Lanes LaneUnfold(Lanes u) { return (u >> 1) ^ -(u & 1); }
 
+// Lanes picked from v (indices 0 to 7) or from a second vector w (8 to 15).
+#if defined(__clang__)
+#define VARN_LANES(v, w, ...) __builtin_shufflevector(v, w, __VA_ARGS__)
+#else
+#define VARN_LANES(v, w, ...) __builtin_shuffle(v, w, Lanes{__VA_ARGS__})
+#endif
+
+// Lane j of the result is lane j - 1 of v; lane 0 is 0.
+inline Lanes ShiftLanesUp(Lanes v) { return VARN_LANES(v, Lanes{}, 8, 0, 1, 2, 3, 4, 5, 6); }
+
 // The sum of the lanes (which must not overflow 16 bits).
 inline int LaneSum(Lanes v) {
-  v += __builtin_shuffle(v, Lanes{4, 5, 6, 7, 0, 1, 2, 3});
-  v += __builtin_shuffle(v, Lanes{2, 3, 0, 1, 2, 3, 0, 1});
-  v += __builtin_shuffle(v, Lanes{1, 0, 1, 0, 1, 0, 1, 0});
+  v += VARN_LANES(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+  v += VARN_LANES(v, v, 2, 3, 0, 1, 2, 3, 0, 1);
+  v += VARN_LANES(v, v, 1, 0, 1, 0, 1, 0, 1, 0);
   return v[0];
 }
