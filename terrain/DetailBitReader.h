@@ -66,6 +66,19 @@ class DetailBitReader {
     return *value <= 255;
   }
 
+  // How many zero bits come next, up to 63 and up to the end of the words.
+  int leadingZeros() {
+    refill();
+    const int zeros = __builtin_clzll(window_ | 1u);
+    return zeros < available_ ? zeros : available_;
+  }
+
+  // Passes over n bits, n being at most leadingZeros().
+  void skip(int n) {
+    window_ <<= n;
+    available_ -= n;
+  }
+
   // Bits consumed so far.
   uint64_t position() const { return 32 * static_cast<uint64_t>(next_) - static_cast<uint64_t>(available_); }
 

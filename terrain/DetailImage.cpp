@@ -142,19 +142,50 @@ void RestoreRowInPlace(uint8_t* row, const uint8_t* above, int width, int predic
 // only the slots whose parameter is not kDetailAllZero have codes, and the
 // others are zero. A block's run of codes is decoded by a loop made for its
 // set of coded slots, so that no pixel asks which slots it has.
+// Whether runs of zero residuals have paid lately: while they do, a block
+// whose coded slots all have parameter 0 is read run by run. On textures
+// where they are short, a pixel-by-pixel reading is faster.
+struct ZeroRuns {
+  int pause = 0;  // blocks to read pixel by pixel before trying runs again
+};
+
 template <int Coded, class Put>
-bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const Put& put) {
+bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const Put& put, ZeroRuns& runs) {
   // Failures are gathered and looked at once: the reader stays within its
   // words whatever it is asked.
   bool ok = true;
-  for (int x = x0; x < x1; ++x) {
+  auto pixel = [&](int x) {
     uint32_t v0 = 0, v1 = 0, v2 = 0;
     reader.refill();
     if (Coded & 1) ok &= reader.readRiceInWindow(k[0], &v0);
     if (Coded & 2) ok &= reader.readRiceInWindow(k[1], &v1);
     if (Coded & 4) ok &= reader.readRiceInWindow(k[2], &v2);
     put(x, v0, v1, v2);
+  };
+  constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
+  if constexpr (codes > 0) {
+    const bool unary = ((Coded & 1) == 0 || k[0] == 0) && ((Coded & 2) == 0 || k[1] == 0) && ((Coded & 4) == 0 || k[2] == 0);
+    if (unary && runs.pause > 0) {
+      --runs.pause;
+    } else if (unary) {
+      // With parameter 0, a zero residual is one zero bit: a run of zero
+      // bits is a run of pixels whose residuals are all zero.
+      int misses = 0;
+      for (int x = x0; x < x1;) {
+        const int zeroPixels = std::min(reader.leadingZeros() / codes, x1 - x);
+        if (zeroPixels == 0) {
+          ++misses;
+          pixel(x++);
+          continue;
+        }
+        reader.skip(zeroPixels * codes);
+        for (const int end = x + zeroPixels; x < end; ++x) put(x, 0, 0, 0);
+      }
+      if (misses > 1) runs.pause = 64;
+      return ok;
+    }
   }
+  for (int x = x0; x < x1; ++x) pixel(x);
   return ok;
 }
 
@@ -163,18 +194,19 @@ bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const
 template <class Put>
 bool DecodeRow(DetailBitReader& reader, const uint8_t* k, int width, const Put& put) {
   bool ok = true;
+  ZeroRuns runs;
   for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
     const int x1 = std::min(width, x0 + kDetailBlockSize);
     const int coded = (k[0] != kDetailAllZero) | (k[1] != kDetailAllZero) << 1 | (k[2] != kDetailAllZero) << 2;
     switch (coded) {
-      case 0: ok &= DecodeSpan<0>(reader, k, x0, x1, put); break;
-      case 1: ok &= DecodeSpan<1>(reader, k, x0, x1, put); break;
-      case 2: ok &= DecodeSpan<2>(reader, k, x0, x1, put); break;
-      case 3: ok &= DecodeSpan<3>(reader, k, x0, x1, put); break;
-      case 4: ok &= DecodeSpan<4>(reader, k, x0, x1, put); break;
-      case 5: ok &= DecodeSpan<5>(reader, k, x0, x1, put); break;
-      case 6: ok &= DecodeSpan<6>(reader, k, x0, x1, put); break;
-      default: ok &= DecodeSpan<7>(reader, k, x0, x1, put); break;
+      case 0: ok &= DecodeSpan<0>(reader, k, x0, x1, put, runs); break;
+      case 1: ok &= DecodeSpan<1>(reader, k, x0, x1, put, runs); break;
+      case 2: ok &= DecodeSpan<2>(reader, k, x0, x1, put, runs); break;
+      case 3: ok &= DecodeSpan<3>(reader, k, x0, x1, put, runs); break;
+      case 4: ok &= DecodeSpan<4>(reader, k, x0, x1, put, runs); break;
+      case 5: ok &= DecodeSpan<5>(reader, k, x0, x1, put, runs); break;
+      case 6: ok &= DecodeSpan<6>(reader, k, x0, x1, put, runs); break;
+      default: ok &= DecodeSpan<7>(reader, k, x0, x1, put, runs); break;
     }
   }
   return ok;
@@ -202,16 +234,22 @@ class RowGroup {
 
   // Restores the group's rows from their residuals into the rows starting at
   // out (stride bytes apart), the row above out being already restored.
-  void restore(uint8_t* out, size_t stride, int rows, int predictor) {
-    switch (predictor) {
-      case 0: restore<0>(out, stride, rows); break;
-      case 1: restore<1>(out, stride, rows); break;
-      default: restore<2>(out, stride, rows); break;
+  // Grey rows are those of a grey row above whose slots 1 and 2 are zero
+  // throughout: every pixel of them comes out grey (its channel differences
+  // are predicted from zeros as zero), so only the base channel is made.
+  void restore(uint8_t* out, size_t stride, int rows, int predictor, bool grey) {
+    switch (predictor + 3 * grey) {
+      case 0: restore<0, false>(out, stride, rows); break;
+      case 1: restore<1, false>(out, stride, rows); break;
+      case 2: restore<2, false>(out, stride, rows); break;
+      case 3: restore<0, true>(out, stride, rows); break;
+      case 4: restore<1, true>(out, stride, rows); break;
+      default: restore<2, true>(out, stride, rows); break;
     }
   }
 
  private:
-  template <int A>
+  template <int A, bool Grey>
   void restore(uint8_t* out, size_t stride, int rows) {
     constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
     const uint8_t* above = out - stride;
@@ -246,8 +284,11 @@ class RowGroup {
       n1 = ShiftLanesUp(l1) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
       n2 = ShiftLanesUp(l2) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
       Lanes a = (LanePred(na, la, ua) - LaneUnfold(s[0])) & 255;
-      Lanes b1 = (a - LanePred(la - l1, na - n1, ua - u1) + LaneUnfold(s[1])) & 255;
-      Lanes b2 = (a - LanePred(la - l2, na - n2, ua - u2) + LaneUnfold(s[2])) & 255;
+      Lanes b1 = a, b2 = a;
+      if (!Grey) {
+        b1 = (a - LanePred(la - l1, na - n1, ua - u1) + LaneUnfold(s[1])) & 255;
+        b2 = (a - LanePred(la - l2, na - n2, ua - u2) + LaneUnfold(s[2])) & 255;
+      }
       if (t < kLanes) {  // lanes still at the first column (or before it) pass their cells through
         const Lanes started = lane < static_cast<int16_t>(t);
         a = started ? a : s[0];
@@ -264,8 +305,8 @@ class RowGroup {
       const Lanes* s = c + 3 * static_cast<size_t>(j);
       for (int x = 0; x < width; ++x, s += 3, row += 3) {
         row[A] = static_cast<uint8_t>(s[0][j]);
-        row[C1] = static_cast<uint8_t>(s[1][j]);
-        row[C2] = static_cast<uint8_t>(s[2][j]);
+        row[C1] = static_cast<uint8_t>(s[Grey ? 0 : 1][j]);
+        row[C2] = static_cast<uint8_t>(s[Grey ? 0 : 2][j]);
       }
     }
   }
@@ -507,12 +548,23 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
   if (!firstOk) return false;
   RestoreRowInPlace(first, nullptr, w, 0);
   // The other rows go by groups of kLanes, restored side by side.
+  // Block rows whose slots 1 and 2 are zero throughout.
+  std::vector<uint8_t> zeroDifferences(static_cast<size_t>(table.blockRows));
+  for (int br = 0; br < table.blockRows; ++br) {
+    const uint8_t* k = &table.parameters[static_cast<size_t>(br) * table.blockColumns * 3];
+    bool zero = true;
+    for (int bc = 0; bc < table.blockColumns; ++bc, k += 3) zero &= k[1] == kDetailAllZero && k[2] == kDetailAllZero;
+    zeroDifferences[br] = zero;
+  }
   RowGroup group(w);
   for (int y0 = 1; y0 < h; y0 += kLanes) {
     const int rows = std::min(kLanes, h - y0);
     for (int j = 0; j < rows; ++j)
       if (!DecodeRow(reader, parameters(y0 + j), w, group.sink(j))) return false;
-    group.restore(pixels.data() + y0 * stride, stride, rows, predictor);
+    uint8_t* out = pixels.data() + y0 * stride;
+    bool grey = zeroDifferences[y0 / kDetailBlockSize] && zeroDifferences[(y0 + rows - 1) / kDetailBlockSize];
+    for (const uint8_t* p = out - stride; grey && p < out; p += 3) grey = p[0] == p[1] && p[1] == p[2];
+    group.restore(out, stride, rows, predictor, grey);
   }
   // The writer's length for these bits, and nothing else, is accepted.
   if (LengthForBits(reader.position() - 26) != length) return false;
