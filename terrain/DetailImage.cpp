@@ -137,11 +137,6 @@ void RestoreRowInPlace(uint8_t* row, const uint8_t* above, int width, int predic
   }
 }
 
-
-// Decoding: the residual codes of a row go block by block; within a block
-// only the slots whose parameter is not kDetailAllZero have codes, and the
-// others are zero. A block's run of codes is decoded by a loop made for its
-// set of coded slots, so that no pixel asks which slots it has.
 // Whether runs of zero residuals have paid lately: while they do, a block
 // whose coded slots all have parameter 0 is read run by run. On textures
 // where they are short, a pixel-by-pixel reading is faster.
@@ -149,6 +144,10 @@ struct ZeroRuns {
   int pause = 0;  // blocks to read pixel by pixel before trying runs again
 };
 
+// Decoding: the residual codes of a row go block by block; within a block
+// only the slots whose parameter is not kDetailAllZero have codes, and the
+// others are zero. A block's run of codes is decoded by a loop made for its
+// set of coded slots, so that no pixel asks which slots it has.
 template <int Coded, class Put>
 bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const Put& put, ZeroRuns& runs) {
   // Failures are gathered and looked at once: the reader stays within its
@@ -164,7 +163,8 @@ bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const
   };
   constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
   if constexpr (codes > 0) {
-    const bool unary = ((Coded & 1) == 0 || k[0] == 0) && ((Coded & 2) == 0 || k[1] == 0) && ((Coded & 4) == 0 || k[2] == 0);
+    const bool unary =
+        ((Coded & 1) == 0 || k[0] == 0) && ((Coded & 2) == 0 || k[1] == 0) && ((Coded & 4) == 0 || k[2] == 0);
     if (unary && runs.pause > 0) {
       --runs.pause;
     } else if (unary) {
@@ -181,7 +181,7 @@ bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const
         reader.skip(zeroPixels * codes);
         for (const int end = x + zeroPixels; x < end; ++x) put(x, 0, 0, 0);
       }
-      if (misses > 1) runs.pause = 64;
+      if (misses > 1) runs.pause = 64;  // runs of a pixel or two: not worth looking for
       return ok;
     }
   }
@@ -398,7 +398,8 @@ class BlockRowPlanes {
     const int16_t *na = source(A, j), *n1 = source(C1, j), *n2 = source(C2, j);
     int16_t *r0 = out(0, j), *r1 = out(1, j), *r2 = out(2, j);
     for (int x = 0; x < width_; x += kLanes) {
-      const Lanes PA = LoadLanes(pa + x), LA = LoadLanes(pa + x - 1), NA = LoadLanes(na + x), UA = LoadLanes(na + x - 1);
+      const Lanes PA = LoadLanes(pa + x), LA = LoadLanes(pa + x - 1);
+      const Lanes NA = LoadLanes(na + x), UA = LoadLanes(na + x - 1);
       const Lanes P1 = PA - LoadLanes(p1 + x), L1 = LA - LoadLanes(p1 + x - 1), N1 = NA - LoadLanes(n1 + x),
                   U1 = UA - LoadLanes(n1 + x - 1);
       const Lanes P2 = PA - LoadLanes(p2 + x), L2 = LA - LoadLanes(p2 + x - 1), N2 = NA - LoadLanes(n2 + x),
@@ -498,8 +499,8 @@ bool EncodeDetailImage(const uint8_t* rgb, int width, int height, std::vector<ui
   words->clear();
   words->reserve(length / 4 + 1);
   DetailBitWriter writer(words);
-  writer.writeBits(static_cast<uint32_t>(width) << 14 | static_cast<uint32_t>(height) << 2 | static_cast<uint32_t>(best),
-                   26);
+  writer.writeBits(
+      static_cast<uint32_t>(width) << 14 | static_cast<uint32_t>(height) << 2 | static_cast<uint32_t>(best), 26);
   for (uint8_t p : table.parameters) writer.writeBits(p, 3);
   for (int br = 0; br < table.blockRows; ++br) {
     planes.load(br);
@@ -537,7 +538,9 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
   }
   pixels.resize(static_cast<size_t>(w) * h * 3);
   const size_t stride = static_cast<size_t>(w) * 3;
-  auto parameters = [&](int y) { return &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3]; };
+  auto parameters = [&](int y) {
+    return &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
+  };
   // The first row is restored on its own, from its left neighbours alone.
   uint8_t* first = pixels.data();
   const bool firstOk = DecodeRow(reader, parameters(0), w, [first](int x, uint32_t v0, uint32_t v1, uint32_t v2) {
@@ -547,7 +550,6 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
   });
   if (!firstOk) return false;
   RestoreRowInPlace(first, nullptr, w, 0);
-  // The other rows go by groups of kLanes, restored side by side.
   // Block rows whose slots 1 and 2 are zero throughout.
   std::vector<uint8_t> zeroDifferences(static_cast<size_t>(table.blockRows));
   for (int br = 0; br < table.blockRows; ++br) {
@@ -556,6 +558,7 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
     for (int bc = 0; bc < table.blockColumns; ++bc, k += 3) zero &= k[1] == kDetailAllZero && k[2] == kDetailAllZero;
     zeroDifferences[br] = zero;
   }
+  // The other rows go by groups of kLanes, restored side by side.
   RowGroup group(w);
   for (int y0 = 1; y0 < h; y0 += kLanes) {
     const int rows = std::min(kLanes, h - y0);

@@ -248,8 +248,8 @@ TEST(DetailImage, EveryPredictorAndParameterMixDecodesAtEverySize) {
             }
         std::vector<uint32_t> words;
         DetailBitWriter writer(&words);
-        writer.writeBits(static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | static_cast<uint32_t>(predictor),
-                         26);
+        writer.writeBits(
+            static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | static_cast<uint32_t>(predictor), 26);
         for (uint8_t k : table.parameters) writer.writeBits(k, 3);
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x)
