@@ -53,13 +53,18 @@ class DetailBitReader {
     if (__builtin_expect(length > available_ || length >= 64, 0)) return readLongRice(k, value);
     // The k bits after the zero bit (none for k = 0, shifted out in two steps).
     const uint32_t low = static_cast<uint32_t>(window_ << (ones + 1) >> 1 >> (63 - k));
-    // When those bits cross the end of a word (a fifth of the time for the
-    // larger parameters, at random), the ones before the end are the low
-    // ones: made without a branch, which would often be mispredicted.
-    const int left = 32 - (-(available_ - ones - 1) & 31);
-    const int over = (k - left) & ~((k - left) >> 31);  // k - left when positive, else 0
-    const uint32_t fieldValue =
-        static_cast<uint32_t>(static_cast<uint64_t>(low & ((1u << over) - 1u)) << left) | low >> over;
+    // When those bits cross the end of a word, the ones before the end are
+    // the low ones. For the larger parameters that happens a fifth of the
+    // time, at random, and is put right without a branch, which would often
+    // be mispredicted; for the smaller ones seldom, and a branch costs less.
+    const int left = 32 - (-(available_ - ones - 1) & 31);  // the field's bits before the word's end
+    uint32_t fieldValue = low;
+    if (k >= 4) {
+      const int over = (k - left) & ~((k - left) >> 31);  // k - left when positive, else 0
+      fieldValue = static_cast<uint32_t>(static_cast<uint64_t>(low & ((1u << over) - 1u)) << left) | low >> over;
+    } else if (__builtin_expect(k > left, 0)) {
+      fieldValue = (low & ((1u << (k - left)) - 1u)) << left | low >> (k - left);
+    }
     *value = static_cast<uint32_t>(ones) << k | fieldValue;
     window_ <<= length;
     available_ -= length;
