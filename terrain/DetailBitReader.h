@@ -31,23 +31,9 @@ class DetailBitReader {
   // out or the value would exceed 255 (no writer makes such a code).
   bool readRice(int k, uint32_t* value) {
     refill();
-    // The bits past available_ are 0, so the run of ones stops there at last.
-    const uint64_t zeros = ~window_;
-    const int ones = zeros ? __builtin_clzll(zeros) : 64;
-    const int length = ones + 1 + k;
-    if (length <= available_ && length < 64) {
-      const uint32_t low = k ? static_cast<uint32_t>(window_ << (ones + 1) >> (64 - k)) : 0;
-      *value = static_cast<uint32_t>(ones) << k | field(low, k, available_ - ones - 1);
-      consume(length);
-      return *value <= 255;
-    }
-    return readLongRice(k, value);
+    return readRiceInWindow(k, value);
   }
 
-  // Bits consumed so far.
-  uint64_t position() const { return 32 * static_cast<uint64_t>(next_) - static_cast<uint64_t>(available_); }
-
- private:
   // Tops the window up to more than 32 bits while words remain.
   void refill() {
     if (available_ <= 32 && next_ < count_) {
@@ -56,6 +42,52 @@ class DetailBitReader {
     }
   }
 
+  // readRice without topping up the window first, so that a pixel's few
+  // codes are read after one refill. A code longer than what is left in the
+  // window is read by refilling, at a cost.
+  bool readRiceInWindow(int k, uint32_t* value) {
+    // The bits past available_ are 0, so the run of ones stops there at last
+    // (or at bit 0, which sends a run of 63 or more to the long reading).
+    const int ones = __builtin_clzll(~window_ | 1u);
+    const int length = ones + 1 + k;
+    if (__builtin_expect(length > available_ || length >= 64, 0)) return readLongRice(k, value);
+    // The k bits after the zero bit (none for k = 0, shifted out in two steps).
+    const uint32_t low = static_cast<uint32_t>(window_ << (ones + 1) >> 1 >> (63 - k));
+    // When those bits cross the end of a word, the ones before the end are
+    // the low ones. For the larger parameters that happens a fifth of the
+    // time, at random, and is put right without a branch, which would often
+    // be mispredicted; for the smaller ones seldom, and a branch costs less.
+    const int left = 32 - (-(available_ - ones - 1) & 31);  // the field's bits before the word's end
+    uint32_t fieldValue = low;
+    if (k >= 4) {
+      const int over = (k - left) & ~((k - left) >> 31);  // k - left when positive, else 0
+      fieldValue = static_cast<uint32_t>(static_cast<uint64_t>(low & ((1u << over) - 1u)) << left) | low >> over;
+    } else if (__builtin_expect(k > left, 0)) {
+      fieldValue = (low & ((1u << (k - left)) - 1u)) << left | low >> (k - left);
+    }
+    *value = static_cast<uint32_t>(ones) << k | fieldValue;
+    window_ <<= length;
+    available_ -= length;
+    return *value <= 255;
+  }
+
+  // How many zero bits come next, up to 63 and up to the end of the words.
+  int leadingZeros() {
+    refill();
+    const int zeros = __builtin_clzll(window_ | 1u);
+    return zeros < available_ ? zeros : available_;
+  }
+
+  // Passes over n bits, n being at most leadingZeros().
+  void skip(int n) {
+    window_ <<= n;
+    available_ -= n;
+  }
+
+  // Bits consumed so far.
+  uint64_t position() const { return 32 * static_cast<uint64_t>(next_) - static_cast<uint64_t>(available_); }
+
+ private:
   void consume(int n) {
     window_ = n >= 64 ? 0 : window_ << n;
     available_ -= n;

@@ -5,6 +5,7 @@
 
 #include "terrain/DetailBitReader.h"
 #include "terrain/DetailBitWriter.h"
+#include "terrain/DetailLanes.h"
 #include "terrain/RiceParameterTable.h"
 #include "terrain/TerrainBytes.h"
 
@@ -79,25 +80,8 @@ uint64_t MaxDetailImageLength(int width, int height) {
 
 namespace {
 
-// The residuals of the pixels of row y with x >= 1 under base channel A:
-// the two neighbours and the corner of each pixel predict it.
-template <int A>
-void ResidualRow(const uint8_t* row, const uint8_t* above, uint8_t* out, int width) {
-  constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
-  for (int x = 1; x < width; ++x) {
-    const uint8_t* P = row + 3 * x;
-    const uint8_t* L = P - 3;
-    const uint8_t* N = above + 3 * x;
-    const uint8_t* U = N - 3;
-    uint8_t* r = out + 3 * x;
-    r[0] = Fold(Pred(N[A], L[A], U[A]) - P[A]);
-    r[1] = Fold(Pred(L[A] - L[C1], N[A] - N[C1], U[A] - U[C1]) - (P[A] - P[C1]));
-    r[2] = Fold(Pred(L[A] - L[C2], N[A] - N[C2], U[A] - U[C2]) - (P[A] - P[C2]));
-  }
-}
-
-// The inverse of ResidualRow, in place: the residuals of the row become its
-// pixels, each made from pixels already restored. The left neighbour is
+// Restores row y (below the first) in place: the residuals of the row become
+// its pixels, each made from pixels already restored. The left neighbour is
 // carried in registers, since each pixel waits for it.
 template <int A>
 void RestoreRow(uint8_t* row, const uint8_t* above, int width) {
@@ -122,7 +106,7 @@ void RestoreRow(uint8_t* row, const uint8_t* above, int width) {
 
 // The first pixel of a row below the first, or a pixel of the first row
 // after its first: predicted from the one neighbour N alone.
-void EdgeResidual(const uint8_t* P, const uint8_t* N, int a, uint8_t* out) {
+void EdgeResidual(const int P[3], const int N[3], int a, int out[3]) {
   int d[3];
   for (int c = 0; c < 3; ++c) d[c] = N[c] - P[c];
   out[0] = Fold(d[a]);
@@ -153,20 +137,333 @@ void RestoreRowInPlace(uint8_t* row, const uint8_t* above, int width, int predic
   }
 }
 
+// Whether runs of zero residuals have paid lately: while they do, a block
+// whose coded slots all have parameter 0 is read run by run. On textures
+// where they are short, a pixel-by-pixel reading is faster.
+struct ZeroRuns {
+  int pause = 0;  // blocks to read pixel by pixel before trying runs again
+};
+
+// Decoding: the residual codes of a row go block by block; within a block
+// only the slots whose parameter is not kDetailAllZero have codes, and the
+// others are zero. A block's run of codes is decoded by a loop made for its
+// set of coded slots, so that no pixel asks which slots it has.
+template <int Coded, class Put>
+bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const Put& put, ZeroRuns& runs) {
+  // Failures are gathered and looked at once: the reader stays within its
+  // words whatever it is asked.
+  bool ok = true;
+  auto pixel = [&](int x) {
+    uint32_t v0 = 0, v1 = 0, v2 = 0;
+    reader.refill();
+    if (Coded & 1) ok &= reader.readRiceInWindow(k[0], &v0);
+    if (Coded & 2) ok &= reader.readRiceInWindow(k[1], &v1);
+    if (Coded & 4) ok &= reader.readRiceInWindow(k[2], &v2);
+    put(x, v0, v1, v2);
+  };
+  constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
+  if constexpr (codes > 0) {
+    const bool unary =
+        ((Coded & 1) == 0 || k[0] == 0) && ((Coded & 2) == 0 || k[1] == 0) && ((Coded & 4) == 0 || k[2] == 0);
+    if (unary && runs.pause > 0) {
+      --runs.pause;
+    } else if (unary) {
+      // With parameter 0, a zero residual is one zero bit: a run of zero
+      // bits is a run of pixels whose residuals are all zero.
+      int misses = 0;
+      for (int x = x0; x < x1;) {
+        const int zeroPixels = std::min(reader.leadingZeros() / codes, x1 - x);
+        if (zeroPixels == 0) {
+          ++misses;
+          pixel(x++);
+          continue;
+        }
+        reader.skip(zeroPixels * codes);
+        for (const int end = x + zeroPixels; x < end; ++x) put(x, 0, 0, 0);
+      }
+      if (misses > 1) runs.pause = 64;  // runs of a pixel or two: not worth looking for
+      return ok;
+    }
+  }
+  for (int x = x0; x < x1; ++x) pixel(x);
+  return ok;
+}
+
+// Decodes one row's residuals, given its block row's parameters, handing
+// each pixel's three to put(x, slot0, slot1, slot2).
+template <class Put>
+bool DecodeRow(DetailBitReader& reader, const uint8_t* k, int width, const Put& put) {
+  bool ok = true;
+  ZeroRuns runs;
+  for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
+    const int x1 = std::min(width, x0 + kDetailBlockSize);
+    const int coded = (k[0] != kDetailAllZero) | (k[1] != kDetailAllZero) << 1 | (k[2] != kDetailAllZero) << 2;
+    switch (coded) {
+      case 0: ok &= DecodeSpan<0>(reader, k, x0, x1, put, runs); break;
+      case 1: ok &= DecodeSpan<1>(reader, k, x0, x1, put, runs); break;
+      case 2: ok &= DecodeSpan<2>(reader, k, x0, x1, put, runs); break;
+      case 3: ok &= DecodeSpan<3>(reader, k, x0, x1, put, runs); break;
+      case 4: ok &= DecodeSpan<4>(reader, k, x0, x1, put, runs); break;
+      case 5: ok &= DecodeSpan<5>(reader, k, x0, x1, put, runs); break;
+      case 6: ok &= DecodeSpan<6>(reader, k, x0, x1, put, runs); break;
+      default: ok &= DecodeSpan<7>(reader, k, x0, x1, put, runs); break;
+    }
+  }
+  return ok;
+}
+
+// Up to kLanes rows below the first, restored together. Each pixel waits for
+// its left neighbour, so one row is a chain of dependent steps; here lane j
+// holds row j and runs j pixels behind lane j - 1, so that when it reaches a
+// pixel, the pixels above and above-left of it were made by lane j - 1 in
+// the two steps before. The cells are kept in that skewed order: step t holds
+// column t - j of row j in lane j, one vector per residual slot.
+class RowGroup {
+ public:
+  explicit RowGroup(int width) : width_(width), cells_(static_cast<size_t>(width + kLanes) * 3, Lanes{}) {}
+
+  // The put of DecodeRow for row j of the group.
+  auto sink(int j) {
+    return [cells = cells_.data() + 3 * j, j](int x, uint32_t v0, uint32_t v1, uint32_t v2) {
+      Lanes* c = cells + 3 * x;
+      c[0][j] = static_cast<int16_t>(v0 & 0xFFFF);
+      c[1][j] = static_cast<int16_t>(v1 & 0xFFFF);
+      c[2][j] = static_cast<int16_t>(v2 & 0xFFFF);
+    };
+  }
+
+  // Restores the group's rows from their residuals into the rows starting at
+  // out (stride bytes apart), the row above out being already restored.
+  // Grey rows are those of a grey row above whose slots 1 and 2 are zero
+  // throughout: every pixel of them comes out grey (its channel differences
+  // are predicted from zeros as zero), so only the base channel is made.
+  void restore(uint8_t* out, size_t stride, int rows, int predictor, bool grey) {
+    switch (predictor + 3 * grey) {
+      case 0: restore<0, false>(out, stride, rows); break;
+      case 1: restore<1, false>(out, stride, rows); break;
+      case 2: restore<2, false>(out, stride, rows); break;
+      case 3: restore<0, true>(out, stride, rows); break;
+      case 4: restore<1, true>(out, stride, rows); break;
+      default: restore<2, true>(out, stride, rows); break;
+    }
+  }
+
+ private:
+  template <int A, bool Grey>
+  void restore(uint8_t* out, size_t stride, int rows) {
+    constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
+    const uint8_t* above = out - stride;
+    // The first column comes from the pixel above alone; its cells are given
+    // its channel values, which the steps below pass through.
+    for (int j = 0; j < rows; ++j) {
+      Lanes* c = &cells_[3 * static_cast<size_t>(j)];
+      int n[3];
+      if (j == 0) {
+        n[0] = above[A], n[1] = above[C1], n[2] = above[C2];
+      } else {
+        const Lanes* up = c - 3;
+        n[0] = up[0][j - 1], n[1] = up[1][j - 1], n[2] = up[2][j - 1];
+      }
+      const int r0 = Unfold(static_cast<uint8_t>(c[0][j])), r1 = Unfold(static_cast<uint8_t>(c[1][j])),
+                r2 = Unfold(static_cast<uint8_t>(c[2][j]));
+      c[0][j] = Byte(n[0] - r0);
+      c[1][j] = Byte(n[1] - (r0 - r1));
+      c[2][j] = Byte(n[2] - (r0 - r2));
+    }
+    // Steps: lane j reaches column x at step x + j.
+    Lanes* c = cells_.data();
+    Lanes la = c[0], l1 = c[1], l2 = c[2];  // the left pixels
+    Lanes na = Lanes{above[A]}, n1 = Lanes{above[C1]}, n2 = Lanes{above[C2]};  // the pixels above
+    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const int steps = width_ + rows - 1;
+    for (int t = 1; t < steps; ++t) {
+      Lanes* s = c + 3 * static_cast<size_t>(t);
+      const Lanes ua = na, u1 = n1, u2 = n2;
+      const bool inRow = t < width_;
+      na = ShiftLanesUp(la) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + A] : 0)};
+      n1 = ShiftLanesUp(l1) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
+      n2 = ShiftLanesUp(l2) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
+      Lanes a = (LanePred(na, la, ua) - LaneUnfold(s[0])) & 255;
+      Lanes b1 = a, b2 = a;
+      if (!Grey) {
+        b1 = (a - LanePred(la - l1, na - n1, ua - u1) + LaneUnfold(s[1])) & 255;
+        b2 = (a - LanePred(la - l2, na - n2, ua - u2) + LaneUnfold(s[2])) & 255;
+      }
+      if (t < kLanes) {  // lanes still at the first column (or before it) pass their cells through
+        const Lanes started = lane < static_cast<int16_t>(t);
+        a = started ? a : s[0];
+        b1 = started ? b1 : s[1];
+        b2 = started ? b2 : s[2];
+      }
+      s[0] = la = a;
+      s[1] = l1 = b1;
+      s[2] = l2 = b2;
+    }
+    const int width = width_;
+    for (int j = 0; j < rows; ++j) {
+      uint8_t* row = out + j * stride;
+      const Lanes* s = c + 3 * static_cast<size_t>(j);
+      for (int x = 0; x < width; ++x, s += 3, row += 3) {
+        row[A] = static_cast<uint8_t>(s[0][j]);
+        row[C1] = static_cast<uint8_t>(s[Grey ? 0 : 1][j]);
+        row[C2] = static_cast<uint8_t>(s[Grey ? 0 : 2][j]);
+      }
+    }
+  }
+
+  int width_;
+  std::vector<Lanes> cells_;  // (width + kLanes) steps x 3 slots
+};
+
+// Encoding goes by block rows. A block row's pixels, and the row above it,
+// are laid out channel by channel in 16-bit lanes, and its residuals under a
+// predictor are made eight pixels at a time, slot by slot, as
+// RiceParameterTable::measureBlockRow takes them.
+class BlockRowPlanes {
+ public:
+  BlockRowPlanes(const uint8_t* rgb, int width, int height)
+      : rgb_(rgb),
+        width_(width),
+        height_(height),
+        stride_(static_cast<size_t>((width + kLanes - 1) / kLanes * kLanes + kLanes)),
+        source_(3 * (kDetailBlockSize + 1) * stride_, 0),
+        residuals_(3 * kDetailBlockSize * stride_, 0) {}
+
+  // Lays out block row br's pixels and those of the row above it.
+  void load(int br) {
+    y0_ = br * kDetailBlockSize;
+    rows_ = std::min(kDetailBlockSize, height_ - y0_);
+    for (int j = y0_ ? 0 : 1; j <= rows_; ++j) {
+      const uint8_t* p = rgb_ + static_cast<size_t>(y0_ + j - 1) * width_ * 3;
+      int16_t* c0 = source(0, j);
+      int16_t* c1 = source(1, j);
+      int16_t* c2 = source(2, j);
+      for (int x = 0; x < width_; ++x, p += 3) c0[x] = p[0], c1[x] = p[1], c2[x] = p[2];
+    }
+  }
+
+  // The residuals of the loaded block row under the predictor.
+  void compute(int predictor) {
+    for (int j = 0; j < rows_; ++j) {
+      if (y0_ + j == 0) {
+        firstRow();
+        continue;
+      }
+      switch (predictor) {
+        case 0: row<0>(j); break;
+        case 1: row<1>(j); break;
+        default: row<2>(j); break;
+      }
+      int P[3], N[3], r[3];
+      for (int c = 0; c < 3; ++c) P[c] = source(c, j + 1)[0], N[c] = source(c, j)[0];
+      EdgeResidual(P, N, predictor, r);
+      for (int slot = 0; slot < 3; ++slot) out(slot, j)[0] = static_cast<int16_t>(r[slot]);
+    }
+  }
+
+  int rows() const { return rows_; }
+  size_t stride() const { return stride_; }
+  const int16_t* residuals() const { return residuals_.data(); }
+  // Residual slot s of row j of the block row.
+  const int16_t* residual(int slot, int j) const { return &residuals_[(slot * kDetailBlockSize + j) * stride_]; }
+
+ private:
+  // Channel c of row j of the layout (0 is the row above the block row);
+  // column -1 is there and holds 0.
+  int16_t* source(int c, int j) { return &source_[(c * (kDetailBlockSize + 1) + j) * stride_ + kLanes]; }
+  int16_t* out(int slot, int j) { return &residuals_[(slot * kDetailBlockSize + j) * stride_]; }
+
+  // The first row of the image: each pixel from its left neighbour, under
+  // base channel 0, and the first pixel as it is.
+  void firstRow() {
+    for (int x = 0; x < width_; ++x) {
+      int P[3], N[3], r[3];
+      for (int c = 0; c < 3; ++c) P[c] = source(c, 1)[x], N[c] = source(c, 1)[x - 1];
+      if (x == 0) {
+        for (int c = 0; c < 3; ++c) r[c] = P[c];
+      } else {
+        EdgeResidual(P, N, 0, r);
+      }
+      for (int slot = 0; slot < 3; ++slot) out(slot, 0)[x] = static_cast<int16_t>(r[slot]);
+    }
+  }
+
+  // Row j (not the image's first) under base channel A, eight pixels at a
+  // time; its first pixel is made afterwards, and the columns past the width
+  // are set to 0.
+  template <int A>
+  void row(int j) {
+    constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
+    const int16_t *pa = source(A, j + 1), *p1 = source(C1, j + 1), *p2 = source(C2, j + 1);
+    const int16_t *na = source(A, j), *n1 = source(C1, j), *n2 = source(C2, j);
+    int16_t *r0 = out(0, j), *r1 = out(1, j), *r2 = out(2, j);
+    for (int x = 0; x < width_; x += kLanes) {
+      const Lanes PA = LoadLanes(pa + x), LA = LoadLanes(pa + x - 1);
+      const Lanes NA = LoadLanes(na + x), UA = LoadLanes(na + x - 1);
+      const Lanes P1 = PA - LoadLanes(p1 + x), L1 = LA - LoadLanes(p1 + x - 1), N1 = NA - LoadLanes(n1 + x),
+                  U1 = UA - LoadLanes(n1 + x - 1);
+      const Lanes P2 = PA - LoadLanes(p2 + x), L2 = LA - LoadLanes(p2 + x - 1), N2 = NA - LoadLanes(n2 + x),
+                  U2 = UA - LoadLanes(n2 + x - 1);
+      StoreLanes(r0 + x, LaneFold(LanePred(NA, LA, UA) - PA));
+      StoreLanes(r1 + x, LaneFold(LanePred(L1, N1, U1) - P1));
+      StoreLanes(r2 + x, LaneFold(LanePred(L2, N2, U2) - P2));
+    }
+    const size_t tail = stride_ - kLanes - static_cast<size_t>(width_);
+    for (int16_t* r : {r0, r1, r2}) std::fill_n(r + width_, tail, int16_t{0});
+  }
+
+  const uint8_t* rgb_;
+  int width_;
+  int height_;
+  size_t stride_;  // a multiple of 8 past the width, and 8 more
+  int y0_ = 0;
+  int rows_ = 0;
+  std::vector<int16_t> source_;     // 3 channels x 9 rows
+  std::vector<int16_t> residuals_;  // 3 slots x 8 rows
+};
+
+// Writes the codes of one row of the block row given its parameters; only
+// the coded slots of each block have codes.
+template <int Coded>
+void EncodeSpan(DetailBitWriter& writer, const uint8_t* k, const int16_t* r0, const int16_t* r1, const int16_t* r2,
+                int x0, int x1) {
+  for (int x = x0; x < x1; ++x) {
+    if (Coded & 1) writer.writeRice(static_cast<uint32_t>(r0[x]), k[0]);
+    if (Coded & 2) writer.writeRice(static_cast<uint32_t>(r1[x]), k[1]);
+    if (Coded & 4) writer.writeRice(static_cast<uint32_t>(r2[x]), k[2]);
+  }
+}
+
+void EncodeRow(DetailBitWriter& writer, const uint8_t* k, const BlockRowPlanes& planes, int j, int width) {
+  const int16_t *r0 = planes.residual(0, j), *r1 = planes.residual(1, j), *r2 = planes.residual(2, j);
+  for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
+    const int x1 = std::min(width, x0 + kDetailBlockSize);
+    switch ((k[0] != kDetailAllZero) | (k[1] != kDetailAllZero) << 1 | (k[2] != kDetailAllZero) << 2) {
+      case 0: break;
+      case 1: EncodeSpan<1>(writer, k, r0, r1, r2, x0, x1); break;
+      case 2: EncodeSpan<2>(writer, k, r0, r1, r2, x0, x1); break;
+      case 3: EncodeSpan<3>(writer, k, r0, r1, r2, x0, x1); break;
+      case 4: EncodeSpan<4>(writer, k, r0, r1, r2, x0, x1); break;
+      case 5: EncodeSpan<5>(writer, k, r0, r1, r2, x0, x1); break;
+      case 6: EncodeSpan<6>(writer, k, r0, r1, r2, x0, x1); break;
+      default: EncodeSpan<7>(writer, k, r0, r1, r2, x0, x1); break;
+    }
+  }
+}
+
 }  // namespace
 
 void ComputeResiduals(const uint8_t* rgb, uint8_t* residuals, int width, int height, int predictor) {
-  const size_t stride = static_cast<size_t>(width) * 3;
-  std::memcpy(residuals, rgb, 3);
-  for (int x = 1; x < width; ++x) EdgeResidual(rgb + 3 * x, rgb + 3 * (x - 1), 0, residuals + 3 * x);
-  for (int y = 1; y < height; ++y) {
-    const uint8_t* row = rgb + y * stride;
-    uint8_t* out = residuals + y * stride;
-    EdgeResidual(row, row - stride, predictor, out);
-    switch (predictor) {
-      case 0: ResidualRow<0>(row, row - stride, out, width); break;
-      case 1: ResidualRow<1>(row, row - stride, out, width); break;
-      default: ResidualRow<2>(row, row - stride, out, width); break;
+  BlockRowPlanes planes(rgb, width, height);
+  for (int br = 0; br * kDetailBlockSize < height; ++br) {
+    planes.load(br);
+    planes.compute(predictor);
+    for (int j = 0; j < planes.rows(); ++j) {
+      uint8_t* out = residuals + (static_cast<size_t>(br) * kDetailBlockSize + j) * width * 3;
+      for (int slot = 0; slot < 3; ++slot) {
+        const int16_t* r = planes.residual(slot, j);
+        for (int x = 0; x < width; ++x) out[3 * x + slot] = static_cast<uint8_t>(r[x]);
+      }
     }
   }
 }
@@ -180,40 +477,36 @@ void RestorePixels(const uint8_t* residuals, uint8_t* rgb, int width, int height
 
 bool EncodeDetailImage(const uint8_t* rgb, int width, int height, std::vector<uint32_t>* words, int* byteLength) {
   if (!SizeOk(width, height)) return false;
-  // Every predictor is measured; the first cheapest one is kept with its
-  // residuals and parameters.
-  std::vector<uint8_t> residuals(static_cast<size_t>(width) * height * 3), trial(residuals.size());
-  RiceParameterTable table(width, height), trialTable(width, height);
-  const uint64_t parameterBits = 9ull * table.blockColumns * table.blockRows;
-  int bestPredictor = 0;
-  for (int predictor = 0; predictor < 3; ++predictor) {
-    ComputeResiduals(rgb, trial.data(), width, height, predictor);
-    trialTable.measure(trial.data());
-    if (predictor == 0 || trialTable.totalBits < table.totalBits) {
-      bestPredictor = predictor;
-      std::swap(residuals, trial);
-      std::swap(table, trialTable);
+  // Every predictor is measured, block row by block row; the first cheapest
+  // one is kept, and its residuals are made again as they are written.
+  BlockRowPlanes planes(rgb, width, height);
+  std::vector<RiceParameterTable> tables(3, RiceParameterTable(width, height));
+  for (int br = 0; br < tables[0].blockRows; ++br) {
+    planes.load(br);
+    for (int predictor = 0; predictor < 3; ++predictor) {
+      planes.compute(predictor);
+      tables[predictor].measureBlockRow(planes.residuals(), planes.stride(), br);
     }
   }
+  int best = 0;
+  for (int predictor = 1; predictor < 3; ++predictor)
+    if (tables[predictor].totalBits < tables[best].totalBits) best = predictor;
+  const RiceParameterTable& table = tables[best];
+  const uint64_t parameterBits = 9ull * table.blockColumns * table.blockRows;
   const uint64_t bits = table.totalBits + parameterBits;
 
   const uint64_t length = LengthForBits(bits);
   words->clear();
   words->reserve(length / 4 + 1);
   DetailBitWriter writer(words);
-  writer.writeBits(static_cast<uint32_t>(width) << 14 | static_cast<uint32_t>(height) << 2 |
-                       static_cast<uint32_t>(bestPredictor),
-                   26);
+  writer.writeBits(
+      static_cast<uint32_t>(width) << 14 | static_cast<uint32_t>(height) << 2 | static_cast<uint32_t>(best), 26);
   for (uint8_t p : table.parameters) writer.writeBits(p, 3);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* k = &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
-    const uint8_t* r = &residuals[static_cast<size_t>(y) * width * 3];
-    for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
-      const int x1 = std::min(width, x0 + kDetailBlockSize);
-      for (int x = x0; x < x1; ++x)
-        for (int slot = 0; slot < 3; ++slot)
-          if (k[slot] != kDetailAllZero) writer.writeRice(r[3 * x + slot], k[slot]);
-    }
+  for (int br = 0; br < table.blockRows; ++br) {
+    planes.load(br);
+    planes.compute(best);
+    const uint8_t* k = &table.parameters[static_cast<size_t>(br) * table.blockColumns * 3];
+    for (int j = 0; j < planes.rows(); ++j) EncodeRow(writer, k, planes, j, width);
   }
   writer.flush();
   words->resize(length / 4 + 1, 0);  // padding, the zero word and 4 spare bytes
@@ -222,6 +515,10 @@ bool EncodeDetailImage(const uint8_t* rgb, int width, int height, std::vector<ui
 }
 
 bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const uint32_t* words, size_t wordCount) {
+  // The caller's buffer is reused (every byte of it is written), and it is
+  // handed back only when the whole stream decoded.
+  std::vector<uint8_t> pixels;
+  pixels.swap(*rgb);
   DetailBitReader reader(words, wordCount);
   uint32_t start = 0;
   if (!reader.readBits(26, &start)) return false;
@@ -239,24 +536,38 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
     if (!reader.readBits(3, &v)) return false;
     p = static_cast<uint8_t>(v);
   }
-  // Each row's residuals are decoded where its pixels go and restored in
-  // place while the row is still in the cache.
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+  pixels.resize(static_cast<size_t>(w) * h * 3);
   const size_t stride = static_cast<size_t>(w) * 3;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* k = &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
-    uint8_t* r = &pixels[y * stride];
-    for (int x0 = 0; x0 < w; x0 += kDetailBlockSize, k += 3) {
-      const int x1 = std::min(w, x0 + kDetailBlockSize);
-      if (k[0] == kDetailAllZero && k[1] == kDetailAllZero && k[2] == kDetailAllZero) continue;  // zeros already
-      for (int x = x0; x < x1; ++x)
-        for (int slot = 0; slot < 3; ++slot) {
-          uint32_t v = 0;
-          if (k[slot] != kDetailAllZero && !reader.readRice(k[slot], &v)) return false;
-          r[3 * x + slot] = static_cast<uint8_t>(v);
-        }
-    }
-    RestoreRowInPlace(r, y ? r - stride : nullptr, w, predictor);
+  auto parameters = [&](int y) {
+    return &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
+  };
+  // The first row is restored on its own, from its left neighbours alone.
+  uint8_t* first = pixels.data();
+  const bool firstOk = DecodeRow(reader, parameters(0), w, [first](int x, uint32_t v0, uint32_t v1, uint32_t v2) {
+    first[3 * x] = static_cast<uint8_t>(v0);
+    first[3 * x + 1] = static_cast<uint8_t>(v1);
+    first[3 * x + 2] = static_cast<uint8_t>(v2);
+  });
+  if (!firstOk) return false;
+  RestoreRowInPlace(first, nullptr, w, 0);
+  // Block rows whose slots 1 and 2 are zero throughout.
+  std::vector<uint8_t> zeroDifferences(static_cast<size_t>(table.blockRows));
+  for (int br = 0; br < table.blockRows; ++br) {
+    const uint8_t* k = &table.parameters[static_cast<size_t>(br) * table.blockColumns * 3];
+    bool zero = true;
+    for (int bc = 0; bc < table.blockColumns; ++bc, k += 3) zero &= k[1] == kDetailAllZero && k[2] == kDetailAllZero;
+    zeroDifferences[br] = zero;
+  }
+  // The other rows go by groups of kLanes, restored side by side.
+  RowGroup group(w);
+  for (int y0 = 1; y0 < h; y0 += kLanes) {
+    const int rows = std::min(kLanes, h - y0);
+    for (int j = 0; j < rows; ++j)
+      if (!DecodeRow(reader, parameters(y0 + j), w, group.sink(j))) return false;
+    uint8_t* out = pixels.data() + y0 * stride;
+    bool grey = zeroDifferences[y0 / kDetailBlockSize] && zeroDifferences[(y0 + rows - 1) / kDetailBlockSize];
+    for (const uint8_t* p = out - stride; grey && p < out; p += 3) grey = p[0] == p[1] && p[1] == p[2];
+    group.restore(out, stride, rows, predictor, grey);
   }
   // The writer's length for these bits, and nothing else, is accepted.
   if (LengthForBits(reader.position() - 26) != length) return false;

@@ -24,8 +24,8 @@ void RestorePixels(const uint8_t* residuals, uint8_t* rgb, int width, int height
 // The code words of an image, L + 4 bytes of them, the first L bytes being
 // the stream; *byteLength receives L. False when a side is not 1 to 4095.
 bool EncodeDetailImage(const uint8_t* rgb, int width, int height, std::vector<uint32_t>* words, int* byteLength);
-// Decodes wordCount code words into a new buffer of width x height x 3 bytes.
-// False (and nothing handed out) for a stream no writer makes.
+// Decodes wordCount code words into *rgb (width x height x 3 bytes, reusing
+// its storage). False, and *rgb emptied, for a stream no writer makes.
 bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const uint32_t* words, size_t wordCount);
 
 // Writes the container at the stream's position; returns L + 4, or 0 when

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "terrain/DetailLanes.h"
+
 RiceParameterTable::RiceParameterTable(int w, int h)
     : width(w),
       height(h),
@@ -26,28 +28,40 @@ uint8_t ChooseRiceParameter(const uint32_t shiftedSums[7], uint32_t n, uint64_t*
   return chosen;
 }
 
-void RiceParameterTable::measureRow(const uint8_t* residuals, int blockRow) {
-  const int y0 = blockRow * kDetailBlockSize;
-  const int y1 = std::min(height, y0 + kDetailBlockSize);
-  for (int bc = 0; bc < blockColumns; ++bc) {
+void RiceParameterTable::measureBlockRow(const int16_t* planes, size_t stride, int blockRow) {
+  const int rows = std::min(kDetailBlockSize, height - blockRow * kDetailBlockSize);
+  uint8_t* out = &parameters[static_cast<size_t>(blockRow) * blockColumns * 3];
+  for (int bc = 0; bc < blockColumns; ++bc, out += 3) {
     const int x0 = bc * kDetailBlockSize;
-    const int x1 = std::min(width, x0 + kDetailBlockSize);
-    // sums[slot][k]: the block's residuals of that slot shifted right by k
-    // (at most 64 x 255, so 32 bits hold them).
-    uint32_t sums[3][7] = {};
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* p = residuals + (static_cast<size_t>(y) * width + x0) * 3;
-      for (int x = x0; x < x1; ++x, p += 3)
-        for (int slot = 0; slot < 3; ++slot)
-          for (int k = 0; k <= 6; ++k) sums[slot][k] += static_cast<uint32_t>(p[slot] >> k);
+    const uint32_t n = static_cast<uint32_t>((std::min(width, x0 + kDetailBlockSize) - x0) * rows);
+    for (int slot = 0; slot < 3; ++slot) {
+      // The block's residuals shifted right by k, summed per lane (at most
+      // 8 x 255 a lane, 64 x 255 in all, so 16 bits hold them).
+      Lanes sums[7] = {};
+      const int16_t* p = planes + static_cast<size_t>(slot) * kDetailBlockSize * stride + x0;
+      for (int j = 0; j < rows; ++j, p += stride) {
+        const Lanes v = LoadLanes(p);
+        for (int k = 0; k <= 6; ++k) sums[k] += v >> k;
+      }
+      uint32_t total[7];
+      for (int k = 0; k <= 6; ++k) total[k] = static_cast<uint32_t>(LaneSum(sums[k]));
+      out[slot] = ChooseRiceParameter(total, n, &totalBits);
     }
-    const uint32_t n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
-    uint8_t* out = &parameters[(static_cast<size_t>(blockRow) * blockColumns + bc) * 3];
-    for (int slot = 0; slot < 3; ++slot) out[slot] = ChooseRiceParameter(sums[slot], n, &totalBits);
   }
 }
 
 void RiceParameterTable::measure(const uint8_t* residuals) {
   totalBits = 0;
-  for (int br = 0; br < blockRows; ++br) measureRow(residuals, br);
+  // Each block row is laid out by slot, as measureBlockRow takes it.
+  const size_t stride = static_cast<size_t>(blockColumns) * kDetailBlockSize;
+  std::vector<int16_t> planes(3 * kDetailBlockSize * stride, 0);
+  for (int br = 0; br < blockRows; ++br) {
+    const int y0 = br * kDetailBlockSize;
+    for (int j = 0; j < kDetailBlockSize && y0 + j < height; ++j)
+      for (int x = 0; x < width; ++x)
+        for (int slot = 0; slot < 3; ++slot)
+          planes[(static_cast<size_t>(slot) * kDetailBlockSize + j) * stride + x] =
+              residuals[(static_cast<size_t>(y0 + j) * width + x) * 3 + slot];
+    measureBlockRow(planes.data(), stride, br);
+  }
 }

@@ -17,6 +17,11 @@ class RiceParameterTable {
   // Chooses every block's parameters for residuals (width x height x 3 bytes)
   // and totals the code bits.
   void measure(const uint8_t* residuals);
+  // The same for one block row, added to totalBits, from its residuals laid
+  // out by slot: slot s of row j (0 to 7) of the block row, column x, is
+  // planes[(s * kDetailBlockSize + j) * stride + x]. Columns from width up to
+  // the next multiple of 8 hold 0.
+  void measureBlockRow(const int16_t* planes, size_t stride, int blockRow);
   // The parameter of a block and slot.
   uint8_t parameter(int blockColumn, int blockRow, int slot) const {
     return parameters[(static_cast<size_t>(blockRow) * blockColumns + blockColumn) * 3 + slot];
@@ -29,9 +34,6 @@ class RiceParameterTable {
   uint64_t totalBits = 0;           // bits of the residual codes
   std::vector<uint8_t> parameters;  // blockColumns x blockRows x 3
 
- private:
-  // Measures the blocks of one block row (the last may be partial).
-  void measureRow(const uint8_t* residuals, int blockRow);
 };
 
 // The parameter for one slot of one block from the sums of its n residuals

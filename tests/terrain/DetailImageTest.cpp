@@ -224,6 +224,50 @@ TEST(DetailImage, AnyParameterTheFormatAllowsIsDecoded) {
   EXPECT_EQ(ParseDetailImage(&rgb, &w, &h, longer.data(), longer.size()), 0);
 }
 
+// Streams of random residuals under each predictor, with every mix of coded
+// and all-zero slots per block, at sizes around the decoder's groups of rows:
+// the pixels are what restoring those residuals one row at a time gives.
+TEST(DetailImage, EveryPredictorAndParameterMixDecodesAtEverySize) {
+  std::mt19937 random(41);
+  const int widths[] = {1, 2, 7, 9, 23};
+  const int heights[] = {1, 2, 8, 9, 10, 16, 17, 18, 31};
+  for (int predictor = 0; predictor < 3; ++predictor)
+    for (int w : widths)
+      for (int h : heights) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << " predictor " << predictor);
+        RiceParameterTable table(w, h);
+        for (uint8_t& k : table.parameters) k = static_cast<uint8_t>(random() % 8);
+        Bytes residuals(static_cast<size_t>(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            for (int slot = 0; slot < 3; ++slot) {
+              const int k = table.parameter(x / 8, y / 8, slot);
+              // Small values mostly, and now and then a long code.
+              const uint32_t v = k == kDetailAllZero ? 0 : random() % 5 == 0 ? random() % 256 : random() % (4u << k);
+              residuals[(static_cast<size_t>(y) * w + x) * 3 + slot] = static_cast<uint8_t>(v);
+            }
+        std::vector<uint32_t> words;
+        DetailBitWriter writer(&words);
+        writer.writeBits(
+            static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | static_cast<uint32_t>(predictor), 26);
+        for (uint8_t k : table.parameters) writer.writeBits(k, 3);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            for (int slot = 0; slot < 3; ++slot) {
+              const int k = table.parameter(x / 8, y / 8, slot);
+              if (k != kDetailAllZero) writer.writeRice(residuals[(static_cast<size_t>(y) * w + x) * 3 + slot], k);
+            }
+        const uint64_t bits = writer.position() - 26;
+        writer.flush();
+        words.resize((bits + 89) / 32, 0);
+        Bytes expected(residuals.size()), rgb;
+        RestorePixels(residuals.data(), expected.data(), w, h, predictor);
+        int dw = 0, dh = 0;
+        ASSERT_TRUE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), words.size()));
+        EXPECT_EQ(rgb, expected);
+      }
+}
+
 TEST(DetailImage, StreamsNoWriterMakesAreRefused) {
   const Bytes good = {0x0C, 0, 0, 0, 0x0A, 0x01, 0x10, 0x00, 0, 0, 0x60, 0x4A, 0, 0, 0, 0};  // 1x1 (1,2,3)
   struct Case {

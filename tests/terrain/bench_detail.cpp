@@ -6,7 +6,7 @@
 // line prints min / median / max in milliseconds and the ratio of the
 // medians (codec over zlib), so only ratios from one run are compared.
 // Times are the thread's processor time.
-// Not a test: it prints figures.   bench_detail [runs]
+// Not a test: it prints figures.   bench_detail [runs] [only textures whose name holds this]
 #include <time.h>
 #include <zlib.h>
 
@@ -144,7 +144,9 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
   std::printf("detail-texture codec against zlib level 6, %d x %d, %d runs each: min / median / max ms\n", kSide,
               kSide, runs);
+  const std::string only = argc > 2 ? argv[2] : "";
   for (const Texture& t : Textures()) {
+    if (t.name.find(only) == std::string::npos) continue;
     std::vector<uint32_t> words;
     int length = 0;
     if (!EncodeDetailImage(t.rgb.data(), kSide, kSide, &words, &length)) return 1;
