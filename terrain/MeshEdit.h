@@ -73,6 +73,9 @@ struct RenderPass {
   void (MeshEdit::*drawCells)(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
 };
 
+// Sets texture unit 1 (made active) to modulate the colour by the detail texture, x2.
+void MeshSetUpDetailCombine();
+
 enum MeshRenderPassIndex : int { kPassTerrain = 0, kPassHighlight = 1, kPassWireframe = 2, kPassCentres = 3 };
 enum MeshHighlightMode : int { kHighlightTextureIndex = 0, kHighlightReflectivity = 1, kHighlightTerrainType = 2 };
 

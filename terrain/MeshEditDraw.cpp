@@ -33,6 +33,20 @@ void ActiveTexture(unsigned unit) {
 
 // ---- pass set-ups --------------------------------------------------------------------------
 
+// Texture unit 1 modulates the layer's colour by its detail texture, doubled so that a
+// mid-grey texel leaves the colour as it is; the unit starts with no texture bound.
+void MeshSetUpDetailCombine() {
+  ActiveTexture(GL_TEXTURE1);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+  glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
+  glDisable(GL_TEXTURE_2D);
+}
+
 void MeshSetupTerrainPass(int begin) {
   if (begin) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -180,15 +194,7 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
     return;
   }
 
-  ActiveTexture(GL_TEXTURE1);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
-  glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
-  glDisable(GL_TEXTURE_2D);
+  MeshSetUpDetailCombine();
   glEnableClientState(GL_COLOR_ARRAY);
   VarnGL_ClientActiveTexture(GL_TEXTURE1);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);

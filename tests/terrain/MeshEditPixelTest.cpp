@@ -74,15 +74,7 @@ class ImmediateMeshEdit : public MeshEdit {
       glEnd();
       return;
     }
-    VarnGL_ActiveTexture(GL_TEXTURE1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
-    glDisable(GL_TEXTURE_2D);
+    MeshSetUpDetailCombine();
     for (int r = y0; r < y1; ++r) {
       for (int c = x0; c < x1; ++c) {
         if (!IsCellVisible(chunk, c, r)) continue;
