@@ -63,6 +63,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
   std::vector<RgbColor> previous(palette, palette + k);
   std::vector<uint8_t> search(n, 0);  // colours that must look at every entry
   std::vector<uint32_t> movedStart(k + 1), movedList(static_cast<size_t>(k) * k);
+  std::vector<uint64_t> nearestMoved(k);  // distance from each entry to the nearest other that moved
 
   std::vector<uint32_t> order(k), counts(k), entryDistance(static_cast<size_t>(k) * k),
       neighbours(static_cast<size_t>(k) * k);
@@ -112,6 +113,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
         const uint32_t e = neighbours[static_cast<size_t>(a) * k + j];
         if (moved[e] && e != a) movedList[listed++] = e;
       }
+      nearestMoved[a] = listed == movedStart[a] ? UINT64_MAX : entryDistance[static_cast<size_t>(a) * k + movedList[movedStart[a]]];
     }
     movedStart[k] = listed;
     // 4. Move colours to a nearer entry; entries at least twice as far from
@@ -121,7 +123,9 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
     // order of those left is the same, so ties go the same way.
     bool anyMoved = false;
     for (uint32_t c = 0; c < n; ++c) {
-      uint32_t b = owner[c];
+      const uint32_t b = owner[c];
+      const uint32_t v = Distance(colors[c], palette[b]);
+      const uint64_t bound = 4ull * v;
       const uint32_t* near;
       uint32_t count;
       if (moved[b] || search[c]) {
@@ -129,12 +133,10 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
         count = k;
         search[c] = 0;
       } else {
+        if (bound <= nearestMoved[b]) continue;
         near = &movedList[movedStart[b]];
         count = movedStart[b + 1] - movedStart[b];
-        if (count == 0) continue;
       }
-      uint32_t v = Distance(colors[c], palette[b]);
-      uint64_t bound = 4ull * v;
       uint32_t best = b, bestDistance = v;
       const uint32_t* apart = &entryDistance[static_cast<size_t>(b) * k];
       for (uint32_t j = 0; j < count; ++j) {
