@@ -53,10 +53,10 @@ uint8_t PaletteIndex::nearest(uint8_t red, uint8_t green, uint8_t blue, int32_t 
     const int32_t sole = grid_.soleNearest(RgbColor{red, green, blue});
     if (sole >= 0) return static_cast<uint8_t>(first_ + sole);
   }
-  return searchNearest(red, green, blue, L);
+  return luminanceNearest(red, green, blue, L);
 }
 
-uint8_t PaletteIndex::searchNearest(uint8_t red, uint8_t green, uint8_t blue, int32_t L) const {
+uint8_t PaletteIndex::luminanceNearest(uint8_t red, uint8_t green, uint8_t blue, int32_t L) const {
   if (entries_.length < 3) return 0;
   if (L < 0) L = 0;
   if (L >= kLuminanceCount) L = kLuminanceCount - 1;

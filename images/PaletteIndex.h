@@ -33,15 +33,14 @@ class PaletteIndex {
   // distance; luminance is red + green + blue (clamped to 0..765). With no
   // entry indexed the answer is 0.
   uint8_t nearest(uint8_t red, uint8_t green, uint8_t blue, int32_t luminance) const;
+  // The same answer by the luminance search alone.
+  uint8_t luminanceNearest(uint8_t red, uint8_t green, uint8_t blue, int32_t luminance) const;
   // The entry nearest to black, computed by build.
   uint8_t nearestToBlack() const { return nearestToBlack_; }
   // Entries in luminance order, end markers included.
   const DynArrayOf<Entry>& entries() const { return entries_; }
 
  private:
-  // Luminance search alone.
-  uint8_t searchNearest(uint8_t red, uint8_t green, uint8_t blue, int32_t luminance) const;
-
   uint8_t nearestToBlack_ = 0;
   uint8_t first_ = 0;
   EntryGrid grid_;
