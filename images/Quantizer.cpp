@@ -32,7 +32,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
     return;
   }
   std::vector<Cluster> clusters(k);
-  std::vector<uint32_t> owner(n);
+  std::vector<uint8_t> owner(n);  // k is at most 256
   auto join = [&](uint32_t c, uint32_t e) {
     Cluster& cl = clusters[e];
     uint64_t w = weights[c];
@@ -41,7 +41,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
     cl.blue += w * colors[c].blue;
     cl.weight += w;
     cl.members++;
-    owner[c] = e;
+    owner[c] = static_cast<uint8_t>(e);
   };
   auto leave = [&](uint32_t c) {
     Cluster& cl = clusters[owner[c]];
