@@ -12,6 +12,7 @@ constexpr int kGridCellBits = 5;
 }  // namespace
 
 bool PaletteIndex::build(const ColorTable& palette, uint32_t count, uint32_t first) {
+  grid_ = EntryGrid();
   if (first > ColorTable::kEntries || count > ColorTable::kEntries - first) return false;
   if (!entries_.setExactSize(count + 2)) return false;
   std::vector<int32_t> keys(count + 2);

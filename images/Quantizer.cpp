@@ -60,10 +60,15 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
   // After each pass every colour is with an entry no other entry is
   // strictly nearer to. When its entry stays where it was, only entries that
   // moved can have become nearer, so the search looks at those alone.
+  // A colour handed to an emptied entry was never set against the others:
+  // it looks at every entry.
   std::vector<RgbColor> previous(palette, palette + k);
-  std::vector<uint8_t> search(n, 0);  // colours that must look at every entry
+  std::vector<uint8_t> search(n, 0);
+  std::vector<uint8_t> moved(k);
+  // Each entry's neighbours that moved, in neighbour order, and the squared
+  // distance to the first of them (none: the largest value).
   std::vector<uint32_t> movedStart(k + 1), movedList(static_cast<size_t>(k) * k);
-  std::vector<uint64_t> nearestMoved(k);  // distance from each entry to the nearest other that moved
+  std::vector<uint64_t> nearestMoved(k);
 
   std::vector<uint32_t> order(k), counts(k), entryDistance(static_cast<size_t>(k) * k),
       neighbours(static_cast<size_t>(k) * k);
@@ -103,7 +108,6 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
       for (uint32_t b = 0; b < k; ++b) entryDistance[static_cast<size_t>(a) * k + b] = Distance(palette[a], palette[b]);
     for (uint32_t a = 0; a < k; ++a)
       ComputeSortOrder(&entryDistance[static_cast<size_t>(a) * k], k, &neighbours[static_cast<size_t>(a) * k]);
-    std::vector<uint8_t> moved(k);
     for (uint32_t e = 0; e < k; ++e) moved[e] = Distance(palette[e], previous[e]) != 0;
     previous.assign(palette, palette + k);
     uint32_t listed = 0;
@@ -113,7 +117,8 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
         const uint32_t e = neighbours[static_cast<size_t>(a) * k + j];
         if (moved[e] && e != a) movedList[listed++] = e;
       }
-      nearestMoved[a] = listed == movedStart[a] ? UINT64_MAX : entryDistance[static_cast<size_t>(a) * k + movedList[movedStart[a]]];
+      nearestMoved[a] = listed == movedStart[a] ? UINT64_MAX
+                                                : entryDistance[static_cast<size_t>(a) * k + movedList[movedStart[a]]];
     }
     movedStart[k] = listed;
     // 4. Move colours to a nearer entry; entries at least twice as far from
@@ -133,7 +138,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
         count = k;
         search[c] = 0;
       } else {
-        if (bound <= nearestMoved[b]) continue;
+        if (bound <= nearestMoved[b]) continue;  // no moved entry is near enough
         near = &movedList[movedStart[b]];
         count = movedStart[b + 1] - movedStart[b];
       }
