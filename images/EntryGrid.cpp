@@ -31,7 +31,7 @@ EntryGrid::EntryGrid(const RgbColor* palette, uint32_t k, int cellBits)
     if (!coarse.empty()) {
       const uint32_t parent = coarse.cellOf(RgbColor{static_cast<uint8_t>(lo[0]), static_cast<uint8_t>(lo[1]),
                                                      static_cast<uint8_t>(lo[2])});
-      candidates = &coarse.entries_[coarse.start_[parent]];
+      candidates = coarse.entries_.data() + coarse.start_[parent];
       count = coarse.start_[parent + 1] - coarse.start_[parent];
     }
     uint32_t bound = UINT32_MAX;

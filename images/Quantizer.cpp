@@ -53,7 +53,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
     cl.members--;
   };
   {
-    const EntryGrid grid(palette, k);
+    const EntryGrid grid(palette, k, 5);
     for (uint32_t c = 0; c < n; ++c) join(c, grid.nearest(colors[c]));
   }
 
