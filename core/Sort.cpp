@@ -7,32 +7,7 @@
 
 namespace {
 
-// The shared scheme. KeyOf maps an element to what is compared; for index
-// sorts that is the key of the index, for strings a copy of the pivot.
-template <class T, class KeyOf, class Less>
-void QuickSort(uint32_t* seed, T* v, int32_t count, KeyOf keyOf, Less less) {
-  while (count > 15) {
-    *seed = *seed * 1664525u + 1013904223u;
-    auto pivot = keyOf(v[*seed % static_cast<uint32_t>(count)]);
-    int32_t i = -1;
-    int32_t j = count;
-    for (;;) {
-      do ++i; while (less(keyOf(v[i]), pivot));
-      do --j; while (less(pivot, keyOf(v[j])));
-      if (i >= j) break;
-      std::swap(v[i], v[j]);
-    }
-    QuickSort(seed, v, i, keyOf, less);
-    v += i;
-    count -= i;
-  }
-  for (int32_t k = 0; k < count - 1; ++k) {
-    int32_t m = k;
-    for (int32_t t = k + 1; t < count; ++t)
-      if (less(keyOf(v[t]), keyOf(v[m]))) m = t;
-    if (m != k) std::swap(v[k], v[m]);
-  }
-}
+using sort_detail::QuickSort;
 
 template <class K>
 bool Less(const K& a, const K& b) { return a < b; }
@@ -52,6 +27,17 @@ void SortIndicesByIntKey(uint32_t* seed, uint32_t indices[], int32_t count, cons
 }
 
 void SortIndicesByUIntKey(uint32_t* seed, uint32_t indices[], int32_t count, const uint32_t keys[]) {
+  // Many indices read their keys all over memory. Sorting (key, index)
+  // pairs instead makes the same comparisons and the same swaps, so the
+  // order comes out the same, with each key beside its index.
+  constexpr int32_t kPairsFrom = 4096;
+  DynArrayOf<uint64_t> pairs;
+  if (count >= kPairsFrom && pairs.setExactSize(static_cast<uint32_t>(count))) {
+    for (uint32_t i = 0; i < pairs.length; ++i) pairs[i] = uint64_t{keys[indices[i]]} << 32 | indices[i];
+    SortByUIntKey(seed, pairs.items(), count, [](uint64_t pair) { return static_cast<uint32_t>(pair >> 32); });
+    for (uint32_t i = 0; i < pairs.length; ++i) indices[i] = static_cast<uint32_t>(pairs[i]);
+    return;
+  }
   QuickSort(seed, indices, count, [keys](uint32_t i) { return keys[i]; }, Less<uint32_t>);
 }
 

@@ -1,6 +1,7 @@
 #include "images/ColorHistogram.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/Sort.h"
@@ -8,16 +9,73 @@
 #include "images/Image.h"
 #include "images/Quantizer.h"
 
+namespace {
+
+// Sorts values ascending in place, by their bytes from the highest: each
+// pass deals the values of one range into 256 buckets by one byte (a range
+// sharing that byte stays as it is), short ranges are finished by insertion.
+void SortValues(uint32_t* v, uint32_t n, int shift) {
+  if (n < 32) {
+    for (uint32_t i = 1; i < n; ++i) {
+      const uint32_t x = v[i];
+      uint32_t j = i;
+      for (; j > 0 && v[j - 1] > x; --j) v[j] = v[j - 1];
+      v[j] = x;
+    }
+    return;
+  }
+  uint32_t counts[256];
+  for (;;) {
+    std::memset(counts, 0, sizeof counts);
+    for (uint32_t i = 0; i < n; ++i) ++counts[v[i] >> shift & 255];
+    if (counts[v[0] >> shift & 255] != n) break;
+    if (shift == 0) return;
+    shift -= 8;
+  }
+  uint32_t next[256], end[256], total = 0;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = total;
+    total += counts[b];
+    end[b] = total;
+  }
+  // Each value goes straight to the next free place of its bucket; the one
+  // it displaces moves on in turn, until one belongs where the cycle began.
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] < end[b]) {
+      uint32_t x = v[next[b]];
+      uint32_t d = x >> shift & 255;
+      while (d != static_cast<uint32_t>(b)) {
+        std::swap(x, v[next[d]++]);
+        d = x >> shift & 255;
+      }
+      v[next[b]++] = x;
+    }
+  }
+  if (shift == 0) return;
+  uint32_t first = 0;
+  for (int b = 0; b < 256; ++b) {
+    SortValues(v + first, counts[b], shift - 8);
+    first += counts[b];
+  }
+}
+
+}  // namespace
+
 bool ColorHistogram::addImage(const Image& image) {
-  Image rgba;
-  if (!rgba.copyConverted(image, kFormatRGBA)) return false;
-  uint64_t count = static_cast<uint64_t>(rgba.width) * rgba.height;
+  Image converted;
+  const Image* rgba = &image;
+  if (image.format != kFormatRGBA) {
+    if (!converted.copyConverted(image, kFormatRGBA)) return false;
+    rgba = &converted;
+  }
+  const uint64_t count = static_cast<uint64_t>(rgba->width) * rgba->height;
   uniqueValid_ = false;
+  if (count > UINT32_MAX - colors_.length || !colors_.reserve(colors_.length + static_cast<uint32_t>(count)))
+    return false;
   for (uint64_t i = 0; i < count; ++i) {
-    const uint8_t* p = rgba.pixels + i * 4;
+    const uint8_t* p = rgba->pixels + i * 4;
     if (p[3] == 0) continue;
-    uint32_t value = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    if (!colors_.append(value)) return false;
+    colors_.items()[colors_.length++] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
   }
   return true;
 }
@@ -25,28 +83,24 @@ bool ColorHistogram::addImage(const Image& image) {
 const DynArrayOf<UniqueColor>& ColorHistogram::uniqueColors() {
   if (uniqueValid_) return unique_;
   unique_.resize(0);
-  uint32_t seed = colors_.length;
-  SortUInts(&seed, colors_.items(), static_cast<int32_t>(colors_.length));
-  for (uint32_t i = 0; i < colors_.length;) {
-    uint32_t value = colors_[i];
+  const uint32_t total = colors_.length;
+  const uint32_t* values = colors_.items();
+  SortValues(colors_.items(), total, 24);
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < total; ++i) n += i == 0 || values[i] != values[i - 1];
+  if (!unique_.setExactSize(n)) return unique_;
+  for (uint32_t i = 0, u = 0; i < total; ++u) {
+    const uint32_t value = values[i];
     uint32_t j = i + 1;
-    while (j < colors_.length && colors_[j] == value) ++j;
-    UniqueColor u{j - i, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                  static_cast<uint8_t>(value >> 16), 0};
-    if (!unique_.append(u)) {
-      unique_.resize(0);
-      return unique_;
-    }
+    while (j < total && values[j] == value) ++j;
+    unique_[u] = UniqueColor{j - i, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                             static_cast<uint8_t>(value >> 16), 0};
     i = j;
   }
-  uint32_t n = unique_.length;
   if (n > 1) {
-    std::vector<uint32_t> counts(n), order(n);
-    for (uint32_t i = 0; i < n; ++i) counts[i] = unique_[i].count;
-    MakeIdentityPermutation(order.data(), n);
-    seed = n;
-    SortIndicesByUIntKey(&seed, order.data(), static_cast<int32_t>(n), counts.data());
-    ApplyPermutation(unique_.items(), n, sizeof(UniqueColor), order.data());
+    // By count, in the order a sort of their indices by count would give.
+    uint32_t seed = n;
+    SortByUIntKey(&seed, unique_.items(), static_cast<int32_t>(n), [](const UniqueColor& u) { return u.count; });
     // Damping: frequent colours get relatively less weight, so rare colours
     // (highlights, outlines) are not swallowed by large flat areas.
     for (uint32_t i = 1; i < n; ++i) {

@@ -4,7 +4,15 @@
 
 #include "core/Sort.h"
 
+namespace {
+
+// Cells of 8 levels a side: a few entries each for a full palette.
+constexpr int kGridCellBits = 5;
+
+}  // namespace
+
 bool PaletteIndex::build(const ColorTable& palette, uint32_t count, uint32_t first) {
+  grid_ = EntryGrid();
   if (first > ColorTable::kEntries || count > ColorTable::kEntries - first) return false;
   if (!entries_.setExactSize(count + 2)) return false;
   std::vector<int32_t> keys(count + 2);
@@ -35,11 +43,21 @@ bool PaletteIndex::build(const ColorTable& palette, uint32_t count, uint32_t fir
     }
     start_[L] = static_cast<int32_t>(entries_[hi].luminance == L ? hi : lo);
   }
+  first_ = static_cast<uint8_t>(first);
+  grid_ = count == 0 ? EntryGrid() : EntryGrid(&palette.entries[first], count, kGridCellBits);
   nearestToBlack_ = nearest(0, 0, 0, 0);
   return true;
 }
 
 uint8_t PaletteIndex::nearest(uint8_t red, uint8_t green, uint8_t blue, int32_t L) const {
+  if (!grid_.empty()) {
+    const int32_t sole = grid_.soleNearest(RgbColor{red, green, blue});
+    if (sole >= 0) return static_cast<uint8_t>(first_ + sole);
+  }
+  return luminanceNearest(red, green, blue, L);
+}
+
+uint8_t PaletteIndex::luminanceNearest(uint8_t red, uint8_t green, uint8_t blue, int32_t L) const {
   if (entries_.length < 3) return 0;
   if (L < 0) L = 0;
   if (L >= kLuminanceCount) L = kLuminanceCount - 1;

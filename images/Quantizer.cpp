@@ -32,7 +32,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
     return;
   }
   std::vector<Cluster> clusters(k);
-  std::vector<uint32_t> owner(n);
+  std::vector<uint8_t> owner(n);  // k is at most 256
   auto join = [&](uint32_t c, uint32_t e) {
     Cluster& cl = clusters[e];
     uint64_t w = weights[c];
@@ -41,7 +41,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
     cl.blue += w * colors[c].blue;
     cl.weight += w;
     cl.members++;
-    owner[c] = e;
+    owner[c] = static_cast<uint8_t>(e);
   };
   auto leave = [&](uint32_t c) {
     Cluster& cl = clusters[owner[c]];
@@ -53,9 +53,22 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
     cl.members--;
   };
   {
-    const EntryGrid grid(palette, k);
+    const EntryGrid grid(palette, k, 5);
     for (uint32_t c = 0; c < n; ++c) join(c, grid.nearest(colors[c]));
   }
+
+  // After each pass every colour is with an entry no other entry is
+  // strictly nearer to. When its entry stays where it was, only entries that
+  // moved can have become nearer, so the search looks at those alone.
+  // A colour handed to an emptied entry was never set against the others:
+  // it looks at every entry.
+  std::vector<RgbColor> previous(palette, palette + k);
+  std::vector<uint8_t> search(n, 0);
+  std::vector<uint8_t> moved(k);
+  // Each entry's neighbours that moved, in neighbour order, and the squared
+  // distance to the first of them (none: the largest value).
+  std::vector<uint32_t> movedStart(k + 1), movedList(static_cast<size_t>(k) * k);
+  std::vector<uint64_t> nearestMoved(k);
 
   std::vector<uint32_t> order(k), counts(k), entryDistance(static_cast<size_t>(k) * k),
       neighbours(static_cast<size_t>(k) * k);
@@ -74,6 +87,7 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
       while (owner[c] != donor) ++c;
       leave(c);
       join(c, order[front]);
+      search[c] = 1;
       ++front;
     }
     // 2. Weighted centroids, rounded.
@@ -88,34 +102,62 @@ void RefinePalette(const RgbColor* colors, const uint32_t* weights, uint32_t n, 
                               static_cast<uint8_t>(cl.blue)};
       }
     }
-    // 3. Entry-to-entry distances and each entry's neighbours by distance.
+    // 3. Entry-to-entry distances and each entry's neighbours by distance,
+    // and among them those that moved.
     for (uint32_t a = 0; a < k; ++a)
       for (uint32_t b = 0; b < k; ++b) entryDistance[static_cast<size_t>(a) * k + b] = Distance(palette[a], palette[b]);
     for (uint32_t a = 0; a < k; ++a)
       ComputeSortOrder(&entryDistance[static_cast<size_t>(a) * k], k, &neighbours[static_cast<size_t>(a) * k]);
+    for (uint32_t e = 0; e < k; ++e) moved[e] = Distance(palette[e], previous[e]) != 0;
+    previous.assign(palette, palette + k);
+    uint32_t listed = 0;
+    for (uint32_t a = 0; a < k; ++a) {
+      movedStart[a] = listed;
+      for (uint32_t j = 0; j < k; ++j) {
+        const uint32_t e = neighbours[static_cast<size_t>(a) * k + j];
+        if (moved[e] && e != a) movedList[listed++] = e;
+      }
+      nearestMoved[a] = listed == movedStart[a] ? UINT64_MAX
+                                                : entryDistance[static_cast<size_t>(a) * k + movedList[movedStart[a]]];
+    }
+    movedStart[k] = listed;
     // 4. Move colours to a nearer entry; entries at least twice as far from
     // the current one as the colour itself cannot be nearer (4 v in squares).
-    bool moved = false;
+    // Where a colour's entry did not move, the search skips the entries that
+    // did not move either: they were not nearer before and are not now. The
+    // order of those left is the same, so ties go the same way.
+    bool anyMoved = false;
     for (uint32_t c = 0; c < n; ++c) {
-      uint32_t b = owner[c];
-      uint32_t v = Distance(colors[c], palette[b]);
-      uint64_t bound = 4ull * v;
+      const uint32_t b = owner[c];
+      const uint32_t v = Distance(colors[c], palette[b]);
+      const uint64_t bound = 4ull * v;
+      const uint32_t* near;
+      uint32_t count;
+      if (moved[b] || search[c]) {
+        near = &neighbours[static_cast<size_t>(b) * k];
+        count = k;
+        search[c] = 0;
+      } else {
+        if (bound <= nearestMoved[b]) continue;  // no moved entry is near enough
+        near = &movedList[movedStart[b]];
+        count = movedStart[b + 1] - movedStart[b];
+      }
       uint32_t best = b, bestDistance = v;
-      const uint32_t* near = &neighbours[static_cast<size_t>(b) * k];
-      for (uint32_t j = 0; j < k; ++j) {
+      const uint32_t* apart = &entryDistance[static_cast<size_t>(b) * k];
+      for (uint32_t j = 0; j < count; ++j) {
         uint32_t e = near[j];
         if (e == b) continue;
-        if (entryDistance[static_cast<size_t>(b) * k + e] >= bound) break;
+        if (apart[e] >= bound) break;
         uint32_t d = Distance(colors[c], palette[e]);
         if (d < bestDistance) bestDistance = d, best = e;
       }
       if (best != b) {
         leave(c);
         join(c, best);
-        moved = true;
+        anyMoved = true;
       }
     }
-    if (!moved) break;
+    if (!anyMoved) break;
   }
 }
 

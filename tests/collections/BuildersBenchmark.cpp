@@ -9,6 +9,8 @@
 // pngquant (one thread) on the same renders tiled into one image: both as
 // processor time, alternating, min / median / max of three runs each, and
 // the ratio of the medians. Not a test: it prints figures.
+// The process reserves its heap as Varn64 does (every fresh page is a fault,
+// dear on virtual machines) unless VARN_BENCH_PLAIN_HEAP is set.
 //   bench_builders [renders folder]   (made when missing)
 #include <sys/resource.h>
 #include <time.h>
@@ -28,6 +30,7 @@
 #include "collections/BuildCollection.h"
 #include "collections/CollectionSource.h"
 #include "collections/SequenceSettings.h"
+#include "core/LargeHeap.h"
 #include "core/Log.h"
 #include "images/BitmapImport.h"
 #include "imageui/BitmapImportCommands.h"
@@ -90,6 +93,10 @@ std::string Summary(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap as Varn64 sets it up at start, so that the build reuses memory
+  // as it does in the program; VARN_BENCH_PLAIN_HEAP=1 leaves the C heap as
+  // it comes.
+  if (!std::getenv("VARN_BENCH_PLAIN_HEAP")) ReserveLargeHeap(size_t(64) << 20);
   const std::string work = fs::temp_directory_path().string() + "/bench_builders/";
   const std::string renders = argc > 1 ? std::string(argv[1]) + "/" : work + "renders/";
   if (!fs::exists(renders + "Seq1(1," + std::to_string(kFrames) + ")")) MakeRenders(renders);

@@ -186,6 +186,68 @@ TEST(Sort, AllSortsProduceSortedPermutationsOfRandomInput) {
   }
 }
 
+// The scheme as the header states it, on indices whose keys are read
+// through them: the reference for long inputs, which the index sort handles
+// as (key, index) pairs.
+void PlainIndexSort(uint32_t* seed, uint32_t* v, int32_t count, const uint32_t* keys) {
+  while (count > 15) {
+    *seed = Advance(*seed);
+    const uint32_t pivot = keys[v[*seed % static_cast<uint32_t>(count)]];
+    int32_t i = -1, j = count;
+    for (;;) {
+      do ++i; while (keys[v[i]] < pivot);
+      do --j; while (pivot < keys[v[j]]);
+      if (i >= j) break;
+      std::swap(v[i], v[j]);
+    }
+    PlainIndexSort(seed, v, i, keys);
+    v += i;
+    count -= i;
+  }
+  for (int32_t k = 0; k < count - 1; ++k) {
+    int32_t m = k;
+    for (int32_t t = k + 1; t < count; ++t)
+      if (keys[v[t]] < keys[v[m]]) m = t;
+    std::swap(v[k], v[m]);
+  }
+}
+
+TEST(Sort, LongIndexSortsAndElementSortsFollowTheSchemeExactly) {
+  std::mt19937 rng(3);
+  for (uint32_t range : {3u, 100u, 0xFFFFFFFFu}) {
+    for (int32_t n : {4095, 4096, 70000}) {
+      SCOPED_TRACE(::testing::Message() << n << " keys below " << range);
+      std::vector<uint32_t> keys(n);
+      for (auto& k : keys) k = range == 0xFFFFFFFFu ? static_cast<uint32_t>(rng()) : static_cast<uint32_t>(rng() % range);
+      // Indices in a shuffled order, not only the identity.
+      std::vector<uint32_t> want(n);
+      std::iota(want.begin(), want.end(), 0u);
+      std::shuffle(want.begin(), want.end(), rng);
+      std::vector<uint32_t> got = want;
+      uint32_t wantSeed = static_cast<uint32_t>(n), gotSeed = wantSeed;
+      PlainIndexSort(&wantSeed, want.data(), n, keys.data());
+      SortIndicesByUIntKey(&gotSeed, got.data(), n, keys.data());
+      ASSERT_EQ(got, want);
+      EXPECT_EQ(gotSeed, wantSeed);
+
+      // Elements carrying their keys, put in index order, end in the order of
+      // their indices.
+      struct Element {
+        uint32_t key, index;
+      };
+      std::vector<Element> elements(n);
+      for (int32_t i = 0; i < n; ++i) elements[i] = Element{keys[i], static_cast<uint32_t>(i)};
+      std::vector<uint32_t> identity(n);
+      std::iota(identity.begin(), identity.end(), 0u);
+      wantSeed = gotSeed = 77;
+      PlainIndexSort(&wantSeed, identity.data(), n, keys.data());
+      SortByUIntKey(&gotSeed, elements.data(), n, [](const Element& e) { return e.key; });
+      for (int32_t i = 0; i < n; ++i) ASSERT_EQ(elements[i].index, identity[i]) << i;
+      EXPECT_EQ(gotSeed, wantSeed);
+    }
+  }
+}
+
 TEST(Permutation, IdentityAndApplyForEveryElementSize) {
   uint32_t order[3];
   EXPECT_EQ(MakeIdentityPermutation(order, 3), 3u);

@@ -1,4 +1,5 @@
-// The grid's nearest entry against a search of every entry, ties included:
+// The grid's nearest entry against a search of every entry, ties included,
+// and its sole nearest entry (none where two share the least distance):
 // palettes of duplicates, tight clusters, the cube's corners, one entry and
 // 256 of them.
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 
 namespace {
 
+uint32_t Distance(const RgbColor& a, const RgbColor& b) {
+  const int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
+  return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+}
+
 uint32_t SearchEveryEntry(const std::vector<RgbColor>& palette, const RgbColor& c) {
   uint32_t best = 0, bestDistance = UINT32_MAX;
   for (uint32_t e = 0; e < palette.size(); ++e) {
-    const int dr = c.red - palette[e].red, dg = c.green - palette[e].green, db = c.blue - palette[e].blue;
-    const uint32_t d = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+    const uint32_t d = Distance(c, palette[e]);
     if (d < bestDistance) bestDistance = d, best = e;
   }
   return best;
@@ -47,6 +52,19 @@ TEST(EntryGrid, FindsTheFirstNearestEntryAsASearchOfEveryEntryWould) {
     for (const RgbColor& q : queries)
       ASSERT_EQ(grid.nearest(q), SearchEveryEntry(palette, q))
           << int(q.red) << "," << int(q.green) << "," << int(q.blue);
+    // Cells of 128, 32 and 8 levels a side.
+    for (int bits : {1, 3, 5}) {
+      const EntryGrid sized(palette.data(), static_cast<uint32_t>(palette.size()), bits);
+      for (size_t i = queries.size() - 3000; i < queries.size(); ++i) {
+        const RgbColor& q = queries[i];
+        const uint32_t best = SearchEveryEntry(palette, q);
+        bool shared = false;
+        for (uint32_t e = 0; e < palette.size(); ++e)
+          shared |= e != best && Distance(palette[e], q) == Distance(palette[best], q);
+        ASSERT_EQ(sized.soleNearest(q), shared ? -1 : static_cast<int32_t>(best))
+            << bits << " bits: " << int(q.red) << "," << int(q.green) << "," << int(q.blue);
+      }
+    }
   }
 }
 
