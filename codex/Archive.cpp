@@ -184,15 +184,6 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
   archive->realPath = realPath ? *realPath : RealPath(path);
 
   bool old = h.signature == kOldTagSignature;
-  if (h.meshCount > 0) {
-    std::vector<uint8_t> records(size_t(h.meshCount) * kArchiveMeshRecordSize);
-    if (!ReadAt(fd, records.data(), records.size(), kArchiveHeaderSize)) {
-      *why = "its mesh records cannot be read";
-      return nullptr;
-    }
-    archive->meshRecords.resize(h.meshCount);
-    ConvertBigEndianStructs(archive->meshRecords.data(), records.data(), h.meshCount, kMeshRecordLayout);
-  }
   // The header check put the table inside the file; the rows are read raw
   // (left uninitialised until then) and decoded as they are taken.
   std::unique_ptr<TagHeader[]> rows(new TagHeader[h.entryCount]);
@@ -222,6 +213,39 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
     }
   }
   return archive.release();
+}
+
+bool ReadArchiveMeshes(const Archive* archive, std::vector<ArchiveMeshRecord>* out, std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
+  out->clear();
+  const ArchiveHeader& loaded = archive->header;
+  if (loaded.meshCount == 0) return true;
+  struct stat st;
+  int fd = OpenRegularFileStat(-1, archive->path, &st, why);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  // The records are only trusted while the file still has the tables it
+  // had when it was loaded.
+  uint8_t raw[kArchiveHeaderSize];
+  ArchiveHeader now;
+  if (st.st_size != off_t(loaded.totalSize) || !ReadAt(fd, raw, sizeof raw, 0) ||
+      !DecodeArchiveHeader(&now, raw, loaded.totalSize) || now.signature != loaded.signature ||
+      now.meshCount != loaded.meshCount || now.entryCount != loaded.entryCount) {
+    *why = "the file changed since it was loaded";
+    return false;
+  }
+  std::vector<uint8_t> records(size_t(loaded.meshCount) * kArchiveMeshRecordSize);
+  if (!ReadAt(fd, records.data(), records.size(), kArchiveHeaderSize)) {
+    *why = "its mesh records cannot be read";
+    return false;
+  }
+  out->resize(loaded.meshCount);
+  ConvertBigEndianStructs(out->data(), records.data(), loaded.meshCount, kMeshRecordLayout);
+  return true;
 }
 
 // ---------------------------------------------------------------- loading

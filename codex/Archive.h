@@ -1,4 +1,5 @@
-// A loaded archive file: header, mesh records and one tag source per entry.
+// A loaded archive file: header and one tag source per entry. Its mesh
+// records stay in the file until asked for (ReadArchiveMeshes).
 #pragma once
 
 #include <cstddef>
@@ -69,7 +70,6 @@ constexpr uint32_t kArchiveMeshRecordSize = 112;
 struct Archive {
   ArchiveHeader header{};
   std::vector<TagSource> entries;  // never resized once attached
-  std::vector<ArchiveMeshRecord> meshRecords;
   std::string path;
   std::string fileName;  // after the last '/' or '\\' of path
   std::string realPath;  // the resolved path, to find the file under other spellings
@@ -95,6 +95,11 @@ int32_t ArchiveEntryPriority(uint16_t type);
 // read (a named pipe or device is refused without waiting); on a refusal
 // *why, when given, says why ("it is a named pipe").
 Archive* ReadArchiveFile(const char* path, std::string* why = nullptr);
+// The mesh records of a loaded archive, read from its file: the index does
+// not need them, and keeping them would cost every archive of a game folder
+// memory at start-up. False, with *why when given, when the file cannot be
+// read or no longer has the tables it had when it was loaded.
+bool ReadArchiveMeshes(const Archive* archive, std::vector<ArchiveMeshRecord>* out, std::string* why = nullptr);
 
 // ---------------------------------------------------------------- loading
 

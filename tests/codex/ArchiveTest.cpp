@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -134,9 +135,12 @@ TEST_F(Archives, CurrentArchiveLoadsDisabledWithItsMeshesAndEntries) {
   EXPECT_STREQ(archive->header.name, "Base");
   EXPECT_STREQ(archive->header.url, "http://example.org/base");
   EXPECT_EQ(archive->header.entryTableOffset, 128u + 112u);
-  ASSERT_EQ(archive->meshRecords.size(), 1u);
-  EXPECT_EQ(archive->meshRecords[0].meshId, FourCC("msh1"));
-  EXPECT_STREQ(archive->meshRecords[0].longName, "Mesh one long");
+  std::vector<ArchiveMeshRecord> meshRecords;
+  ASSERT_TRUE(ReadArchiveMeshes(archive, &meshRecords));
+  ASSERT_EQ(meshRecords.size(), 1u);
+  EXPECT_EQ(meshRecords[0].meshId, FourCC("msh1"));
+  EXPECT_STREQ(meshRecords[0].name, "Mesh one");
+  EXPECT_STREQ(meshRecords[0].longName, "Mesh one long");
   ASSERT_EQ(archive->entries.size(), 2u);
   EXPECT_EQ(archive->entries[0].priority, 0);
   EXPECT_FALSE(ArchiveIsEnabled(archive));
@@ -146,6 +150,46 @@ TEST_F(Archives, CurrentArchiveLoadsDisabledWithItsMeshesAndEntries) {
   ApplyDefaultWorkingSet();
   EXPECT_EQ(FindTag(kText, FourCC("aaaa")), alpha);
   EXPECT_EQ(BodyOf(alpha), "alpha body");
+}
+
+// The mesh records stay in the file and are read on request, only from the
+// file the archive was loaded from.
+TEST_F(Archives, MeshRecordsAreReadFromTheFileOnlyWhileItKeepsItsTables) {
+  std::vector<fixture::MeshFields> two = {{FourCC("msh1"), "One", "One long"}, {FourCC("msh2"), "Two", "Two long"}};
+  std::vector<fixture::ArchiveEntry> entries = {Entry("aaaa", "Alpha", "alpha body")};
+  std::string path = put("meshes.arc", fixture::CurrentArchive(Fields(kArchivePlugin), two, entries));
+  Archive* archive = LoadArchive(path.c_str());
+  ASSERT_NE(archive, nullptr);
+  std::vector<ArchiveMeshRecord> records;
+  std::string why;
+  ASSERT_TRUE(ReadArchiveMeshes(archive, &records, &why)) << why;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].meshId, FourCC("msh2"));
+  EXPECT_STREQ(records[1].name, "Two");
+  EXPECT_STREQ(records[1].longName, "Two long");
+
+  struct Case {
+    const char* what;
+    Bytes bytes;  // empty: the file is removed
+  };
+  Bytes truncated = fixture::CurrentArchive(Fields(kArchivePlugin), two, entries);
+  truncated.resize(truncated.size() - 1);
+  const Case cases[] = {
+      {"one mesh fewer", fixture::CurrentArchive(Fields(kArchivePlugin), {two[0]}, entries)},
+      {"one byte shorter", truncated},
+      {"not an archive", Bytes(1000, 0x55)},
+      {"removed", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.bytes.empty()) ASSERT_EQ(std::remove(path.c_str()), 0);
+    else put("meshes.arc", c.bytes);
+    records.assign(3, ArchiveMeshRecord{});
+    why.clear();
+    EXPECT_FALSE(ReadArchiveMeshes(archive, &records, &why));
+    EXPECT_TRUE(records.empty());
+    EXPECT_FALSE(why.empty());
+  }
 }
 
 TEST_F(Archives, OldArchiveWithItsTableAtTheEndLoadsAsAPlugin) {

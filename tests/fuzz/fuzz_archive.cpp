@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = "/proc/self/fd/" + std::to_string(fd);
   Archive* archive = LoadArchive(path.c_str());
   if (archive) {
+    std::vector<ArchiveMeshRecord> meshes;
+    if (ReadArchiveMeshes(archive, &meshes)) Require(meshes.size() == archive->header.meshCount);
     ApplyWorkingSet({archive});
     std::vector<Tag*> tags;
     ListArchiveTags(&tags, archive);
