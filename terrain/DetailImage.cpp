@@ -226,7 +226,7 @@ bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const
   // Failures are gathered and looked at once: the reader stays within its
   // words whatever it is asked.
   bool ok = true;
-  auto pixel = [&](int x) {
+  auto pixel = [&](int x) __attribute__((always_inline)) {
     uint32_t v0 = 0, v1 = 0, v2 = 0;
     reader.refill();
     if (Coded & 1) ok &= reader.readRiceInWindow(k[0], &v0);
