@@ -44,8 +44,9 @@ class DetailBitReader {
 
   // readRice without topping up the window first, so that a pixel's few
   // codes are read after one refill. A code longer than what is left in the
-  // window is read by refilling, at a cost.
-  bool readRiceInWindow(int k, uint32_t* value) {
+  // window is read by refilling, at a cost. Always inlined: a call per code
+  // would cost as much as the reading.
+  __attribute__((always_inline)) bool readRiceInWindow(int k, uint32_t* value) {
     // The bits past available_ are 0, so the run of ones stops there at last
     // (or at bit 0, which sends a run of 63 or more to the long reading).
     const int ones = __builtin_clzll(~window_ | 1u);
@@ -78,7 +79,12 @@ class DetailBitReader {
     return zeros < available_ ? zeros : available_;
   }
 
-  // Passes over n bits, n being at most leadingZeros().
+  // The next 8 bits, zeros past the end of the words, and how many bits are
+  // there to read in the window.
+  uint32_t peekByte() const { return static_cast<uint32_t>(window_ >> 56); }
+  int available() const { return available_; }
+
+  // Passes over n bits, n being at most leadingZeros() or available().
   void skip(int n) {
     window_ <<= n;
     available_ -= n;

@@ -144,6 +144,79 @@ struct ZeroRuns {
   int pause = 0;  // blocks to read pixel by pixel before trying runs again
 };
 
+// Codes of parameter 0 (a run of ones and a zero) read a byte of the stream
+// at a time: for each byte value, the codes that end within it, their values
+// and where each ends. Such codes have no field after the zero, so the word
+// boundaries do not change their bits.
+struct UnaryByteTable {
+  struct Entry {
+    uint64_t values;  // byte i: the value of code i
+    uint64_t ends;    // bits 0-3: the codes; bits 4i to 4i + 3: the bits taken up to the end of code i - 1
+  };
+  Entry entry[256];
+
+  constexpr UnaryByteTable() : entry() {
+    for (int b = 0; b < 256; ++b) {
+      Entry e{0, 0};
+      uint64_t count = 0, ones = 0;
+      for (int i = 7; i >= 0; --i) {
+        if (b >> i & 1) {
+          ++ones;
+          continue;
+        }
+        e.values |= ones << (8 * count);
+        ++count;
+        e.ends |= static_cast<uint64_t>(8 - i) << (4 * count);
+        ones = 0;
+      }
+      e.ends |= count;
+      entry[b] = e;
+    }
+  }
+};
+
+constexpr UnaryByteTable kUnaryBytes;
+
+// The rare code of DecodeUnarySpan that its table does not read, kept out of
+// the loops that read codes.
+__attribute__((noinline)) bool ReadUnaryCode(DetailBitReader& reader, uint32_t* value) {
+  return reader.readRiceInWindow(0, value);
+}
+
+// A block's run of codes when every coded slot has parameter 0: the codes
+// are read byte by byte into a list, then handed out pixel by pixel.
+template <int Coded, class Put>
+bool DecodeUnarySpan(DetailBitReader& reader, int x0, int x1, const Put& put) {
+  constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
+  uint8_t values[3 * kDetailBlockSize + 8];  // room for a byte's codes past the last
+  const int need = (x1 - x0) * codes;
+  bool ok = true;
+  for (int n = 0; n < need;) {
+    reader.refill();
+    const UnaryByteTable::Entry& e = kUnaryBytes.entry[reader.peekByte()];
+    const int count = std::min(static_cast<int>(e.ends & 15), need - n);  // the codes of the block
+    const int used = static_cast<int>(e.ends >> (4 * count) & 15);
+    if (__builtin_expect(count != 0 && used <= reader.available(), 1)) {
+      std::memcpy(values + n, &e.values, 8);
+      n += count;
+      reader.skip(used);
+    } else {  // a code of 8 or more bits, or the end of the words
+      uint32_t value = 0;
+      ok &= ReadUnaryCode(reader, &value);
+      values[n++] = static_cast<uint8_t>(value);
+    }
+  }
+  const uint8_t* v = values;
+  for (int x = x0; x < x1; ++x) {
+    uint32_t v0 = 0, v1 = 0, v2 = 0;
+    if (Coded & 1) v0 = *v++;
+    if (Coded & 2) v1 = *v++;
+    if (Coded & 4) v2 = *v++;
+    put(x, v0, v1, v2);
+  }
+  return ok;
+}
+
 // Decoding: the residual codes of a row go block by block; within a block
 // only the slots whose parameter is not kDetailAllZero have codes, and the
 // others are zero. A block's run of codes is decoded by a loop made for its
@@ -153,7 +226,7 @@ bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const
   // Failures are gathered and looked at once: the reader stays within its
   // words whatever it is asked.
   bool ok = true;
-  auto pixel = [&](int x) {
+  auto pixel = [&](int x) __attribute__((always_inline)) {
     uint32_t v0 = 0, v1 = 0, v2 = 0;
     reader.refill();
     if (Coded & 1) ok &= reader.readRiceInWindow(k[0], &v0);
@@ -167,7 +240,9 @@ bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const
         ((Coded & 1) == 0 || k[0] == 0) && ((Coded & 2) == 0 || k[1] == 0) && ((Coded & 4) == 0 || k[2] == 0);
     if (unary && runs.pause > 0) {
       --runs.pause;
-    } else if (unary) {
+      return DecodeUnarySpan<Coded>(reader, x0, x1, put);
+    }
+    if (unary) {
       // With parameter 0, a zero residual is one zero bit: a run of zero
       // bits is a run of pixels whose residuals are all zero.
       int misses = 0;

@@ -268,6 +268,39 @@ TEST(DetailImage, EveryPredictorAndParameterMixDecodesAtEverySize) {
       }
 }
 
+// Blocks coded with parameter 0 throughout, in one, two or three slots:
+// codes of every length from 1 to 12 bits, in every order, so that they
+// start and end at every place within a byte and a word and run over the
+// ends of blocks and rows.
+TEST(DetailImage, ParameterZeroBlocksDecodeCodesOfEveryLengthAnywhere) {
+  std::mt19937 random(77);
+  const int w = 23, h = 11;
+  for (const int coded : {1, 3, 5, 6, 7}) {
+    SCOPED_TRACE(::testing::Message() << "coded slots " << coded);
+    RiceParameterTable table(w, h);
+    for (size_t i = 0; i < table.parameters.size(); ++i)
+      table.parameters[i] = coded >> (i % 3) & 1 ? 0 : kDetailAllZero;
+    Bytes residuals(static_cast<size_t>(w) * h * 3, 0);
+    std::vector<uint32_t> words;
+    DetailBitWriter writer(&words);
+    writer.writeBits(static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | 2u, 26);
+    for (uint8_t k : table.parameters) writer.writeBits(k, 3);
+    for (size_t i = 0; i < residuals.size(); ++i) {
+      if (!(coded >> (i % 3) & 1)) continue;
+      residuals[i] = static_cast<uint8_t>(random() % 4 == 0 ? random() % 12 : random() % 3);
+      writer.writeRice(residuals[i], 0);
+    }
+    const uint64_t bits = writer.position() - 26;
+    writer.flush();
+    words.resize((bits + 89) / 32, 0);
+    Bytes expected(residuals.size()), rgb;
+    RestorePixels(residuals.data(), expected.data(), w, h, 2);
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), words.size()));
+    EXPECT_EQ(rgb, expected);
+  }
+}
+
 TEST(DetailImage, StreamsNoWriterMakesAreRefused) {
   const Bytes good = {0x0C, 0, 0, 0, 0x0A, 0x01, 0x10, 0x00, 0, 0, 0x60, 0x4A, 0, 0, 0, 0};  // 1x1 (1,2,3)
   struct Case {
