@@ -73,6 +73,15 @@ struct RenderPass {
   void (MeshEdit::*drawCells)(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
 };
 
+// One corner of a cell: position (waves applied) and colour-map coordinates.
+struct CornerVertex {
+  float position[3];
+  float u, v;
+  int column, row;
+};
+
+CornerVertex CornerOf(const MeshEdit& editor, const MeshChunk& chunk, int c, int r);
+
 // Sets texture unit 1 (made active) to modulate the colour by the detail texture, x2.
 void MeshSetUpDetailCombine();
 

@@ -117,15 +117,6 @@ void MeshEdit::waveVertex(int column, int row, float position[3]) const {
 
 // ---- passes ------------------------------------------------------------------------------------
 
-namespace {
-
-// One corner of a cell: position (waves applied) and colour-map coordinates.
-struct CornerVertex {
-  float position[3];
-  float u, v;
-  int column, row;
-};
-
 CornerVertex CornerOf(const MeshEdit& editor, const MeshChunk& chunk, int c, int r) {
   CornerVertex out;
   out.column = c;
@@ -138,8 +129,6 @@ CornerVertex CornerOf(const MeshEdit& editor, const MeshChunk& chunk, int c, int
   out.v = ChunkTexCoord(r - chunk.row0);
   return out;
 }
-
-}  // namespace
 
 
 MeshChunkBatches& MeshEdit::chunkBatches(const MeshChunk& chunk, int x1, int y1, bool detail) {

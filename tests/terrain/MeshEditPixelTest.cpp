@@ -36,23 +36,7 @@ class ImmediateMeshEdit : public MeshEdit {
   using MeshEdit::MeshEdit;
 
   void drawTerrainImmediate(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
-    struct Corner {
-      float position[3];
-      float u, v;
-      int column, row;
-    };
-    auto cornerOf = [&](int c, int r) {
-      Corner out;
-      out.column = c;
-      out.row = r;
-      out.position[0] = static_cast<float>(c);
-      out.position[1] = static_cast<float>(chunk.heights[r - chunk.row0][c - chunk.column0]);
-      out.position[2] = static_cast<float>(r);
-      waveVertex(c, r, out.position);
-      out.u = ChunkTexCoord(c - chunk.column0);
-      out.v = ChunkTexCoord(r - chunk.row0);
-      return out;
-    };
+    auto cornerOf = [&](int c, int r) { return CornerOf(*this, chunk, c, r); };
     const bool detail = showDetailTextures && model().hasDetailMap();
     VarnGL_ActiveTexture(GL_TEXTURE0);
     chunkTexture(static_cast<size_t>(chunk.index))->bind();
@@ -65,7 +49,7 @@ class ImmediateMeshEdit : public MeshEdit {
           for (int t = 0; t < 2; ++t) {
             const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
             for (int i = 0; i < 3; ++i) {
-              const Corner v = cornerOf(c + k.dx[i], r + k.dy[i]);
+              const CornerVertex v = cornerOf(c + k.dx[i], r + k.dy[i]);
               glTexCoord2f(v.u, v.v);
               glVertex3fv(v.position);
             }
@@ -82,7 +66,7 @@ class ImmediateMeshEdit : public MeshEdit {
         for (int t = 0; t < 2; ++t) {
           const uint32_t code = static_cast<uint32_t>(chunk.cellCodes[r - chunk.row0][c - chunk.column0][t]);
           const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
-          Corner corners[3];
+          CornerVertex corners[3];
           for (int i = 0; i < 3; ++i) corners[i] = cornerOf(c + k.dx[i], r + k.dy[i]);
           auto emit = [&](uint32_t mask, const DetailSlot* slot) {
             glBegin(GL_TRIANGLES);
