@@ -125,6 +125,74 @@ int32_t ArchiveEntryPriority(uint16_t type) {
   }
 }
 
+// ---------------------------------------------------------------- entries
+
+ArchiveEntryMaker::ArchiveEntryMaker(Archive* archive, size_t entries) : archive_(archive) {
+  // A name takes at most 31 bytes and its zero: the pool never moves while
+  // it fills, and only the pages it fills are touched.
+  archive_->names.reserve(archive_->names.size() + entries * 32);
+}
+
+void ArchiveEntryMaker::set(TagSource* entry, const TagHeader& h, int32_t priority) {
+  entry->archive = archive_;
+  entry->priority = int8_t(priority);
+  entry->group = h.group;
+  entry->tagId = h.tagId;
+  entry->dataOffset = h.dataOffset;
+  entry->size = h.size;
+  // Bytes after the name's first zero are kept too, so that the header
+  // comes back as it was read.
+  uint8_t length = 31;
+  while (length > 0 && h.name[length - 1] == 0) --length;
+  std::vector<char>& names = archive_->names;
+  entry->nameOffset = uint32_t(names.size());
+  entry->nameLength = length;
+  names.insert(names.end(), h.name, h.name + length);
+  names.push_back(0);
+
+  ArchiveEntryFields fields{h.identifier, h.flags, h.type, h.user, h.version, h.foundationIndex, h.ownerIndex, h.signature};
+  std::vector<ArchiveEntryFields>& table = archive_->entryFields;
+  // Neighbouring entries mostly share their fields: the last set is tried first.
+  if (!table.empty() && std::memcmp(&table.back(), &fields, sizeof fields) == 0) {
+    entry->fieldsIndex = uint16_t(table.size() - 1);
+    return;
+  }
+  std::array<uint8_t, sizeof fields> key;
+  std::memcpy(key.data(), &fields, sizeof fields);
+  auto found = known_.find(key);
+  if (found != known_.end()) {
+    entry->fieldsIndex = found->second;
+    return;
+  }
+  // An archive has at most 65,535 entries, so at most as many sets.
+  entry->fieldsIndex = uint16_t(table.size());
+  known_.emplace(key, entry->fieldsIndex);
+  table.push_back(fields);
+}
+
+TagHeader TagSource::header() const {
+  if (!archive) return static_cast<const LocalTagSource*>(this)->localHeader;
+  TagHeader h;
+  std::memset(&h, 0, sizeof h);
+  const ArchiveEntryFields& f = archive->entryFields[fieldsIndex];
+  h.identifier = f.identifier;
+  h.flags = f.flags;
+  h.type = f.type;
+  std::memcpy(h.name, archive->names.data() + nameOffset, nameLength);
+  h.group = group;
+  h.tagId = tagId;
+  h.dataOffset = dataOffset;
+  h.size = size;
+  h.user = f.user;
+  h.version = f.version;
+  h.foundationIndex = f.foundationIndex;
+  h.ownerIndex = f.ownerIndex;
+  h.signature = f.signature;
+  return h;
+}
+
+// ---------------------------------------------------------------- reading
+
 static Archive* ReadArchive(const char* path, const std::string* realPath, std::string* why);
 
 Archive* ReadArchiveFile(const char* path, std::string* why) { return ReadArchive(path, nullptr, why); }
@@ -200,17 +268,17 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
   std::vector<TagSource>& entries = archive->entries;
   entries.reserve(h.entryCount);
   PrefaultMemory(entries.data(), sizeof(TagSource) * h.entryCount);
+  ArchiveEntryMaker maker(archive.get(), h.entryCount);
   for (uint32_t i = 0; i < h.entryCount; ++i) {
-    TagSource& s = entries.emplace_back(archive.get(), rows[i], priority);
-    if (!old) DecodeCurrentTagHeaders(&s.header, 1);
-    const TagHeader& row = s.header;
+    TagHeader& row = rows[i];
+    if (!old) DecodeCurrentTagHeaders(&row, 1);
     if (row.dataOffset < bodiesStart || uint64_t(row.dataOffset) + row.size > bodiesEnd) {
-      TagHeader safe = row;
-      safe.name[31] = 0;
-      LogToChannel(1, "Codex", "entry '%s' of the archive '%s' lies outside its file and was skipped.\n", safe.name,
+      row.name[31] = 0;
+      LogToChannel(1, "Codex", "entry '%s' of the archive '%s' lies outside its file and was skipped.\n", row.name,
                    archive->fileName.c_str());
-      entries.pop_back();
+      continue;
     }
+    maker.set(&entries.emplace_back(), row, priority);
   }
   return archive.release();
 }

@@ -2,9 +2,11 @@
 // records stay in the file until asked for (ReadArchiveMeshes).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,13 +69,44 @@ constexpr uint32_t kArchiveSignature = MakeFourCC("dng2");
 constexpr uint32_t kArchiveHeaderSize = 128;
 constexpr uint32_t kArchiveMeshRecordSize = 112;
 
+// The header fields of an archive entry that the index does not use and
+// that entries seldom differ in: an archive keeps each distinct set once.
+struct ArchiveEntryFields {
+  uint16_t identifier;
+  uint8_t flags;
+  uint8_t type;
+  uint32_t user;
+  uint16_t version;
+  uint8_t foundationIndex;
+  uint8_t ownerIndex;
+  uint32_t signature;
+};
+static_assert(sizeof(ArchiveEntryFields) == 16, "entry fields are 16 bytes");
+
 struct Archive {
   ArchiveHeader header{};
   std::vector<TagSource> entries;  // never resized once attached
+  std::vector<char> names;         // the entries' names, each followed by a zero byte
+  std::vector<ArchiveEntryFields> entryFields;  // the distinct sets, by TagSource::fieldsIndex
   std::string path;
   std::string fileName;  // after the last '/' or '\\' of path
   std::string realPath;  // the resolved path, to find the file under other spellings
   int32_t enabled = 0;
+};
+
+// Sets an archive entry (in archive->entries, or being put there) from its
+// decoded header: the name goes to the name pool, the fields the index does
+// not use to the archive's table of them. TagSource::header() gives the same
+// header back.
+class ArchiveEntryMaker {
+ public:
+  // entries: how many entries will be made, to size the name pool once.
+  ArchiveEntryMaker(Archive* archive, size_t entries);
+  void set(TagSource* entry, const TagHeader& header, int32_t priority);
+
+ private:
+  Archive* archive_;
+  std::map<std::array<uint8_t, sizeof(ArchiveEntryFields)>, uint16_t> known_;
 };
 
 // ---------------------------------------------------------------- reading

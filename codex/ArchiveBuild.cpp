@@ -157,14 +157,14 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
     if (!in) break;
     Tag* tag = entry.owner;
     if (!tag) continue;
-    TagHeader header = entry.header;
+    TagHeader header = entry.header();
     MakeNewLocalHeader(&header, tag);
-    header.size = entry.header.size;
+    header.size = entry.size;
     const std::string name = TagHeaderName(header);
     bool copied = false;
     if (CreateLocalTagFile(folder, tag, &header, name.c_str())) {
-      copied = entry.header.size == 0 || (std::fseek(in, long(entry.header.dataOffset), SEEK_SET) == 0 &&
-                                          CopyBytes(tag->write().stream(), in, entry.header.size) != 0);
+      copied = entry.size == 0 || (std::fseek(in, long(entry.dataOffset), SEEK_SET) == 0 &&
+                                   CopyBytes(tag->write().stream(), in, entry.size) != 0);
       copied = FinishLocalTagFile(tag, copied);
     }
     if (!copied) {

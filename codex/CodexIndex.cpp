@@ -107,11 +107,11 @@ void AttachTagSources(TagSource* sources, size_t count) {
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count + 3 * kAhead; ++i) {
     if (i < count) {
-      if (IntMap* tags = groupMap(sources[i].header.group, false)) tags->prefetch(sources[i].header.tagId);
+      if (IntMap* tags = groupMap(sources[i].group, false)) tags->prefetch(sources[i].tagId);
     }
     if (i >= kAhead && i - kAhead < count) {
       TagSource& s = sources[i - kAhead];
-      s.owner = GetOrCreateTagIn(groupMap(s.header.group, true), s.header.group, s.header.tagId);
+      s.owner = GetOrCreateTagIn(groupMap(s.group, true), s.group, s.tagId);
       __builtin_prefetch(s.owner);
     }
     if (i >= 2 * kAhead && i - 2 * kAhead < count) {
@@ -162,7 +162,7 @@ void ListTagSources(Tag* tag, std::vector<TagSource*>* out) { *out = tag->source
 void GetTagHeader(Tag* tag, TagHeader* out) {
   if (!tag) return;
   if (TagSource* s = ActiveSource(tag)) {
-    *out = s->header;
+    *out = s->header();
     return;
   }
   std::memset(out, 0, sizeof *out);

@@ -245,9 +245,9 @@ void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* fol
       UnregisterLocalTagFile(folder, entry);
       return;
     }
-    if (tag->localSource && tag->localSource->header.tagId == header.tagId &&
+    if (tag->localSource && tag->localSource->localHeader.tagId == header.tagId &&
         tag->localSource->fileName == entry->name) {
-      tag->localSource->header = header;
+      tag->localSource->localHeader = header;
       NotifyCodexListeners(TagChanged, tag, nullptr);
     } else {
       UnregisterLocalTagFile(folder, entry);
@@ -289,7 +289,7 @@ TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileN
   Tag* tag = GetOrCreateTag(header->group, header->tagId);
   if (!tag->localSource) {
     auto* source = MakeLocalTagSource();
-    source->header = *header;
+    source->localHeader = *header;
     source->priority = kLocalSourcePriority;
     source->fileName = fileName;
     AttachTagSource(tag, source);

@@ -25,22 +25,36 @@ constexpr int32_t kLocalSourcePriority = 3;
 
 // Records of the index are laid out to be small: a large game folder has
 // tens of thousands of archive entries, and much of what indexing costs is
-// the first touch of the memory they take.
+// the first touch of the memory they take. So an archive entry keeps only
+// what indexing and listing use, its name lies in its archive's name pool,
+// and the header fields that entries seldom differ in are shared through
+// the archive's table of them (ArchiveEntryFields); header() puts the
+// whole header back together. The local file keeps its whole header.
 struct TagSource {
-  TagSource() = default;
-  TagSource(Archive* a, const TagHeader& h, int32_t p) : header(h), archive(a), priority(p) {}
+  // The source's tag header: built from the entry's fields for an archive
+  // entry, the stored one for the local file.
+  TagHeader header() const;
 
-  TagHeader header{};
   Archive* archive = nullptr;  // null for the local file
   Tag* owner = nullptr;
   TagSource* next = nullptr;  // the owner's next source, in the order they were attached
-  int32_t priority = 0;
+  // An archive entry's own header fields (unused for the local file).
+  uint32_t group = 0;
+  uint32_t tagId = 0;
+  uint32_t dataOffset = 0;
+  uint32_t size = 0;
+  uint32_t nameOffset = 0;   // of the name's bytes in the archive's name pool
+  uint16_t fieldsIndex = 0;  // of the other fields in the archive's table of them
+  uint8_t nameLength = 0;    // up to the last non-zero byte of the name field
+  int8_t priority = 0;
 };
+static_assert(sizeof(TagSource) == 3 * sizeof(void*) + 24, "an archive entry is three links and 24 bytes");
 
 // The source that is a tag's file in the local folder (priority 3). Only it
 // has a file name: archive entries, tens of thousands of them, carry none.
 struct LocalTagSource : TagSource {
-  std::string fileName;  // the local file's name inside its group folder
+  TagHeader localHeader{};  // the local file's header, as read or written
+  std::string fileName;      // the local file's name inside its group folder
 };
 
 // A tag's sources in the order they were attached, linked through the

@@ -36,7 +36,7 @@ void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& 
   Tag* tag = FindTagAny(group, tagId);
   if (!tag || !tag->localSource || tag->localSource->fileName != fileName) return;
   std::string path;
-  LocalTagPath(&tag->localSource->header, fileName.c_str(), &path);
+  LocalTagPath(&tag->localSource->localHeader, fileName.c_str(), &path);
   if (PathExists(path, 2)) return;
   DetachLocalSource(tag);
   ClearSourcesChanged();
@@ -52,21 +52,21 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
   *out = nullptr;
   if (!tag || !source || source->owner != tag) return;
   CloseTag(tag);
-  if (header) *header = source->header;
+  if (header) *header = source->header();
   if (source == tag->localSource) {
-    TagHeader fresh = source->header;
+    TagHeader fresh = tag->localSource->localHeader;
     FILE* stream = nullptr;
     if (!OpenLocalTagFile(&fresh, tag->localSource->fileName.c_str(), &stream)) {
       LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", tag->localSource->fileName.c_str());
       return;
     }
-    source->header = fresh;
+    tag->localSource->localHeader = fresh;
     if (header) *header = fresh;
     tag->readFile = stream;
   } else if (source->archive) {
     FILE* stream = std::fopen(source->archive->path.c_str(), "rb");
     if (!stream) return;
-    if (std::fseek(stream, long(source->header.dataOffset), SEEK_SET) != 0) {
+    if (std::fseek(stream, long(source->dataOffset), SEEK_SET) != 0) {
       std::fclose(stream);
       return;
     }
@@ -210,7 +210,7 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
   if (tag->write().commit()) {
     committed = true;
     if (tag->localSource) {
-      tag->localSource->header = header;
+      tag->localSource->localHeader = header;
     } else if (!RegisterLocalSource(&header, tag->writeName())) {
       committed = false;  // cannot happen: the tag has no local file
     }
@@ -331,7 +331,7 @@ bool DeleteTag(Tag* tag) {
     uint32_t group = tag->group, tagId = tag->tagId;
     std::string fileName = tag->localSource->fileName;
     std::string path;
-    LocalTagPath(&tag->localSource->header, fileName.c_str(), &path);
+    LocalTagPath(&tag->localSource->localHeader, fileName.c_str(), &path);
     bool removed = std::remove(path.c_str()) == 0;
     if (!removed) LogToChannel(0, "Codex", "couldn't remove tag file '%s'\n", path.c_str());
     SetSourcesChanged();
@@ -403,7 +403,7 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
     tag = copy;
   }
   LocalTagSource* local = tag->localSource;
-  TagHeader header = local->header;
+  TagHeader header = local->localHeader;
   const bool keepsId = newTagId == kNoTagId || newTagId == header.tagId;
   std::string path;
   LocalTagPath(&header, local->fileName.c_str(), &path);
@@ -433,7 +433,7 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
   }
   // A source that stays with this tag takes the header just written: the
   // poll recognises the file by its name and would keep the old one.
-  if (keepsId) local->header = header;
+  if (keepsId) local->localHeader = header;
   SetSourcesChanged();
   PollLocalFolder(1);
   Tag* result = FindTag(header.group, header.tagId);

@@ -22,6 +22,6 @@ bool TagResource::save() {
   if (!stream) return false;
   bool ok = writeBody(stream, &header);
   bool committed = CommitTagWrite(tag, &header, ok) && ok;
-  if (committed && tag->localSource) header = tag->localSource->header;  // as saved: size and name fixed
+  if (committed && tag->localSource) header = tag->localSource->localHeader;  // as saved: size and name fixed
   return committed;
 }

@@ -105,7 +105,7 @@ TEST_F(TextSearch, ACopyCutShortOrGoneIsPassedOver) {
   std::vector<TagSource*> sources;
   ListTagSources(tag, &sources);
   ASSERT_EQ(sources.size(), 1u);
-  const TagHeader entry = sources[0]->header;
+  const TagHeader entry = sources[0]->header();
   ASSERT_EQ(entry.size, 27u);
   // The archive is cut behind the index's back, inside the body but after
   // the word: the copy holds fewer bytes than its header says.

@@ -345,5 +345,5 @@ TEST_F(ArchiveBuilding, AnOldLayoutTagIsPackedAndRenamedWithTheCurrentSignature)
   EXPECT_EQ(fixture::GetU32(renamedFile, 40), FourCC("anc1")) << "the current layout's id offset";
   PollLocalFolder(1);
   ASSERT_EQ(FindTag(FourCC("text"), FourCC("anc1")), tag) << "still read as the same tag";
-  EXPECT_STREQ(tag->localSource->header.name, "Renewed");
+  EXPECT_STREQ(tag->localSource->localHeader.name, "Renewed");
 }

@@ -152,6 +152,82 @@ TEST_F(Archives, CurrentArchiveLoadsDisabledWithItsMeshesAndEntries) {
   EXPECT_EQ(BodyOf(alpha), "alpha body");
 }
 
+// An entry keeps only some of its header's fields; the rest are shared
+// between entries and the name lies in a pool. The header it gives back is
+// the one its row holds, field for field and byte for byte, in both layouts:
+// fields that every entry shares, that a few share and that each has alone,
+// names of every length, and bytes after a name's first zero.
+TEST_F(Archives, EveryEntryGivesBackTheHeaderItsRowHolds) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  std::vector<fixture::ArchiveEntry> entries;
+  std::vector<fixture::OldArchiveEntry> oldEntries;
+  for (uint32_t i = 0; i < 600; ++i) {
+    fixture::ArchiveEntry e;
+    fixture::TagFields& f = e.fields;
+    std::string name = "entry " + std::to_string(i) + std::string(i % 23, 'x');
+    if (i % 7 == 0) name = name.substr(0, 5) + std::string(1, '\0') + "after its zero";
+    if (i % 11 == 0) name = std::string(32, char('A' + i % 26));  // the field full: byte 35 is dropped
+    f.name = name;
+    f.group = FourCC(i % 3 ? "text" : "mesh");
+    f.tagId = next();
+    f.identifier = i % 5 == 0 ? uint16_t(next()) : 0xFFFF;
+    f.flags = uint8_t(i % 4);
+    f.type = uint8_t(i % 9 == 0 ? next() : 0);
+    f.user = i % 2 ? next() : 0x100;  // half of them each their own
+    f.version = uint16_t(i % 3);
+    f.foundationIndex = uint8_t(i % 13 == 0 ? 3 : 0xFF);
+    f.ownerIndex = uint8_t(i % 17 == 0 ? 4 : 0xFF);
+    f.signature = i % 19 == 0 ? FourCC("odd!") : FourCC("vyr2");
+    e.body = fixture::Text(std::string(next() % 40, 'b'));
+    entries.push_back(e);
+    fixture::OldArchiveEntry o;
+    o.fields.name = name;
+    o.fields.group = f.group;
+    o.fields.tagId = f.tagId;
+    o.fields.versionWord = next();
+    o.body = e.body;
+    oldEntries.push_back(o);
+  }
+  Bytes current = fixture::CurrentArchive(Fields(kArchivePlugin), {{FourCC("msh1"), "Mesh", "Mesh long"}}, entries);
+  Bytes old = fixture::OldArchive("Old", oldEntries, 40);
+  struct Case {
+    const char* file;
+    const Bytes* bytes;
+    size_t table;
+    bool oldLayout;
+  } cases[] = {{"current.arc", &current, 128 + 112, false}, {"old.arc", &old, fixture::GetU32(old, 40), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Archive* archive = LoadArchive(put(c.file, *c.bytes).c_str());
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(archive->entries.size(), entries.size());
+    EXPECT_LT(archive->entryFields.size(), entries.size()) << "shared fields are kept once";
+    for (size_t i = 0; i < entries.size(); ++i) {
+      // A current row is taken whatever its signature says.
+      TagHeader row;
+      const uint8_t* raw = c.bytes->data() + c.table + 64 * i;
+      if (c.oldLayout) ASSERT_TRUE(DecodeAnyTagHeader(&row, raw));
+      else DecodeTagHeader(&row, raw);
+      const TagSource& entry = archive->entries[i];
+      TagHeader got = entry.header();
+      EXPECT_EQ(std::memcmp(&got, &row, sizeof row), 0) << "entry " << i;
+      EXPECT_EQ(entry.group, row.group);
+      EXPECT_EQ(entry.tagId, row.tagId);
+      EXPECT_EQ(entry.dataOffset, row.dataOffset);
+      EXPECT_EQ(entry.size, row.size);
+    }
+    ApplyWorkingSet({archive});
+    TagHeader active;
+    Tag* tag = archive->entries[7].owner;
+    GetTagHeader(tag, &active);
+    TagHeader row7 = archive->entries[7].header();
+    EXPECT_EQ(std::memcmp(&active, &row7, sizeof row7), 0);
+    EXPECT_EQ(BodyOf(tag), std::string(entries[7].body.begin(), entries[7].body.end()));
+    EXPECT_TRUE(UnloadArchive(archive));
+  }
+}
+
 // The mesh records stay in the file and are read on request, only from the
 // file the archive was loaded from.
 TEST_F(Archives, MeshRecordsAreReadFromTheFileOnlyWhileItKeepsItsTables) {
@@ -209,8 +285,8 @@ TEST_F(Archives, OldArchiveWithItsTableAtTheEndLoadsAsAPlugin) {
   EXPECT_STREQ(archive->header.name, "Old archive");
   ASSERT_EQ(archive->entries.size(), 2u);
   EXPECT_EQ(archive->entries[0].priority, 2);
-  EXPECT_EQ(archive->entries[0].header.version, 4);
-  EXPECT_EQ(archive->entries[0].header.signature, kOldTagSignature);
+  EXPECT_EQ(archive->entries[0].header().version, 4);
+  EXPECT_EQ(archive->entries[0].header().signature, kOldTagSignature);
   ApplyWorkingSet({archive});
   EXPECT_EQ(BodyOf(FindTag(kText, FourCC("old1"))), "first old body");
   EXPECT_EQ(BodyOf(FindTag(kText, FourCC("old2"))), "second");

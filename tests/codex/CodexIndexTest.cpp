@@ -30,11 +30,11 @@ struct FakeArchive {
   TagSource* add(Tag* tag, int32_t priority) {
     archive->entries.emplace_back();
     TagSource* s = &archive->entries.back();
-    s->archive = archive.get();
-    s->priority = priority;
-    s->header.group = tag->group;
-    s->header.tagId = tag->tagId;
-    SetTagHeaderName(&s->header, archive->fileName.c_str());
+    TagHeader h{};
+    h.group = tag->group;
+    h.tagId = tag->tagId;
+    SetTagHeaderName(&h, archive->fileName.c_str());
+    ArchiveEntryMaker(archive.get(), 1).set(s, h, priority);
     AttachTagSource(tag, s);
     return s;
   }
@@ -44,9 +44,9 @@ TagSource* AddLocal(Tag* tag, const char* fileName) {
   auto* s = MakeLocalTagSource();
   s->priority = kLocalSourcePriority;
   s->fileName = fileName;
-  s->header.group = tag->group;
-  s->header.tagId = tag->tagId;
-  SetTagHeaderName(&s->header, fileName);
+  s->localHeader.group = tag->group;
+  s->localHeader.tagId = tag->tagId;
+  SetTagHeaderName(&s->localHeader, fileName);
   AttachTagSource(tag, s);
   return s;
 }
@@ -431,17 +431,15 @@ TEST_F(CodexIndex, AttachingSourcesInABatchMatchesAttachingThemOneByOne) {
         first.add(tag, 1);
       }
       for (auto [g, id] : c.batch) {
-        TagSource s;
-        s.archive = entries.get();
-        s.priority = 2;
-        s.header.group = groups[g];
-        s.header.tagId = id;
-        entries->entries.push_back(s);
+        TagHeader h{};
+        h.group = groups[g];
+        h.tagId = id;
+        ArchiveEntryMaker(entries.get(), 1).set(&entries->entries.emplace_back(), h, 2);
       }
       if (batch) {
         AttachTagSources(entries->entries.data(), entries->entries.size());
       } else {
-        for (TagSource& s : entries->entries) AttachTagSource(GetOrCreateTag(s.header.group, s.header.tagId), &s);
+        for (TagSource& s : entries->entries) AttachTagSource(GetOrCreateTag(s.group, s.tagId), &s);
       }
       std::vector<std::pair<uint32_t, uint32_t>> seen;  // per tag: (key hash, index of the source)
       std::vector<Tag*> tags;
@@ -452,8 +450,8 @@ TEST_F(CodexIndex, AttachingSourcesInABatchMatchesAttachingThemOneByOne) {
       for (Tag* tag : tags) {
         for (TagSource* s : tag->sources) {
           EXPECT_EQ(s->owner, tag);
-          EXPECT_EQ(s->header.group, tag->group);
-          EXPECT_EQ(s->header.tagId, tag->tagId);
+          EXPECT_EQ(s->header().group, tag->group);
+          EXPECT_EQ(s->header().tagId, tag->tagId);
           uint32_t where = s->archive == entries.get() ? uint32_t(s - entries->entries.data())
                                                        : 100000 + uint32_t(s - first.archive->entries.data());
           seen.push_back({tag->group ^ tag->tagId, where});

@@ -71,9 +71,9 @@ TEST_F(LocalFolderTest, ScanRegistersValidFilesOfEitherLayout) {
   ASSERT_NE(ancient, nullptr);
   EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{TagAdded, nullptr, ancient}, {TagAdded, nullptr, marble}}));
   EXPECT_EQ(marble->localSource->fileName, "Marble");
-  EXPECT_EQ(marble->localSource->header.size, 4u);
-  EXPECT_EQ(ancient->localSource->header.version, 2);
-  EXPECT_EQ(ancient->localSource->header.signature, kOldTagSignature);
+  EXPECT_EQ(marble->localSource->localHeader.size, 4u);
+  EXPECT_EQ(ancient->localSource->localHeader.version, 2);
+  EXPECT_EQ(ancient->localSource->localHeader.signature, kOldTagSignature);
   EXPECT_EQ(log.take(), std::vector<std::string>{"1: the tag file '" + local +
                                                  "collections/notatag' was skipped: it is shorter than a tag header "
                                                  "(5 bytes).\n"});
@@ -173,8 +173,8 @@ TEST_F(LocalFolderTest, ChangedFileKeepingItsIdUpdatesTheHeaderAndSaysChanged) {
   writeTag("collections", "Keep", k256, "keep", "123456789", "Renamed inside");
   PollLocalFolder(1);
   EXPECT_EQ(events.take(), (std::vector<RecordedEvent>{{TagChanged, nullptr, tag}}));
-  EXPECT_EQ(tag->localSource->header.size, 9u);
-  EXPECT_STREQ(tag->localSource->header.name, "Renamed inside");
+  EXPECT_EQ(tag->localSource->localHeader.size, 9u);
+  EXPECT_STREQ(tag->localSource->localHeader.name, "Renamed inside");
 }
 
 TEST_F(LocalFolderTest, WrongSizeFieldIsCorrectedInMemoryOnly) {
@@ -188,7 +188,7 @@ TEST_F(LocalFolderTest, WrongSizeFieldIsCorrectedInMemoryOnly) {
   SetLocalFolder(local);
   Tag* tag = FindTag(k256, FourCC("size"));
   ASSERT_NE(tag, nullptr);
-  EXPECT_EQ(tag->localSource->header.size, 12u);
+  EXPECT_EQ(tag->localSource->localHeader.size, 12u);
   EXPECT_EQ(fixture::ReadFile(local + "collections/Sized"), bytes);
 }
 
@@ -197,7 +197,7 @@ TEST_F(LocalFolderTest, PlaceholderNameBecomesTheFileName) {
   SetLocalFolder(local);
   Tag* tag = FindTag(k256, FourCC("plac"));
   ASSERT_NE(tag, nullptr);
-  EXPECT_STREQ(tag->localSource->header.name, "Real file name that is rather l");
+  EXPECT_STREQ(tag->localSource->localHeader.name, "Real file name that is rather l");
 }
 
 TEST_F(LocalFolderTest, TagIdMinusOneAndSaveTemporariesAreNeverRegistered) {
@@ -253,7 +253,7 @@ TEST_F(LocalFolderTest, GroupFolderInAnotherLetterCaseIsFoundAndUsed) {
   ASSERT_NE(upper, nullptr);
   ASSERT_NE(FindTag(FourCC("quik"), FourCC("song")), nullptr);
   std::string path;
-  LocalTagPath(&upper->localSource->header, nullptr, &path);
+  LocalTagPath(&upper->localSource->localHeader, nullptr, &path);
   EXPECT_EQ(path, local + "Collections/Upper");
   EXPECT_EQ(GroupFolderIn(local, FourCC("quik")), local + "QuickTime/MP3");
   EXPECT_EQ(GroupFolderIn(local, FourCC("soun")), local + "sounds") << "a missing folder keeps the lower-case name";
@@ -261,7 +261,7 @@ TEST_F(LocalFolderTest, GroupFolderInAnotherLetterCaseIsFoundAndUsed) {
   EXPECT_FALSE(LocalTagFileExists(k256, "Lower"));
   EXPECT_FALSE(LocalTagFileExists(FourCC("xyzw"), "Upper"));
   FILE* stream = nullptr;
-  TagHeader h = upper->localSource->header;
+  TagHeader h = upper->localSource->localHeader;
   ASSERT_TRUE(OpenLocalTagFile(&h, nullptr, &stream));
   EXPECT_EQ(std::ftell(stream), 64);
   char body[5] = {};
@@ -388,7 +388,7 @@ TEST_F(LocalFolderTest, NamedPipeInAGroupFolderIsSkippedWithoutBlocking) {
   EXPECT_NE(FindTag(k256, FourCC("real")), nullptr);
   EXPECT_EQ(IndexedTagCount(), 1u);
   // Reading a tag whose file was replaced by a pipe fails at once as well.
-  TagHeader h = FindTag(k256, FourCC("real"))->localSource->header;
+  TagHeader h = FindTag(k256, FourCC("real"))->localSource->localHeader;
   FILE* stream = nullptr;
   EXPECT_FALSE(OpenLocalTagFile(&h, "Pipe", &stream));
   EXPECT_EQ(stream, nullptr);

@@ -180,7 +180,7 @@ TEST_F(MalformedInput, CorpusIsLoadedListedReadAndExtractedSafely) {
   }
   Tag* huge = FindTag(FourCC("text"), FourCC("tag2"));
   ASSERT_NE(huge, nullptr);
-  EXPECT_EQ(huge->localSource->header.size, 1u) << "the size comes from the file";
+  EXPECT_EQ(huge->localSource->localHeader.size, 1u) << "the size comes from the file";
 
   std::string target = game + "out/inner/";
   for (Archive* a : loaded) ExtractArchive(a, target);

@@ -30,7 +30,7 @@ class SaveSafety : public CodexFolderTest {
     tag = FindTag(kText, FourCC("prec"));
     ASSERT_NE(tag, nullptr);
     before = fixture::ReadFile(path);
-    header = tag->localSource->header;
+    header = tag->localSource->localHeader;
   }
   void expectUntouched() {
     EXPECT_EQ(fixture::ReadFile(path), before);
@@ -38,8 +38,8 @@ class SaveSafety : public CodexFolderTest {
     EXPECT_EQ(tag->localSource, ActiveSource(tag));
     ASSERT_NE(tag->localSource, nullptr);
     EXPECT_EQ(tag->localSource->fileName, "Precious");
-    EXPECT_EQ(tag->localSource->header.size, 17u);
-    EXPECT_EQ(tag->localSource->header.version, 4);
+    EXPECT_EQ(tag->localSource->localHeader.size, 17u);
+    EXPECT_EQ(tag->localSource->localHeader.version, 4);
   }
   std::string path;
   Tag* tag = nullptr;
@@ -133,7 +133,7 @@ TEST_F(SaveSafety, SuccessfulSaveReplacesTheFile) {
   ASSERT_EQ(after.size(), 67u);
   EXPECT_EQ(std::string(after.begin() + 64, after.end()), "new");
   EXPECT_EQ(fixture::GetU16(after, 56), 5);
-  EXPECT_EQ(tag->localSource->header.size, 3u);
+  EXPECT_EQ(tag->localSource->localHeader.size, 3u);
   EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{"Precious"});
   PollLocalFolder(0);
 }

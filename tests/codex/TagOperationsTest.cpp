@@ -51,21 +51,21 @@ struct ManualArchive {
     archive.fileName = fs::path(path).filename().string();
     archive.enabled = enabled;
     archive.entries.resize(entries.size());
+    ArchiveEntryMaker maker(&archive, entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
       TagSource& s = archive.entries[i];
-      s.archive = &archive;
-      s.priority = 2;
-      std::memset(&s.header, 0, sizeof s.header);
-      s.header.group = entries[i].fields.group;
-      s.header.tagId = entries[i].fields.tagId;
-      s.header.dataOffset = fixture::GetU32(bytes, 128 + 64 * i + 44);
-      s.header.size = uint32_t(entries[i].body.size());
-      s.header.user = entries[i].fields.user;
-      s.header.version = entries[i].fields.version;
-      s.header.flags = entries[i].fields.flags;
-      s.header.signature = kTagSignature;
-      SetTagHeaderName(&s.header, entries[i].fields.name.c_str());
-      AttachTagSource(GetOrCreateTag(s.header.group, s.header.tagId), &s);
+      TagHeader h{};
+      h.group = entries[i].fields.group;
+      h.tagId = entries[i].fields.tagId;
+      h.dataOffset = fixture::GetU32(bytes, 128 + 64 * i + 44);
+      h.size = uint32_t(entries[i].body.size());
+      h.user = entries[i].fields.user;
+      h.version = entries[i].fields.version;
+      h.flags = entries[i].fields.flags;
+      h.signature = kTagSignature;
+      SetTagHeaderName(&h, entries[i].fields.name.c_str());
+      maker.set(&s, h, 2);
+      AttachTagSource(GetOrCreateTag(h.group, h.tagId), &s);
     }
   }
   ~ManualArchive() {
@@ -274,7 +274,7 @@ TEST_F(TagOperations, PlaceholderNameIsReplacedByTheFileNameAtCommit) {
   Tag* tag = CreateTag(kText, FourCC("plac"), "x", &h, false);
   SetTagHeaderName(&h, NameMarker);
   ASSERT_TRUE(Save(tag, &h, "b", true, "Chosen name"));
-  EXPECT_STREQ(tag->localSource->header.name, "Chosen name");
+  EXPECT_STREQ(tag->localSource->localHeader.name, "Chosen name");
   Bytes file = fixture::ReadFile(local + "text/Chosen name");
   EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 15), "Chosen name");
   PollLocalFolder(0);
@@ -366,7 +366,7 @@ TEST_F(TagOperations, DuplicatesAreNamedCopyThenCopyOneToCopyHundred) {
   for (int i = 1; i <= 100; ++i) {
     Tag* next = DuplicateTag(foo, nullptr);
     ASSERT_NE(next, nullptr) << i;
-    EXPECT_STREQ(next->localSource->header.name, ("Foo copy " + std::to_string(i)).c_str());
+    EXPECT_STREQ(next->localSource->localHeader.name, ("Foo copy " + std::to_string(i)).c_str());
   }
   log.take();
   EXPECT_EQ(DuplicateTag(foo, nullptr), nullptr) << "the 102nd duplicate";
@@ -384,7 +384,7 @@ TEST_F(TagOperations, DuplicatesOfA31CharacterNameShortenTheBaseSoTheSuffixFits)
   for (int i = 0; i < 3; ++i) {
     Tag* copy = DuplicateTag(tag, nullptr);
     ASSERT_NE(copy, nullptr) << i;
-    names.push_back(copy->localSource->header.name);
+    names.push_back(copy->localSource->localHeader.name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"abcdefghijklmnopqrstuvwxyz copy", "abcdefghijklmnopqrstuvwx copy 1",
                                              "abcdefghijklmnopqrstuvwx copy 2"}));
@@ -397,7 +397,7 @@ TEST_F(TagOperations, DuplicateWithAGivenNameAndOfAnEmptyBody) {
   PollLocalFolder(1);
   Tag* copy = DuplicateTag(FindTag(kText, FourCC("srce")), "Chosen");
   ASSERT_NE(copy, nullptr);
-  EXPECT_STREQ(copy->localSource->header.name, "Chosen");
+  EXPECT_STREQ(copy->localSource->localHeader.name, "Chosen");
   EXPECT_EQ(DuplicateTag(FindTag(kText, FourCC("holl")), nullptr), nullptr) << "an empty body is not copied";
   EXPECT_FALSE(fs::exists(local + "text/Hollow copy"));
   PollLocalFolder(0);

@@ -56,15 +56,13 @@ class SequenceChoicesTest : public StructEditorTest {
     path_ = testing::TempDir() + "sequence_bodies_" + std::to_string(getpid()) + ".bin";
     std::string file;
     auto body = [&](uint32_t group, uint32_t id, const char* name, const std::string& bytes) {
-      archive_->entries.emplace_back();
-      TagSource& s = archive_->entries.back();
-      s.archive = archive_.get();
-      s.priority = 1;
-      s.header.group = group;
-      s.header.tagId = id;
-      s.header.dataOffset = uint32_t(file.size());
-      s.header.size = uint32_t(bytes.size());
-      SetTagHeaderName(&s.header, name);
+      TagHeader h{};
+      h.group = group;
+      h.tagId = id;
+      h.dataOffset = uint32_t(file.size());
+      h.size = uint32_t(bytes.size());
+      SetTagHeaderName(&h, name);
+      ArchiveEntryMaker(archive_.get(), 1).set(&archive_->entries.emplace_back(), h, 1);
       file += bytes;
     };
     archive_->path = path_;
@@ -78,16 +76,16 @@ class SequenceChoicesTest : public StructEditorTest {
     body(kCore, kRefPlants, "Plant reference", reference);
     body(kCore, kShortRef, "Short reference", reference.substr(0, 100));
     std::ofstream(path_, std::ios::binary) << file;
-    for (TagSource& s : archive_->entries) AttachTagSource(GetOrCreateTag(s.header.group, s.header.tagId), &s);
+    for (TagSource& s : archive_->entries) AttachTagSource(GetOrCreateTag(s.group, s.tagId), &s);
     // A collection tag whose archive file is gone.
     missing_->path = testing::TempDir() + "no_such_archive.bin";
     missing_->enabled = true;
-    missing_->entries.emplace_back();
-    TagSource& s = missing_->entries.back();
-    s.archive = missing_.get();
-    s.header.group = k256;
-    s.header.tagId = kNoBody;
-    s.header.size = 10;
+    TagHeader h{};
+    h.group = k256;
+    h.tagId = kNoBody;
+    h.size = 10;
+    TagSource& s = missing_->entries.emplace_back();
+    ArchiveEntryMaker(missing_.get(), 1).set(&s, h, 0);
     AttachTagSource(GetOrCreateTag(k256, kNoBody), &s);
   }
   void TearDown() override {

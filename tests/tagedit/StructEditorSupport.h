@@ -51,9 +51,9 @@ class StructEditorTest : public tk::WidgetTest {
     auto* s = MakeLocalTagSource();
     s->priority = kLocalSourcePriority;
     s->fileName = name;
-    s->header.group = group;
-    s->header.tagId = id;
-    SetTagHeaderName(&s->header, name);
+    s->localHeader.group = group;
+    s->localHeader.tagId = id;
+    SetTagHeaderName(&s->localHeader, name);
     AttachTagSource(tag, s);
     sources_.push_back(s);
     return tag;

@@ -115,9 +115,10 @@ int ListCommand(const std::string& gameFolder) {
     line += '\t';
     AppendEscaped(&line, CodeText(row.tag->tagId));
     line += '\t';
-    AppendEscaped(&line, s->header.name, strnlen(s->header.name, sizeof s->header.name));
+    const TagHeader header = s->header();
+    AppendEscaped(&line, header.name, strnlen(header.name, sizeof header.name));
     line += '\t';
-    line += std::to_string(s->header.size);
+    line += std::to_string(header.size);
     line += '\t';
     AppendEscaped(&line, s == row.tag->localSource ? std::string("local") : s->archive->fileName);
     line += '\n';
