@@ -168,7 +168,7 @@ bool AutoCollectionDialog::accept() {
     // A collection of the same name and id is replaced in place: the write
     // goes to a temporary file that is renamed over it.
     if (sameName && sameName->localSource && (tagId == kNoTagId || tagId == sameName->tagId)) {
-      *header = sameName->localSource->header;
+      *header = sameName->localSource->localHeader;
       return sameName;
     }
     created = CreateTag(kGroup, tagId, name.c_str(), header, true);
