@@ -41,6 +41,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (archive) {
     std::vector<ArchiveMeshRecord> meshes;
     if (ReadArchiveMeshes(archive, &meshes)) Require(meshes.size() == archive->header.meshCount);
+    // Each entry gives back the header of its row: the entries are the
+    // rows in order, less the ones skipped.
+    const bool old = archive->header.signature == kOldTagSignature;
+    size_t row = 0;
+    for (const TagSource& entry : archive->entries) {
+      const TagHeader got = entry.header();
+      bool found = false;
+      while (!found && row < archive->header.entryCount) {
+        TagHeader want;
+        const uint8_t* raw = data + archive->header.entryTableOffset + size_t(kTagHeaderSize) * row++;
+        if (old) {
+          // Old rows are taken as old whatever their signature says.
+          std::memcpy(&want, raw, sizeof want);
+          DecodeOldTagHeaders(&want, 1);
+        } else {
+          DecodeTagHeader(&want, raw);
+        }
+        found = std::memcmp(&got, &want, sizeof want) == 0;
+      }
+      Require(found);
+      Require(got.group == entry.group && got.tagId == entry.tagId && got.size == entry.size &&
+              got.dataOffset == entry.dataOffset);
+    }
     ApplyWorkingSet({archive});
     std::vector<Tag*> tags;
     ListArchiveTags(&tags, archive);
