@@ -35,7 +35,7 @@ struct TagSource {
   // entry, the stored one for the local file.
   TagHeader header() const;
 
-  Archive* archive = nullptr;  // null for the local file
+  Archive* archive = nullptr;  // null for the local file (always a LocalTagSource)
   Tag* owner = nullptr;
   TagSource* next = nullptr;  // the owner's next source, in the order they were attached
   // An archive entry's own header fields (unused for the local file).
