@@ -301,8 +301,8 @@ TEST(ChunkBatches, LayersAreGroupedBySlotAfterTheBasesInTheOrderOfEachTriangle) 
   for (const LayerBatch& b : batches.layers) {
     ASSERT_EQ(b.vertices.size(), 3 * b.cells.size());
     for (size_t t = 0; t < b.cells.size(); ++t) {
-      const bool solid =
-          b.vertices[3 * t].rgba[3] == 255 && b.vertices[3 * t + 1].rgba[3] == 255 && b.vertices[3 * t + 2].rgba[3] == 255;
+      const LayerVertex* v = &b.vertices[3 * t];
+      const bool solid = v[0].rgba[3] == 255 && v[1].rgba[3] == 255 && v[2].rgba[3] == 255;
       EXPECT_EQ(b.opaque, solid) << "layer " << b.layer << " slot " << b.slot << " cell " << b.cells[t];
       ++(solid ? opaque : blended);
     }
