@@ -8,6 +8,12 @@ namespace {
 
 constexpr int kGridSide = kChunkCells + 1;
 
+// The batches of a chunk are found by (layer, slot, opaque).
+size_t BatchKey(int layer, int slot, bool opaque) {
+  return (static_cast<size_t>(layer) * 128 + static_cast<size_t>(slot)) * 2 + (opaque ? 1 : 0);
+}
+constexpr size_t kBatchKeys = static_cast<size_t>(CellCode::kLayers) * 128 * 2;
+
 bool IsLiquid(const TerrainMesh& mesh, int column, int row) {
   return column >= 0 && row >= 0 && column < mesh.vertexColumns && row < mesh.vertexRows &&
          (mesh.vertex(column, row).flags & TerrainFlags::kLiquidVertex) != 0;
@@ -37,8 +43,8 @@ void MeshChunkBatches::build(const MeshChunk& chunk, const TerrainMesh& mesh, in
                                       {g.position[0], g.position[1], g.position[2]}});
     }
   }
-  // Batch of (layer, slot), made on first use.
-  std::vector<int32_t> batchOf(static_cast<size_t>(CellCode::kLayers) * 128, -1);
+  // Batch of (layer, slot, opaque), made on first use.
+  std::vector<int32_t> batchOf(kBatchKeys, -1);
   for (int r = chunk.row0; r < y1; ++r) {
     for (int c = chunk.column0; c < x1; ++c) {
       const int lr = r - chunk.row0, lc = c - chunk.column0;
@@ -57,12 +63,14 @@ void MeshChunkBatches::build(const MeshChunk& chunk, const TerrainMesh& mesh, in
           const uint32_t mask = CellCode::mask(code, layer);
           if (!mask) break;
           const int slot = static_cast<int>(CellCode::slot(code, layer));
-          int32_t& index = batchOf[static_cast<size_t>(layer) * 128 + slot];
+          const bool opaque = mask == 7;
+          int32_t& index = batchOf[BatchKey(layer, slot, opaque)];
           if (index < 0) {
             index = static_cast<int32_t>(layers.size());
             LayerBatch batch;
             batch.layer = layer;
             batch.slot = slot;
+            batch.opaque = opaque;
             batch.uScale = slotScales[slot].u;
             batch.vScale = slotScales[slot].v;
             layers.push_back(std::move(batch));
@@ -89,16 +97,17 @@ void MeshChunkBatches::build(const MeshChunk& chunk, const TerrainMesh& mesh, in
       }
     }
   }
-  // Layer by layer; within a layer the slots' order does not matter, as
-  // each triangle is in one batch of a layer.
+  // Layer by layer; within a layer the order of the batches does not
+  // matter, as each triangle is in one batch of a layer.
   std::stable_sort(layers.begin(), layers.end(), [](const LayerBatch& a, const LayerBatch& b) {
-    return a.layer != b.layer ? a.layer < b.layer : a.slot < b.slot;
+    if (a.layer != b.layer) return a.layer < b.layer;
+    return a.slot != b.slot ? a.slot < b.slot : a.opaque < b.opaque;
   });
   if (!liquid.empty()) {
     // The sort moved the batches the liquid corners name.
-    std::vector<int32_t> moved(static_cast<size_t>(CellCode::kLayers) * 128, -1);
+    std::vector<int32_t> moved(kBatchKeys, -1);
     for (size_t i = 0; i < layers.size(); ++i)
-      moved[static_cast<size_t>(layers[i].layer) * 128 + layers[i].slot] = static_cast<int32_t>(i);
+      moved[BatchKey(layers[i].layer, layers[i].slot, layers[i].opaque)] = static_cast<int32_t>(i);
     std::vector<int32_t> newIndex(layers.size());
     for (size_t key = 0; key < batchOf.size(); ++key)
       if (batchOf[key] >= 0) newIndex[static_cast<size_t>(batchOf[key])] = moved[key];

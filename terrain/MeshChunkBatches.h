@@ -10,7 +10,10 @@
 // are grouped by layer and slot: first every base, then the first layers
 // slot by slot, then the second and the third. Each triangle's own draws
 // keep their order, and every triangle's first draw is opaque, so the depth
-// test leaves the same pixels as drawing triangle by triangle.
+// test leaves the same pixels as drawing triangle by triangle. A layer's
+// triangles whose corners all hold the slot are kept apart from the others:
+// their alpha is 1 everywhere, so blending them gives exactly what drawing
+// them without blending gives, and the rasteriser is spared the blend.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +40,12 @@ struct LayerVertex {
   uint8_t rgba[4];
 };
 
-// The triangles of one layer that show one slot.
+// The triangles of one layer that show one slot, either all opaque (every
+// corner holds the slot) or all with some clear corner.
 struct LayerBatch {
   int32_t layer = 0;  // 0 to 2
   int32_t slot = 0;   // 0: the colour map alone
+  bool opaque = false;           // every alpha is 255: drawn without blending
   float uScale = 0, vScale = 0;  // the slot's scales the coordinates were made with
   std::vector<LayerVertex> vertices;  // three per triangle
   std::vector<uint16_t> cells;        // the chunk cell (row * 32 + column) of each triangle

@@ -158,6 +158,14 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
   const bool detail = showDetailTextures && model_.hasDetailMap() && multitexture;
   const MeshChunkBatches& batches = chunkBatches(chunk, x1, y1, detail);
   const bool whole = chunk.visibility == 2;
+  // Opaque draws (alpha 1 at every corner) leave the same pixels with or
+  // without the pass's blending, and are cheaper for the rasteriser without.
+  const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+  auto blend = [&](bool on) {
+    if (on) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+  };
+  blend(false);  // the colour map's draw and the bases are opaque
   if (multitexture) ActiveTexture(GL_TEXTURE0);
   chunkDrawings_[static_cast<size_t>(chunk.index)]->texture.bind();
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
@@ -174,12 +182,13 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
       batches.visibleIndices(chunk, -1, &visible_);
       indices = &visible_;
     }
-    if (detail) glColor4ub(255, 255, 255, 255);
+    glColor4ub(255, 255, 255, 255);  // as the pass set it, whatever the layers' colour arrays left
     if (!indices->empty())
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices->size()), GL_UNSIGNED_SHORT, indices->data());
   }
   if (!detail) {
     glPopClientAttrib();
+    blend(blending);
     return;
   }
 
@@ -188,6 +197,7 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
   VarnGL_ClientActiveTexture(GL_TEXTURE1);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   int bound = 0;  // slot whose texture unit 1 shows; 0 = none
+  bool blended = false;  // blending is off since the bases
   for (size_t b = 0; b < batches.layers.size(); ++b) {
     const LayerBatch& batch = batches.layers[b];
     const GLsizei count = static_cast<GLsizei>(batch.vertices.size());
@@ -207,6 +217,10 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
       }
       bound = slotIndex;
     }
+    if (blended != !batch.opaque) {
+      blended = !batch.opaque;
+      blend(blended && blending);
+    }
     const LayerVertex* v = batch.vertices.data();
     glVertexPointer(3, GL_FLOAT, sizeof(LayerVertex), v->position);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(LayerVertex), v->rgba);
@@ -221,6 +235,7 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
   }
   VarnGL_ClientActiveTexture(GL_TEXTURE0);
   glPopClientAttrib();
+  blend(blending);
   glDisable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   ActiveTexture(GL_TEXTURE0);

@@ -295,6 +295,20 @@ TEST(ChunkBatches, LayersAreGroupedBySlotAfterTheBasesInTheOrderOfEachTriangle) 
     EXPECT_FLOAT_EQ(v.position[1], float(chunk->heights[5][5]));
   }
   EXPECT_TRUE(found);
+  // A batch is drawn without blending: all of its triangles, and only they,
+  // hold the slot at every corner (alpha 255 throughout).
+  int opaque = 0, blended = 0;
+  for (const LayerBatch& b : batches.layers) {
+    ASSERT_EQ(b.vertices.size(), 3 * b.cells.size());
+    for (size_t t = 0; t < b.cells.size(); ++t) {
+      const LayerVertex* v = &b.vertices[3 * t];
+      const bool solid = v[0].rgba[3] == 255 && v[1].rgba[3] == 255 && v[2].rgba[3] == 255;
+      EXPECT_EQ(b.opaque, solid) << "layer " << b.layer << " slot " << b.slot << " cell " << b.cells[t];
+      ++(solid ? opaque : blended);
+    }
+  }
+  EXPECT_EQ(opaque, 2);  // the painted triangle and the one of slot 6 alone
+  EXPECT_GT(blended, 0);
   // The liquid corner (4, 4) in the grid and in each layer triangle touching it.
   ASSERT_FALSE(batches.liquid.empty());
   for (const LiquidCorner& corner : batches.liquid) {
