@@ -147,7 +147,8 @@ void RestoreRowInPlace(uint8_t* row, const uint8_t* above, int width, int predic
 struct UnaryByteTable {
   struct Entry {
     uint64_t values;  // byte i: the value of code i
-    uint64_t ends;    // bits 0-3: the codes; bits 4i to 4i + 3: the bits taken up to the end of code i - 1
+    uint64_t ends;    // bits 0-3: the codes; bits 4i to 4i + 3: the bits taken up to the end of code i - 1;
+                      // bits 40-43: the ones after the last code's zero
   };
   Entry entry[256];
 
@@ -165,7 +166,7 @@ struct UnaryByteTable {
         e.ends |= static_cast<uint64_t>(8 - i) << (4 * count);
         ones = 0;
       }
-      e.ends |= count;
+      e.ends |= count | ones << 40;
       entry[b] = e;
     }
   }
@@ -183,7 +184,32 @@ __attribute__((noinline)) bool ReadUnaryCode(DetailBitReader& reader, uint32_t* 
 // a time; up to 7 bytes past them are written over.
 bool DecodeUnaryCodes(DetailBitReader& reader, uint8_t* out, int need) {
   bool ok = true;
-  for (int n = 0; n < need;) {
+  int n = 0;
+  // While more than 8 codes are left, whole bytes are read: the ones at the
+  // end of a byte are carried to the first code of the next, so that each
+  // step passes over 8 bits whatever they hold and the table look-ups do
+  // not wait for each other. A byte of ones (a long code) stops this.
+  uint64_t carry = 0;
+  for (;;) {
+    reader.refill();
+    if (need - n <= 8 || reader.available() < 8) break;
+    const UnaryByteTable::Entry& e = kUnaryBytes.entry[reader.peekByte()];
+    const int count = static_cast<int>(e.ends & 15);
+    if (count == 0) break;
+    const uint64_t values = e.values + carry;
+    std::memcpy(out + n, &values, 8);
+    n += count;
+    carry = e.ends >> 40 & 15;
+    reader.skip(8);
+  }
+  if (carry != 0) {  // the rest of a code begun in the last byte
+    uint32_t value = 0;
+    ok &= ReadUnaryCode(reader, &value);
+    value += static_cast<uint32_t>(carry);
+    ok &= value <= 255;
+    out[n++] = static_cast<uint8_t>(value);
+  }
+  while (n < need) {
     reader.refill();
     const UnaryByteTable::Entry& e = kUnaryBytes.entry[reader.peekByte()];
     const int count = std::min(static_cast<int>(e.ends & 15), need - n);  // no code past the last
@@ -219,9 +245,8 @@ struct Segments {
       const uint8_t* k = &table.parameters[static_cast<size_t>(br) * table.blockColumns * 3];
       for (int bc = 0; bc < table.blockColumns; ++bc, k += 3) {
         const int x0 = bc * kDetailBlockSize, x1 = std::min(table.width, x0 + kDetailBlockSize);
-        Segment& last = list.back();
-        if (bc > 0 && last.k[0] == k[0] && last.k[1] == k[1] && last.k[2] == k[2]) {
-          last.x1 = x1;
+        if (bc > 0 && list.back().k[0] == k[0] && list.back().k[1] == k[1] && list.back().k[2] == k[2]) {
+          list.back().x1 = x1;
           continue;
         }
         list.push_back(Segment{x0, x1, {k[0], k[1], k[2]},
@@ -364,6 +389,39 @@ inline void PutPixel(uint8_t* p, uint32_t word, bool spare) {
   p[2] = static_cast<uint8_t>(word >> 16);
 }
 
+// Writes four pixel words' channel bytes (12 bytes) and 4 more bytes after
+// them, which the next pixels overwrite.
+inline void PutFourPixels(uint8_t* p, const uint32_t* words) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+  // Each half: its first pixel's 3 bytes, then its second's.
+  const __m128i y = _mm_or_si128(_mm_and_si128(x, _mm_set1_epi64x(0xFFFFFF)),
+                                 _mm_and_si128(_mm_srli_epi64(x, 8), _mm_set1_epi64x(0xFFFFFF000000)));
+  // The second half's 6 bytes moved up against the first's.
+  const __m128i z = _mm_or_si128(_mm_move_epi64(y), _mm_slli_si128(_mm_unpackhi_epi64(y, y), 6));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), z);
+#else
+  for (int i = 0; i < 4; ++i) PutPixel(p + 3 * i, words[i], true);
+#endif
+}
+
+// to[i * toStride + k] = from[k * fromStride + i] for i and k from 0 to 3.
+inline void TransposeWords(const uint32_t* from, size_t fromStride, uint32_t* to, size_t toStride) {
+#if defined(__SSE2__)
+  __m128i r[4];
+  for (int k = 0; k < 4; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k * fromStride));
+  const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpackhi_epi32(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi32(r[2], r[3]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi64(a0, a2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + toStride), _mm_unpackhi_epi64(a0, a2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * toStride), _mm_unpacklo_epi64(a1, a3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * toStride), _mm_unpackhi_epi64(a1, a3));
+#else
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t k = 0; k < 4; ++k) to[i * toStride + k] = from[k * fromStride + i];
+#endif
+}
+
 // Up to kGroupRows rows below the first, restored together. Their residuals
 // are kept one byte each, slot by slot and row by row, row j shifted j
 // places to the right: step t reads place t of every row.
@@ -373,7 +431,8 @@ class RowGroup {
       : width_(width),
         rowStride_(static_cast<size_t>(width + kGroupRows + kChunk)),
         residuals_(3 * kGroupRows * rowStride_, 0),
-        words_(static_cast<size_t>(kChunk) * kGroupRows) {}
+        words_(static_cast<size_t>(kChunk) * kGroupRows),
+        rowWords_(static_cast<size_t>(kChunk) * kGroupRows) {}
 
   // Row j's residual slots (column x at [x]), and whether each is known to
   // be zero throughout (kept by DecodeRow).
@@ -487,12 +546,20 @@ class RowGroup {
           }
         }
       }
-      // The chunk's pixels: column x of row j was made at step x + j.
+      // The chunk's pixels: column x of row j was made at step x + j. The
+      // words are turned row by row, and four pixels are written at a time
+      // while the bytes past them are the row's.
+      for (int t = 0; t < t1 - t0; t += 4)
+        for (int g = 0; g < kGroupRows; g += 4)
+          TransposeWords(&words_[static_cast<size_t>(t) * kGroupRows + g], kGroupRows, &rowWords_[g * kChunk + t],
+                         kChunk);
       for (int j = 0; j < rows; ++j) {
         uint8_t* p = out + j * stride;
         const int x0 = std::max(0, t0 - j), x1 = std::min(width, t1 - j);
-        const uint32_t* w = &words_[static_cast<size_t>(x0 + j - t0) * kGroupRows + j];
-        for (int x = x0; x < x1; ++x, w += kGroupRows) PutPixel(p + 3 * x, *w, x + 1 < width);
+        const uint32_t* w = &rowWords_[j * kChunk + x0 + j - t0];
+        int x = x0;
+        for (; x + 4 <= x1 && x + 6 <= width; x += 4, w += 4) PutFourPixels(p + 3 * x, w);
+        for (; x < x1; ++x, ++w) PutPixel(p + 3 * x, *w, x + 1 < width);
       }
     }
   }
@@ -501,6 +568,7 @@ class RowGroup {
   size_t rowStride_;
   std::vector<uint8_t> residuals_;  // 3 slots x kGroupRows rows x rowStride_
   std::vector<uint32_t> words_;     // the pixels of kChunk steps, kGroupRows each
+  std::vector<uint32_t> rowWords_;  // the same, kChunk of each row
   bool zero_[kGroupRows][3] = {{true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
                                {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
                                {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
