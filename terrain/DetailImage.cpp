@@ -505,21 +505,16 @@ class RowGroup {
           // The pixels above: lane 0 of the first vector from the row above
           // the group, every other lane from the lane before it a step ago.
           const bool inRow = t < width;
-          for (int v = V - 1; v >= 0; --v) {
-            Lanes fa, f1, f2;
-            if (v == 0) {
-              fa = Lanes{static_cast<int16_t>(inRow ? above[3 * t + A] : 0)};
-              f1 = Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
-              f2 = Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
-            } else {
-              fa = Lanes{la[v - 1][kLanes - 1]};
-              f1 = Lanes{l1[v - 1][kLanes - 1]};
-              f2 = Lanes{l2[v - 1][kLanes - 1]};
-            }
-            na[v] = ShiftLanesUp(la[v]) | fa;
+          na[0] = ShiftLanesUp(la[0]) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + A] : 0)};
+          if (!Grey) {
+            n1[0] = ShiftLanesUp(l1[0]) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
+            n2[0] = ShiftLanesUp(l2[0]) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
+          }
+          for (int v = 1; v < V; ++v) {
+            na[v] = ShiftLanesUp(la[v]) | VARN_LANES(la[v - 1], Lanes{}, 7, 8, 8, 8, 8, 8, 8, 8);
             if (!Grey) {
-              n1[v] = ShiftLanesUp(l1[v]) | f1;
-              n2[v] = ShiftLanesUp(l2[v]) | f2;
+              n1[v] = ShiftLanesUp(l1[v]) | VARN_LANES(l1[v - 1], Lanes{}, 7, 8, 8, 8, 8, 8, 8, 8);
+              n2[v] = ShiftLanesUp(l2[v]) | VARN_LANES(l2[v - 1], Lanes{}, 7, 8, 8, 8, 8, 8, 8, 8);
             }
           }
           for (int v = 0; v < V; ++v) {
