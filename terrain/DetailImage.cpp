@@ -259,24 +259,26 @@ struct Segments {
 };
 
 // A segment's codes: pixel by pixel, one code for each coded slot, written
-// to r[slot][x]. A loop is made for each set of coded slots, so that no
-// pixel asks which slots it has. When every coded slot has parameter 0 the
-// codes are read by the byte (through `spare`, 3 bytes a pixel and 8 more,
-// when they must be parted between slots).
-template <int Coded>
+// to r[slot][S * x] (the slots of a pixel are side by side when S is 3). A
+// loop is made for each set of coded slots, so that no pixel asks which
+// slots it has. When every coded slot has parameter 0 the codes are read by
+// the byte, straight into place when they lie there one after the other,
+// else through `spare` (3 bytes a pixel and 8 more).
+template <int Coded, int S>
 bool DecodeSpan(DetailBitReader& reader, const Segment& s, uint8_t* const r[3], uint8_t* spare) {
   constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
   const int x0 = s.x0, x1 = s.x1;
   const bool unary = ((Coded & 1) == 0 || s.k[0] == 0) && ((Coded & 2) == 0 || s.k[1] == 0) &&
                      ((Coded & 4) == 0 || s.k[2] == 0);
   if (unary) {
-    if constexpr (codes == 1) return DecodeUnaryCodes(reader, r[Coded >> 1] + x0, x1 - x0);
+    if constexpr (S == 1 && codes == 1) return DecodeUnaryCodes(reader, r[Coded >> 1] + x0, x1 - x0);
+    if constexpr (S == 3 && codes == 3) return DecodeUnaryCodes(reader, r[0] + 3 * x0, 3 * (x1 - x0));
     const bool ok = DecodeUnaryCodes(reader, spare, (x1 - x0) * codes);
     const uint8_t* v = spare;
     for (int x = x0; x < x1; ++x) {
-      if (Coded & 1) r[0][x] = *v++;
-      if (Coded & 2) r[1][x] = *v++;
-      if (Coded & 4) r[2][x] = *v++;
+      if (Coded & 1) r[0][S * x] = *v++;
+      if (Coded & 2) r[1][S * x] = *v++;
+      if (Coded & 4) r[2][S * x] = *v++;
     }
     return ok;
   }
@@ -287,17 +289,18 @@ bool DecodeSpan(DetailBitReader& reader, const Segment& s, uint8_t* const r[3], 
   for (int x = x0; x < x1; ++x) {
     uint32_t v = 0;
     reader.refill();
-    if (Coded & 1) ok &= reader.readRiceInWindow(k0, &v), r[0][x] = static_cast<uint8_t>(v);
-    if (Coded & 2) ok &= reader.readRiceInWindow(k1, &v), r[1][x] = static_cast<uint8_t>(v);
-    if (Coded & 4) ok &= reader.readRiceInWindow(k2, &v), r[2][x] = static_cast<uint8_t>(v);
+    if (Coded & 1) ok &= reader.readRiceInWindow(k0, &v), r[0][S * x] = static_cast<uint8_t>(v);
+    if (Coded & 2) ok &= reader.readRiceInWindow(k1, &v), r[1][S * x] = static_cast<uint8_t>(v);
+    if (Coded & 4) ok &= reader.readRiceInWindow(k2, &v), r[2][S * x] = static_cast<uint8_t>(v);
   }
   return ok;
 }
 
-// Decodes one row's residuals, given its block row's segments, into r[slot]
-// (column x at [x]). A slot without codes is zero; zero[slot] tells whether
+// Decodes one row's residuals, given its block row's segments, into
+// r[slot][S * x]. A slot without codes is zero; zero[slot] tells whether
 // r[slot] is known to be zero throughout, and is kept up to date, so that a
 // slot without codes in any block costs nothing.
+template <int S>
 bool DecodeRow(DetailBitReader& reader, const Segment* begin, const Segment* end, uint8_t* const r[3], bool zero[3],
                uint8_t* spare) {
   bool ok = true;
@@ -308,18 +311,22 @@ bool DecodeRow(DetailBitReader& reader, const Segment* begin, const Segment* end
       if (s->coded >> slot & 1) {
         clean[slot] = zero[slot] = false;  // a span's reading may write past its end
       } else if (!clean[slot]) {
-        std::memset(r[slot] + s->x0, 0, static_cast<size_t>(s->x1 - s->x0));
+        if (S == 1) {
+          std::memset(r[slot] + s->x0, 0, static_cast<size_t>(s->x1 - s->x0));
+        } else {
+          for (int x = s->x0; x < s->x1; ++x) r[slot][S * x] = 0;
+        }
       }
     }
     switch (s->coded) {
       case 0: break;
-      case 1: ok &= DecodeSpan<1>(reader, *s, r, spare); break;
-      case 2: ok &= DecodeSpan<2>(reader, *s, r, spare); break;
-      case 3: ok &= DecodeSpan<3>(reader, *s, r, spare); break;
-      case 4: ok &= DecodeSpan<4>(reader, *s, r, spare); break;
-      case 5: ok &= DecodeSpan<5>(reader, *s, r, spare); break;
-      case 6: ok &= DecodeSpan<6>(reader, *s, r, spare); break;
-      default: ok &= DecodeSpan<7>(reader, *s, r, spare); break;
+      case 1: ok &= DecodeSpan<1, S>(reader, *s, r, spare); break;
+      case 2: ok &= DecodeSpan<2, S>(reader, *s, r, spare); break;
+      case 3: ok &= DecodeSpan<3, S>(reader, *s, r, spare); break;
+      case 4: ok &= DecodeSpan<4, S>(reader, *s, r, spare); break;
+      case 5: ok &= DecodeSpan<5, S>(reader, *s, r, spare); break;
+      case 6: ok &= DecodeSpan<6, S>(reader, *s, r, spare); break;
+      default: ok &= DecodeSpan<7, S>(reader, *s, r, spare); break;
     }
   }
   return ok;
@@ -355,6 +362,36 @@ inline void TransposeResiduals(const uint8_t* const rows[kLanes], Lanes out[kLan
 #else
   for (int k = 0; k < kLanes; ++k)
     for (int i = 0; i < kLanes; ++i) out[k][i] = rows[i][k];
+#endif
+}
+
+// Lane i of out[c] is rows[i][c], for c from 0 to 15 and i from 0 to 7.
+inline void TransposeResiduals16(const uint8_t* const rows[kLanes], Lanes out[16]) {
+#if defined(__SSE2__)
+  __m128i r[kLanes];
+  for (int i = 0; i < kLanes; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i]));
+  __m128i a[8], b[8];
+  for (int i = 0; i < 4; ++i) {
+    a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);  // columns 0-7 of rows 2i and 2i + 1
+    a[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);  // columns 8-15
+  }
+  for (int h = 0; h < 2; ++h)      // rows 0-3, rows 4-7
+    for (int q = 0; q < 2; ++q) {  // columns 0-7, 8-15
+      const __m128i x = a[4 * h + q], y = a[4 * h + 2 + q];
+      b[4 * h + 2 * q] = _mm_unpacklo_epi16(x, y);      // 4 columns of 4 rows
+      b[4 * h + 2 * q + 1] = _mm_unpackhi_epi16(x, y);
+    }
+  const __m128i zero = _mm_setzero_si128();
+  for (int g = 0; g < 4; ++g) {  // columns 4g to 4g + 3
+    const __m128i lo = _mm_unpacklo_epi32(b[g], b[4 + g]), hi = _mm_unpackhi_epi32(b[g], b[4 + g]);
+    out[4 * g] = reinterpret_cast<Lanes>(_mm_unpacklo_epi8(lo, zero));
+    out[4 * g + 1] = reinterpret_cast<Lanes>(_mm_unpackhi_epi8(lo, zero));
+    out[4 * g + 2] = reinterpret_cast<Lanes>(_mm_unpacklo_epi8(hi, zero));
+    out[4 * g + 3] = reinterpret_cast<Lanes>(_mm_unpackhi_epi8(hi, zero));
+  }
+#else
+  for (int c = 0; c < 16; ++c)
+    for (int i = 0; i < kLanes; ++i) out[c][i] = rows[i][c];
 #endif
 }
 
@@ -423,23 +460,26 @@ inline void TransposeWords(const uint32_t* from, size_t fromStride, uint32_t* to
 }
 
 // Up to kGroupRows rows below the first, restored together. Their residuals
-// are kept one byte each, slot by slot and row by row, row j shifted j
-// places to the right: step t reads place t of every row.
+// are kept one byte each, row by row, row j shifted j pixels to the right so
+// that step t reads pixel t of every row: for grey rows slot by slot (only
+// slot 0 is read), else a pixel's three slots side by side, as the codes of
+// blocks with three coded slots come.
 class RowGroup {
  public:
   explicit RowGroup(int width)
       : width_(width),
         rowStride_(static_cast<size_t>(width + kGroupRows + kChunk)),
         residuals_(3 * kGroupRows * rowStride_, 0),
+        mixed_(kGroupRows * 3 * rowStride_, 0),
         words_(static_cast<size_t>(kChunk) * kGroupRows),
         rowWords_(static_cast<size_t>(kChunk) * kGroupRows) {}
 
-  // Row j's residual slots (column x at [x]), and whether each is known to
-  // be zero throughout (kept by DecodeRow).
-  void slots(int j, uint8_t* r[3]) {
-    for (int slot = 0; slot < 3; ++slot) r[slot] = row(slot, j);
+  // Row j's residual slots (column x at [x] for grey rows, else at [3 x]),
+  // and whether each is known to be zero throughout (kept by DecodeRow).
+  void slots(int j, bool grey, uint8_t* r[3]) {
+    for (int slot = 0; slot < 3; ++slot) r[slot] = grey ? row(slot, j) : mixed(j) + slot;
   }
-  bool* zero(int j) { return zero_[j]; }
+  bool* zero(int j, bool grey) { return grey ? zero_[j] : zeroMixed_[j]; }
 
   // Restores the group's rows from their residuals into the rows starting at
   // out (stride bytes apart), the row above out being already restored.
@@ -462,6 +502,8 @@ class RowGroup {
 
   // Slot s of row j, column x at [x].
   uint8_t* row(int slot, int j) { return &residuals_[(static_cast<size_t>(slot) * kGroupRows + j) * rowStride_ + j]; }
+  // Row j's slots, column x at [3 x] to [3 x + 2].
+  uint8_t* mixed(int j) { return &mixed_[static_cast<size_t>(j) * 3 * rowStride_ + 3 * j]; }
 
   template <int A, bool Grey>
   void restore(uint8_t* out, size_t stride, int rows) {
@@ -478,7 +520,9 @@ class RowGroup {
       } else {
         n[0] = first[0][j - 1], n[1] = first[1][j - 1], n[2] = first[2][j - 1];
       }
-      const int r0 = Unfold(row(0, j)[0]), r1 = Unfold(row(1, j)[0]), r2 = Unfold(row(2, j)[0]);
+      const uint8_t* r = Grey ? nullptr : mixed(j);
+      const int r0 = Unfold(Grey ? row(0, j)[0] : r[0]);
+      const int r1 = Grey ? 0 : Unfold(r[1]), r2 = Grey ? 0 : Unfold(r[2]);
       first[0][j] = Byte(n[0] - r0);
       first[1][j] = Byte(n[1] - (r0 - r1));
       first[2][j] = Byte(n[2] - (r0 - r2));
@@ -489,15 +533,25 @@ class RowGroup {
     const int steps = width + rows - 1;
     for (int t0 = 0; t0 < steps; t0 += kChunk) {
       const int t1 = std::min(steps, t0 + kChunk);
-      for (int t8 = t0; t8 < t1; t8 += kLanes) {
-        Lanes r[3][V][kLanes];
-        for (int slot = 0; slot < (Grey ? 1 : 3); ++slot)
-          for (int v = 0; v < V; ++v) {
-            const uint8_t* rows8[kLanes];
-            for (int i = 0; i < kLanes; ++i) rows8[i] = &residuals_[(slot * kGroupRows + 8 * v + i) * rowStride_ + t8];
-            TransposeResiduals(rows8, r[slot][v]);
+      constexpr int kStride = Grey ? kLanes : 16;  // steps whose residuals are turned at once
+      for (int t8 = t0; t8 < t1; t8 += kStride) {
+        Lanes r[3][V][kStride];
+        for (int v = 0; v < V; ++v) {
+          const uint8_t* rows8[kLanes];
+          if (Grey) {
+            for (int i = 0; i < kLanes; ++i) rows8[i] = &residuals_[(8 * v + i) * rowStride_ + t8];
+            TransposeResiduals(rows8, r[0][v]);
+            continue;
           }
-        const int end = std::min(t1, t8 + kLanes);
+          Lanes columns[3 * kStride];  // step t8 + k, slot s at 3 k + s
+          for (int part = 0; part < 3; ++part) {
+            for (int i = 0; i < kLanes; ++i) rows8[i] = &mixed_[(8 * v + i) * 3 * rowStride_ + 3 * t8 + 16 * part];
+            TransposeResiduals16(rows8, columns + 16 * part);
+          }
+          for (int k = 0; k < kStride; ++k)
+            for (int slot = 0; slot < 3; ++slot) r[slot][v][k] = columns[3 * k + slot];
+        }
+        const int end = std::min(t1, t8 + kStride);
         for (int t = t8; t < end; ++t) {
           const int k = t - t8;
           Lanes ua[V], u1[V], u2[V];
@@ -562,12 +616,17 @@ class RowGroup {
   int width_;
   size_t rowStride_;
   std::vector<uint8_t> residuals_;  // 3 slots x kGroupRows rows x rowStride_
+  std::vector<uint8_t> mixed_;      // kGroupRows rows x 3 rowStride_
   std::vector<uint32_t> words_;     // the pixels of kChunk steps, kGroupRows each
   std::vector<uint32_t> rowWords_;  // the same, kChunk of each row
   bool zero_[kGroupRows][3] = {{true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
                                {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
                                {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
                                {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true}};
+  bool zeroMixed_[kGroupRows][3] = {{true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true}};
 };
 
 // Encoding goes by block rows. A block row's pixels, and the row above it,
@@ -794,18 +853,19 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
   pixels.resize(static_cast<size_t>(w) * h * 3);
   const size_t stride = static_cast<size_t>(w) * 3;
   const Segments segments(table);
-  auto decodeRow = [&](int y, uint8_t* const r[3], bool zero[3], uint8_t* spare) {
+  auto decodeRow = [&](int y, bool grey, uint8_t* const r[3], bool zero[3], uint8_t* spare) {
     const int br = y / kDetailBlockSize;
     const Segment* list = segments.list.data();
-    return DecodeRow(reader, list + segments.first[br], list + segments.first[br + 1], r, zero, spare);
+    const Segment *begin = list + segments.first[br], *end = list + segments.first[br + 1];
+    return grey ? DecodeRow<1>(reader, begin, end, r, zero, spare) : DecodeRow<3>(reader, begin, end, r, zero, spare);
   };
   std::vector<uint8_t> spare(stride + 8);
   RowGroup group(w);
   uint8_t* r[3];
   // The first row is restored on its own, from its left neighbours alone.
   uint8_t* first = pixels.data();
-  group.slots(0, r);
-  if (!decodeRow(0, r, group.zero(0), spare.data())) return false;
+  group.slots(0, true, r);
+  if (!decodeRow(0, true, r, group.zero(0, true), spare.data())) return false;
   for (int x = 0; x < w; ++x)
     for (int slot = 0; slot < 3; ++slot) first[3 * x + slot] = r[slot][x];
   RestoreRowInPlace(first, nullptr, w, 0);
@@ -820,14 +880,14 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
   // The other rows go by groups, restored side by side.
   for (int y0 = 1; y0 < h; y0 += kGroupRows) {
     const int rows = std::min(kGroupRows, h - y0);
-    for (int j = 0; j < rows; ++j) {
-      group.slots(j, r);
-      if (!decodeRow(y0 + j, r, group.zero(j), spare.data())) return false;
-    }
     uint8_t* out = pixels.data() + y0 * stride;
     bool grey = true;
     for (int br = y0 / kDetailBlockSize; br <= (y0 + rows - 1) / kDetailBlockSize; ++br) grey &= zeroDifferences[br];
     for (const uint8_t* p = out - stride; grey && p < out; p += 3) grey = p[0] == p[1] && p[1] == p[2];
+    for (int j = 0; j < rows; ++j) {
+      group.slots(j, grey, r);
+      if (!decodeRow(y0 + j, grey, r, group.zero(j, grey), spare.data())) return false;
+    }
     group.restore(out, stride, rows, predictor, grey);
   }
   // The writer's length for these bits, and nothing else, is accepted.
