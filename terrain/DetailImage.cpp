@@ -176,13 +176,23 @@ constexpr UnaryByteTable kUnaryBytes;
 
 // The rare code of DecodeUnaryCodes that its table does not read, kept out
 // of the loop that reads codes.
-__attribute__((noinline)) bool ReadUnaryCode(DetailBitReader& reader, uint32_t* value) {
-  return reader.readRiceInWindow(0, value);
+__attribute__((noinline)) bool ReadUnaryCode(DetailBitReader* reader, uint32_t* value) {
+  return reader->readRiceInWindow(0, value);
+}
+
+// The same on a reader held in a local variable, whose address is not taken
+// (see DetailBitReader::ReadLongRice).
+inline bool ReadUnaryCodeOf(DetailBitReader& reader, uint32_t* value) {
+  DetailBitReader copy = reader;
+  const bool ok = ReadUnaryCode(&copy, value);
+  reader = copy;
+  return ok;
 }
 
 // `need` codes of parameter 0 into out[0] to out[need - 1], read a byte at
 // a time; up to 7 bytes past them are written over.
-bool DecodeUnaryCodes(DetailBitReader& reader, uint8_t* out, int need) {
+bool DecodeUnaryCodes(DetailBitReader& source, uint8_t* out, int need) {
+  DetailBitReader reader = source;  // kept in registers (see DetailBitReader::ReadLongRice)
   bool ok = true;
   int n = 0;
   // While more than 8 codes are left, whole bytes are read: the ones at the
@@ -204,7 +214,7 @@ bool DecodeUnaryCodes(DetailBitReader& reader, uint8_t* out, int need) {
   }
   if (carry != 0) {  // the rest of a code begun in the last byte
     uint32_t value = 0;
-    ok &= ReadUnaryCode(reader, &value);
+    ok &= ReadUnaryCodeOf(reader, &value);
     value += static_cast<uint32_t>(carry);
     ok &= value <= 255;
     out[n++] = static_cast<uint8_t>(value);
@@ -220,10 +230,11 @@ bool DecodeUnaryCodes(DetailBitReader& reader, uint8_t* out, int need) {
       reader.skip(used);
     } else {  // a code of 8 or more bits, or the end of the words
       uint32_t value = 0;
-      ok &= ReadUnaryCode(reader, &value);
+      ok &= ReadUnaryCodeOf(reader, &value);
       out[n++] = static_cast<uint8_t>(value);
     }
   }
+  source = reader;
   return ok;
 }
 
@@ -265,20 +276,21 @@ struct Segments {
 // the byte, straight into place when they lie there one after the other,
 // else through `spare` (3 bytes a pixel and 8 more).
 template <int Coded, int S>
-bool DecodeSpan(DetailBitReader& reader, const Segment& s, uint8_t* const r[3], uint8_t* spare) {
+bool DecodeSpan(DetailBitReader& source, const Segment& s, uint8_t* const r[3], uint8_t* spare) {
   constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
   const int x0 = s.x0, x1 = s.x1;
   const bool unary = ((Coded & 1) == 0 || s.k[0] == 0) && ((Coded & 2) == 0 || s.k[1] == 0) &&
                      ((Coded & 4) == 0 || s.k[2] == 0);
   if (unary) {
-    if constexpr (S == 1 && codes == 1) return DecodeUnaryCodes(reader, r[Coded >> 1] + x0, x1 - x0);
-    if constexpr (S == 3 && codes == 3) return DecodeUnaryCodes(reader, r[0] + 3 * x0, 3 * (x1 - x0));
-    const bool ok = DecodeUnaryCodes(reader, spare, (x1 - x0) * codes);
+    if constexpr (S == 1 && codes == 1) return DecodeUnaryCodes(source, r[Coded >> 1] + x0, x1 - x0);
+    if constexpr (S == 3 && codes == 3) return DecodeUnaryCodes(source, r[0] + 3 * x0, 3 * (x1 - x0));
+    const bool ok = DecodeUnaryCodes(source, spare, (x1 - x0) * codes);
     const uint8_t* v = spare;
+    uint8_t *const r0 = r[0], *const r1 = r[1], *const r2 = r[2];
     for (int x = x0; x < x1; ++x) {
-      if (Coded & 1) r[0][S * x] = *v++;
-      if (Coded & 2) r[1][S * x] = *v++;
-      if (Coded & 4) r[2][S * x] = *v++;
+      if (Coded & 1) r0[S * x] = *v++;
+      if (Coded & 2) r1[S * x] = *v++;
+      if (Coded & 4) r2[S * x] = *v++;
     }
     return ok;
   }
@@ -286,13 +298,17 @@ bool DecodeSpan(DetailBitReader& reader, const Segment& s, uint8_t* const r[3], 
   // words whatever it is asked.
   bool ok = true;
   const int k0 = s.k[0], k1 = s.k[1], k2 = s.k[2];
+  DetailBitReader local = source;  // kept in registers (see DetailBitReader::ReadLongRice)
+  DetailBitReader& reader = local;
+  uint8_t *const r0 = r[0], *const r1 = r[1], *const r2 = r[2];  // likewise
   for (int x = x0; x < x1; ++x) {
     uint32_t v = 0;
     reader.refill();
-    if (Coded & 1) ok &= reader.readRiceInWindow(k0, &v), r[0][S * x] = static_cast<uint8_t>(v);
-    if (Coded & 2) ok &= reader.readRiceInWindow(k1, &v), r[1][S * x] = static_cast<uint8_t>(v);
-    if (Coded & 4) ok &= reader.readRiceInWindow(k2, &v), r[2][S * x] = static_cast<uint8_t>(v);
+    if (Coded & 1) ok &= reader.readRiceInWindow(k0, &v), r0[S * x] = static_cast<uint8_t>(v);
+    if (Coded & 2) ok &= reader.readRiceInWindow(k1, &v), r1[S * x] = static_cast<uint8_t>(v);
+    if (Coded & 4) ok &= reader.readRiceInWindow(k2, &v), r2[S * x] = static_cast<uint8_t>(v);
   }
+  source = local;
   return ok;
 }
 
