@@ -544,6 +544,7 @@ class RowGroup {
       first[2][j] = Byte(n[2] - (r0 - r2));
     }
     // Row 8v + i is lane i of vector v and reaches column x at step x + 8v + i.
+    const Lanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
     Lanes la[V] = {}, l1[V] = {}, l2[V] = {};  // the left pixels
     Lanes na[V] = {}, n1[V] = {}, n2[V] = {};  // the pixels above
     const int steps = width + rows - 1;
@@ -599,9 +600,15 @@ class RowGroup {
             l2[v] = b2;
           }
           if (t < rows) {  // row t is at its first column, made above
-            la[t / kLanes][t % kLanes] = first[0][t];
-            l1[t / kLanes][t % kLanes] = first[1][t];
-            l2[t / kLanes][t % kLanes] = first[2][t];
+            // Blended in whole vectors: a lane written alone would send the
+            // vectors through memory on every step.
+            const Lanes at = kLaneIndex == BroadcastLanes(static_cast<int16_t>(t % kLanes));
+            for (int v = 0; v < V; ++v) {
+              if (v != t / kLanes) continue;
+              la[v] = at ? BroadcastLanes(first[0][t]) : la[v];
+              l1[v] = at ? BroadcastLanes(first[1][t]) : l1[v];
+              l2[v] = at ? BroadcastLanes(first[2][t]) : l2[v];
+            }
           }
           uint32_t* words = &words_[static_cast<size_t>(t - t0) * kGroupRows];
           for (int v = 0; v < V; ++v) {

@@ -17,6 +17,8 @@ inline Lanes LoadLanes(const int16_t* p) {
 
 inline void StoreLanes(int16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
+inline Lanes BroadcastLanes(int16_t v) { return Lanes{v, v, v, v, v, v, v, v}; }
+
 // The prediction from two neighbours p, q and the corner r between them,
 // lane by lane: (hi + 7 lo) / 8 when r >= hi, (7 hi + lo) / 8 when r <= lo,
 // else the plane p + q - r.
