@@ -901,12 +901,16 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
     zeroDifferences[br] = zero;
   }
   // The other rows go by groups, restored side by side.
+  bool greyAbove = false;  // whether the last group was restored as grey rows, which are
   for (int y0 = 1; y0 < h; y0 += kGroupRows) {
     const int rows = std::min(kGroupRows, h - y0);
     uint8_t* out = pixels.data() + y0 * stride;
     bool grey = true;
     for (int br = y0 / kDetailBlockSize; br <= (y0 + rows - 1) / kDetailBlockSize; ++br) grey &= zeroDifferences[br];
-    for (const uint8_t* p = out - stride; grey && p < out; p += 3) grey = p[0] == p[1] && p[1] == p[2];
+    if (!greyAbove) {
+      for (const uint8_t* p = out - stride; grey && p < out; p += 3) grey = p[0] == p[1] && p[1] == p[2];
+    }
+    greyAbove = grey;
     for (int j = 0; j < rows; ++j) {
       group.slots(j, grey, r);
       if (!decodeRow(y0 + j, grey, r, group.zero(j, grey), spare.data())) return false;
