@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -301,12 +302,22 @@ bool DecodeSpan(DetailBitReader& source, const Segment& s, uint8_t* const r[3], 
   DetailBitReader local = source;  // kept in registers (see DetailBitReader::ReadLongRice)
   DetailBitReader& reader = local;
   uint8_t *const r0 = r[0], *const r1 = r[1], *const r2 = r[2];  // likewise
-  for (int x = x0; x < x1; ++x) {
-    uint32_t v = 0;
-    reader.refill();
-    if (Coded & 1) ok &= reader.readRiceInWindow(k0, &v), r0[S * x] = static_cast<uint8_t>(v);
-    if (Coded & 2) ok &= reader.readRiceInWindow(k1, &v), r1[S * x] = static_cast<uint8_t>(v);
-    if (Coded & 4) ok &= reader.readRiceInWindow(k2, &v), r2[S * x] = static_cast<uint8_t>(v);
+  auto readCodes = [&](auto p0, auto p1, auto p2) __attribute__((always_inline)) {
+    for (int x = x0; x < x1; ++x) {
+      uint32_t v = 0;
+      reader.refill();
+      if (Coded & 1) ok &= reader.readRiceInWindow(p0, &v), r0[S * x] = static_cast<uint8_t>(v);
+      if (Coded & 2) ok &= reader.readRiceInWindow(p1, &v), r1[S * x] = static_cast<uint8_t>(v);
+      if (Coded & 4) ok &= reader.readRiceInWindow(p2, &v), r2[S * x] = static_cast<uint8_t>(v);
+    }
+  };
+  // Noise-like blocks have the largest parameter in every slot: with it
+  // fixed, the loop's shifts and masks are fixed too.
+  using Largest = std::integral_constant<int, 6>;
+  if (Coded == 7 && k0 == 6 && k1 == 6 && k2 == 6) {
+    readCodes(Largest(), Largest(), Largest());
+  } else {
+    readCodes(k0, k1, k2);
   }
   source = local;
   return ok;
