@@ -49,9 +49,19 @@ class DetailBitReader {
   __attribute__((always_inline)) bool readRiceInWindow(int k, uint32_t* value) {
     // The bits past available_ are 0, so the run of ones stops there at last
     // (or at bit 0, which sends a run of 63 or more to the long reading).
-    const int ones = __builtin_clzll(~window_ | 1u);
-    const int length = ones + 1 + k;
-    if (__builtin_expect(length > available_ || length >= 64, 0)) return readLongRice(k, value);
+    // The zero bit's place from the bottom, so that the length is one
+    // subtraction from it: the next code waits for that length.
+    const int zeroBit = 63 ^ __builtin_clzll(~window_ | 1u);
+    const int ones = 63 - zeroBit;
+    const int length = 64 + k - zeroBit;
+    if (__builtin_expect(length > available_ || length >= 64, 0)) {
+      DetailBitReader copy = *this;
+      uint32_t longValue = 0;
+      const bool ok = ReadLongRice(&copy, k, &longValue);
+      *this = copy;
+      *value = longValue;
+      return ok;
+    }
     // The k bits after the zero bit (none for k = 0, shifted out in two steps).
     const uint32_t low = static_cast<uint32_t>(window_ << (ones + 1) >> 1 >> (63 - k));
     // When those bits cross the end of a word, the ones before the end are
@@ -106,6 +116,14 @@ class DetailBitReader {
     const int left = 32 - (-ahead & 31);  // bits of the field's first word
     if (n <= left) return bits;
     return (bits & ((1u << (n - left)) - 1u)) << left | bits >> (n - left);
+  }
+
+  // readLongRice out of line, on a copy of the reader: a reader held in a
+  // local variable then never has its address taken, so that the byte
+  // stores of the loops that read codes cannot write over it, and it stays
+  // in registers.
+  __attribute__((noinline)) static bool ReadLongRice(DetailBitReader* reader, int k, uint32_t* value) {
+    return reader->readLongRice(k, value);
   }
 
   // A code longer than the window holds: its ones are counted window by window.

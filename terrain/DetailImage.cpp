@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "terrain/DetailBitReader.h"
 #include "terrain/DetailBitWriter.h"
@@ -137,13 +141,6 @@ void RestoreRowInPlace(uint8_t* row, const uint8_t* above, int width, int predic
   }
 }
 
-// Whether runs of zero residuals have paid lately: while they do, a block
-// whose coded slots all have parameter 0 is read run by run. On textures
-// where they are short, a pixel-by-pixel reading is faster.
-struct ZeroRuns {
-  int pause = 0;  // blocks to read pixel by pixel before trying runs again
-};
-
 // Codes of parameter 0 (a run of ones and a zero) read a byte of the stream
 // at a time: for each byte value, the codes that end within it, their values
 // and where each ends. Such codes have no field after the zero, so the word
@@ -151,7 +148,8 @@ struct ZeroRuns {
 struct UnaryByteTable {
   struct Entry {
     uint64_t values;  // byte i: the value of code i
-    uint64_t ends;    // bits 0-3: the codes; bits 4i to 4i + 3: the bits taken up to the end of code i - 1
+    uint64_t ends;    // bits 0-3: the codes; bits 4i to 4i + 3: the bits taken up to the end of code i - 1;
+                      // bits 40-43: the ones after the last code's zero
   };
   Entry entry[256];
 
@@ -169,7 +167,7 @@ struct UnaryByteTable {
         e.ends |= static_cast<uint64_t>(8 - i) << (4 * count);
         ones = 0;
       }
-      e.ends |= count;
+      e.ends |= count | ones << 40;
       entry[b] = e;
     }
   }
@@ -177,135 +175,338 @@ struct UnaryByteTable {
 
 constexpr UnaryByteTable kUnaryBytes;
 
-// The rare code of DecodeUnarySpan that its table does not read, kept out of
-// the loops that read codes.
-__attribute__((noinline)) bool ReadUnaryCode(DetailBitReader& reader, uint32_t* value) {
-  return reader.readRiceInWindow(0, value);
+// The rare code of DecodeUnaryCodes that its table does not read, kept out
+// of the loop that reads codes.
+__attribute__((noinline)) bool ReadUnaryCode(DetailBitReader* reader, uint32_t* value) {
+  return reader->readRiceInWindow(0, value);
 }
 
-// A block's run of codes when every coded slot has parameter 0: the codes
-// are read byte by byte into a list, then handed out pixel by pixel.
-template <int Coded, class Put>
-bool DecodeUnarySpan(DetailBitReader& reader, int x0, int x1, const Put& put) {
-  constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
-  uint8_t values[3 * kDetailBlockSize + 8];  // room for a byte's codes past the last
-  const int need = (x1 - x0) * codes;
+// The same on a reader held in a local variable, whose address is not taken
+// (see DetailBitReader::ReadLongRice).
+inline bool ReadUnaryCodeOf(DetailBitReader& reader, uint32_t* value) {
+  DetailBitReader copy = reader;
+  const bool ok = ReadUnaryCode(&copy, value);
+  reader = copy;
+  return ok;
+}
+
+// `need` codes of parameter 0 into out[0] to out[need - 1], read a byte at
+// a time; up to 7 bytes past them are written over.
+bool DecodeUnaryCodes(DetailBitReader& source, uint8_t* out, int need) {
+  DetailBitReader reader = source;  // kept in registers (see DetailBitReader::ReadLongRice)
   bool ok = true;
-  for (int n = 0; n < need;) {
+  int n = 0;
+  // While more than 8 codes are left, whole bytes are read: the ones at the
+  // end of a byte are carried to the first code of the next, so that each
+  // step passes over 8 bits whatever they hold and the table look-ups do
+  // not wait for each other. A byte of ones (a long code) stops this.
+  uint64_t carry = 0;
+  for (;;) {
+    reader.refill();
+    if (need - n <= 8 || reader.available() < 8) break;
+    const UnaryByteTable::Entry& e = kUnaryBytes.entry[reader.peekByte()];
+    const int count = static_cast<int>(e.ends & 15);
+    if (count == 0) break;
+    const uint64_t values = e.values + carry;
+    std::memcpy(out + n, &values, 8);
+    n += count;
+    carry = e.ends >> 40 & 15;
+    reader.skip(8);
+  }
+  if (carry != 0) {  // the rest of a code begun in the last byte
+    uint32_t value = 0;
+    ok &= ReadUnaryCodeOf(reader, &value);
+    value += static_cast<uint32_t>(carry);
+    ok &= value <= 255;
+    out[n++] = static_cast<uint8_t>(value);
+  }
+  while (n < need) {
     reader.refill();
     const UnaryByteTable::Entry& e = kUnaryBytes.entry[reader.peekByte()];
-    const int count = std::min(static_cast<int>(e.ends & 15), need - n);  // the codes of the block
+    const int count = std::min(static_cast<int>(e.ends & 15), need - n);  // no code past the last
     const int used = static_cast<int>(e.ends >> (4 * count) & 15);
     if (__builtin_expect(count != 0 && used <= reader.available(), 1)) {
-      std::memcpy(values + n, &e.values, 8);
+      std::memcpy(out + n, &e.values, 8);
       n += count;
       reader.skip(used);
     } else {  // a code of 8 or more bits, or the end of the words
       uint32_t value = 0;
-      ok &= ReadUnaryCode(reader, &value);
-      values[n++] = static_cast<uint8_t>(value);
+      ok &= ReadUnaryCodeOf(reader, &value);
+      out[n++] = static_cast<uint8_t>(value);
     }
   }
-  const uint8_t* v = values;
-  for (int x = x0; x < x1; ++x) {
-    uint32_t v0 = 0, v1 = 0, v2 = 0;
-    if (Coded & 1) v0 = *v++;
-    if (Coded & 2) v1 = *v++;
-    if (Coded & 4) v2 = *v++;
-    put(x, v0, v1, v2);
-  }
+  source = reader;
   return ok;
 }
 
-// Decoding: the residual codes of a row go block by block; within a block
-// only the slots whose parameter is not kDetailAllZero have codes, and the
-// others are zero. A block's run of codes is decoded by a loop made for its
-// set of coded slots, so that no pixel asks which slots it has.
-template <int Coded, class Put>
-bool DecodeSpan(DetailBitReader& reader, const uint8_t* k, int x0, int x1, const Put& put, ZeroRuns& runs) {
+// A run of neighbouring blocks of a block row with the same parameters.
+struct Segment {
+  int x0, x1;       // columns
+  uint8_t k[3];     // the parameter of each slot
+  uint8_t coded;    // bit s: slot s has codes
+};
+
+// The segments of each block row, one after the other.
+struct Segments {
+  std::vector<Segment> list;
+  std::vector<size_t> first;  // block row br has list[first[br]] to list[first[br + 1] - 1]
+
+  explicit Segments(const RiceParameterTable& table) {
+    for (int br = 0; br < table.blockRows; ++br) {
+      first.push_back(list.size());
+      const uint8_t* k = &table.parameters[static_cast<size_t>(br) * table.blockColumns * 3];
+      for (int bc = 0; bc < table.blockColumns; ++bc, k += 3) {
+        const int x0 = bc * kDetailBlockSize, x1 = std::min(table.width, x0 + kDetailBlockSize);
+        if (bc > 0 && list.back().k[0] == k[0] && list.back().k[1] == k[1] && list.back().k[2] == k[2]) {
+          list.back().x1 = x1;
+          continue;
+        }
+        list.push_back(Segment{x0, x1, {k[0], k[1], k[2]},
+                               static_cast<uint8_t>((k[0] != kDetailAllZero) | (k[1] != kDetailAllZero) << 1 |
+                                                    (k[2] != kDetailAllZero) << 2)});
+      }
+    }
+    first.push_back(list.size());
+  }
+};
+
+// A segment's codes: pixel by pixel, one code for each coded slot, written
+// to r[slot][S * x] (the slots of a pixel are side by side when S is 3). A
+// loop is made for each set of coded slots, so that no pixel asks which
+// slots it has. When every coded slot has parameter 0 the codes are read by
+// the byte, straight into place when they lie there one after the other,
+// else through `spare` (3 bytes a pixel and 8 more).
+template <int Coded, int S>
+bool DecodeSpan(DetailBitReader& source, const Segment& s, uint8_t* const r[3], uint8_t* spare) {
+  constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
+  const int x0 = s.x0, x1 = s.x1;
+  const bool unary = ((Coded & 1) == 0 || s.k[0] == 0) && ((Coded & 2) == 0 || s.k[1] == 0) &&
+                     ((Coded & 4) == 0 || s.k[2] == 0);
+  if (unary) {
+    if constexpr (S == 1 && codes == 1) return DecodeUnaryCodes(source, r[Coded >> 1] + x0, x1 - x0);
+    if constexpr (S == 3 && codes == 3) return DecodeUnaryCodes(source, r[0] + 3 * x0, 3 * (x1 - x0));
+    const bool ok = DecodeUnaryCodes(source, spare, (x1 - x0) * codes);
+    const uint8_t* v = spare;
+    uint8_t *const r0 = r[0], *const r1 = r[1], *const r2 = r[2];
+    for (int x = x0; x < x1; ++x) {
+      if (Coded & 1) r0[S * x] = *v++;
+      if (Coded & 2) r1[S * x] = *v++;
+      if (Coded & 4) r2[S * x] = *v++;
+    }
+    return ok;
+  }
   // Failures are gathered and looked at once: the reader stays within its
   // words whatever it is asked.
   bool ok = true;
-  auto pixel = [&](int x) __attribute__((always_inline)) {
-    uint32_t v0 = 0, v1 = 0, v2 = 0;
-    reader.refill();
-    if (Coded & 1) ok &= reader.readRiceInWindow(k[0], &v0);
-    if (Coded & 2) ok &= reader.readRiceInWindow(k[1], &v1);
-    if (Coded & 4) ok &= reader.readRiceInWindow(k[2], &v2);
-    put(x, v0, v1, v2);
+  const int k0 = s.k[0], k1 = s.k[1], k2 = s.k[2];
+  DetailBitReader local = source;  // kept in registers (see DetailBitReader::ReadLongRice)
+  DetailBitReader& reader = local;
+  uint8_t *const r0 = r[0], *const r1 = r[1], *const r2 = r[2];  // likewise
+  auto readCodes = [&](auto p0, auto p1, auto p2) __attribute__((always_inline)) {
+    for (int x = x0; x < x1; ++x) {
+      uint32_t v = 0;
+      reader.refill();
+      if (Coded & 1) ok &= reader.readRiceInWindow(p0, &v), r0[S * x] = static_cast<uint8_t>(v);
+      if (Coded & 2) ok &= reader.readRiceInWindow(p1, &v), r1[S * x] = static_cast<uint8_t>(v);
+      if (Coded & 4) ok &= reader.readRiceInWindow(p2, &v), r2[S * x] = static_cast<uint8_t>(v);
+    }
   };
-  constexpr int codes = (Coded & 1) + (Coded >> 1 & 1) + (Coded >> 2 & 1);
-  if constexpr (codes > 0) {
-    const bool unary =
-        ((Coded & 1) == 0 || k[0] == 0) && ((Coded & 2) == 0 || k[1] == 0) && ((Coded & 4) == 0 || k[2] == 0);
-    if (unary && runs.pause > 0) {
-      --runs.pause;
-      return DecodeUnarySpan<Coded>(reader, x0, x1, put);
-    }
-    if (unary) {
-      // With parameter 0, a zero residual is one zero bit: a run of zero
-      // bits is a run of pixels whose residuals are all zero.
-      int misses = 0;
-      for (int x = x0; x < x1;) {
-        const int zeroPixels = std::min(reader.leadingZeros() / codes, x1 - x);
-        if (zeroPixels == 0) {
-          ++misses;
-          pixel(x++);
-          continue;
-        }
-        reader.skip(zeroPixels * codes);
-        for (const int end = x + zeroPixels; x < end; ++x) put(x, 0, 0, 0);
-      }
-      if (misses > 1) runs.pause = 64;  // runs of a pixel or two: not worth looking for
-      return ok;
-    }
+  // Noise-like blocks have the largest parameter in every slot: with it
+  // fixed, the loop's shifts and masks are fixed too.
+  using Largest = std::integral_constant<int, 6>;
+  if (Coded == 7 && k0 == 6 && k1 == 6 && k2 == 6) {
+    readCodes(Largest(), Largest(), Largest());
+  } else {
+    readCodes(k0, k1, k2);
   }
-  for (int x = x0; x < x1; ++x) pixel(x);
+  source = local;
   return ok;
 }
 
-// Decodes one row's residuals, given its block row's parameters, handing
-// each pixel's three to put(x, slot0, slot1, slot2).
-template <class Put>
-bool DecodeRow(DetailBitReader& reader, const uint8_t* k, int width, const Put& put) {
+// Decodes one row's residuals, given its block row's segments, into
+// r[slot][S * x]. A slot without codes is zero; zero[slot] tells whether
+// r[slot] is known to be zero throughout, and is kept up to date, so that a
+// slot without codes in any block costs nothing.
+template <int S>
+bool DecodeRow(DetailBitReader& reader, const Segment* begin, const Segment* end, uint8_t* const r[3], bool zero[3],
+               uint8_t* spare) {
   bool ok = true;
-  ZeroRuns runs;
-  for (int x0 = 0; x0 < width; x0 += kDetailBlockSize, k += 3) {
-    const int x1 = std::min(width, x0 + kDetailBlockSize);
-    const int coded = (k[0] != kDetailAllZero) | (k[1] != kDetailAllZero) << 1 | (k[2] != kDetailAllZero) << 2;
-    switch (coded) {
-      case 0: ok &= DecodeSpan<0>(reader, k, x0, x1, put, runs); break;
-      case 1: ok &= DecodeSpan<1>(reader, k, x0, x1, put, runs); break;
-      case 2: ok &= DecodeSpan<2>(reader, k, x0, x1, put, runs); break;
-      case 3: ok &= DecodeSpan<3>(reader, k, x0, x1, put, runs); break;
-      case 4: ok &= DecodeSpan<4>(reader, k, x0, x1, put, runs); break;
-      case 5: ok &= DecodeSpan<5>(reader, k, x0, x1, put, runs); break;
-      case 6: ok &= DecodeSpan<6>(reader, k, x0, x1, put, runs); break;
-      default: ok &= DecodeSpan<7>(reader, k, x0, x1, put, runs); break;
+  bool clean[3] = {zero[0], zero[1], zero[2]};  // zero from the current segment on
+  for (int slot = 0; slot < 3; ++slot) zero[slot] = true;
+  for (const Segment* s = begin; s != end; ++s) {
+    for (int slot = 0; slot < 3; ++slot) {
+      if (s->coded >> slot & 1) {
+        clean[slot] = zero[slot] = false;  // a span's reading may write past its end
+      } else if (!clean[slot]) {
+        if (S == 1) {
+          std::memset(r[slot] + s->x0, 0, static_cast<size_t>(s->x1 - s->x0));
+        } else {
+          for (int x = s->x0; x < s->x1; ++x) r[slot][S * x] = 0;
+        }
+      }
+    }
+    switch (s->coded) {
+      case 0: break;
+      case 1: ok &= DecodeSpan<1, S>(reader, *s, r, spare); break;
+      case 2: ok &= DecodeSpan<2, S>(reader, *s, r, spare); break;
+      case 3: ok &= DecodeSpan<3, S>(reader, *s, r, spare); break;
+      case 4: ok &= DecodeSpan<4, S>(reader, *s, r, spare); break;
+      case 5: ok &= DecodeSpan<5, S>(reader, *s, r, spare); break;
+      case 6: ok &= DecodeSpan<6, S>(reader, *s, r, spare); break;
+      default: ok &= DecodeSpan<7, S>(reader, *s, r, spare); break;
     }
   }
   return ok;
 }
 
-// Up to kLanes rows below the first, restored together. Each pixel waits for
-// its left neighbour, so one row is a chain of dependent steps; here lane j
-// holds row j and runs j pixels behind lane j - 1, so that when it reaches a
-// pixel, the pixels above and above-left of it were made by lane j - 1 in
-// the two steps before. The cells are kept in that skewed order: step t holds
-// column t - j of row j in lane j, one vector per residual slot.
+// Rows below the first are restored kGroupRows at a time. Each pixel waits
+// for its left neighbour, so one row is a chain of dependent steps; here row
+// j runs j pixels behind row j - 1, so that when it reaches a pixel, the
+// pixels above and above-left of it were made by row j - 1 in the two steps
+// before. Rows 0 to 7 are the lanes of one vector and rows 8 to 15 those of
+// a second, whose chain is independent of the first's within a step, so the
+// processor works on both at once.
+constexpr int kGroupVectors = 2;
+constexpr int kGroupRows = kLanes * kGroupVectors;
+
+// Lane i of out[k] is rows[i][k], for k and i from 0 to 7: eight steps of
+// eight rows' residuals, which the rows store one after the other.
+inline void TransposeResiduals(const uint8_t* const rows[kLanes], Lanes out[kLanes]) {
+#if defined(__SSE2__)
+  __m128i r[kLanes];
+  for (int i = 0; i < kLanes; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[i]));
+  const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
+  const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+  const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+  const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+                        _mm_unpackhi_epi32(b1, b3)};
+  const __m128i zero = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k) {
+    out[2 * k] = reinterpret_cast<Lanes>(_mm_unpacklo_epi8(c[k], zero));
+    out[2 * k + 1] = reinterpret_cast<Lanes>(_mm_unpackhi_epi8(c[k], zero));
+  }
+#else
+  for (int k = 0; k < kLanes; ++k)
+    for (int i = 0; i < kLanes; ++i) out[k][i] = rows[i][k];
+#endif
+}
+
+// Lane i of out[c] is rows[i][c], for c from 0 to 15 and i from 0 to 7.
+inline void TransposeResiduals16(const uint8_t* const rows[kLanes], Lanes out[16]) {
+#if defined(__SSE2__)
+  __m128i r[kLanes];
+  for (int i = 0; i < kLanes; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i]));
+  __m128i a[8], b[8];
+  for (int i = 0; i < 4; ++i) {
+    a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);  // columns 0-7 of rows 2i and 2i + 1
+    a[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);  // columns 8-15
+  }
+  for (int h = 0; h < 2; ++h)      // rows 0-3, rows 4-7
+    for (int q = 0; q < 2; ++q) {  // columns 0-7, 8-15
+      const __m128i x = a[4 * h + q], y = a[4 * h + 2 + q];
+      b[4 * h + 2 * q] = _mm_unpacklo_epi16(x, y);      // 4 columns of 4 rows
+      b[4 * h + 2 * q + 1] = _mm_unpackhi_epi16(x, y);
+    }
+  const __m128i zero = _mm_setzero_si128();
+  for (int g = 0; g < 4; ++g) {  // columns 4g to 4g + 3
+    const __m128i lo = _mm_unpacklo_epi32(b[g], b[4 + g]), hi = _mm_unpackhi_epi32(b[g], b[4 + g]);
+    out[4 * g] = reinterpret_cast<Lanes>(_mm_unpacklo_epi8(lo, zero));
+    out[4 * g + 1] = reinterpret_cast<Lanes>(_mm_unpackhi_epi8(lo, zero));
+    out[4 * g + 2] = reinterpret_cast<Lanes>(_mm_unpacklo_epi8(hi, zero));
+    out[4 * g + 3] = reinterpret_cast<Lanes>(_mm_unpackhi_epi8(hi, zero));
+  }
+#else
+  for (int c = 0; c < 16; ++c)
+    for (int i = 0; i < kLanes; ++i) out[c][i] = rows[i][c];
+#endif
+}
+
+// The pixels of eight lanes as words, the channel values (0 to 255) in
+// bytes 0, 1 and 2 of each.
+inline void StorePixelWords(uint32_t* out, Lanes c0, Lanes c1, Lanes c2) {
+  const Lanes low = c0 | c1 << 8;
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_unpacklo_epi16(reinterpret_cast<__m128i>(low), reinterpret_cast<__m128i>(c2)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                   _mm_unpackhi_epi16(reinterpret_cast<__m128i>(low), reinterpret_cast<__m128i>(c2)));
+#else
+  for (int i = 0; i < kLanes; ++i)
+    out[i] = static_cast<uint16_t>(low[i]) | static_cast<uint32_t>(static_cast<uint16_t>(c2[i])) << 16;
+#endif
+}
+
+// Writes a pixel word's three channel bytes; four bytes when `spare`, the
+// fourth being overwritten by the next pixel.
+inline void PutPixel(uint8_t* p, uint32_t word, bool spare) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (spare) {
+    std::memcpy(p, &word, 4);
+    return;
+  }
+#else
+  (void)spare;
+#endif
+  p[0] = static_cast<uint8_t>(word);
+  p[1] = static_cast<uint8_t>(word >> 8);
+  p[2] = static_cast<uint8_t>(word >> 16);
+}
+
+// Writes four pixel words' channel bytes (12 bytes) and 4 more bytes after
+// them, which the next pixels overwrite.
+inline void PutFourPixels(uint8_t* p, const uint32_t* words) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+  // Each half: its first pixel's 3 bytes, then its second's.
+  const __m128i y = _mm_or_si128(_mm_and_si128(x, _mm_set1_epi64x(0xFFFFFF)),
+                                 _mm_and_si128(_mm_srli_epi64(x, 8), _mm_set1_epi64x(0xFFFFFF000000)));
+  // The second half's 6 bytes moved up against the first's.
+  const __m128i z = _mm_or_si128(_mm_move_epi64(y), _mm_slli_si128(_mm_unpackhi_epi64(y, y), 6));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), z);
+#else
+  for (int i = 0; i < 4; ++i) PutPixel(p + 3 * i, words[i], true);
+#endif
+}
+
+// to[i * toStride + k] = from[k * fromStride + i] for i and k from 0 to 3.
+inline void TransposeWords(const uint32_t* from, size_t fromStride, uint32_t* to, size_t toStride) {
+#if defined(__SSE2__)
+  __m128i r[4];
+  for (int k = 0; k < 4; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k * fromStride));
+  const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpackhi_epi32(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi32(r[2], r[3]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi64(a0, a2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + toStride), _mm_unpackhi_epi64(a0, a2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * toStride), _mm_unpacklo_epi64(a1, a3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * toStride), _mm_unpackhi_epi64(a1, a3));
+#else
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t k = 0; k < 4; ++k) to[i * toStride + k] = from[k * fromStride + i];
+#endif
+}
+
+// Up to kGroupRows rows below the first, restored together. Their residuals
+// are kept one byte each, row by row, row j shifted j pixels to the right so
+// that step t reads pixel t of every row: for grey rows slot by slot (only
+// slot 0 is read), else a pixel's three slots side by side, as the codes of
+// blocks with three coded slots come.
 class RowGroup {
  public:
-  explicit RowGroup(int width) : width_(width), cells_(static_cast<size_t>(width + kLanes) * 3, Lanes{}) {}
+  explicit RowGroup(int width)
+      : width_(width),
+        rowStride_(static_cast<size_t>(width + kGroupRows + kChunk)),
+        residuals_(3 * kGroupRows * rowStride_, 0),
+        mixed_(kGroupRows * 3 * rowStride_, 0),
+        words_(static_cast<size_t>(kChunk) * kGroupRows),
+        rowWords_(static_cast<size_t>(kChunk) * kGroupRows) {}
 
-  // The put of DecodeRow for row j of the group.
-  auto sink(int j) {
-    return [cells = cells_.data() + 3 * j, j](int x, uint32_t v0, uint32_t v1, uint32_t v2) {
-      Lanes* c = cells + 3 * x;
-      c[0][j] = static_cast<int16_t>(v0 & 0xFFFF);
-      c[1][j] = static_cast<int16_t>(v1 & 0xFFFF);
-      c[2][j] = static_cast<int16_t>(v2 & 0xFFFF);
-    };
+  // Row j's residual slots (column x at [x] for grey rows, else at [3 x]),
+  // and whether each is known to be zero throughout (kept by DecodeRow).
+  void slots(int j, bool grey, uint8_t* r[3]) {
+    for (int slot = 0; slot < 3; ++slot) r[slot] = grey ? row(slot, j) : mixed(j) + slot;
   }
+  bool* zero(int j, bool grey) { return grey ? zero_[j] : zeroMixed_[j]; }
 
   // Restores the group's rows from their residuals into the rows starting at
   // out (stride bytes apart), the row above out being already restored.
@@ -324,70 +525,142 @@ class RowGroup {
   }
 
  private:
+  static constexpr int kChunk = 64;  // steps made before their pixels are written out
+
+  // Slot s of row j, column x at [x].
+  uint8_t* row(int slot, int j) { return &residuals_[(static_cast<size_t>(slot) * kGroupRows + j) * rowStride_ + j]; }
+  // Row j's slots, column x at [3 x] to [3 x + 2].
+  uint8_t* mixed(int j) { return &mixed_[static_cast<size_t>(j) * 3 * rowStride_ + 3 * j]; }
+
   template <int A, bool Grey>
   void restore(uint8_t* out, size_t stride, int rows) {
     constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
+    constexpr int V = kGroupVectors;
     const uint8_t* above = out - stride;
-    // The first column comes from the pixel above alone; its cells are given
-    // its channel values, which the steps below pass through.
+    const int width = width_;
+    // The first column comes from the pixel above alone.
+    int16_t first[3][kGroupRows] = {};
     for (int j = 0; j < rows; ++j) {
-      Lanes* c = &cells_[3 * static_cast<size_t>(j)];
       int n[3];
       if (j == 0) {
         n[0] = above[A], n[1] = above[C1], n[2] = above[C2];
       } else {
-        const Lanes* up = c - 3;
-        n[0] = up[0][j - 1], n[1] = up[1][j - 1], n[2] = up[2][j - 1];
+        n[0] = first[0][j - 1], n[1] = first[1][j - 1], n[2] = first[2][j - 1];
       }
-      const int r0 = Unfold(static_cast<uint8_t>(c[0][j])), r1 = Unfold(static_cast<uint8_t>(c[1][j])),
-                r2 = Unfold(static_cast<uint8_t>(c[2][j]));
-      c[0][j] = Byte(n[0] - r0);
-      c[1][j] = Byte(n[1] - (r0 - r1));
-      c[2][j] = Byte(n[2] - (r0 - r2));
+      const uint8_t* r = Grey ? nullptr : mixed(j);
+      const int r0 = Unfold(Grey ? row(0, j)[0] : r[0]);
+      const int r1 = Grey ? 0 : Unfold(r[1]), r2 = Grey ? 0 : Unfold(r[2]);
+      first[0][j] = Byte(n[0] - r0);
+      first[1][j] = Byte(n[1] - (r0 - r1));
+      first[2][j] = Byte(n[2] - (r0 - r2));
     }
-    // Steps: lane j reaches column x at step x + j.
-    Lanes* c = cells_.data();
-    Lanes la = c[0], l1 = c[1], l2 = c[2];  // the left pixels
-    Lanes na = Lanes{above[A]}, n1 = Lanes{above[C1]}, n2 = Lanes{above[C2]};  // the pixels above
-    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    const int steps = width_ + rows - 1;
-    for (int t = 1; t < steps; ++t) {
-      Lanes* s = c + 3 * static_cast<size_t>(t);
-      const Lanes ua = na, u1 = n1, u2 = n2;
-      const bool inRow = t < width_;
-      na = ShiftLanesUp(la) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + A] : 0)};
-      n1 = ShiftLanesUp(l1) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
-      n2 = ShiftLanesUp(l2) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
-      Lanes a = (LanePred(na, la, ua) - LaneUnfold(s[0])) & 255;
-      Lanes b1 = a, b2 = a;
-      if (!Grey) {
-        b1 = (a - LanePred(la - l1, na - n1, ua - u1) + LaneUnfold(s[1])) & 255;
-        b2 = (a - LanePred(la - l2, na - n2, ua - u2) + LaneUnfold(s[2])) & 255;
+    // Row 8v + i is lane i of vector v and reaches column x at step x + 8v + i.
+    const Lanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
+    Lanes la[V] = {}, l1[V] = {}, l2[V] = {};  // the left pixels
+    Lanes na[V] = {}, n1[V] = {}, n2[V] = {};  // the pixels above
+    const int steps = width + rows - 1;
+    for (int t0 = 0; t0 < steps; t0 += kChunk) {
+      const int t1 = std::min(steps, t0 + kChunk);
+      constexpr int kStride = Grey ? kLanes : 16;  // steps whose residuals are turned at once
+      for (int t8 = t0; t8 < t1; t8 += kStride) {
+        Lanes r[3][V][kStride];
+        for (int v = 0; v < V; ++v) {
+          const uint8_t* rows8[kLanes];
+          if (Grey) {
+            for (int i = 0; i < kLanes; ++i) rows8[i] = &residuals_[(8 * v + i) * rowStride_ + t8];
+            TransposeResiduals(rows8, r[0][v]);
+            continue;
+          }
+          Lanes columns[3 * kStride];  // step t8 + k, slot s at 3 k + s
+          for (int part = 0; part < 3; ++part) {
+            for (int i = 0; i < kLanes; ++i) rows8[i] = &mixed_[(8 * v + i) * 3 * rowStride_ + 3 * t8 + 16 * part];
+            TransposeResiduals16(rows8, columns + 16 * part);
+          }
+          for (int k = 0; k < kStride; ++k)
+            for (int slot = 0; slot < 3; ++slot) r[slot][v][k] = columns[3 * k + slot];
+        }
+        const int end = std::min(t1, t8 + kStride);
+        for (int t = t8; t < end; ++t) {
+          const int k = t - t8;
+          Lanes ua[V], u1[V], u2[V];
+          for (int v = 0; v < V; ++v) ua[v] = na[v], u1[v] = n1[v], u2[v] = n2[v];
+          // The pixels above: lane 0 of the first vector from the row above
+          // the group, every other lane from the lane before it a step ago.
+          const bool inRow = t < width;
+          na[0] = ShiftLanesUp(la[0]) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + A] : 0)};
+          if (!Grey) {
+            n1[0] = ShiftLanesUp(l1[0]) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C1] : 0)};
+            n2[0] = ShiftLanesUp(l2[0]) | Lanes{static_cast<int16_t>(inRow ? above[3 * t + C2] : 0)};
+          }
+          for (int v = 1; v < V; ++v) {
+            na[v] = ShiftLanesUp(la[v]) | VARN_LANES(la[v - 1], Lanes{}, 7, 8, 8, 8, 8, 8, 8, 8);
+            if (!Grey) {
+              n1[v] = ShiftLanesUp(l1[v]) | VARN_LANES(l1[v - 1], Lanes{}, 7, 8, 8, 8, 8, 8, 8, 8);
+              n2[v] = ShiftLanesUp(l2[v]) | VARN_LANES(l2[v - 1], Lanes{}, 7, 8, 8, 8, 8, 8, 8, 8);
+            }
+          }
+          for (int v = 0; v < V; ++v) {
+            Lanes a = (LanePred(na[v], la[v], ua[v]) - LaneUnfold(r[0][v][k])) & 255;
+            Lanes b1 = a, b2 = a;
+            if (!Grey) {
+              b1 = (a - LanePred(la[v] - l1[v], na[v] - n1[v], ua[v] - u1[v]) + LaneUnfold(r[1][v][k])) & 255;
+              b2 = (a - LanePred(la[v] - l2[v], na[v] - n2[v], ua[v] - u2[v]) + LaneUnfold(r[2][v][k])) & 255;
+            }
+            la[v] = a;
+            l1[v] = b1;
+            l2[v] = b2;
+          }
+          if (t < rows) {  // row t is at its first column, made above
+            // Blended in whole vectors: a lane written alone would send the
+            // vectors through memory on every step.
+            const Lanes at = kLaneIndex == BroadcastLanes(static_cast<int16_t>(t % kLanes));
+            for (int v = 0; v < V; ++v) {
+              if (v != t / kLanes) continue;
+              la[v] = at ? BroadcastLanes(first[0][t]) : la[v];
+              l1[v] = at ? BroadcastLanes(first[1][t]) : l1[v];
+              l2[v] = at ? BroadcastLanes(first[2][t]) : l2[v];
+            }
+          }
+          uint32_t* words = &words_[static_cast<size_t>(t - t0) * kGroupRows];
+          for (int v = 0; v < V; ++v) {
+            Lanes c[3];
+            c[A] = la[v], c[C1] = Grey ? la[v] : l1[v], c[C2] = Grey ? la[v] : l2[v];
+            StorePixelWords(words + kLanes * v, c[0], c[1], c[2]);
+          }
+        }
       }
-      if (t < kLanes) {  // lanes still at the first column (or before it) pass their cells through
-        const Lanes started = lane < static_cast<int16_t>(t);
-        a = started ? a : s[0];
-        b1 = started ? b1 : s[1];
-        b2 = started ? b2 : s[2];
-      }
-      s[0] = la = a;
-      s[1] = l1 = b1;
-      s[2] = l2 = b2;
-    }
-    const int width = width_;
-    for (int j = 0; j < rows; ++j) {
-      uint8_t* row = out + j * stride;
-      const Lanes* s = c + 3 * static_cast<size_t>(j);
-      for (int x = 0; x < width; ++x, s += 3, row += 3) {
-        row[A] = static_cast<uint8_t>(s[0][j]);
-        row[C1] = static_cast<uint8_t>(s[Grey ? 0 : 1][j]);
-        row[C2] = static_cast<uint8_t>(s[Grey ? 0 : 2][j]);
+      // The chunk's pixels: column x of row j was made at step x + j. The
+      // words are turned row by row, and four pixels are written at a time
+      // while the bytes past them are the row's.
+      for (int t = 0; t < t1 - t0; t += 4)
+        for (int g = 0; g < kGroupRows; g += 4)
+          TransposeWords(&words_[static_cast<size_t>(t) * kGroupRows + g], kGroupRows, &rowWords_[g * kChunk + t],
+                         kChunk);
+      for (int j = 0; j < rows; ++j) {
+        uint8_t* p = out + j * stride;
+        const int x0 = std::max(0, t0 - j), x1 = std::min(width, t1 - j);
+        const uint32_t* w = &rowWords_[j * kChunk + x0 + j - t0];
+        int x = x0;
+        for (; x + 4 <= x1 && x + 6 <= width; x += 4, w += 4) PutFourPixels(p + 3 * x, w);
+        for (; x < x1; ++x, ++w) PutPixel(p + 3 * x, *w, x + 1 < width);
       }
     }
   }
 
   int width_;
-  std::vector<Lanes> cells_;  // (width + kLanes) steps x 3 slots
+  size_t rowStride_;
+  std::vector<uint8_t> residuals_;  // 3 slots x kGroupRows rows x rowStride_
+  std::vector<uint8_t> mixed_;      // kGroupRows rows x 3 rowStride_
+  std::vector<uint32_t> words_;     // the pixels of kChunk steps, kGroupRows each
+  std::vector<uint32_t> rowWords_;  // the same, kChunk of each row
+  bool zero_[kGroupRows][3] = {{true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                               {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                               {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                               {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true}};
+  bool zeroMixed_[kGroupRows][3] = {{true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
+                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true}};
 };
 
 // Encoding goes by block rows. A block row's pixels, and the row above it,
@@ -613,17 +886,22 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
   }
   pixels.resize(static_cast<size_t>(w) * h * 3);
   const size_t stride = static_cast<size_t>(w) * 3;
-  auto parameters = [&](int y) {
-    return &table.parameters[static_cast<size_t>(y / kDetailBlockSize) * table.blockColumns * 3];
+  const Segments segments(table);
+  auto decodeRow = [&](int y, bool grey, uint8_t* const r[3], bool zero[3], uint8_t* spare) {
+    const int br = y / kDetailBlockSize;
+    const Segment* list = segments.list.data();
+    const Segment *begin = list + segments.first[br], *end = list + segments.first[br + 1];
+    return grey ? DecodeRow<1>(reader, begin, end, r, zero, spare) : DecodeRow<3>(reader, begin, end, r, zero, spare);
   };
+  std::vector<uint8_t> spare(stride + 8);
+  RowGroup group(w);
+  uint8_t* r[3];
   // The first row is restored on its own, from its left neighbours alone.
   uint8_t* first = pixels.data();
-  const bool firstOk = DecodeRow(reader, parameters(0), w, [first](int x, uint32_t v0, uint32_t v1, uint32_t v2) {
-    first[3 * x] = static_cast<uint8_t>(v0);
-    first[3 * x + 1] = static_cast<uint8_t>(v1);
-    first[3 * x + 2] = static_cast<uint8_t>(v2);
-  });
-  if (!firstOk) return false;
+  group.slots(0, true, r);
+  if (!decodeRow(0, true, r, group.zero(0, true), spare.data())) return false;
+  for (int x = 0; x < w; ++x)
+    for (int slot = 0; slot < 3; ++slot) first[3 * x + slot] = r[slot][x];
   RestoreRowInPlace(first, nullptr, w, 0);
   // Block rows whose slots 1 and 2 are zero throughout.
   std::vector<uint8_t> zeroDifferences(static_cast<size_t>(table.blockRows));
@@ -633,15 +911,21 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
     for (int bc = 0; bc < table.blockColumns; ++bc, k += 3) zero &= k[1] == kDetailAllZero && k[2] == kDetailAllZero;
     zeroDifferences[br] = zero;
   }
-  // The other rows go by groups of kLanes, restored side by side.
-  RowGroup group(w);
-  for (int y0 = 1; y0 < h; y0 += kLanes) {
-    const int rows = std::min(kLanes, h - y0);
-    for (int j = 0; j < rows; ++j)
-      if (!DecodeRow(reader, parameters(y0 + j), w, group.sink(j))) return false;
+  // The other rows go by groups, restored side by side.
+  bool greyAbove = false;  // whether the last group was restored as grey rows, which are
+  for (int y0 = 1; y0 < h; y0 += kGroupRows) {
+    const int rows = std::min(kGroupRows, h - y0);
     uint8_t* out = pixels.data() + y0 * stride;
-    bool grey = zeroDifferences[y0 / kDetailBlockSize] && zeroDifferences[(y0 + rows - 1) / kDetailBlockSize];
-    for (const uint8_t* p = out - stride; grey && p < out; p += 3) grey = p[0] == p[1] && p[1] == p[2];
+    bool grey = true;
+    for (int br = y0 / kDetailBlockSize; br <= (y0 + rows - 1) / kDetailBlockSize; ++br) grey &= zeroDifferences[br];
+    if (!greyAbove) {
+      for (const uint8_t* p = out - stride; grey && p < out; p += 3) grey = p[0] == p[1] && p[1] == p[2];
+    }
+    greyAbove = grey;
+    for (int j = 0; j < rows; ++j) {
+      group.slots(j, grey, r);
+      if (!decodeRow(y0 + j, grey, r, group.zero(j, grey), spare.data())) return false;
+    }
     group.restore(out, stride, rows, predictor, grey);
   }
   // The writer's length for these bits, and nothing else, is accepted.

@@ -17,14 +17,19 @@ inline Lanes LoadLanes(const int16_t* p) {
 
 inline void StoreLanes(int16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
+inline Lanes BroadcastLanes(int16_t v) { return Lanes{v, v, v, v, v, v, v, v}; }
+
 // The prediction from two neighbours p, q and the corner r between them,
 // lane by lane: (hi + 7 lo) / 8 when r >= hi, (7 hi + lo) / 8 when r <= lo,
 // else the plane p + q - r.
 inline Lanes LanePred(Lanes p, Lanes q, Lanes r) {
   const Lanes hi = p > q ? p : q;
   const Lanes lo = p > q ? q : p;
-  const Lanes nearLo = (hi + lo * 8 - lo) >> 3;
-  const Lanes nearHi = (hi * 8 - hi + lo) >> 3;
+  // (hi + 7 lo) / 8 is lo + (hi - lo) / 8, and (7 hi + lo) / 8 is hi less
+  // (hi - lo) / 8 rounded up, both rounded down as the shifts round.
+  const Lanes spread = hi - lo;
+  const Lanes nearLo = lo + (spread >> 3);
+  const Lanes nearHi = hi - ((spread + 7) >> 3);
   const Lanes plane = p + q - r;
   return r >= hi ? nearLo : r <= lo ? nearHi : plane;
 }

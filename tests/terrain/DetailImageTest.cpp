@@ -301,6 +301,74 @@ TEST(DetailImage, ParameterZeroBlocksDecodeCodesOfEveryLengthAnywhere) {
   }
 }
 
+// The words of a stream coding the residuals with the table's parameters.
+std::vector<uint32_t> StreamOf(const RiceParameterTable& table, const Bytes& residuals, int predictor) {
+  const int w = table.width, h = table.height;
+  std::vector<uint32_t> words;
+  DetailBitWriter writer(&words);
+  writer.writeBits(static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | static_cast<uint32_t>(predictor),
+                   26);
+  for (uint8_t k : table.parameters) writer.writeBits(k, 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int slot = 0; slot < 3; ++slot) {
+        const int k = table.parameter(x / 8, y / 8, slot);
+        if (k != kDetailAllZero) writer.writeRice(residuals[(static_cast<size_t>(y) * w + x) * 3 + slot], k);
+      }
+  const uint64_t bits = writer.position() - 26;
+  writer.flush();
+  words.resize((bits + 89) / 32, 0);
+  return words;
+}
+
+// Textures mostly have long runs of blocks with the same parameters, grey
+// block rows (slots 1 and 2 all zero) and colour ones: block rows here take
+// one set of parameters, or two, from those textures have, at widths and
+// heights around the decoder's runs of pixels and groups of rows. The first
+// pixel is black, so that grey block rows at the top give grey pixels.
+TEST(DetailImage, LongRunsOfLikeBlocksInGreyAndColourRowsDecode) {
+  const uint8_t sets[][3] = {{0, 7, 7}, {0, 0, 0}, {1, 7, 7}, {0, 0, 7}, {7, 0, 0}, {2, 1, 1},
+                             {3, 0, 1}, {6, 6, 6}, {0, 7, 0}, {7, 7, 7}, {0, 1, 0}, {4, 7, 7}};
+  const int sizes[][2] = {{61, 47}, {64, 33}, {65, 17}, {130, 40}, {200, 24}, {5, 70}};
+  std::mt19937 random(93);
+  for (int predictor = 0; predictor < 3; ++predictor)
+    for (const auto& size : sizes)
+      for (int greyRows : {0, 1, 3, 9}) {  // block rows of {0, 7, 7} at the top
+        const int w = size[0], h = size[1];
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << " predictor " << predictor << " grey " << greyRows);
+        RiceParameterTable table(w, h);
+        for (int br = 0; br < table.blockRows; ++br) {
+          const uint8_t* left = sets[br < greyRows ? 0 : random() % 12];
+          const uint8_t* right = random() % 3 == 0 ? sets[random() % 12] : left;
+          const int split = static_cast<int>(random() % static_cast<unsigned>(table.blockColumns + 1));
+          for (int bc = 0; bc < table.blockColumns; ++bc)
+            for (int slot = 0; slot < 3; ++slot)
+              table.parameters[(static_cast<size_t>(br) * table.blockColumns + bc) * 3 + slot] =
+                  (bc < split || br < greyRows ? left : right)[slot];
+        }
+        Bytes residuals(static_cast<size_t>(w) * h * 3, 0);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            for (int slot = 0; slot < 3; ++slot) {
+              const int k = table.parameter(x / 8, y / 8, slot);
+              if (k == kDetailAllZero || (x == 0 && y == 0)) continue;
+              // Runs of zeros, small values, and now and then a long code.
+              const uint32_t r = random() % 8;
+              const uint32_t v = r < 3 ? 0 : r < 7 ? random() % (3u << k) : random() % 256;
+              residuals[(static_cast<size_t>(y) * w + x) * 3 + slot] = static_cast<uint8_t>(v);
+            }
+        const std::vector<uint32_t> words = StreamOf(table, residuals, predictor);
+        Bytes expected(residuals.size()), rgb;
+        RestorePixels(residuals.data(), expected.data(), w, h, predictor);
+        int dw = 0, dh = 0;
+        ASSERT_TRUE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), words.size()));
+        ASSERT_EQ(rgb, expected);
+        if (greyRows == 9 && h <= 70) {  // then every row is grey
+          for (size_t i = 0; i < rgb.size(); i += 3) ASSERT_TRUE(rgb[i] == rgb[i + 1] && rgb[i] == rgb[i + 2]);
+        }
+      }
+}
+
 TEST(DetailImage, StreamsNoWriterMakesAreRefused) {
   const Bytes good = {0x0C, 0, 0, 0, 0x0A, 0x01, 0x10, 0x00, 0, 0, 0x60, 0x4A, 0, 0, 0, 0};  // 1x1 (1,2,3)
   struct Case {
