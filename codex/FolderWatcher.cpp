@@ -236,7 +236,6 @@ std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder, bool 
   if (!dir) return entries;
   if (folder->dirFd >= 0) ::close(folder->dirFd);
   folder->dirFd = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
-  std::string prefix = folder->path + "/";
   while (dirent* d = readdir(dir)) {
     std::string name = d->d_name;
     if (IsSkippedName(name)) continue;
@@ -244,7 +243,6 @@ std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder, bool 
       auto* e = new FolderEntry;
       e->info.flags = d->d_type == DT_DIR ? 4u : 0u;
       e->described = false;
-      e->folder = prefix;
       e->name = std::move(name);
       entries.push_back(e);
       continue;
@@ -256,7 +254,6 @@ std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder, bool 
       delete e;
       continue;
     }
-    e->folder = prefix;
     e->name = std::move(name);
     entries.push_back(e);
   }
@@ -276,7 +273,6 @@ FolderEntry* FolderWatcher::examine(WatchedFolder* folder, const std::string& na
     delete e;
     return nullptr;
   }
-  e->folder = folder->path + "/";
   e->name = name;
   return e;
 }
@@ -340,10 +336,14 @@ void FolderWatcher::pollFolder(WatchedFolder* folder, Callback callback, void* c
     // A first listing has nothing to compare with: entries are described
     // when reported, and those the callback did not describe right after.
     merge(folder, listFolder(folder, appeared), nullptr, headerCode, onlyWhenDifferent, callback, context);
+    std::string path = folder->path + "/";
+    const size_t prefix = path.size();
     for (FolderEntry* e : folder->entries) {
       if (e->described) continue;
+      path.resize(prefix);
+      path += e->name;
       struct stat st;
-      if (::stat((e->folder + e->name).c_str(), &st) != 0 || !Describe(e, st)) e->described = true;
+      if (::stat(path.c_str(), &st) != 0 || !Describe(e, st)) e->described = true;
     }
     return;
   }

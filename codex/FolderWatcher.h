@@ -32,15 +32,17 @@ struct EntryStamp {
 
 struct FolderEntry {
   FileInfo info{};
-  std::string folder;  // as WalkFolder reports it, ending with '/'
+  // Only the name: the folder is the WatchedFolder's path, which a large
+  // local folder's thousands of entries would otherwise each carry a copy of.
   std::string name;
   bool hasUserValue = false;  // userValue is "none" until set
-  int64_t userValue = 0;      // carried to the next snapshot's entry of the same name
-  EntryStamp stamp;
   // False while info and stamp wait for the first look at the entry: the
   // first listing of a folder takes only the kind of each entry from the
   // listing, and the entry is described once reported (see Describe).
+  // (Beside the other flag, so that the two share one word.)
   bool described = true;
+  int64_t userValue = 0;  // carried to the next snapshot's entry of the same name
+  EntryStamp stamp;
 };
 
 struct WatchedFolder {

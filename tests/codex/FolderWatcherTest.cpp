@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/AllocationWatch.h"
 #include "CodexTestSupport.h"
 #include "core/StringUtil.h"
 #include "TagFixture.h"
@@ -242,6 +243,41 @@ TEST(FolderWatcherCost, QuietPollListsNothingAndOneChangeExaminesOneName) {
   watcher.poll(Record, &rec);
   EXPECT_EQ(rec.lines, (Lines{"1 [many]", "5 f150"}));
   EXPECT_EQ(watcher.examinations(), before + 1) << "only the named entry is looked at";
+}
+
+// A local folder holds thousands of tag files, and each entry of the
+// snapshot is memory the first poll touches: an entry holds its short name,
+// not another copy of its folder's (long) path.
+TEST(FolderWatcherCost, SnapshotEntriesHoldTheirNamesNotTheFolderPath) {
+  TempFolder temp;
+  std::string dir = temp.path() + std::string(200, 'p');
+  fs::create_directory(dir);
+  constexpr size_t kFiles = 200;
+  for (size_t i = 0; i < kFiles; ++i) Write(dir + "/f" + std::to_string(i), "x");
+  const bool watched = allocation_watch::available();
+  // Counts the files reported, allocating nothing itself.
+  static size_t added;
+  auto count = [](FolderWatcher*, int32_t code, void*, WatchedFolder*, FolderEntry*) {
+    if (code == FileAdded) ++added;
+  };
+  FolderWatcher watcher;
+  watcher.add(dir, nullptr, true);
+  added = 0;
+  watcher.poll(count, nullptr);  // the first poll also makes what a watcher keeps once
+  ASSERT_EQ(added, kFiles);
+  watcher.clear();
+  const size_t before = allocation_watch::held();
+  watcher.add(dir, nullptr, true);
+  added = 0;
+  watcher.poll(count, nullptr);
+  const size_t grown = allocation_watch::held() - before;
+  ASSERT_EQ(added, kFiles);
+  ASSERT_EQ(watcher.folders().at(0)->entries.size(), kFiles);
+  if (watched) {
+    // Per entry: the record, its slot in the snapshot and the allocator's
+    // overhead, far less than the 200-byte path.
+    EXPECT_LT(grown / kFiles, sizeof(FolderEntry) + 100) << "bytes held per entry";
+  }
 }
 
 namespace {
