@@ -45,18 +45,32 @@ differing() {
   n=$( (compare -metric AE crop-a.png crop-b.png null: 2>&1 || true) | grep -o '^[0-9]*' | head -1)
   echo "${n:-0}"
 }
+# The checks below look at the window as it is now (the shot AFTER) and
+# take it again until it shows what they check: the input before them has
+# been handled (settled), but a slow program may not have drawn its result
+# yet (the frame after a modal box ends is drawn a step later). The last
+# shot is kept when the deadline passes.
+#   until_pixels AFTER TEST: takes AFTER until TEST (a command) succeeds
+until_pixels() {
+  local after=$1 end=$((SECONDS + wait_seconds))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    shot "$after"
+  done
+}
+changed_in() { n=$(differing "$1" "$2" "$3"); [ "$n" -gt 200 ]; }
+same_in() { n=$(differing "$1" "$2" "$3"); [ "$n" -lt 20 ]; }
 expect_change() {  # expect_change BEFORE AFTER RECT WHAT
   local n
-  n=$(differing "$1" "$2" "$3")
-  [ "$n" -gt 200 ] || fail "$4 ($n pixels changed in $3)"
+  until_pixels "$2" changed_in "$1" "$2" "$3" || fail "$4 ($n pixels changed in $3; $shots/$2.png)"
 }
 keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; }
 type_text() { alive; xdotool windowfocus --sync "$id" type --delay 60 "$1"; }
 click() { alive; xdotool mousemove --window "$id" "$1" "$2" click 1; }
 expect_same() {  # expect_same BEFORE AFTER RECT WHAT
   local n
-  n=$(differing "$1" "$2" "$3")
-  [ "$n" -lt 20 ] || fail "$4 ($n pixels changed in $3)"
+  until_pixels "$2" same_in "$1" "$2" "$3" || fail "$4 ($n pixels changed in $3; $shots/$2.png)"
 }
 # The bar's first entry, "File", starts 4 pixels in; Down highlights its
 # first entry, from where the arrow keys walk the menus.

@@ -3,14 +3,17 @@
 # and compares the picture with res/varn.bmp, waits for the splash to end,
 # then quits the way a person does: the window's close button, then "Quit"
 # in the quit box (Return on its focused first button). Every wait has a
-# deadline; the program is killed if it outlives the test.
-#   splash_screenshot.sh VARN64 VARN_CODEX CLOSE_WINDOW RES_DIR
+# deadline; the program is killed if it outlives the test. Every frame up to
+# the splash, the splash and the end are kept in SHOTS.
+#   splash_screenshot.sh VARN64 VARN_CODEX CLOSE_WINDOW NEXT_FRAME RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec bash "$(dirname "$0")/../own_display.sh" bash "$0" "$@"
 fi
-varn=$1 codex=$2 close_window=$3 res=$4
+varn=$1 codex=$2 close_window=$3 next_frame=$4 res=$5 shots=$6
 source "$(dirname "$0")/program_session.sh" "$codex" "$res" demo-game
+rm -rf "$shots"
+mkdir -p "$shots"
 printf 'VyrmPath "demo-game/"\nShowSplash 2\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"
@@ -40,21 +43,43 @@ matches() {
   for i in "${!points[@]}"; do close_to "${picture[$i]}" "${seen[$i]}" || return 1; done
 }
 
-# The splash stays 2.5 s by the program's clock, however busy the machine:
-# the shots start as soon as the window is there (not after in_main_loop's
-# settling), and each takes one screenshot and one look at it.
+# The splash stays 2.5 s by the program's clock, however busy the machine,
+# and a slow (emulated, loaded) program may draw only a frame or two of it.
+# So the program is stopped once its window is there, and let run one frame
+# at a time (next_frame): each frame it presents is looked at while the
+# program is stopped, until one shows the picture. The splash dims the
+# desktop beside it; a frame with the desktop bright again after a dimmed one
+# means that the splash came and went without its picture.
 CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
 pid=$!
 id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
 [ -n "$id" ] || fail "no window id"
-shown() {
-  kill -0 "$pid" 2>/dev/null || fail "Varn64 ended during start-up: $(cat stderr.txt)"
-  import -silent -window "$id" shot.png 2>/dev/null && matches shot.png
-}
+kill -STOP "$pid"
+bx=$((ox - 20)) by=$((oy + ph / 2))
+bright="" dimmed=0 frames=0
 end=$((SECONDS + wait_seconds))
-until shown; do [ $SECONDS -lt $end ] || fail "the splash picture never appeared"; done
-cp shot.png "${VARN_SPLASH_SHOT:-/dev/null}" 2>/dev/null || true
-echo "splash shown: picture ${pw}x${ph} at ($ox, $oy)"
+while :; do
+  kill -0 "$pid" 2>/dev/null || fail "Varn64 ended during start-up: $(cat stderr.txt)"
+  # A window not yet mapped has no picture to take.
+  if import -silent -window "$id" shot.png 2>/dev/null; then
+    frames=$((frames + 1))
+    cp shot.png "$shots/frame-$(printf %03d $frames).png"
+    matches shot.png && break
+    desktop=$(pixel shot.png "$bx" "$by")
+    if [ -z "$bright" ]; then
+      [ "$desktop" = "0 0 0" ] || bright=$desktop  # the first frame drawn
+    elif ! close_to "$desktop" "$bright"; then
+      dimmed=1
+    elif [ "$dimmed" = 1 ]; then
+      fail "the splash ended without its picture being seen ($shots/frame-$(printf %03d $frames).png)"
+    fi
+  fi
+  [ $SECONDS -lt $end ] || fail "the splash picture never appeared"
+  "$next_frame" "$id" "$pid" $((end - SECONDS + 1)) || fail "the splash picture never appeared (no new frame)"
+done
+kill -CONT "$pid"
+cp shot.png "$shots/splash.png"
+echo "splash shown in frame $frames: picture ${pw}x${ph} at ($ox, $oy)"
 
 # It fades and ends by itself (2.5 s after it appeared by the program's clock,
 # which test_app checks with a clock of its own): then its centre shows the
@@ -70,6 +95,7 @@ ended() {
   [ "${#both[@]}" = 2 ] && close_to "${both[0]}" "${both[1]}"
 }
 until_true ended || fail "the splash did not end"
+cp shot.png "$shots/ended.png"
 echo "splash ended about $((SECONDS - start)) s after it was first seen"
 
 quit_through_quit_box
