@@ -44,6 +44,13 @@ pid_t AnswerLater(const std::vector<std::string>& steps, const std::string& done
   return pid;
 }
 
+// A dialog closed by its answer returns long before its deadline (120 s)
+// would close it, however busy the machine: the checks below tell the two
+// apart by half the deadline, not by how fast the machine is.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 class DesktopDialog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -164,7 +171,7 @@ TEST_F(DesktopDialog, SaveDialogRefusesAReadOnlyFileAndStaysOpen) {
   EXPECT_EQ(OsSaveFile("Varn locked test", &kImageFilters, &index, &path, nullptr), DialogResult::kCancelled);
   EXPECT_EQ(path, folder_ + "locked.png");
   // Cancelled by the keys (the warning was there to close), not by the deadline.
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
+  EXPECT_LT(SecondsSince(start), OsNativeDialogTimeout() / 2);
 }
 
 TEST_F(DesktopDialog, FolderChooserReturnsTheTypedFolderEndingInASlash) {
@@ -250,8 +257,8 @@ TEST_F(DesktopDialog, FatalMessageShowsABoxThatOkCloses) {
   Answer({"Error '' '' Return"});
   auto start = std::chrono::steady_clock::now();
   OsFatalMessage("Error", "The 'res' folder could not be found (improper installation?); quitting.");
-  // Closed by the key, well before the test deadline would have cancelled it.
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
+  // Closed by the key, well before the deadline would have cancelled it.
+  EXPECT_LT(SecondsSince(start), OsNativeDialogTimeout() / 2);
 }
 
 }  // namespace
