@@ -15,12 +15,12 @@
 #include "toolkit/SplitterWindow.h"
 
 using fixture::FourCC;
+using fixture::kSound;
+using fixture::kText;
 namespace fs = std::filesystem;
 
 namespace {
 
-const uint32_t kText = FourCC("text");
-const uint32_t kSound = FourCC("soun");
 const uint32_t kMesh = FourCC("mesh");
 const uint32_t kCollection = FourCC(".256");
 

@@ -15,10 +15,9 @@
 namespace fs = std::filesystem;
 using fixture::Bytes;
 using fixture::FourCC;
+using fixture::kText;
 
 namespace {
-
-const uint32_t kText = FourCC("text");
 
 fixture::ArchiveEntry Entry(const char* id, const std::string& name, const std::string& body, uint32_t group = kText) {
   fixture::ArchiveEntry e;

@@ -10,11 +10,10 @@
 #include "toolkit/WindowPersistence.h"
 
 using fixture::FourCC;
+using fixture::kSound;
+using fixture::kText;
 
 namespace {
-
-const uint32_t kText = FourCC("text");
-const uint32_t kSound = FourCC("soun");
 
 class CodexGroupBoxTest : public CodexWindowTest {
  protected:

@@ -27,11 +27,10 @@
 #include "toolkit/WindowSystem.h"
 
 using fixture::FourCC;
+using fixture::kSound;
+using fixture::kText;
 
 namespace {
-
-const uint32_t kText = FourCC("text");
-const uint32_t kSound = FourCC("soun");
 
 TagEdit* FakeFactory(Tag*) { return nullptr; }
 

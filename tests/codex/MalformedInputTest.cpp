@@ -13,6 +13,7 @@
 namespace fs = std::filesystem;
 using fixture::Bytes;
 using fixture::FourCC;
+using fixture::kText;
 
 namespace {
 
@@ -26,7 +27,6 @@ fixture::ArchiveEntry Entry(uint32_t group, const char* id, const std::string& n
 }
 
 std::vector<std::pair<std::string, Bytes>> MalformedArchives() {
-  const uint32_t kText = FourCC("text");
   std::vector<fixture::ArchiveEntry> entries = {Entry(kText, "good", "Good", "good body"),
                                                 Entry(FourCC("mesh"), "mesh", "Mesh", "mesh body"),
                                                 Entry(kText, "two ", "Two", "second body")};

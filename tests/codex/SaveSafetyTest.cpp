@@ -16,10 +16,9 @@
 namespace fs = std::filesystem;
 using fixture::Bytes;
 using fixture::FourCC;
+using fixture::kText;
 
 namespace {
-
-const uint32_t kText = FourCC("text");
 
 class SaveSafety : public CodexFolderTest {
  protected:

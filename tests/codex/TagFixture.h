@@ -13,10 +13,15 @@ namespace fixture {
 
 using Bytes = std::vector<uint8_t>;
 
-inline uint32_t FourCC(const char* s) {
+constexpr uint32_t FourCC(const char* s) {
   return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
          uint32_t(uint8_t(s[3]));
 }
+
+// The groups the tests use most.
+constexpr uint32_t kText = FourCC("text");
+constexpr uint32_t kSound = FourCC("soun");
+constexpr uint32_t kMons = FourCC("mons");
 
 inline void PutU8(Bytes& b, size_t at, uint8_t v) { b.at(at) = v; }
 inline void PutU16(Bytes& b, size_t at, uint16_t v) {

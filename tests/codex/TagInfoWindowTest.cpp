@@ -7,11 +7,11 @@
 #include "toolkit/TextBox.h"
 
 using fixture::FourCC;
+using fixture::kText;
 namespace fs = std::filesystem;
 
 namespace {
 
-const uint32_t kText = FourCC("text");
 constexpr int kKeyS = 83;
 
 class TagInfoWindowTest : public CodexWindowTest {

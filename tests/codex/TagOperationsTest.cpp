@@ -12,11 +12,11 @@
 namespace fs = std::filesystem;
 using fixture::Bytes;
 using fixture::FourCC;
+using fixture::kText;
 
 namespace {
 
 const uint32_t k256 = FourCC(".256");
-const uint32_t kText = FourCC("text");
 
 std::string ReadBody(Tag* tag, TagHeader* header = nullptr) {
   FILE* in = nullptr;

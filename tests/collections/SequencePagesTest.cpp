@@ -17,7 +17,7 @@
 
 namespace {
 
-Bitmap* AddBitmap(Collection* c, const char* name, int w, int h, uint16_t flags = 0) {
+Bitmap* AddOpaqueBitmap(Collection* c, const char* name, int w, int h, uint16_t flags = 0) {
   std::vector<uint8_t> pairs(static_cast<size_t>(w) * h * 2, 0);
   for (size_t i = 0; i < pairs.size(); i += 2) {
     pairs[i] = 255;
@@ -36,9 +36,9 @@ std::unique_ptr<BitmapDDData> Item(Collection* c, int kind, Bitmap* b) {
 
 TEST(SequenceDrop, OneBitmapGoesOnlyWhereItsKindBelongs) {
   Collection c, other;
-  Bitmap* colour = AddBitmap(&c, "colour", 4, 4);
-  Bitmap* shadow = AddBitmap(&c, "shadow", 4, 4, 0x80);
-  Bitmap* foreign = AddBitmap(&other, "foreign", 4, 4);
+  Bitmap* colour = AddOpaqueBitmap(&c, "colour", 4, 4);
+  Bitmap* shadow = AddOpaqueBitmap(&c, "shadow", 4, 4, 0x80);
+  Bitmap* foreign = AddOpaqueBitmap(&other, "foreign", 4, 4);
   Sequence* s = c.addSequence("walk");
   s->setDimensions(8, 2);
   s->setFlags(s->flags() | kSequenceMirrored);  // 5 stored views: columns 0..5
@@ -70,8 +70,8 @@ TEST(SequenceDrop, OneBitmapGoesOnlyWhereItsKindBelongs) {
 
 TEST(SequenceDrop, ReleaseCopiesTheSourceCellAndLeavesItsBitmap) {
   Collection c;
-  AddBitmap(&c, "first", 4, 4);
-  Bitmap* b = AddBitmap(&c, "second", 4, 4);
+  AddOpaqueBitmap(&c, "first", 4, 4);
+  Bitmap* b = AddOpaqueBitmap(&c, "second", 4, 4);
   Sequence* s = c.addSequence("walk");
   s->setDimensions(2, 1);
   FrameCell& source = s->cell(0, 0);
@@ -102,7 +102,7 @@ TEST(SequenceDrop, ReleaseCopiesTheSourceCellAndLeavesItsBitmap) {
 // high-resolution alternative's): a cell dragged onto another leaves it.
 TEST(SequenceDrop, ACopiedCellLeavesTheHighResolutionFlagAsItWas) {
   Collection c;
-  Bitmap* b = AddBitmap(&c, "b", 4, 4);
+  Bitmap* b = AddOpaqueBitmap(&c, "b", 4, 4);
   Sequence* s = c.addSequence("walk");
   s->setDimensions(3, 1);
   struct Case {
@@ -122,8 +122,8 @@ TEST(SequenceDrop, ACopiedCellLeavesTheHighResolutionFlagAsItWas) {
 
 TEST(SequenceDrop, AGridOfNoViewsHasOnlyTheShadowColumn) {
   Collection c;
-  Bitmap* shadow = AddBitmap(&c, "shadow", 4, 4, 0x80);
-  Bitmap* colour = AddBitmap(&c, "colour", 4, 4);
+  Bitmap* shadow = AddOpaqueBitmap(&c, "shadow", 4, 4, 0x80);
+  Bitmap* colour = AddOpaqueBitmap(&c, "colour", 4, 4);
   Sequence* s = c.addSequence("still");
   s->setDimensions(0, 3);
   s->setFlags(s->flags() | kSequenceMirrored);  // still answers 1 stored view
@@ -140,8 +140,8 @@ TEST(SequenceDrop, AGridOfNoViewsHasOnlyTheShadowColumn) {
 TEST(SequenceDrop, SeveralBitmapsLandAllOrNothing) {
   Collection c;
   std::vector<Bitmap*> colours, shadows;
-  for (int i = 0; i < 4; ++i) colours.push_back(AddBitmap(&c, "c", 4, 4));
-  for (int i = 0; i < 4; ++i) shadows.push_back(AddBitmap(&c, "s", 4, 4, 0x80));
+  for (int i = 0; i < 4; ++i) colours.push_back(AddOpaqueBitmap(&c, "c", 4, 4));
+  for (int i = 0; i < 4; ++i) shadows.push_back(AddOpaqueBitmap(&c, "s", 4, 4, 0x80));
   struct Case {
     const char* what;
     int kind;
@@ -272,8 +272,8 @@ TEST(FrameViewModes, HeldKeysChooseTheMode) {
 
 TEST(FrameViewGeometry, MarkersFollowZoomPanAndScale) {
   Collection c;
-  Bitmap* b = AddBitmap(&c, "b", 40, 30);
-  Bitmap* sb = AddBitmap(&c, "s", 10, 4, 0x80);
+  Bitmap* b = AddOpaqueBitmap(&c, "b", 40, 30);
+  Bitmap* sb = AddOpaqueBitmap(&c, "s", 10, 4, 0x80);
   Sequence s("walk");  // radius 20, top 60, bottom -10
   FrameCell cell;
   cell.bitmap = b;

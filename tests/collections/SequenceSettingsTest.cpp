@@ -9,7 +9,7 @@
 
 namespace {
 
-SequenceSettings Apply(const std::string& text, SequenceSettings settings = SequenceSettings()) {
+SequenceSettings ApplySettings(const std::string& text, SequenceSettings settings = SequenceSettings()) {
   ApplySequenceScript(text.data(), text.size(), settings);
   return settings;
 }
@@ -20,7 +20,7 @@ uint32_t Code(const char* c) {
 }
 
 TEST(SequenceSettingsTest, EveryKeyOfTheStandardBuilderSetsItsField) {
-  SequenceSettings s = Apply(
+  SequenceSettings s = ApplySettings(
       "RegPoint (12,-34)\n"
       "radius 7.5\r\n"
       "Top 1.25e2\n"
@@ -91,7 +91,7 @@ TEST(SequenceSettingsTest, TransferModeNames) {
   for (const auto& c : cases) {
     SequenceSettings start;
     start.transferMode = 3;
-    EXPECT_EQ(Apply(std::string("TransferMode ") + c.value, start).transferMode, c.mode) << c.value;
+    EXPECT_EQ(ApplySettings(std::string("TransferMode ") + c.value, start).transferMode, c.mode) << c.value;
   }
 }
 
@@ -106,7 +106,7 @@ TEST(SequenceSettingsTest, RegPointIsClearedThenScanned) {
     SequenceSettings start;
     start.regPoint[0] = 100;
     start.regPoint[1] = 200;
-    SequenceSettings s = Apply(c.line, start);
+    SequenceSettings s = ApplySettings(c.line, start);
     EXPECT_EQ(s.regPoint[0], c.x) << c.line;
     EXPECT_EQ(s.regPoint[1], c.y) << c.line;
   }
@@ -122,7 +122,7 @@ TEST(SequenceSettingsTest, NumbersStopAtTheFirstOtherCharacter) {
                {"1e2", 1, 100.0f},     {"2e", 2, 2.0f},       {".5", 0, 0.5f},        {"+", 0, 0.0f},
                {"99999999999999", 2147483647, 1e14f}};
   for (const auto& c : cases) {
-    SequenceSettings s = Apply(std::string("TicksPerFrame ") + c.value + "\nRadius " + c.value);
+    SequenceSettings s = ApplySettings(std::string("TicksPerFrame ") + c.value + "\nRadius " + c.value);
     EXPECT_EQ(s.ticksPerFrame, c.integer) << c.value;
     EXPECT_FLOAT_EQ(s.radius, c.real) << c.value;
   }
@@ -136,38 +136,38 @@ TEST(SequenceSettingsTest, Booleans) {
   EXPECT_FALSE(ParseScriptBool(nullptr));
   SequenceSettings start;
   start.noRotation = 1;
-  EXPECT_EQ(Apply("NoRotation no", start).noRotation, 0);
+  EXPECT_EQ(ApplySettings("NoRotation no", start).noRotation, 0);
 }
 
 TEST(SequenceSettingsTest, FrameListsAppendZeroBasedEntries) {
-  SequenceSettings s = Apply("(1 1 2 ~ 3)\n  (0, 12,-4) 5\n(7");
+  SequenceSettings s = ApplySettings("(1 1 2 ~ 3)\n  (0, 12,-4) 5\n(7");
   std::vector<int32_t> expected = {0, 0, 1, kEmptyFrame, 2, kEmptyFrame, 11, 3, 6};
   EXPECT_EQ(s.frameList, expected);
   // A sequence starts with the collection folder's entries.
-  SequenceSettings more = Apply("(2)", s);
+  SequenceSettings more = ApplySettings("(2)", s);
   expected.push_back(1);
   EXPECT_EQ(more.frameList, expected);
   // A huge number does not overflow.
-  EXPECT_EQ(Apply("(99999999999999999999)").frameList, std::vector<int32_t>{2147483646});
+  EXPECT_EQ(ApplySettings("(99999999999999999999)").frameList, std::vector<int32_t>{2147483646});
 }
 
 TEST(SequenceSettingsTest, LinesWithoutBlankAndUnknownKeysAreIgnored) {
-  SequenceSettings s = Apply("Views\nFrames\t4\nAlignType BitmapsIndividually\nImageScale 2\nViews 3 \n\n\n");
+  SequenceSettings s = ApplySettings("Views\nFrames\t4\nAlignType BitmapsIndividually\nImageScale 2\nViews 3 \n\n\n");
   EXPECT_EQ(s.views, 3u);
   EXPECT_EQ(s.frames, 0u);
   EXPECT_EQ(s.alignIndividually, 0);
   // BitmapOrder with another value leaves the order as it was.
   SequenceSettings start;
   start.bitmapOrder = kFramesThenViews;
-  EXPECT_EQ(Apply("BitmapOrder sideways", start).bitmapOrder, kFramesThenViews);
-  EXPECT_EQ(Apply("BitmapOrder ViewsThenFrames", start).bitmapOrder, kViewsThenFrames);
+  EXPECT_EQ(ApplySettings("BitmapOrder sideways", start).bitmapOrder, kFramesThenViews);
+  EXPECT_EQ(ApplySettings("BitmapOrder ViewsThenFrames", start).bitmapOrder, kViewsThenFrames);
 }
 
 TEST(SequenceSettingsTest, TextEndsAtZeroByteOrSize) {
   std::string text("Views 3\n", 8);
   text += std::string(1, '\0');
   text += "Frames 9\n";
-  SequenceSettings s = Apply(text);
+  SequenceSettings s = ApplySettings(text);
   EXPECT_EQ(s.views, 3u);
   EXPECT_EQ(s.frames, 0u);
   // Only the given bytes are read: "Views 12" cut after "Views 1".

@@ -13,7 +13,7 @@
 
 namespace {
 
-UpResScriptValues Apply(const std::string& text, std::vector<int32_t>* frames = nullptr,
+UpResScriptValues ApplyUpRes(const std::string& text, std::vector<int32_t>* frames = nullptr,
                         std::vector<HueChange>* hues = nullptr, std::vector<std::string>* problems = nullptr) {
   UpResScriptValues values;
   ApplyUpResScript(text.data(), text.size(), frames, hues, values, problems);
@@ -44,7 +44,7 @@ TEST(UpResScript, KeysSetTheirValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const UpResScriptValues v = Apply(c.text);
+    const UpResScriptValues v = ApplyUpRes(c.text);
     EXPECT_EQ(v.bitmapOrder, c.order);
     EXPECT_EQ(v.alignType, c.align);
     EXPECT_EQ(v.reverseViews, c.reverse);
@@ -58,7 +58,7 @@ TEST(UpResScript, HueChangesAndFrameListsOnlyWhereTheyAreAskedFor) {
   std::vector<int32_t> frames;
   std::vector<HueChange> hues;
   std::vector<std::string> problems;
-  Apply(text, &frames, &hues, &problems);
+  ApplyUpRes(text, &frames, &hues, &problems);
   EXPECT_EQ(frames, (std::vector<int32_t>{0, -1, 1}));
   ASSERT_EQ(hues.size(), 2u);
   EXPECT_STREQ(hues[0].name, "Red");
@@ -76,14 +76,14 @@ TEST(UpResScript, HueChangesAndFrameListsOnlyWhereTheyAreAskedFor) {
   EXPECT_NE(problems[0].find("HueChange \"x\" 1 2"), std::string::npos) << problems[0];
 
   std::vector<int32_t> none;
-  Apply(text, nullptr, nullptr, nullptr);
-  Apply("(3 4)", nullptr, &hues, nullptr);
+  ApplyUpRes(text, nullptr, nullptr, nullptr);
+  ApplyUpRes("(3 4)", nullptr, &hues, nullptr);
   EXPECT_EQ(hues.size(), 2u);
 }
 
 TEST(UpResScript, LongHueNamesAreCut) {
   std::vector<HueChange> hues;
-  Apply("HueChange \"" + std::string(100, 'n') + "\" 1 2 3 4", nullptr, &hues);
+  ApplyUpRes("HueChange \"" + std::string(100, 'n') + "\" 1 2 3 4", nullptr, &hues);
   ASSERT_EQ(hues.size(), 1u);
   EXPECT_EQ(std::strlen(hues[0].name), 63u);
 }

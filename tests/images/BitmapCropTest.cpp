@@ -3,15 +3,10 @@
 
 #include <vector>
 
+#include "TestImages.h"
 #include "images/Collection.h"
 
 namespace {
-
-std::vector<uint8_t> Decode(const Bitmap* b) {
-  std::vector<uint8_t> pairs;
-  EXPECT_TRUE(b->decodePixels(&pairs));
-  return pairs;
-}
 
 // A collection with one sequence whose only cell shows b at (regX, regY).
 FrameCell* ShowIn(Collection* c, Bitmap* b, int16_t regX, int16_t regY, uint32_t cellFlags = 0) {

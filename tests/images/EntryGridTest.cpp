@@ -7,14 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "TestImages.h"
 #include "images/EntryGrid.h"
 
 namespace {
-
-uint32_t Distance(const RgbColor& a, const RgbColor& b) {
-  const int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
-  return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
-}
 
 uint32_t SearchEveryEntry(const std::vector<RgbColor>& palette, const RgbColor& c) {
   uint32_t best = 0, bestDistance = UINT32_MAX;

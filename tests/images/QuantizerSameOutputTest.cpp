@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "TestImages.h"
 #include "core/Sort.h"
 #include "images/ColorHistogram.h"
 #include "images/ColorTable.h"
@@ -17,11 +18,6 @@
 #include "images/Quantizer.h"
 
 namespace {
-
-uint32_t Distance(const RgbColor& a, const RgbColor& b) {
-  const int32_t dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
-  return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
-}
 
 // k-means as RefinePalette documents it, with nothing skipped: the first
 // nearest entry of every colour by a search of every entry, then passes that

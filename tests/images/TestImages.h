@@ -2,15 +2,18 @@
 // builders for hand-assembled BMP, PNG and TIFF fixtures.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "images/Bitmap.h"
 #include "images/Image.h"
 
 inline std::string FixturePath(const std::string& name) { return std::string(VARN_TEST_FIXTURES) + "/" + name; }
@@ -27,6 +30,29 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
 
 inline uint32_t Crc(const std::vector<uint8_t>& bytes) {
   return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+inline bool HaveImageMagick() { return std::system("convert -version > /dev/null 2>&1") == 0; }
+
+// The squared distance between two colours.
+inline uint32_t Distance(const RgbColor& a, const RgbColor& b) {
+  const int32_t dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
+  return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+}
+
+// Entry i = (i, 255 - i, i / 2): 256 different colours.
+inline ColorTable DistinctTable() {
+  ColorTable t;
+  for (uint32_t i = 0; i < 256; ++i)
+    t.entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)};
+  return t;
+}
+
+// A bitmap's pixels as (alpha, index) pairs.
+inline std::vector<uint8_t> Decode(const Bitmap* b) {
+  std::vector<uint8_t> pairs;
+  EXPECT_TRUE(b->decodePixels(&pairs));
+  return pairs;
 }
 
 // The image as 8-bit RGB the way a viewer shows it: grey as (g, g, g),

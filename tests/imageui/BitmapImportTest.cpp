@@ -20,16 +20,6 @@
 
 namespace {
 
-bool HaveImageMagick() { return std::system("convert -version > /dev/null 2>&1") == 0; }
-
-// Entry i = (i, 255 - i, i / 2): 256 different colours.
-ColorTable DistinctTable() {
-  ColorTable t;
-  for (uint32_t i = 0; i < 256; ++i)
-    t.entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)};
-  return t;
-}
-
 bool Same(const RgbColor& a, const RgbColor& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
 // An image file of the given paletted pixels, written by hand as an 8-bit
@@ -49,12 +39,6 @@ void WritePalettedBmp(const std::string& path, int w, int h, const std::vector<u
     for (uint32_t x = w; x < stride; ++x) b.push_back(0);
   }
   WriteBytes(path, b);
-}
-
-std::vector<uint8_t> Decode(const Bitmap* b) {
-  std::vector<uint8_t> pairs;
-  EXPECT_TRUE(b->decodePixels(&pairs));
-  return pairs;
 }
 
 // ImageMagick's 8-bit RGB (or grey) decoding of a file.

@@ -17,21 +17,6 @@
 
 namespace {
 
-bool HaveImageMagick() { return std::system("convert -version > /dev/null 2>&1") == 0; }
-
-std::vector<uint8_t> Decode(const Bitmap* b) {
-  std::vector<uint8_t> pairs;
-  EXPECT_TRUE(b->decodePixels(&pairs));
-  return pairs;
-}
-
-ColorTable DistinctTable() {
-  ColorTable t;
-  for (uint32_t i = 0; i < 256; ++i)
-    t.entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)};
-  return t;
-}
-
 // A w x h bitmap of indices 2 + (x + y) % 200, opaque, with the top-left
 // pixel transparent.
 Bitmap* AddPattern(Collection* c, const char* name, int w, int h, uint16_t flags) {

@@ -97,7 +97,8 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
-const char* kTwoMeshes =
+// Two meshes; only the first has texture coordinates.
+const char* kTwoMeshesOneWithUVs =
     "3DMetafile\n"
     "TriMesh ( 2 0 0 0 4 0 0 1 2 0 2 3  -1 0 0  1 0.5 0  1 1 -2  0 1 0.25  0 0 0 1 1 0 False )\n"
     "AttributeArray ( 2 0 2 0 0  0 0  1 0  1 1  0.25 0.75 )\n"
@@ -106,7 +107,7 @@ const char* kTwoMeshes =
 TEST(LwoIndependentTool, AssimpReadsTheExportedObject) {
   if (RunCommand("command -v assimp").empty()) GTEST_SKIP() << "assimp-utils is not installed";
   std::string error;
-  auto mesh = Load3DMFFromBytes(reinterpret_cast<const uint8_t*>(kTwoMeshes), std::strlen(kTwoMeshes), error);
+  auto mesh = Load3DMFFromBytes(reinterpret_cast<const uint8_t*>(kTwoMeshesOneWithUVs), std::strlen(kTwoMeshesOneWithUVs), error);
   ASSERT_TRUE(mesh) << error;
   const std::string folder = ::testing::TempDir() + "assimp_check";
   ASSERT_TRUE(mesh->writeLWO(folder, "crate"));

@@ -42,12 +42,6 @@ Bytes TexturedSurface(const char* name) {
   return Chunk("SURF", s);
 }
 
-Bytes Clip(uint32_t index, const char* image) {
-  Bytes b;
-  b.u32(index).append(Sub("STIL", Bytes().str(image)));
-  return Chunk("CLIP", b);
-}
-
 // Four points of a unit square in z = 0, two triangles, one surface.
 Bytes Square() {
   Bytes vmap;
@@ -274,7 +268,7 @@ TEST(LwoReader, SmoothingAveragesNormalsWithinTheAngle) {
 
 // ---- Faults -----------------------------------------------------------------
 
-struct Fault {
+struct LwoFault {
   const char* name;
   Bytes file;
   const char* id;
@@ -294,7 +288,7 @@ TEST(LwoReader, RefusesDamagedFilesNamingChunkAndPosition) {
   shortColr.str("S").str("").append(Sub("COLR", Bytes().f32(1).f32(1)));
   Bytes subPastChunk;
   subPastChunk.str("S").str("").id("COLR").u16(40).f32(1);
-  const Fault faults[] = {
+  const LwoFault faults[] = {
       {"chunk_size_beyond_file", truncated, "PNTS", 12},
       {"form_size_beyond_file", formTooLong, "", 32},
       {"wrong_form_type", Form("ILBM", {}), "FORM", 12},
@@ -311,7 +305,7 @@ TEST(LwoReader, RefusesDamagedFilesNamingChunkAndPosition) {
       {"subchunk_past_its_chunk", Form("LWO2", {Chunk("SURF", subPastChunk)}), "SURF", 12},
       {"layer_cut_short", Form("LWO2", {Chunk("LAYR", Bytes().u16(0).u16(0).f32(0))}), "LAYR", 12},
   };
-  for (const Fault& f : faults) {
+  for (const LwoFault& f : faults) {
     SCOPED_TRACE(f.name);
     uint32_t id = 0, pos = 0;
     EXPECT_FALSE(Read(f.file, &id, &pos));

@@ -377,7 +377,7 @@ TEST_F(ModelImport, Unreadable3DMFLogsTheReadersError) {
 
 // ---- LightWave ----
 
-Bytes Layer(uint16_t number, float pivotX) {
+Bytes PivotLayer(uint16_t number, float pivotX) {
   Bytes b;
   b.u16(number).u16(0).f32(pivotX).f32(2).f32(3).str("layer");
   return Chunk("LAYR", b);
@@ -398,12 +398,6 @@ Bytes ImageSurface(const char* name, uint16_t projection) {
   return Chunk("SURF", s);
 }
 
-Bytes Clip(uint32_t index, const char* image) {
-  Bytes b;
-  b.u32(index).append(Sub("STIL", Bytes().str(image)));
-  return Chunk("CLIP", b);
-}
-
 // Two triangles on two surfaces that share clip 1; point 2 has a per-polygon
 // UV in polygon 1. A second layer holds a quadrilateral.
 Bytes TwoSurfaceObject(const char* clipName, bool quadInFirstLayer) {
@@ -415,9 +409,9 @@ Bytes TwoSurfaceObject(const char* clipName, bool quadInFirstLayer) {
   vmad.id("TXUV").u16(2).str("uv");
   vmad.u16(2).u16(1).f32(0.75f).f32(0.5f);
   Bytes first = quadInFirstLayer ? Faces({{0, 1, 2}, {0, 1, 2, 3}}) : Faces({{0, 1, 2}, {0, 2, 3}});
-  return Form("LWO2", {Tags({"Front", "Back"}), Layer(0, 0.5f), Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0.5f}),
+  return Form("LWO2", {Tags({"Front", "Back"}), PivotLayer(0, 0.5f), Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0.5f}),
                        first, SurfTags({{0, 0}, {1, 1}}), Chunk("VMAP", vmap), Chunk("VMAD", vmad),
-                       Layer(1, 0), Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}), Faces({{0, 1, 2, 3}}),
+                       PivotLayer(1, 0), Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}), Faces({{0, 1, 2, 3}}),
                        Clip(1, clipName), ImageSurface("Front", 5), ImageSurface("Back", 5)});
 }
 

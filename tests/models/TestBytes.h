@@ -117,6 +117,13 @@ inline Bytes Tags(std::initializer_list<const char*> names) {
   return Chunk("TAGS", b);
 }
 
+// A still-image clip.
+inline Bytes Clip(uint32_t index, const char* image) {
+  Bytes b;
+  b.u32(index).append(Sub("STIL", Bytes().str(image)));
+  return Chunk("CLIP", b);
+}
+
 inline Bytes SurfTags(std::initializer_list<std::pair<uint32_t, uint32_t>> pairs) {
   Bytes b;
   b.id("SURF");

@@ -14,6 +14,11 @@
 
 #include "platform/Platform.h"
 
+// Whether the program is on the PATH.
+inline bool HaveTool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 struct PeerResult {
   bool finished = false;  // false: killed at the deadline
   int status = -1;        // exit code when finished

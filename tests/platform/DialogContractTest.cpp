@@ -4,11 +4,11 @@
 
 namespace {
 
-const DialogFilterList kImageFilters = {
+const DialogFilterList kImageFilterList = {
     {"Bitmap Image", "*.bmp"}, {"PNG Image", "*.png"}, {"TIFF Image", "*.tiff"}};
 
 TEST(DialogEntries, OpenDialogWithSeveralFiltersAddsAnyWithEveryPattern) {
-  DialogFilterList e = DialogEntries(&kImageFilters, DialogStyle::kOpen);
+  DialogFilterList e = DialogEntries(&kImageFilterList, DialogStyle::kOpen);
   ASSERT_EQ(e.size(), 4u);
   EXPECT_EQ(e[0].description, "Bitmap Image");
   EXPECT_EQ(e[2].description, "TIFF Image");
@@ -17,7 +17,7 @@ TEST(DialogEntries, OpenDialogWithSeveralFiltersAddsAnyWithEveryPattern) {
 }
 
 TEST(DialogEntries, SaveDialogHasNoAnyEntry) {
-  DialogFilterList e = DialogEntries(&kImageFilters, DialogStyle::kSave);
+  DialogFilterList e = DialogEntries(&kImageFilterList, DialogStyle::kSave);
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[2].description, "TIFF Image");
 }
@@ -44,12 +44,12 @@ TEST(EffectiveFilterIndex, FollowsTheOpenAndSaveRules) {
   };
   DialogFilterList none;
   const Case cases[] = {
-      {"open, stored index 3 selects Any", &kImageFilters, 3, DialogStyle::kOpen, 3},
-      {"save, stored index 3 falls back to 0", &kImageFilters, 3, DialogStyle::kSave, 0},
-      {"save, index 2 kept", &kImageFilters, 2, DialogStyle::kSave, 2},
-      {"open, index 4 past Any", &kImageFilters, 4, DialogStyle::kOpen, 0},
-      {"negative index", &kImageFilters, -1, DialogStyle::kOpen, 0},
-      {"no index given", &kImageFilters, -100, DialogStyle::kOpen, 0},
+      {"open, stored index 3 selects Any", &kImageFilterList, 3, DialogStyle::kOpen, 3},
+      {"save, stored index 3 falls back to 0", &kImageFilterList, 3, DialogStyle::kSave, 0},
+      {"save, index 2 kept", &kImageFilterList, 2, DialogStyle::kSave, 2},
+      {"open, index 4 past Any", &kImageFilterList, 4, DialogStyle::kOpen, 0},
+      {"negative index", &kImageFilterList, -1, DialogStyle::kOpen, 0},
+      {"no index given", &kImageFilterList, -100, DialogStyle::kOpen, 0},
       {"no filters", &none, 1, DialogStyle::kOpen, 0},
       {"null filters", nullptr, 1, DialogStyle::kOpen, 0},
   };
@@ -75,7 +75,7 @@ TEST(SaveResultPath, AppendsTheChosenExtensionUnlessTheNameHoldsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
-    EXPECT_EQ(SaveResultPath(c.chosen, &kImageFilters, c.index), c.expected);
+    EXPECT_EQ(SaveResultPath(c.chosen, &kImageFilterList, c.index), c.expected);
   }
 }
 
@@ -116,8 +116,8 @@ TEST(SplitDialogPath, SeparatesFolderAndName) {
 }
 
 TEST(FilterExtension, IsThePatternWithoutItsFirstCharacter) {
-  EXPECT_EQ(FilterExtension(&kImageFilters, 1), ".png");
-  EXPECT_EQ(FilterExtension(&kImageFilters, 3), "");
+  EXPECT_EQ(FilterExtension(&kImageFilterList, 1), ".png");
+  EXPECT_EQ(FilterExtension(&kImageFilterList, 3), "");
   EXPECT_EQ(FilterExtension(nullptr, 0), "");
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-const FileFilterArray kImageFilters = ImageFilters();
-
 std::vector<int> g_suspends;
 void RecordSuspend(int s) { g_suspends.push_back(s); }
 

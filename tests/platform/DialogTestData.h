@@ -15,6 +15,7 @@ inline FileFilterArray ImageFilters() {
   a.append({"TIFF Image", "*.tiff"});
   return a;
 }
+inline const FileFilterArray kImageFilters = ImageFilters();
 
 inline std::vector<std::string> ToVector(const StringArray& a) { return std::vector<std::string>(a.begin(), a.end()); }
 

@@ -17,14 +17,11 @@
 
 #include "platform/Alerts.h"
 #include "platform/NativeDialogs.h"
+#include "tests/platform/DesktopPeer.h"
 #include "tests/platform/DialogTestData.h"
 #include "platform/Platform.h"
 
 namespace {
-
-bool HaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Runs answer_dialog.sh steps (each a quoted argument list; one starting
 // with '!' is a shell command of its own) one after the other in the
@@ -116,8 +113,6 @@ class DesktopDialog : public ::testing::Test {
   }
   Saved ci_, dialogs_;
 };
-
-const FileFilterArray kImageFilters = ImageFilters();
 
 TEST_F(DesktopDialog, OpenDialogReturnsThePathTypedIntoIt) {
   Touch("b10.png");

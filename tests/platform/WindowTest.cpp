@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/PlatformTestHooks.h"
 #include "platform/VarnGL.h"
+#include "tests/platform/DesktopPeer.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ void OnResize(int w, int h) {
   g_resizeW = w;
   g_resizeH = h;
 }
-
-bool HaveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Polls until `done` holds or two seconds pass.
 template <class Pred>

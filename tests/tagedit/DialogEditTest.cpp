@@ -32,7 +32,7 @@ using dialogfixture::Control;
 using fixture::Bytes;
 
 constexpr uint32_t kBina = MakeFourCC("bina");
-constexpr uint32_t kId = MakeFourCC("dlg1");
+constexpr uint32_t kDialogId = MakeFourCC("dlg1");
 
 // Dialog (0, 0)-(320, 240), version 2: three controls.
 std::vector<Control> Controls() {
@@ -165,9 +165,9 @@ class DialogEditTest : public EditorTest {
   }
 
   DialogEdit* open(const Bytes& body = StandardBody()) {
-    path = writeLocal("dialogs", "Panel", kBina, kId, body);
+    path = writeLocal("dialogs", "Panel", kBina, kDialogId, body);
     PollLocalFolder(1);
-    Tag* tag = FindTag(kBina, kId);
+    Tag* tag = FindTag(kBina, kDialogId);
     EXPECT_NE(tag, nullptr);
     TagEdit* editor = tag ? OpenTagEditor(tag) : nullptr;
     return dynamic_cast<DialogEdit*>(editor);

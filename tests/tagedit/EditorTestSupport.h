@@ -13,6 +13,11 @@
 #include "codex/TagGroup.h"
 #include "toolkit/MessageBoxWindow.h"
 
+// The groups and the tag id the editor tests use.
+using fixture::kMons;
+using fixture::kText;
+constexpr uint32_t kTestTagId = MakeFourCC("abcd");
+
 class EditorTest : public tk::WidgetTest {
  protected:
   void SetUp() override;

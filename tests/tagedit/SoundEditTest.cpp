@@ -20,7 +20,7 @@
 namespace {
 
 constexpr uint32_t kSoun = MakeFourCC("soun");
-constexpr uint32_t kId = MakeFourCC("howl");
+constexpr uint32_t kSoundId = MakeFourCC("howl");
 
 class SoundEditTest : public EditorTest {
  protected:
@@ -35,9 +35,9 @@ class SoundEditTest : public EditorTest {
     stereo.channels = 2;
     stereo.rate = 44100u << 16;
     stereo.packets = soundfixture::Flat(4, -256);
-    path = writeLocal("sounds", "Howl", kSoun, kId, soundfixture::Body({mono, stereo}));
+    path = writeLocal("sounds", "Howl", kSoun, kSoundId, soundfixture::Body({mono, stereo}));
     PollLocalFolder(1);
-    tag = FindTag(kSoun, kId);
+    tag = FindTag(kSoun, kSoundId);
     ASSERT_NE(tag, nullptr);
   }
   std::string path;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../codex/TagFixture.h"
 #include "WidgetTestSupport.h"
 #include "codex/CodexIndex.h"
 #include "codex/Tag.h"
@@ -146,4 +147,4 @@ inline void Type(StructEditor* e, const char* name, const char* text) {
 }
 
 
-constexpr uint32_t kMons = 0x6D6F6E73;  // 'mons'
+using fixture::kMons;

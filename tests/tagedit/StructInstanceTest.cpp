@@ -10,11 +10,11 @@
 namespace {
 
 // Big-endian bytes assembled by hand.
-struct Bytes {
+struct ByteWriter {
   std::vector<uint8_t> b;
-  Bytes& u8(uint8_t v) { b.push_back(v); return *this; }
-  Bytes& u16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
-  Bytes& u32(uint32_t v) { return u16(uint16_t(v >> 16)).u16(uint16_t(v)); }
+  ByteWriter& u8(uint8_t v) { b.push_back(v); return *this; }
+  ByteWriter& u16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
+  ByteWriter& u32(uint32_t v) { return u16(uint16_t(v >> 16)).u16(uint16_t(v)); }
 };
 
 // A stream holding the bytes, positioned at its start.
@@ -68,7 +68,7 @@ class ShippedInstanceTest : public ::testing::Test {
 TEST_F(ShippedInstanceTest, ACoreBodyReadsItsCollectionAndValuesAndWritesBackWithTheReserveZeroed) {
   const StructDefinition* core = registry.find("core");
   ASSERT_NE(core, nullptr);
-  Bytes body;
+  ByteWriter body;
   body.u32(0x12345678);
   body.u16(1).u16(0);
   for (int i = 0; i < 163; ++i) body.u16(uint16_t(0xFF00 + i));
@@ -102,7 +102,7 @@ TEST_F(ShippedInstanceTest, ACoreBodyReadsItsCollectionAndValuesAndWritesBackWit
 TEST_F(ShippedInstanceTest, AMediBodyReadsItsWavesAndWritesBackByteIdentical) {
   const StructDefinition* medi = registry.find("medi");
   ASSERT_NE(medi, nullptr);
-  Bytes body;
+  ByteWriter body;
   body.u32(0x01020304).u32(0x05060708);
   for (int i = 0; i < 16; ++i) body.u8(uint8_t(0x10 + i));
   for (int i = 0; i < 16; ++i) body.u32(0xA0000000u + uint32_t(i) * 0x01010101u);
@@ -164,7 +164,7 @@ TEST_F(StructInstanceTest, EveryWidthIsSwappedByElementAndColorsAreFourWords) {
   add("<struct name=\"s\"><real name=\"r\"/><char name=\"c\"/><color name=\"k\" count=\"2\"/>"
       "<fixed name=\"f\"/></struct>");
   const StructDefinition* s = registry.find("s");
-  Bytes body;
+  ByteWriter body;
   body.u32(0x3FC00000);  // 1.5f
   body.u8(0x80);
   body.u16(0x0102).u16(0x0304).u16(0x0506).u16(0x0708);
@@ -199,7 +199,7 @@ TEST_F(StructInstanceTest, ANestedRunReadsEachElementAndAViewSeesOneElement) {
   const StructDefinition* triple = registry.find("triple");
   const StructDefinition* pair = registry.find("pair");
   ASSERT_EQ(triple->size(), 36u);
-  Bytes body;
+  ByteWriter body;
   body.u32(3);
   for (int i = 0; i < 4; ++i) body.u16(uint16_t(0x100 + i)).u16(0xEEEE).u32(0x40000000u + uint32_t(i));
   StructInstance instance(*triple);

@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kText = MakeFourCC("text");
-constexpr uint32_t kMons = MakeFourCC("mons");
-constexpr uint32_t kId = MakeFourCC("abcd");
-
 // A text editor whose body write writes a few bytes and then fails.
 class FailingWriteEdit : public TextEdit {
  public:
@@ -46,9 +42,9 @@ class TagEditTest : public EditorTest {
   }
   // A local 'text' tag "Note" holding body; the tag.
   Tag* writeNote(const std::string& body) {
-    path = writeLocal("text", "Note", kText, kId, fixture::Text(body));
+    path = writeLocal("text", "Note", kText, kTestTagId, fixture::Text(body));
     PollLocalFolder(1);
-    Tag* tag = FindTag(kText, kId);
+    Tag* tag = FindTag(kText, kTestTagId);
     EXPECT_NE(tag, nullptr);
     return tag;
   }
@@ -100,9 +96,9 @@ TEST_F(TagEditTest, OpeningAnOpenTagRaisesTheSameEditorAndKeepsItsChanges) {
 }
 
 TEST_F(TagEditTest, AGroupWithoutAnEditorOpensNothingAndSaysNothing) {
-  writeLocal("monsters", "Orc", kMons, kId, fixture::Bytes(8, 0));
+  writeLocal("monsters", "Orc", kMons, kTestTagId, fixture::Bytes(8, 0));
   PollLocalFolder(1);
-  Tag* tag = FindTag(kMons, kId);
+  Tag* tag = FindTag(kMons, kTestTagId);
   ASSERT_NE(tag, nullptr);
   ASSERT_EQ(FindTagGroup(kMons)->factory, nullptr);
   EXPECT_EQ(OpenTagEditor(tag), nullptr);
@@ -137,7 +133,7 @@ TEST_F(TagEditTest, CtrlSSavesTheBodyAndClearsTheStar) {
   fixture::Bytes file = readFile(path);
   ASSERT_EQ(file.size(), 67u);
   EXPECT_EQ(fixture::GetU32(file, 48), 3u) << "header size";
-  EXPECT_EQ(fixture::GetU32(file, 40), kId);
+  EXPECT_EQ(fixture::GetU32(file, 40), kTestTagId);
   EXPECT_EQ(listFolder(local + "text"), std::vector<std::string>{"Note"}) << "no temporary file left";
   // Saving again while clean writes the same bytes and keeps the title.
   pressCtrlS();
@@ -210,7 +206,7 @@ TEST_F(TagEditTest, ATextTagLargerThanTheEditorCanUseIsRefusedWithItsSize) {
   }
   std::filesystem::resize_file(path, 64 + uint64_t(claimed));
   PollLocalFolder(1);
-  Tag* tag = FindTag(kText, kId);
+  Tag* tag = FindTag(kText, kTestTagId);
   ASSERT_NE(tag, nullptr);
   answers.push_back({0});
   EXPECT_EQ(OpenTagEditor(tag), nullptr);

@@ -29,9 +29,8 @@
 
 namespace {
 
-constexpr uint32_t kCore = MakeFourCC("core"), kMedi = MakeFourCC("medi"), kMons = MakeFourCC("mons");
+constexpr uint32_t kCore = MakeFourCC("core"), kMedi = MakeFourCC("medi");
 constexpr uint32_t kCollection = MakeFourCC("clA1"), kOtherCollection = MakeFourCC("clB2");
-constexpr uint32_t kId = MakeFourCC("abcd");
 
 // A 'core' body from its byte layout: the collection's id at 0, 166 words
 // from 4, 48 reserved bytes from 336 (filled here to see them zeroed).
@@ -91,7 +90,7 @@ class TagStructEditTest : public EditorTest {
     fixture::ArchiveEntry entry;
     entry.fields.name = name;
     entry.fields.group = group;
-    entry.fields.tagId = kId;
+    entry.fields.tagId = kTestTagId;
     entry.body = body;
     fixture::ArchiveFields a;
     a.name = "pack";
@@ -100,7 +99,7 @@ class TagStructEditTest : public EditorTest {
     Archive* archive = LoadArchive(path.c_str());
     EXPECT_NE(archive, nullptr);
     ApplyWorkingSet({archive});
-    return FindTag(group, kId);
+    return FindTag(group, kTestTagId);
   }
   void removeLocal(const std::string& path) {
     std::filesystem::remove(path);
@@ -152,9 +151,9 @@ TEST_F(TagStructEditTest, CoreAndMediTagsAreEditedAndSavedBackByteForByteLocalOr
       if (archived) {
         tag = packTag(c.group, "Item", c.body);
       } else {
-        writeLocal(c.folder, "Item", c.group, kId, c.body);
+        writeLocal(c.folder, "Item", c.group, kTestTagId, c.body);
         PollLocalFolder(1);
-        tag = FindTag(c.group, kId);
+        tag = FindTag(c.group, kTestTagId);
       }
       ASSERT_NE(tag, nullptr);
       TagEdit* editor = OpenTagEditor(tag);
@@ -192,9 +191,9 @@ TEST_F(TagStructEditTest, CoreAndMediTagsAreEditedAndSavedBackByteForByteLocalOr
 }
 
 TEST_F(TagStructEditTest, OkOfACleanEditorStillSavesAndCancelClosesWithoutAskingOrSaving) {
-  const std::string path = writeLocal("collection references", "Core", kCore, kId, CoreBody(kCollection, 0x5A));
+  const std::string path = writeLocal("collection references", "Core", kCore, kTestTagId, CoreBody(kCollection, 0x5A));
   PollLocalFolder(1);
-  TagEdit* editor = OpenTagEditor(FindTag(kCore, kId));
+  TagEdit* editor = OpenTagEditor(FindTag(kCore, kTestTagId));
   ASSERT_NE(editor, nullptr);
   // The structure editor fills the client area whatever its size.
   editor->setClientSize(editor->clientWidth() + 30, editor->clientHeight() + 20);
@@ -205,7 +204,7 @@ TEST_F(TagStructEditTest, OkOfACleanEditorStillSavesAndCancelClosesWithoutAsking
   EXPECT_EQ(BodyOf(readFile(path)), CoreBody(kCollection, 0)) << "saved: the reserved bytes are zero";
 
   const fixture::Bytes before = readFile(path);
-  editor = OpenTagEditor(FindTag(kCore, kId));
+  editor = OpenTagEditor(FindTag(kCore, kTestTagId));
   ASSERT_NE(editor, nullptr);
   auto* combo = dynamic_cast<ComboBox*>(ListenerOf(EditorOf(editor), "collection")->control);
   combo->selectionChanged.emit(nullptr, reinterpret_cast<void*>(intptr_t(kOtherCollection)));
@@ -234,10 +233,10 @@ TEST_F(TagStructEditTest, ABodyOfAnotherSizeThanTheDefinitionDoesNotOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string path = writeLocal(c.folder, "Bad", c.group, kId, c.body);
+    std::string path = writeLocal(c.folder, "Bad", c.group, kTestTagId, c.body);
     if (c.fileCut) std::filesystem::resize_file(path, c.fileCut);
     PollLocalFolder(1);
-    Tag* tag = FindTag(c.group, kId);
+    Tag* tag = FindTag(c.group, kTestTagId);
     ASSERT_NE(tag, nullptr);
     const fixture::Bytes before = readFile(path);
     boxes.clear();
@@ -314,21 +313,21 @@ TEST_F(TagStructEditTest, RegistrationsGiveEachGroupItsEditor) {
   }
   // A tag of a group registered both ways opens in the special editor; one
   // without any factory opens nothing, silently.
-  writeLocal("text", "Note", MakeFourCC("text"), kId, fixture::Text("abcd"));
-  writeLocal("monsters", "Mon", kMons, kId, fixture::Bytes(4));
+  writeLocal("text", "Note", MakeFourCC("text"), kTestTagId, fixture::Text("abcd"));
+  writeLocal("monsters", "Mon", kMons, kTestTagId, fixture::Bytes(4));
   PollLocalFolder(1);
-  TagEdit* text = OpenTagEditor(FindTag(MakeFourCC("text"), kId));
+  TagEdit* text = OpenTagEditor(FindTag(MakeFourCC("text"), kTestTagId));
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text->className(), "TextEdit");
   text->close();
-  EXPECT_EQ(OpenTagEditor(FindTag(kMons, kId)), nullptr);
+  EXPECT_EQ(OpenTagEditor(FindTag(kMons, kTestTagId)), nullptr);
   flush();
   EXPECT_TRUE(boxes.empty());
   // 'core' here is four bytes with no editor layout: the tag does not open.
-  writeLocal("collection references", "Core", kCore, kId, fixture::Bytes(4, 7));
+  writeLocal("collection references", "Core", kCore, kTestTagId, fixture::Bytes(4, 7));
   PollLocalFolder(1);
   answers.push_back({0});
-  EXPECT_EQ(OpenTagEditor(FindTag(kCore, kId)), nullptr);
+  EXPECT_EQ(OpenTagEditor(FindTag(kCore, kTestTagId)), nullptr);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Error|The tag could not be loaded.|OK"}));
   flush();
   EXPECT_EQ(CountTagReferences(), 0u);
@@ -361,11 +360,11 @@ TEST_F(NestedTagStructEditTest, EditsInNestedEditorsAndSubStructureListsMarkTheT
   // 8-byte entries from 16, the main entry at 48.
   fixture::Bytes body(56);
   fixture::PutU16(body, 14, 2);
-  fixture::PutU32(body, 16, kId);
+  fixture::PutU32(body, 16, kTestTagId);
   fixture::PutU16(body, 20, 3);
-  fixture::PutU32(body, 24, kId);
+  fixture::PutU32(body, 24, kTestTagId);
   fixture::PutU16(body, 28, 4);
-  const std::string path = writeLocal("monsters", "Mon", kMons, kId, body);
+  const std::string path = writeLocal("monsters", "Mon", kMons, kTestTagId, body);
   PollLocalFolder(1);
 
   struct Case {
@@ -398,7 +397,7 @@ TEST_F(NestedTagStructEditTest, EditsInNestedEditorsAndSubStructureListsMarkTheT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TagEdit* editor = OpenTagEditor(FindTag(kMons, kId));
+    TagEdit* editor = OpenTagEditor(FindTag(kMons, kTestTagId));
     ASSERT_NE(editor, nullptr);
     ASSERT_FALSE(editor->isDirty());
     c.act(EditorOf(editor));

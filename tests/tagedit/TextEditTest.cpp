@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kId = MakeFourCC("abcd");
-
 class TextEditTest : public EditorTest {
  protected:
   void SetUp() override {
@@ -58,9 +56,9 @@ TEST_F(TextEditTest, BodiesAreShownAndSavedBackPerGroup) {
     SCOPED_TRACE(std::string(c.code) + " '" + c.body + "'");
     uint32_t group = (uint32_t(uint8_t(c.code[0])) << 24) | (uint32_t(uint8_t(c.code[1])) << 16) |
                      (uint32_t(uint8_t(c.code[2])) << 8) | uint8_t(c.code[3]);
-    std::string path = writeLocal(c.folder, "Item", group, kId, fixture::Bytes(c.body.begin(), c.body.end()));
+    std::string path = writeLocal(c.folder, "Item", group, kTestTagId, fixture::Bytes(c.body.begin(), c.body.end()));
     PollLocalFolder(1);
-    Tag* tag = FindTag(group, kId);
+    Tag* tag = FindTag(group, kTestTagId);
     ASSERT_NE(tag, nullptr);
     TagEdit* editor = OpenTagEditor(tag);
     ASSERT_NE(editor, nullptr);
@@ -82,9 +80,9 @@ TEST_F(TextEditTest, BodiesAreShownAndSavedBackPerGroup) {
 }
 
 TEST_F(TextEditTest, TypingMarksTheEditorDirty) {
-  writeLocal("text", "Note", MakeFourCC("text"), kId, fixture::Text("x"));
+  writeLocal("text", "Note", MakeFourCC("text"), kTestTagId, fixture::Text("x"));
   PollLocalFolder(1);
-  TagEdit* editor = OpenTagEditor(FindTag(MakeFourCC("text"), kId));
+  TagEdit* editor = OpenTagEditor(FindTag(MakeFourCC("text"), kTestTagId));
   ASSERT_NE(editor, nullptr);
   EXPECT_STREQ(editor->getText(), "Note");
   type("q");
@@ -145,7 +143,7 @@ TEST_F(TextEditTest, ATagInAnArchiveLoadsFromItsEntryAndSavesAsALocalFile) {
   fixture::ArchiveEntry entry;
   entry.fields.name = "Packed";
   entry.fields.group = MakeFourCC("stli");
-  entry.fields.tagId = kId;
+  entry.fields.tagId = kTestTagId;
   entry.body = fixture::Bytes{'a', 0, 'b', 0};
   fixture::ArchiveFields a;
   a.name = "pack";
@@ -154,7 +152,7 @@ TEST_F(TextEditTest, ATagInAnArchiveLoadsFromItsEntryAndSavesAsALocalFile) {
   Archive* archive = LoadArchive(archivePath.c_str());
   ASSERT_NE(archive, nullptr);
   ApplyWorkingSet({archive});
-  Tag* tag = FindTag(MakeFourCC("stli"), kId);
+  Tag* tag = FindTag(MakeFourCC("stli"), kTestTagId);
   ASSERT_NE(tag, nullptr);
   TagEdit* editor = OpenTagEditor(tag);
   ASSERT_NE(editor, nullptr);

@@ -17,8 +17,6 @@
 
 namespace {
 
-const std::string kFixtures = TERRAIN_FIXTURE_DIR;
-
 std::vector<uint8_t> GreyPalette() {
   std::vector<uint8_t> p;
   for (int i = 0; i < 256; ++i) p.insert(p.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
@@ -128,7 +126,7 @@ Imported Import(const char* file, int shift, const std::vector<uint8_t>& start, 
                 bool overrideLocks = false) {
   Imported r;
   r.cells = start;
-  DiskFile in(kFixtures + "/" + file);
+  DiskFile in(std::string(TERRAIN_FIXTURE_DIR "/") + file);
   if (!DetailLayerImage::Load(&in, 2, 1, shift == 1, &r.message)) return r;
   MirrorRows(in.image.pixels, int(in.image.width), int(in.image.height));
   r.perfect = DetailLayerImage::Apply(in.image.pixels, 2, 1, DetailLayerView{r.cells.data(), 2, 1, shift}, locked,

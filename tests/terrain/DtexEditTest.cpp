@@ -166,8 +166,10 @@ TEST_F(DtexEditTest, ABmpFileFromImageMagickImportsWithItsColours) {
 TEST_F(DtexEditTest, ExportWritesTheTextureAsAnImageFile) {
   DtexEdit* editor = open(terrainfixture::Ramp(8, 4), 8, 4);
   ASSERT_NE(editor, nullptr);
-  const std::string out = game + "grass.bmp";  // the first filter, BMP, is the remembered one
-  script({out});
+  // The save dialog's filter is chosen (0: BMP): the one remembered from an
+  // earlier test of the binary may be another.
+  const std::string out = game + "grass.bmp";
+  script({out + "\tfilter=0"});
   editor->exportImage();
   EXPECT_EQ(OsLastFileDialogTitle(), "Export Detail Texture");
   DiskFile back(out);

@@ -8,8 +8,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kSpace = 32, kEnter = 128, kKeyA = 'A';
-
 class ButtonTest : public WidgetTest {
  protected:
   ProbeWindow* form = nullptr;
@@ -90,11 +88,11 @@ TEST_F(ButtonTest, MouseAndKeyScriptsWalkTheStateTable) {
       else if (in == "out") move(200, 200);
       else if (in == "out2") move(210, 200);
       else if (in == "in") move(60, 20);
-      else if (in == "space") key(kSpace, 1);
-      else if (in == "space up") key(kSpace, 0);
-      else if (in == "enter") key(kEnter, 1);
-      else if (in == "enter up") key(kEnter, 0);
-      else if (in == "A") key(kKeyA, 1), key(kKeyA, 0);
+      else if (in == "space") key(kKeySpace, 1);
+      else if (in == "space up") key(kKeySpace, 0);
+      else if (in == "enter") key(kKeyEnter, 1);
+      else if (in == "enter up") key(kKeyEnter, 0);
+      else if (in == "A") key('A', 1), key('A', 0);
       else if (in == "blur") form->setFocus(0);
       step();
       EXPECT_EQ(b->state, s.state);
@@ -139,8 +137,8 @@ TEST_F(ButtonTest, ADisabledButtonIgnoresMouseAndKeys) {
   EXPECT_EQ(b->state, 0);
   EXPECT_EQ(GetCaptureWindow(), nullptr);
   release();
-  key(kSpace, 1);
-  key(kSpace, 0);
+  key(kKeySpace, 1);
+  key(kKeySpace, 0);
   step();
   EXPECT_EQ(b->state, 0);
   for (const std::string& l : TakeLog()) EXPECT_NE(l.rfind("b:", 0), 0u) << l;
@@ -161,7 +159,7 @@ TEST_F(ButtonTest, KeysGoOnToTheParents) {
   Button* b = make(false);
   b->setFocus(0);
   TakeLog();
-  key(kSpace, 1);
+  key(kKeySpace, 1);
   step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"form:key 32 down"}));
 }

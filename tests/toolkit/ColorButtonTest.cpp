@@ -13,8 +13,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kSpace = 32, kEnter = 128;
-
 class ColorButtonTest : public WidgetTest {
  protected:
   ColorButton* button = nullptr;
@@ -85,9 +83,9 @@ TEST_F(ColorButtonTest, PressesOfAnyMouseButtonAndEnterOrSpaceOpenTheChooserRele
   const Case cases[] = {
       {"left press and release", [this] { click(20, 20, 0); }, 1},
       {"right press", [this] { click(20, 20, 1); }, 1},
-      {"Enter press and release", [this] { tap(kEnter); }, 1},
-      {"Space press", [this] { key(kSpace, 1); }, 1},
-      {"Space release", [this] { key(kSpace, 0); }, 0},
+      {"Enter press and release", [this] { tap(kKeyEnter); }, 1},
+      {"Space press", [this] { key(kKeySpace, 1); }, 1},
+      {"Space release", [this] { key(kKeySpace, 0); }, 0},
       {"another key", [this] { tap('A'); }, 0},
   };
   button->setFocus(0);

@@ -15,8 +15,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kEscape = 97, kEnter = 128, kUp = 135, kDown = 136;
-
 struct ComboRecorder : SignalListener {
   void changed(ListItem* r, void* data) {
     g_log.push_back(std::string("selection ") + (r && r->text ? r->text : "?") +
@@ -97,10 +95,10 @@ TEST_F(ComboBoxTest, DownOpensTheListAndEnterClosesItWithTheEntryShown) {
   script.push_back([&] {
     sawOpen = combo->isOpen() && combo->list()->isVisible() && combo->isModal(true);
     openHeight = combo->clientHeight();
-    keyTap(kDown);
+    keyTap(kKeyDown);
   });
-  script.push_back([&] { keyTap(kEnter); });
-  keyTap(kDown);
+  script.push_back([&] { keyTap(kKeyEnter); });
+  keyTap(kKeyDown);
   step();
   EXPECT_TRUE(sawOpen);
   EXPECT_EQ(openHeight, 16 + 3 * 16);  // lh x min(n + 1, max(min(below, n), 1)): three rows
@@ -124,9 +122,9 @@ TEST_F(ComboBoxTest, NearTheScreenBottomTheListDropsUpwardsAndTheFieldStaysPut) 
     fieldOnScreen = combo->textField()->frameOrigin();
     comboDuring = combo->position();
     listRect = combo->list()->rect();
-    keyTap(kEscape);
+    keyTap(kKeyEscape);
   });
-  keyTap(kUp);
+  keyTap(kKeyUp);
   step();
   EXPECT_EQ(fieldOnScreen.y, 570);
   EXPECT_EQ(comboDuring.y, 570 - 160);  // ten entries fit above: 10 rows of 16
@@ -146,7 +144,7 @@ TEST_F(ComboBoxTest, AClickOutsideClosesTheListAndStillReachesTheWindowBeneath) 
     press();
     release();
   });
-  keyTap(kDown);
+  keyTap(kKeyDown);
   step();
   EXPECT_FALSE(combo->isOpen());
   step();
@@ -167,7 +165,7 @@ TEST_F(ComboBoxTest, TypingDropsTheListAndSelectsTheBestMatchWhileTheFieldKeepsT
     fieldFocused = combo->textField()->hasFocus();
     ListItem* r = combo->list()->selectedItem();
     current = r ? r->text : "none";
-    keyTap(kEscape);
+    keyTap(kKeyEscape);
   });
   PostCharEvent('g', 1);
   step();
@@ -191,7 +189,7 @@ TEST_F(ComboBoxTest, TheListFollowsTheMouseAndAClickPicksTheEntry) {
     press();
     release();
   });
-  keyTap(kDown);
+  keyTap(kKeyDown);
   step();
   EXPECT_FALSE(combo->isOpen());
   EXPECT_EQ(field(), "beta");
@@ -204,9 +202,9 @@ TEST_F(ComboBoxTest, AnEmptyComboShowsOneEmptyRowAndClosingSelectsNothing) {
   int listHeight = -1;
   script.push_back([&] {
     listHeight = combo->list()->frameHeight();
-    keyTap(kEscape);
+    keyTap(kKeyEscape);
   });
-  keyTap(kDown);
+  keyTap(kKeyDown);
   step();
   EXPECT_EQ(listHeight, 16);
   EXPECT_EQ(field(), "");
@@ -216,8 +214,8 @@ TEST_F(ComboBoxTest, AnEmptyComboShowsOneEmptyRowAndClosingSelectsNothing) {
 TEST_F(ComboBoxTest, ClosingALabelComboWithNoTextShowsTheTopEntrySilently) {
   make(0, {"first", "second"});
   combo->setFocus(0);
-  script.push_back([&] { keyTap(kEscape); });
-  keyTap(kDown);
+  script.push_back([&] { keyTap(kKeyEscape); });
+  keyTap(kKeyDown);
   step();
   EXPECT_EQ(field(), "first");
   EXPECT_EQ(selections(), Log{});
@@ -228,7 +226,7 @@ TEST_F(ComboBoxTest, TheArrowButtonOpensTheListAndNeverKeepsTheFocus) {
   bool opened = false;
   script.push_back([&] {
     opened = combo->isOpen();
-    keyTap(kEscape);
+    keyTap(kKeyEscape);
   });
   const Point arrow = {100 + 178 - 7, 100 + 8};
   move(arrow.x, arrow.y);
@@ -274,7 +272,7 @@ TEST_F(ComboBoxTest, TabClosesTheListAndMovesTheFocusAlongTheRing) {
     opened = combo->isOpen();
     keyTap(113);
   });
-  keyTap(kDown);
+  keyTap(kKeyDown);
   step();
   EXPECT_TRUE(opened);
   EXPECT_FALSE(combo->isOpen());
@@ -286,7 +284,7 @@ TEST_F(ComboBoxTest, AQuitRequestEndsTheDroppedListAndClosesIt) {
   make(1, {"alpha"});
   combo->textField()->setFocus(0);
   script.push_back([] { PostQuitEvent(); });
-  keyTap(kDown);
+  keyTap(kKeyDown);
   step();
   EXPECT_FALSE(combo->isOpen());
   EXPECT_EQ(combo->clientHeight(), 16);
@@ -308,7 +306,7 @@ TEST_F(ComboBoxTest, AComboClosedWhileItsListIsDownEndsTheLoopSafely) {
   combo->textField()->setFocus(0);
   script.push_back([&] { combo->close(); });
   script.push_back([] {});
-  keyTap(kDown);
+  keyTap(kKeyDown);
   step();
   step();
   EXPECT_EQ(TopModalEntry().window, nullptr);

@@ -8,8 +8,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kEnter = 128, kEscape = 97, kBackspace = 127, kKeyA = 'A';
-
 class TestDialog : public DialogWindow {
  public:
   bool accept() override {
@@ -58,12 +56,12 @@ TEST_F(DialogTest, EnterAndEscapeEndTheLoopWithOneAndZero) {
     intptr_t result;
     const char* answer;
   };
-  const Case cases[] = {{kEnter, 1, "dialog:accept"}, {kEscape, 0, "dialog:cancel"}};
+  const Case cases[] = {{kKeyEnter, 1, "dialog:accept"}, {kKeyEscape, 0, "dialog:cancel"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     dialog->setVisible(true);
     field->setFocus(0);
-    Button* b = c.key == kEnter ? dialog->okButton : dialog->cancelButton;
+    Button* b = c.key == kKeyEnter ? dialog->okButton : dialog->cancelButton;
     script.push_back([this, c] { key(c.key, 1); });
     script.push_back([this, c, b] {
       EXPECT_EQ(b->state, 3);  // held while the key is down
@@ -95,20 +93,20 @@ TEST_F(DialogTest, ClickingOkAndCancelEndsTheLoop) {
 TEST_F(DialogTest, ARefusedAcceptBeepsAndStaysModalThenTheNextKeyReachesTheField) {
   dialog->acceptAnswer = false;
   script.push_back([this] {
-    key(kEnter, 1);
-    key(kEnter, 0);
+    key(kKeyEnter, 1);
+    key(kKeyEnter, 0);
   });
   script.push_back([this] {
     EXPECT_EQ(GetBeepCount(), 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->isModal(true));
     EXPECT_EQ(dialog->keyButton, nullptr);
-    key(kBackspace, 1);
-    key(kBackspace, 0);
+    key(kKeyBackspace, 1);
+    key(kKeyBackspace, 0);
   });
   script.push_back([this] {
-    key(kEscape, 1);
-    key(kEscape, 0);
+    key(kKeyEscape, 1);
+    key(kKeyEscape, 0);
   });
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(dialogLog(), (std::vector<std::string>{"dialog:accept", "field:key 127 down", "field:key 127 up",
@@ -117,13 +115,13 @@ TEST_F(DialogTest, ARefusedAcceptBeepsAndStaysModalThenTheNextKeyReachesTheField
 
 TEST_F(DialogTest, AnotherKeyWhileEnterIsHeldCancelsWithoutFiring) {
   script.push_back([this] {
-    key(kEnter, 1);
-    key(kKeyA, 1);
+    key(kKeyEnter, 1);
+    key('A', 1);
   });
   script.push_back([this] {
     EXPECT_EQ(dialog->okButton->state, 0);
-    key(kKeyA, 0);
-    key(kEnter, 0);
+    key('A', 0);
+    key(kKeyEnter, 0);
   });
   script.push_back([this] { dialog->endModal(7); });
   EXPECT_EQ(run(), 7);
@@ -138,8 +136,8 @@ TEST_F(DialogTest, ANestedModalBoxTakesEnterInsteadOfTheDialog) {
   script.push_back([this, box] {
     script.push_front([box] { box->endModal(3); });
     script.push_front([this] {
-      key(kEnter, 1);
-      key(kEnter, 0);
+      key(kKeyEnter, 1);
+      key(kKeyEnter, 0);
     });
     EXPECT_EQ(box->runModal(5, nullptr), 3);
   });

@@ -10,9 +10,6 @@ namespace {
 
 class FocusCapture : public ToolkitTest {};
 
-constexpr int kKeyCtrl = 118, kKeyShift = 115, kKeyAlt = 124, kKeyTab = 113;
-constexpr int kKeyF4 = 101, kKeyF10 = 107, kKeyF11 = 108;
-
 TEST_F(FocusCapture, CtrlWAndCtrlF4CloseTheEnclosingWindowWithACloseBox) {
   struct Case {
     const char* what;
@@ -25,10 +22,10 @@ TEST_F(FocusCapture, CtrlWAndCtrlF4CloseTheEnclosingWindowWithACloseBox) {
     ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
     text->setFocus(0);
     TakeLog();
-    key(kKeyCtrl, 1);
+    key(kKeyLeftCtrl, 1);
     key(c.key, 1);
     key(c.key, 0);
-    key(kKeyCtrl, 0);
+    key(kKeyLeftCtrl, 0);
     step();
     // The editor is asked on the way down; the key still reaches the text box.
     const std::vector<std::string> log = TakeLog();
@@ -43,7 +40,7 @@ TEST_F(FocusCapture, CloseShortcutIsIgnoredUnderAModalDialogOfTheEditor) {
   ProbeWindow* field = new ProbeWindow(kWinVisible | kWinFocusable, dialog, "field");
   (void)field;
   script.push_back([this] {
-    key(kKeyCtrl, 1);
+    key(kKeyLeftCtrl, 1);
     key('W', 1);
   });
   script.push_back([dialog] { dialog->endModal(0); });
@@ -85,16 +82,16 @@ TEST_F(TabRing, TabAndShiftTabWalkTheRingSkippingDisabledWindows) {
   const Case cases[] = {{false, "c"}, {false, "a"}, {true, "c"}, {true, "a"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    if (c.shift) key(kKeyShift, 1);
+    if (c.shift) key(kKeyLeftShift, 1);
     tap(kKeyTab);
-    if (c.shift) key(kKeyShift, 0);
+    if (c.shift) key(kKeyLeftShift, 0);
     step();
     EXPECT_EQ(focusName(), c.expected);
   }
   w[1]->setEnabled(true);
-  key(kKeyShift, 1);
+  key(kKeyLeftShift, 1);
   tap(kKeyTab);  // Shift+Tab in the first window focuses the third
-  key(kKeyShift, 0);
+  key(kKeyLeftShift, 0);
   step();
   EXPECT_EQ(focusName(), "c");
   TakeLog();
@@ -340,14 +337,14 @@ TEST_F(FocusCapture, CtrlF1AndCtrlF2ToggleTheDebugDisplaysAndPassTheKeyOn) {
   ProbeWindow* w = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "w");
   w->setFocus(0);
   TakeLog();
-  key(kKeyCtrl, 1);
+  key(kKeyLeftCtrl, 1);
   key(98, 1);
   key(99, 1);
   step();
   EXPECT_TRUE(TheWindowSystem().overlay);
   EXPECT_TRUE(TheWindowSystem().dirtyDisplay);
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"w:key 120 down", "w:key 98 down", "w:key 99 down"}));
-  (void)kKeyAlt;
+  (void)kKeyLeftAlt;
 }
 
 TEST_F(FocusCapture, CtrlF12RequestsAScreenshotOfTheTopLevelWindow) {
@@ -355,11 +352,11 @@ TEST_F(FocusCapture, CtrlF12RequestsAScreenshotOfTheTopLevelWindow) {
   ProbeWindow* inner = new ProbeWindow(kWinVisible | kWinFocusable, top, "inner");
   inner->setFocus(0);
   // Drained only: the next drawn frame takes the screenshot and clears it.
-  key(kKeyCtrl, 1);
+  key(kKeyLeftCtrl, 1);
   tap(109);
   DrainEvents();
   EXPECT_EQ(top->screenshotRequest(), 1);
-  key(kKeyAlt, 1);
+  key(kKeyLeftAlt, 1);
   tap(109);
   DrainEvents();
   EXPECT_EQ(top->screenshotRequest(), 2);
@@ -423,7 +420,7 @@ TEST_F(FocusCapture, AHeldCloseShortcutAsksTheWindowOnce) {
   text->setFocus(0);
   editor->refuseClose = 0;
   TakeLog();
-  key(kKeyCtrl, 1);
+  key(kKeyLeftCtrl, 1);
   key('W', 1);
   DrainEvents();  // the flush after the event deletes the editor
   EXPECT_EQ(GetLayer(0)->childCount(), 0u);

@@ -15,9 +15,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kKeyShift = 115, kKeyCtrl = 118, kKeyAlt = 124;
-constexpr int kEnter = 128, kUp = 135, kDown = 136, kLeft = 137, kRight = 138, kDelete = 134;
-
 struct GridRecorder : SignalListener {
   void zoom() { g_log.push_back("zoomChanged"); }
   void selection() { g_log.push_back("selectionChanged"); }
@@ -74,9 +71,9 @@ class GridWindowTest : public ToolkitTest {
     return Point{(i % columns) * grid->pitchX() + 20, (i / columns) * grid->pitchY() + 20};
   }
   void hold(int mods, int action) {
-    if (mods & kModShift) key(kKeyShift, action);
-    if (mods & kModCtrl) key(kKeyCtrl, action);
-    if (mods & kModAlt) key(kKeyAlt, action);
+    if (mods & kModShift) key(kKeyLeftShift, action);
+    if (mods & kModCtrl) key(kKeyLeftCtrl, action);
+    if (mods & kModAlt) key(kKeyLeftAlt, action);
   }
   void clickAt(Point p, int mods = 0, int button = 0) {
     idle(1);
@@ -206,7 +203,7 @@ TEST_F(GridWindowTest, ACtrlBandTogglesAtTheRelease) {
   grid->selectIndex(0);
   grid->selectIndex(1);
   TakeLog();
-  key(kKeyCtrl, 1);
+  key(kKeyLeftCtrl, 1);
   move(4, 4);  // the gap above item 0
   press();
   step();
@@ -222,7 +219,7 @@ TEST_F(GridWindowTest, ACtrlBandTogglesAtTheRelease) {
   EXPECT_EQ(highlighted, (std::vector<int>{2}));  // shown as they will end
   release();
   step();
-  key(kKeyCtrl, 0);
+  key(kKeyLeftCtrl, 0);
   step();
   EXPECT_EQ(selected(), (Indices{2}));
   EXPECT_FALSE(grid->bandActive());
@@ -249,14 +246,14 @@ TEST_F(GridWindowTest, ArrowKeysMoveTheCurrentItemWithoutWrapping) {
     Indices selection;
   };
   const Step steps[] = {
-      {kLeft, 0, 0, {0}},  // no current item: any arrow selects the first
-      {kRight, 0, 1, {1}},  {kRight, 0, 2, {2}},
-      {kRight, 0, 2, {2}},  // the last column does not wrap
-      {kDown, 0, 5, {5}},   {kDown, 0, 5, {5}},  // no item below
-      {kLeft, kModAlt, 3, {3}},
-      {kRight, kModAlt | kModShift, 5, {3, 4, 5}},
-      {kUp, kModShift, 2, {2, 3, 4, 5}},
-      {kDown, 0, 5, {5}},
+      {kKeyLeft, 0, 0, {0}},  // no current item: any arrow selects the first
+      {kKeyRight, 0, 1, {1}},  {kKeyRight, 0, 2, {2}},
+      {kKeyRight, 0, 2, {2}},  // the last column does not wrap
+      {kKeyDown, 0, 5, {5}},   {kKeyDown, 0, 5, {5}},  // no item below
+      {kKeyLeft, kModAlt, 3, {3}},
+      {kKeyRight, kModAlt | kModShift, 5, {3, 4, 5}},
+      {kKeyUp, kModShift, 2, {2, 3, 4, 5}},
+      {kKeyDown, 0, 5, {5}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << s.key << " -> " << s.current);
@@ -273,11 +270,11 @@ TEST_F(GridWindowTest, EnterActivatesEverySelectedItemThenLeavesTheCurrentOne) {
   grid->selectIndex(3);
   grid->selectIndex(2);
   TakeLog();
-  pressKey(kEnter);
+  pressKey(kKeyEnter);
   const Log log = TakeLog();
   EXPECT_EQ(Log(log.begin(), log.begin() + 3), (Log{"activate 1", "activate 3", "activate 4"}));
   EXPECT_EQ(selected(), (Indices{2}));
-  pressKey(kDelete);
+  pressKey(kKeyDelete);
   EXPECT_EQ(TakeLog().front(), "delete");
 }
 
@@ -313,12 +310,12 @@ TEST_F(GridWindowTest, FixedColumnsWithoutTitlesStillHaveOneColumn) {
 
 TEST_F(GridWindowTest, CtrlWheelZoomsByPowersOfNineTenths) {
   make(0, 20);
-  key(kKeyCtrl, 1);
+  key(kKeyLeftCtrl, 1);
   move(20, 20);
   PostWheelEvent(-1);  // one step back
   step();
   EXPECT_NEAR(grid->zoom(), 0.9, 1e-12);
-  key(kKeyCtrl, 0);
+  key(kKeyLeftCtrl, 0);
   PostWheelEvent(-2);  // no Ctrl: scrolls one row
   step();
   EXPECT_EQ(grid->scrollY(), grid->pitchY());
@@ -350,11 +347,11 @@ TEST_F(GridWindowTest, HoveringADragNearTheTopScrollsUpEveryThirdOfASecond) {
     step();
     EXPECT_EQ(start - grid->scrollY(), t.rows * grid->pitchY());
   }
-  key(kKeyShift, 1);  // Shift stops it
+  key(kKeyLeftShift, 1);  // Shift stops it
   move(31, 10);
   step();
   EXPECT_FALSE(grid->autoScrolling());
-  key(kKeyShift, 0);
+  key(kKeyLeftShift, 0);
   release();
   step();
 }
@@ -420,7 +417,7 @@ TEST_F(GridWindowTest, GridsTolerateEmptyAndNegativeClientAreas) {
   std::vector<GridDrawOp> ops;
   grid->buildDrawList(&ops);
   EXPECT_TRUE(ops.empty());
-  pressKey(kDown);
+  pressKey(kKeyDown);
 }
 
 TEST_F(GridWindowTest, APressAloneChangesNothingUntilTheRelease) {

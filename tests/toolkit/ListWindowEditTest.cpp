@@ -14,8 +14,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kEnter = 128;
-
 struct SelectionCounter : SignalListener {
   int count = 0;
   void changed() { ++count; }
@@ -42,8 +40,8 @@ class ListEditTest : public ToolkitTest {
       for (char c : t) PostCharEvent(static_cast<unsigned char>(c), 1);
     });
     script.push_back([this] {
-      key(kEnter, 1);
-      key(kEnter, 0);
+      key(kKeyEnter, 1);
+      key(kKeyEnter, 0);
     });
   }
 };
@@ -152,8 +150,8 @@ TEST_F(ListEditTest, ARowRemovedDuringTheEditIsNotWrittenBack) {
   script.push_back([] { PostCharEvent('q', 1); });
   script.push_back([this, row] { list->removeItemAndRefresh(row); });
   script.push_back([this] {
-    key(kEnter, 1);
-    key(kEnter, 0);
+    key(kKeyEnter, 1);
+    key(kKeyEnter, 0);
   });
   EXPECT_EQ(list->editCell(row, 0, nullptr, nullptr), 0);
   EXPECT_STREQ(r.name, "keep");
@@ -175,8 +173,8 @@ TEST_F(ListEditTest, ARowOutOfViewIsScrolledInBeforeTheFieldShows) {
   ListItem* last = list->findItemByUserData(nullptr, nullptr);
   while (last->next) last = last->next;
   script.push_back([this] {
-    key(kEnter, 1);
-    key(kEnter, 0);
+    key(kKeyEnter, 1);
+    key(kKeyEnter, 0);
   });
   list->editItemText(last);
   EXPECT_EQ(list->scrollY(), 20 - list->viewHeight());

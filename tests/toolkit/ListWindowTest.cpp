@@ -14,10 +14,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kKeyShift = 115, kKeyCtrl = 118;
-constexpr int kEnter = 128, kHome = 130, kPageDown = 132, kEnd = 133, kUp = 135, kDown = 136, kLeft = 137,
-              kRight = 138, kDelete = 134;
-
 std::string Name(const ListItem* r) { return r ? (r->text ? r->text : "(row)") : "null"; }
 
 // Records the list's signals into the shared log.
@@ -71,8 +67,8 @@ class ListWindowTest : public ToolkitTest {
     step();
   }
   void holdModifiers(int mods, int action) {
-    if (mods & kModShift) key(kKeyShift, action);
-    if (mods & kModCtrl) key(kKeyCtrl, action);
+    if (mods & kModShift) key(kKeyLeftShift, action);
+    if (mods & kModCtrl) key(kKeyLeftCtrl, action);
   }
   void pressKey(int code, int mods = 0) {
     holdModifiers(mods, 1);
@@ -158,15 +154,15 @@ TEST_F(ListWindowTest, ArrowPageHomeAndEndKeysMoveTheSelection) {
     int scrollY;
   };
   const Step steps[] = {
-      {kDown, 0, "a", {"a"}, 0},  // no current row: the top row, without moving
-      {kDown, 0, "b", {"b"}, 0},
-      {kPageDown, 0, "f", {"f"}, 3},  // by the view height, scrolled one step into view
-      {kEnd, 0, "j", {"j"}, 6},
-      {kDown, 0, "j", {"j"}, 6},  // Down on the last row keeps it
-      {kUp, 0, "i", {"i"}, 6},
-      {kUp, kModShift, "h", {"i", "h"}, 6},
-      {kHome, 0, "a", {"a"}, 0},
-      {kUp, 0, "a", {"a"}, 0},
+      {kKeyDown, 0, "a", {"a"}, 0},  // no current row: the top row, without moving
+      {kKeyDown, 0, "b", {"b"}, 0},
+      {kKeyPageDown, 0, "f", {"f"}, 3},  // by the view height, scrolled one step into view
+      {kKeyEnd, 0, "j", {"j"}, 6},
+      {kKeyDown, 0, "j", {"j"}, 6},  // Down on the last row keeps it
+      {kKeyUp, 0, "i", {"i"}, 6},
+      {kKeyUp, kModShift, "h", {"i", "h"}, 6},
+      {kKeyHome, 0, "a", {"a"}, 0},
+      {kKeyUp, 0, "a", {"a"}, 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "key " << s.key << " to " << s.current);
@@ -197,13 +193,13 @@ TEST_F(ListWindowTest, EnterActivatesEachSelectedRowOnceEvenWhenHeld) {
   make(kListMultiSelect, {"a", "b", "c"});
   list->setFocus(0);
   selectOnly({"a"}, "c");
-  key(kEnter, 1);
-  key(kEnter, 1);  // auto-repeat
-  key(kEnter, 1);
-  key(kEnter, 0);
+  key(kKeyEnter, 1);
+  key(kKeyEnter, 1);  // auto-repeat
+  key(kKeyEnter, 1);
+  key(kKeyEnter, 0);
   step();
   EXPECT_EQ(TakeLog(), (Log{"activated a", "activated c"}));
-  pressKey(kDelete);
+  pressKey(kKeyDelete);
   EXPECT_EQ(TakeLog(), (Log{"deleteRequested"}));
 }
 
@@ -225,7 +221,7 @@ TEST_F(ListWindowTest, EnterSkipsRowsThatAnActivationRemoved) {
   list->itemActivated.disconnect(&recorder);
   list->itemActivated.connect(&remover, &Remover::activated);
   selectOnly({"a"}, "c");
-  pressKey(kEnter);
+  pressKey(kKeyEnter);
   EXPECT_EQ(TakeLog(), (Log{"activated a"}));
   EXPECT_EQ(selection(), (Names{"a"}));
   EXPECT_EQ(current(), "a");
@@ -239,10 +235,10 @@ TEST_F(ListWindowTest, LeftAndRightCollapseAndExpandTheSelectedRows) {
   list->updateScrollRange();
   list->setFocus(0);
   list->selectItem(a, 0);
-  pressKey(kRight);
+  pressKey(kKeyRight);
   EXPECT_EQ(list->visibleItemCount(), 3);
   EXPECT_EQ(list->contentHeight(), 3);
-  pressKey(kLeft);
+  pressKey(kKeyLeft);
   EXPECT_EQ(list->visibleItemCount(), 2);
   // Activating an expandable row toggles it instead of emitting.
   idle(1);
@@ -638,7 +634,7 @@ TEST_F(ListWindowTest, ListsTolerateNegativeAndZeroClientSizes) {
   list->setBounds(100, 100, 0, 0);
   list->updateScrollRange();
   EXPECT_EQ(list->viewHeight(), 0);
-  pressKey(kDown);
+  pressKey(kKeyDown);
   Rect r;
   EXPECT_FALSE(list->cellRect(rows["a"], 0, -1, &r));
   std::vector<ListDrawOp> ops;

@@ -8,8 +8,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kEnter = 128, kEscape = 97, kUp = 135, kDown = 136, kLeft = 137, kRight = 138;
-
 // Logs the menu's signals with the entry's text.
 class MenuProbe : public has_slots<> {
  public:
@@ -98,9 +96,9 @@ TEST_F(MenuTest, PopupOpensOnTheSideWithTheMostRoomFirstOnTies) {
     script.push_back([&] {
       seen = m->position();
       EXPECT_TRUE(m->isVisible());
-      tap(kEscape);
+      tap(kKeyEscape);
     });
-    keys({kEscape});
+    keys({kKeyEscape});
     EXPECT_EQ(m->popup(c.at), -1);
     EXPECT_EQ(seen, c.origin);
     EXPECT_FALSE(m->isVisible());
@@ -112,10 +110,10 @@ TEST_F(MenuTest, PopupOpensOnTheSideWithTheMostRoomFirstOnTies) {
 
 TEST_F(MenuTest, FirstEscapeOnlyHighlightsThenTheSecondEndsWithMinusOne) {
   Menu* m = makePopup({"Open", "Save"});
-  script.push_back([&] { tap(kEscape); });
+  script.push_back([&] { tap(kKeyEscape); });
   script.push_back([&] {
     EXPECT_EQ(highlightedText(m), "Open");
-    tap(kEscape);
+    tap(kKeyEscape);
   });
   EXPECT_EQ(m->popup(Point{100, 100}), -1);
   EXPECT_EQ(signalLog(), std::vector<std::string>{});
@@ -124,7 +122,7 @@ TEST_F(MenuTest, FirstEscapeOnlyHighlightsThenTheSecondEndsWithMinusOne) {
 TEST_F(MenuTest, ArrowsAndEnterChooseAnEntryById) {
   Menu* m = makePopup({"Open", "Save", "Close"});
   m->addItem("Gone", nullptr, 50, false);
-  keys({kDown, kDown, kDown, kDown, kUp, kEnter});
+  keys({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyUp, kKeyEnter});
   // Down: Open (rule of a fresh pop-up), Save, Close, wraps past the
   // disabled entry to Open; Up wraps back to Close.
   EXPECT_EQ(m->popup(Point{100, 100}), 12);
@@ -170,7 +168,7 @@ TEST_F(MenuTest, AClickOutsideEndsThePopupAndStillReachesTheWindowBeneath) {
 TEST_F(MenuTest, APopupWithoutAnyChoosableEntryStillEndsOnEscape) {
   Menu* m = new Menu(false);
   m->addItem("Nothing here", nullptr, 1, false);
-  keys({kEscape});
+  keys({kKeyEscape});
   EXPECT_EQ(m->popup(Point{100, 100}), -1);
   EXPECT_LE(pumpCalls, 2);
 }
@@ -198,7 +196,7 @@ TEST_F(MenuTest, TypingALetterTwiceCyclesAndAMissBeeps) {
   script.push_back([&] {
     EXPECT_EQ(GetBeepCount(), 2);
     seen.push_back(highlightedText(m));
-    tap(kEnter);
+    tap(kKeyEnter);
   });
   EXPECT_EQ(m->popup(Point{100, 100}), 10);
   EXPECT_EQ(seen, (std::vector<std::string>{"Copy", "Cut", "Copy", "Copy"}));
@@ -222,23 +220,23 @@ TEST_F(MenuTest, SubmenusOpenToTheLeftAtTheRightEdgeAndUpwardAtTheBottom) {
     Menu* m = makePopup({"More", "Last"});
     MenuItem* more = static_cast<MenuItem*>(m->firstChild());
     for (const char* t : {"A", "B", "C"}) m->addItem(t, more, 1, true);
-    script.push_back([&] { tap(kDown); });
-    script.push_back([&] { tap(kRight); });
+    script.push_back([&] { tap(kKeyDown); });
+    script.push_back([&] { tap(kKeyRight); });
     script.push_back([&] {
       EXPECT_EQ(m->openItem, more);
       EXPECT_TRUE(more->isVisible());
       EXPECT_EQ(highlightedText(more), "A");
       EXPECT_EQ(more->position(), c.subOrigin);
-      tap(kLeft);
+      tap(kKeyLeft);
     });
     script.push_back([&] {
       // The box closes and its entry stays highlighted in the pop-up.
       EXPECT_EQ(m->openItem, nullptr);
       EXPECT_FALSE(more->isVisible());
       EXPECT_EQ(highlightedText(m), "More");
-      tap(kEscape);
+      tap(kKeyEscape);
     });
-    keys({kEscape});
+    keys({kKeyEscape});
     EXPECT_EQ(m->popup(c.at), -1);
     m->close();
     script.clear();
@@ -334,17 +332,17 @@ TEST_F(MenuBarTest, KeyboardTraversalWrapsAlongTheBar) {
     opened.push_back(std::string(bar->openItem ? bar->openItem->getText() : "none") + "/" +
                      (bar->openItem ? highlightedText(bar->openItem) : "-"));
   };
-  script.push_back([&] { tap(kDown); });  // already open: highlights "New"
+  script.push_back([&] { tap(kKeyDown); });  // already open: highlights "New"
   script.push_back(record);
-  script.push_back([&] { tap(kRight); });  // a leaf: the next bar entry opens
+  script.push_back([&] { tap(kKeyRight); });  // a leaf: the next bar entry opens
   script.push_back(record);
-  script.push_back([&] { tap(kRight); });
+  script.push_back([&] { tap(kKeyRight); });
   script.push_back(record);
-  script.push_back([&] { tap(kRight); });  // wraps from View to File
+  script.push_back([&] { tap(kKeyRight); });  // wraps from View to File
   script.push_back(record);
-  script.push_back([&] { tap(kLeft); });   // back under the bar: the previous entry, wrapping
+  script.push_back([&] { tap(kKeyLeft); });   // back under the bar: the previous entry, wrapping
   script.push_back(record);
-  script.push_back([&] { tap(kEscape); });
+  script.push_back([&] { tap(kKeyEscape); });
   clickAt(10, 10);
   step();
   EXPECT_EQ(opened, (std::vector<std::string>{"File/New", "Edit/Undo", "View/Zoom", "File/New", "View/Zoom"}));
@@ -428,7 +426,7 @@ TEST_F(MenuBarTest, ItemHighlightedLetsTheOwnerRebuildASubmenuBeforeItOpens) {
     counts.push_back(view->childCount());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->frameHeight(), 8 + 16 * static_cast<int>(view->childCount()));
-    tap(kEscape);
+    tap(kKeyEscape);
   });
   clickAt(80, 10);
   step();
@@ -436,7 +434,7 @@ TEST_F(MenuBarTest, ItemHighlightedLetsTheOwnerRebuildASubmenuBeforeItOpens) {
   FlushDeferredDeletions();
   script.push_back([&] {
     counts.push_back(view->childCount());
-    tap(kEscape);
+    tap(kKeyEscape);
   });
   idle(1.0);
   TakeLog();

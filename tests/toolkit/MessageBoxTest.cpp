@@ -14,8 +14,7 @@ using namespace tk;
 
 namespace {
 
-constexpr int kSpace = 32, kEnter = 128, kTab = 113;
-const char* const kEnd = nullptr;
+const char* const kNoMoreButtons = nullptr;
 
 class MessageBoxTest : public WidgetTest {
  protected:
@@ -53,7 +52,7 @@ TEST_F(MessageBoxTest, OneOkButtonWithoutTextMakesA160PixelClient) {
     EXPECT_TRUE(box->isModal(true));
     clickButton("OK");
   });
-  EXPECT_EQ(ShowMessageBox("Message", nullptr, "OK", kEnd), 0);
+  EXPECT_EQ(ShowMessageBox("Message", nullptr, "OK", kNoMoreButtons), 0);
   EXPECT_EQ(client, (Point{96 + 64, 20 + 64}));
   EXPECT_EQ(okRect, (Rect{32, 32, 128, 52}));
   step();
@@ -67,7 +66,7 @@ TEST_F(MessageBoxTest, ButtonsAreAtLeast96WideWith24PixelGapsAndOnlyFourAreMade)
     EXPECT_EQ(button("Fifth"), nullptr);
     clickButton("Cancel");
   });
-  EXPECT_EQ(ShowMessageBox("Question", nullptr, "Yes", "No", "A much longer answer", "Cancel", "Fifth", kEnd), 3);
+  EXPECT_EQ(ShowMessageBox("Question", nullptr, "Yes", "No", "A much longer answer", "Cancel", "Fifth", kNoMoreButtons), 3);
   // Widths 96, 96, 20 * 6 + 32 = 152, 96; B = 440 + 3 * 24 = 512.
   ASSERT_EQ(rects.size(), 4u);
   EXPECT_EQ(rects[0], (Rect{32, 32, 128, 52}));
@@ -97,7 +96,7 @@ TEST_F(MessageBoxTest, TextIsPlacedAboveTheCentredButtonRow) {
       ok = button("OK")->rect();
       clickButton("OK");
     });
-    EXPECT_EQ(ShowMessageBox("Message", c.text.c_str(), "OK", kEnd), 0);
+    EXPECT_EQ(ShowMessageBox("Message", c.text.c_str(), "OK", kNoMoreButtons), 0);
     EXPECT_EQ(client.x, c.contentWidth + 64);
     const int h = client.y - 24 - 20 - 64;
     if (c.textHeight >= 0) EXPECT_EQ(h, c.textHeight);
@@ -117,13 +116,13 @@ TEST_F(MessageBoxTest, TabMovesAlongTheButtonsAndSpaceOrEnterPressesTheFocusedOn
     int tabs;
     int answer;
   };
-  const Case cases[] = {{kSpace, 1, 1}, {kEnter, 2, 2}, {kSpace, 0, 0}, {kEnter, 3, 0}};
+  const Case cases[] = {{kKeySpace, 1, 1}, {kKeyEnter, 2, 2}, {kKeySpace, 0, 0}, {kKeyEnter, 3, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tabs);
-    for (int i = 0; i < c.tabs; ++i) script.push_back([this] { tap(kTab); });
+    for (int i = 0; i < c.tabs; ++i) script.push_back([this] { tap(kKeyTab); });
     script.push_back([this, c] { key(c.key, 1); });
     script.push_back([this, c] { key(c.key, 0); });
-    EXPECT_EQ(ShowMessageBox("Save?", "Save the changes?", "Save", "Discard", "Cancel", kEnd), c.answer);
+    EXPECT_EQ(ShowMessageBox("Save?", "Save the changes?", "Save", "Discard", "Cancel", kNoMoreButtons), c.answer);
     script.clear();
     step();
     step();
@@ -161,7 +160,7 @@ TEST_F(MessageBoxTest, AQuitRequestWhileABoxIsOpenOnlyBeepsAndOutsideClicksBeep)
     EXPECT_NE(openBox(), nullptr);
     clickButton("OK");
   });
-  EXPECT_EQ(ShowMessageBox("Message", "Busy", "OK", kEnd), 0);
+  EXPECT_EQ(ShowMessageBox("Message", "Busy", "OK", kNoMoreButtons), 0);
   EXPECT_TRUE(IsWindowSystemRunning());
 }
 
@@ -170,12 +169,12 @@ TEST_F(MessageBoxTest, ABoxWithoutButtonsGetsOk) {
     EXPECT_NE(button("OK"), nullptr);
     clickButton("OK");
   });
-  EXPECT_EQ(ShowMessageBox("Message", "Nothing to press?", kEnd), 0);
+  EXPECT_EQ(ShowMessageBox("Message", "Nothing to press?", kNoMoreButtons), 0);
 }
 
 TEST_F(MessageBoxTest, ABoxWhoseLoopEndsWithoutAnAnswerReturnsMinusOneAndIsClosed) {
   pumpCap = 3;
-  EXPECT_EQ(ShowMessageBox("Message", "Nobody answers", "OK", kEnd), -1);
+  EXPECT_EQ(ShowMessageBox("Message", "Nobody answers", "OK", kNoMoreButtons), -1);
   FlushDeferredDeletions();
   EXPECT_EQ(openBox(), nullptr);
   EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
@@ -188,7 +187,7 @@ TEST_F(MessageBoxTest, ABoxClosedFromOutsideWhileItRunsEndsWithMinusOne) {
     box->close();  // deleted after this step, inside the box's own loop
   });
   script.push_back([] { g_log.push_back("still running"); });
-  EXPECT_EQ(ShowMessageBox("Message", "Closed by someone else", "OK", kEnd), -1);
+  EXPECT_EQ(ShowMessageBox("Message", "Closed by someone else", "OK", kNoMoreButtons), -1);
   FlushDeferredDeletions();
   EXPECT_EQ(openBox(), nullptr);
   EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
@@ -202,7 +201,7 @@ TEST_F(MessageBoxTest, TheAnswerHookAnswersWithoutShowingAnything) {
   });
   EXPECT_EQ(ConfirmQuit(), 1);
   EXPECT_EQ(ShowErrorBox("%d%% of %s", 50, "it"), 0);
-  EXPECT_EQ(ShowMessageBox("Many", nullptr, "a", "b", "c", "d", "e", kEnd), 1);
+  EXPECT_EQ(ShowMessageBox("Many", nullptr, "a", "b", "c", "d", "e", kNoMoreButtons), 1);
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[0].title, "Really Quit Varn?");
   EXPECT_EQ(asked[0].buttons, (std::vector<std::string>{"Quit", "Don't Quit"}));
@@ -229,10 +228,10 @@ TEST_F(MessageBoxTest, ErrorTextIsCutAt1023Characters) {
 
 TEST_F(MessageBoxTest, AHookAnswerPastTheLastButtonIsTheLastButton) {
   SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return 9; });
-  EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kEnd), 1);
+  EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kNoMoreButtons), 1);
   SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return -1; });  // show it after all
   script.push_back([this] { clickButton("b"); });
-  EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kEnd), 1);
+  EXPECT_EQ(ShowMessageBox("Q", nullptr, "a", "b", kNoMoreButtons), 1);
 }
 
 }  // namespace
@@ -242,7 +241,7 @@ namespace {
 // Opens a message box from a button's click, as editors do.
 class Asker : public has_slots<> {
  public:
-  void ask() { answers.push_back(ShowMessageBox("Save?", "Save it?", "Save", "Discard", kEnd)); }
+  void ask() { answers.push_back(ShowMessageBox("Save?", "Save it?", "Save", "Discard", kNoMoreButtons)); }
   std::vector<int> answers;
 };
 
@@ -259,9 +258,9 @@ TEST_F(MessageBoxTest, EventsQueuedBehindTheClickThatOpensABoxReachTheBoxOnceInO
   move(20, 15);
   press();
   release();
-  tap(kTab);
-  key(kSpace, 1);
-  key(kSpace, 0);
+  tap(kKeyTab);
+  key(kKeySpace, 1);
+  key(kKeySpace, 0);
   step();
   EXPECT_EQ(asker.answers, (std::vector<int>{1}));
   EXPECT_EQ(PendingEventCount(), 0);
@@ -292,7 +291,6 @@ TEST_F(MessageBoxTest, TheQuitFlowAsksConfirmQuitAndQuitsOnlyOnQuit) {
 
 namespace {
 
-constexpr int kBackspace = 127;
 
 class PromptTest : public MessageBoxTest {
  protected:
@@ -311,7 +309,7 @@ TEST_F(PromptTest, TheFieldStartsSelectedAndItsTextIsWrittenBackForAnyButton) {
   };
   const Case cases[] = {
       {"typing replaces the selected text", [this] { type("abc"); }, "OK", 0, "abc"},
-      {"an emptied field gives the empty string", [this] { tap(kBackspace); }, "Cancel", 1, ""},
+      {"an emptied field gives the empty string", [this] { tap(kKeyBackspace); }, "Cancel", 1, ""},
       {"untouched", [] {}, "Cancel", 1, "Old name"},
   };
   for (const Case& c : cases) {
@@ -327,7 +325,7 @@ TEST_F(PromptTest, TheFieldStartsSelectedAndItsTextIsWrittenBackForAnyButton) {
       c.edit();
     });
     script.push_back([this, &c] { clickButton(c.button); });
-    EXPECT_EQ(ShowPromptBox("Enter Name for Duplicate Tag", &name, "OK", "Cancel", kEnd), c.answer);
+    EXPECT_EQ(ShowPromptBox("Enter Name for Duplicate Tag", &name, "OK", "Cancel", kNoMoreButtons), c.answer);
     EXPECT_EQ(name, c.result);
     script.clear();
     step();
@@ -337,36 +335,36 @@ TEST_F(PromptTest, TheFieldStartsSelectedAndItsTextIsWrittenBackForAnyButton) {
 
 TEST_F(PromptTest, EnterInTheFieldHoldsThenFiresTheFirstButton) {
   std::string text = "needle";
-  script.push_back([this] { key(kEnter, 1); });
+  script.push_back([this] { key(kKeyEnter, 1); });
   script.push_back([this] {
     EXPECT_EQ(openBox()->firstButton->state, 3);
-    key(kEnter, 0);
+    key(kKeyEnter, 0);
   });
-  EXPECT_EQ(ShowPromptBox("Input text string to search", &text, "Search", "Search (case sensitive)", "Cancel", kEnd),
+  EXPECT_EQ(ShowPromptBox("Input text string to search", &text, "Search", "Search (case sensitive)", "Cancel", kNoMoreButtons),
             0);
   EXPECT_EQ(text, "needle");
 }
 
 TEST_F(PromptTest, AnEnterReleaseWithoutItsPressDoesNotAcceptThePrompt) {
   std::string text = "keep";
-  script.push_back([this] { key(kEnter, 0); });  // the release of the Enter that opened the prompt
+  script.push_back([this] { key(kKeyEnter, 0); });  // the release of the Enter that opened the prompt
   script.push_back([this] {
     ASSERT_NE(openBox(), nullptr);
     EXPECT_EQ(openBox()->firstButton->state, 0);
     clickButton("Cancel");
   });
-  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", "Cancel", kEnd), 1);
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", "Cancel", kNoMoreButtons), 1);
 }
 
 TEST_F(PromptTest, TabInTheFieldBeeps) {
   std::string text;
-  script.push_back([this] { tap(kTab); });
+  script.push_back([this] { tap(kKeyTab); });
   script.push_back([this] {
     EXPECT_EQ(GetBeepCount(), 1);
     EXPECT_TRUE(openBox()->promptBox->hasFocus());
     clickButton("OK");
   });
-  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", kEnd), 0);
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", kNoMoreButtons), 0);
   EXPECT_EQ(text, "");
 }
 
@@ -383,7 +381,7 @@ TEST_F(PromptTest, APromptIsAtLeast128WideAndAsHighAsItsField) {
     EXPECT_TRUE(box->promptBox->testFlags(kWinThinBorder | kWinDarkBackground) == (kWinThinBorder | kWinDarkBackground));
     clickButton("OK");
   });
-  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", kEnd), 0);
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", kNoMoreButtons), 0);
   // The field's frame: line height 12 plus the thin border.
   EXPECT_EQ(field, (Rect{32, 32, 32 + 128, 32 + 14}));
   EXPECT_EQ(client, (Point{128 + 64, 14 + 24 + 20 + 64}));
@@ -397,7 +395,7 @@ TEST_F(PromptTest, TheHookMayAnswerAPromptWithAText) {
     return 0;
   });
   std::string text = "before";
-  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", "Cancel", kEnd), 0);
+  EXPECT_EQ(ShowPromptBox("Name", &text, "OK", "Cancel", kNoMoreButtons), 0);
   EXPECT_EQ(text, "after");
 }
 
@@ -409,18 +407,18 @@ TEST_F(PromptTest, APromptOpenedByAMenuEntryChosenWithEnterWaitsForItsOwnEnter) 
   Menu* menu = new Menu(false);
   menu->addItem("Rename", nullptr, 4, true);
   script.push_back([this] { tap(136); });     // Down: highlights "Rename"
-  script.push_back([this] { key(kEnter, 1); });  // chooses it; the release is still to come
+  script.push_back([this] { key(kKeyEnter, 1); });  // chooses it; the release is still to come
   ASSERT_EQ(menu->popup(Point{100, 100}), 4);
   menu->close();
   std::string name = "old";
   script.clear();
-  script.push_back([this] { key(kEnter, 0); });
+  script.push_back([this] { key(kKeyEnter, 0); });
   script.push_back([this] {
     ASSERT_NE(openBox(), nullptr);
     type("new");
-    tap(kEnter);
+    tap(kKeyEnter);
   });
-  EXPECT_EQ(ShowPromptBox("Rename", &name, "OK", "Cancel", kEnd), 0);
+  EXPECT_EQ(ShowPromptBox("Rename", &name, "OK", "Cancel", kNoMoreButtons), 0);
   EXPECT_EQ(name, "new");
 }
 

@@ -10,8 +10,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kKeyF10 = 107;
-
 class OverviewMode : public ToolkitTest {
  protected:
   ProbeWindow* w[3] = {};

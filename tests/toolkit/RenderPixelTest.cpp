@@ -21,7 +21,7 @@ namespace {
 using pixeltest::FlatWindow;
 
 double g_clock = 10.0;
-std::vector<uint8_t> g_clipboard;
+std::vector<uint8_t> g_copiedPixels;
 int g_clipW = 0, g_clipH = 0;
 
 // The clock runs on across the tests of the suite.
@@ -30,7 +30,7 @@ class RenderPixels : public pixeltest::PixelTest {
   void addHooks(ToolkitPlatform& hooks) override {
     hooks.getTime = [] { return g_clock; };
     hooks.setClipboardImage = [](const uint8_t* rgb, int w, int h) {
-      g_clipboard.assign(rgb, rgb + static_cast<size_t>(w) * h * 3);
+      g_copiedPixels.assign(rgb, rgb + static_cast<size_t>(w) * h * 3);
       g_clipW = w;
       g_clipH = h;
       return 1;
@@ -128,13 +128,13 @@ TEST_F(RenderPixels, ScreenshotHoldsTheWindowPixelsTopDown) {
   const std::vector<uint8_t> rows = gltest::ReadPixels(200, 150, 40, 30);
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
-      const uint8_t* a = &g_clipboard[(static_cast<size_t>(y) * 40 + x) * 3];
+      const uint8_t* a = &g_copiedPixels[(static_cast<size_t>(y) * 40 + x) * 3];
       const uint8_t* b = &rows[(static_cast<size_t>(y) * 40 + x) * 4];
       ASSERT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << x << "," << y;
     }
   }
-  EXPECT_EQ(g_clipboard[0], 0);  // top-left is cyan: rows are top-down
-  EXPECT_EQ(g_clipboard[(29 * 40) * 3], 240);
+  EXPECT_EQ(g_copiedPixels[0], 0);  // top-left is cyan: rows are top-down
+  EXPECT_EQ(g_copiedPixels[(29 * 40) * 3], 240);
 }
 
 TEST_F(RenderPixels, ScreenshotOfAWindowPartlyOffScreenIsClipped) {

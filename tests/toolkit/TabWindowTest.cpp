@@ -8,8 +8,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kCtrl = 118, kShift = 115, kTab = 113, kLeft = 137, kRight = 138;
-
 class TabWindowTest : public WidgetTest {
  protected:
   TabWindow* tabs = nullptr;
@@ -33,11 +31,11 @@ class TabWindowTest : public WidgetTest {
     return v;
   }
   void ctrlKey(int code, bool shift = false) {
-    key(kCtrl, 1);
-    if (shift) key(kShift, 1);
+    key(kKeyLeftCtrl, 1);
+    if (shift) key(kKeyLeftShift, 1);
     tap(code);
-    if (shift) key(kShift, 0);
-    key(kCtrl, 0);
+    if (shift) key(kKeyLeftShift, 0);
+    key(kKeyLeftCtrl, 0);
     step();
   }
 };
@@ -80,8 +78,8 @@ TEST_F(TabWindowTest, CtrlKeysWrapAroundFromDeepInsideAPage) {
     bool shift;
     int selected;
   };
-  const Case cases[] = {{kLeft, false, 2}, {kRight, false, 0}, {kTab, false, 1}, {kTab, true, 0},
-                        {kTab, true, 2},   {kRight, false, 0}};
+  const Case cases[] = {{kKeyLeft, false, 2}, {kKeyRight, false, 0}, {kKeyTab, false, 1}, {kKeyTab, true, 0},
+                        {kKeyTab, true, 2},   {kKeyRight, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected);
     ctrlKey(c.key, c.shift);
@@ -89,7 +87,7 @@ TEST_F(TabWindowTest, CtrlKeysWrapAroundFromDeepInsideAPage) {
     EXPECT_TRUE(pages[static_cast<size_t>(c.selected)]->isVisible());
   }
   TakeLog();
-  tap(kRight);  // without Ctrl the key is the page's
+  tap(kKeyRight);  // without Ctrl the key is the page's
   step();
   EXPECT_EQ(tabs->selected(), 0);
 }

@@ -12,12 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/Window.h"
 #include "toolkit/WindowSystem.h"
+
+// The function keys the tests press (F1..F15 are consecutive codes).
+constexpr int kKeyF4 = kKeyF1 + 3, kKeyF10 = kKeyF1 + 9, kKeyF11 = kKeyF1 + 10;
 
 void PrintTo(const Rect& r, std::ostream* os);
 void PrintTo(const Point& p, std::ostream* os);
