@@ -10,44 +10,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <signal.h>
-#include <sys/select.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-bool g_failed = false;
-
-int OnError(Display*, XErrorEvent*) {
-  g_failed = true;  // most likely the window is gone
-  return 0;
-}
-
-// Waits until the window's damage becomes non-empty or the deadline passes.
-bool AwaitDamage(Display* display, int damageEvent, std::chrono::steady_clock::time_point deadline) {
-  const int fd = ConnectionNumber(display);
-  for (;;) {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == damageEvent + XDamageNotify) return true;
-      if (event.type == DestroyNotify) return false;  // the program closed its window
-    }
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero() || g_failed) return false;
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-    timeval wait = {static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    select(fd + 1, &readable, nullptr, nullptr, &wait);
-  }
-}
-
-}  // namespace
+#include "XEventWait.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
@@ -66,7 +35,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "next_frame: no display\n");
     return 1;
   }
-  XSetErrorHandler(OnError);
+  XSetErrorHandler(NoteXError);
   int damageEvent = 0, damageError = 0;
   if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
     std::fprintf(stderr, "next_frame: the X server has no DAMAGE extension\n");
@@ -84,14 +53,16 @@ int main(int argc, char** argv) {
   }
   XDamageSubtract(display, damage, None, None);
   XSync(display, False);
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(seconds));
+  // Waits until the window's damage becomes non-empty, or its window is closed.
+  const auto newFrame = [damageEvent](const XEvent& event) {
+    if (event.type == damageEvent + XDamageNotify) return 1;
+    return event.type == DestroyNotify ? 0 : -1;
+  };
   bool stopped = false;
-  if (!g_failed && kill(pid, SIGCONT) == 0 && AwaitDamage(display, damageEvent, deadline)) {
+  if (!g_xFailed && kill(pid, SIGCONT) == 0 && AwaitXEvent(display, DeadlineIn(seconds), newFrame)) {
     stopped = kill(pid, SIGSTOP) == 0;
   }
-  if (!g_failed) XDamageDestroy(display, damage);
+  if (!g_xFailed) XDamageDestroy(display, damage);
   XCloseDisplay(display);
   if (!stopped) std::fprintf(stderr, "next_frame: no new frame within %g s\n", seconds);
   return stopped ? 0 : 1;

@@ -11,45 +11,12 @@
 // input (a test holding a camera key lets go as soon as the program has seen
 // it go down).
 #include <X11/Xlib.h>
-#include <sys/select.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-bool g_failed = false;
-
-int OnError(Display*, XErrorEvent*) {
-  g_failed = true;  // most likely the window is gone
-  return 0;
-}
-
-// Waits for the answer to ping number serial until the deadline.
-bool AwaitPong(Display* display, Atom protocols, Atom ping, long serial,
-               std::chrono::steady_clock::time_point deadline) {
-  const int fd = ConnectionNumber(display);
-  for (;;) {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == ClientMessage && event.xclient.message_type == protocols &&
-          static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == serial)
-        return true;
-    }
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero() || g_failed) return false;
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-    timeval wait = {static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    select(fd + 1, &readable, nullptr, nullptr, &wait);
-  }
-}
-
-}  // namespace
+#include "XEventWait.h"
 
 int main(int argc, char** argv) {
   const long pings = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 3;
@@ -64,15 +31,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "settle_window: no display\n");
     return 1;
   }
-  XSetErrorHandler(OnError);
+  XSetErrorHandler(NoteXError);
   const Window root = DefaultRootWindow(display);
   // The answers are sent to the root window for the window manager.
   XSelectInput(display, root, SubstructureNotifyMask);
   const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(seconds));
+  const auto deadline = DeadlineIn(seconds);
   bool answered = true;
   for (long serial = 1; serial <= pings && answered; ++serial) {
     XEvent event = {};
@@ -85,7 +50,14 @@ int main(int argc, char** argv) {
     event.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
-    answered = !g_failed && AwaitPong(display, protocols, ping, serial, deadline);
+    // Waits for the answer to this ping.
+    const auto pong = [&](const XEvent& answer) {
+      return answer.type == ClientMessage && answer.xclient.message_type == protocols &&
+                     static_cast<Atom>(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == serial
+                 ? 1
+                 : -1;
+    };
+    answered = !g_xFailed && AwaitXEvent(display, deadline, pong);
   }
   XCloseDisplay(display);
   return answered ? 0 : 1;

@@ -224,6 +224,26 @@ TEST(DetailImage, AnyParameterTheFormatAllowsIsDecoded) {
   EXPECT_EQ(ParseDetailImage(&rgb, &w, &h, longer.data(), longer.size()), 0);
 }
 
+// The words of a stream coding the residuals with the table's parameters.
+std::vector<uint32_t> StreamOf(const RiceParameterTable& table, const Bytes& residuals, int predictor) {
+  const int w = table.width, h = table.height;
+  std::vector<uint32_t> words;
+  DetailBitWriter writer(&words);
+  writer.writeBits(static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | static_cast<uint32_t>(predictor),
+                   26);
+  for (uint8_t k : table.parameters) writer.writeBits(k, 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int slot = 0; slot < 3; ++slot) {
+        const int k = table.parameter(x / 8, y / 8, slot);
+        if (k != kDetailAllZero) writer.writeRice(residuals[(static_cast<size_t>(y) * w + x) * 3 + slot], k);
+      }
+  const uint64_t bits = writer.position() - 26;
+  writer.flush();
+  words.resize((bits + 89) / 32, 0);
+  return words;
+}
+
 // Streams of random residuals under each predictor, with every mix of coded
 // and all-zero slots per block, at sizes around the decoder's groups of rows:
 // the pixels are what restoring those residuals one row at a time gives.
@@ -246,20 +266,7 @@ TEST(DetailImage, EveryPredictorAndParameterMixDecodesAtEverySize) {
               const uint32_t v = k == kDetailAllZero ? 0 : random() % 5 == 0 ? random() % 256 : random() % (4u << k);
               residuals[(static_cast<size_t>(y) * w + x) * 3 + slot] = static_cast<uint8_t>(v);
             }
-        std::vector<uint32_t> words;
-        DetailBitWriter writer(&words);
-        writer.writeBits(
-            static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | static_cast<uint32_t>(predictor), 26);
-        for (uint8_t k : table.parameters) writer.writeBits(k, 3);
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x)
-            for (int slot = 0; slot < 3; ++slot) {
-              const int k = table.parameter(x / 8, y / 8, slot);
-              if (k != kDetailAllZero) writer.writeRice(residuals[(static_cast<size_t>(y) * w + x) * 3 + slot], k);
-            }
-        const uint64_t bits = writer.position() - 26;
-        writer.flush();
-        words.resize((bits + 89) / 32, 0);
+        const std::vector<uint32_t> words = StreamOf(table, residuals, predictor);
         Bytes expected(residuals.size()), rgb;
         RestorePixels(residuals.data(), expected.data(), w, h, predictor);
         int dw = 0, dh = 0;
@@ -281,44 +288,15 @@ TEST(DetailImage, ParameterZeroBlocksDecodeCodesOfEveryLengthAnywhere) {
     for (size_t i = 0; i < table.parameters.size(); ++i)
       table.parameters[i] = coded >> (i % 3) & 1 ? 0 : kDetailAllZero;
     Bytes residuals(static_cast<size_t>(w) * h * 3, 0);
-    std::vector<uint32_t> words;
-    DetailBitWriter writer(&words);
-    writer.writeBits(static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | 2u, 26);
-    for (uint8_t k : table.parameters) writer.writeBits(k, 3);
-    for (size_t i = 0; i < residuals.size(); ++i) {
-      if (!(coded >> (i % 3) & 1)) continue;
-      residuals[i] = static_cast<uint8_t>(random() % 4 == 0 ? random() % 12 : random() % 3);
-      writer.writeRice(residuals[i], 0);
-    }
-    const uint64_t bits = writer.position() - 26;
-    writer.flush();
-    words.resize((bits + 89) / 32, 0);
+    for (size_t i = 0; i < residuals.size(); ++i)
+      if (coded >> (i % 3) & 1) residuals[i] = static_cast<uint8_t>(random() % 4 == 0 ? random() % 12 : random() % 3);
+    const std::vector<uint32_t> words = StreamOf(table, residuals, 2);
     Bytes expected(residuals.size()), rgb;
     RestorePixels(residuals.data(), expected.data(), w, h, 2);
     int dw = 0, dh = 0;
     ASSERT_TRUE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), words.size()));
     EXPECT_EQ(rgb, expected);
   }
-}
-
-// The words of a stream coding the residuals with the table's parameters.
-std::vector<uint32_t> StreamOf(const RiceParameterTable& table, const Bytes& residuals, int predictor) {
-  const int w = table.width, h = table.height;
-  std::vector<uint32_t> words;
-  DetailBitWriter writer(&words);
-  writer.writeBits(static_cast<uint32_t>(w) << 14 | static_cast<uint32_t>(h) << 2 | static_cast<uint32_t>(predictor),
-                   26);
-  for (uint8_t k : table.parameters) writer.writeBits(k, 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int slot = 0; slot < 3; ++slot) {
-        const int k = table.parameter(x / 8, y / 8, slot);
-        if (k != kDetailAllZero) writer.writeRice(residuals[(static_cast<size_t>(y) * w + x) * 3 + slot], k);
-      }
-  const uint64_t bits = writer.position() - 26;
-  writer.flush();
-  words.resize((bits + 89) / 32, 0);
-  return words;
 }
 
 // Textures mostly have long runs of blocks with the same parameters, grey
