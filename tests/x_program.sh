@@ -98,6 +98,28 @@ until_shot() {
   done
 }
 key() { xdotool key --window "$id" "$@"; }
+# The program's event queue keeps 32 events between two reads and drops the
+# rest; a typed character takes three (the key, the character, the release),
+# five when xdotool holds Shift for it.
+# type_text TEXT: into a text box, four characters at a time, each piece
+# settled, so that a slow program is never sent more than its queue keeps.
+type_text() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i += 4)); do xdotool type --window "$id" --delay 40 "${text:i:4}"; done
+}
+# type_ahead TEXT: into a list, at once, since the list forgets what was
+# typed after half a second without a character (by the program's clock,
+# which a slow program's frames advance); TEXT must fit the queue (a prefix
+# that picks its row will do).
+type_ahead() {
+  local text=$1 events=0 i c
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    case $c in [A-Z] | [\~\!@#\$%^\&*\(\)_+{}\|:\"\<\>?]) events=$((events + 5)) ;; *) events=$((events + 3)) ;; esac
+  done
+  [ "$events" -le 32 ] || fail "'$text' takes $events input events, more than the program's queue keeps"
+  xdotool type --window "$id" --delay 40 "$text"
+}
 # Waits (at most $wait_seconds) until the program has written the file $1:
 # it is there, not empty, and its size has settled.
 appears() {

@@ -2,8 +2,8 @@
 # Opens a tag of every group that has an editor or viewer in the demo game of
 # tools/make-demo-game, from the archive browser of the real program, the way
 # a person does, and keeps a screenshot of each editor in SHOTS: every group
-# is expanded by its triangle, a tag is found by typing its name (or its
-# group's, for a group of one tag, then Down) and opened with Return; the
+# is expanded by its triangle, a tag is found by typing the start of its name
+# (or its group's, for a group of one tag, then Down) and opened with Return; the
 # editor must draw what the tag holds (colours of its content at the places
 # it shows them); Ctrl+W (or the close box) closes it again. The collection
 # editor also opens the sequence editor of "Walk" and the frame editor of one
@@ -55,12 +55,12 @@ for _ in $(seq 1 14); do key Right Up; done
 expanded() { [ "$(differing browser expanded 430x500+490+170)" -gt 3000 ]; }
 until_shot expanded expanded || fail "the groups did not expand"
 
-# Opens a tag: "tag NAME" types the tag's name, "group NAME" its group's name
-# and goes Down to the group's only tag; Return opens it. The editor must
+# Opens a tag: "tag NAME" types the start of the tag's name, "group NAME" its
+# group's and goes Down to the group's only tag; Return opens it. The editor must
 # then pass the check (a function of the shot's name).
 open_tag() {
   local how=$1 text=$2 name=$3 check=$4
-  xdotool type --window "$id" --delay 40 "$text"
+  type_ahead "$text"
   [ "$how" = group ] && key Down
   key Return
   until_shot "$name" "$check" "$name" || fail "the editor of '$text' did not draw as expected ($name.png)"
@@ -125,18 +125,18 @@ while IFS='|' read -r how text name close; do
   close_editor "$name" $close
 done <<'LIST'
 tag|Wizard|collection|
-tag|Hero Reference|core|
-group|Detail Maps|dmap|645 203
+tag|Hero R|core|
+group|Detail M|dmap|645 203
 tag|Grass|dtex|
-tag|Main Menu Items|ditl|
+tag|Main M|ditl|
 group|Dialogs|bina|
-group|Geometries|geom|
-group|Media Types|medi|
+group|Geom|geom|
+group|Media|medi|
 group|Meshes|mesh|
-tag|Start Script|scri|
+tag|Start S|scri|
 group|Sounds|soun|
-group|String Lists|stli|
-tag|Unit Template|temp|
+group|String L|stli|
+tag|Unit T|temp|
 tag|Welcome|text|
 LIST
 

@@ -33,7 +33,7 @@ source "$(dirname "$0")/../x_program.sh"
 # its first tag opened.
 open_first_tag() {
   xdotool mousemove --window "$id" 600 "$1" click --window "$id" 1
-  xdotool type --window "$id" --delay 80 "$2"
+  type_ahead "$2"
   xdotool key --window "$id" Right
   xdotool key --window "$id" Down
   xdotool key --window "$id" Return
@@ -51,7 +51,7 @@ session() {
   # The text group's first tag ("Addon Text", in an archive); typing goes
   # into the text editor.
   open_first_tag 400 T
-  xdotool type --window "$id" --delay 80 'Written by both. '
+  type_text 'Written by both. '
   xdotool key --window "$id" ctrl+s
   appears "game/local/text/Addon Text" || fail "$name: the text tag was not saved"
   # The collection references' first tag in its structure editor, saved

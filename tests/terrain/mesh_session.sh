@@ -44,7 +44,7 @@ printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n'
 open_mesh() {
   shot browser
   xdotool mousemove --window "$id" 560 164 click 1
-  xdotool type --window "$id" --delay 50 Meshes
+  type_ahead Meshes
   key Right
   key Down
   key Return
