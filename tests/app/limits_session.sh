@@ -38,7 +38,6 @@ pid=$!
 id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
 alive() { kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"; }
 keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; }
-type_text() { alive; xdotool windowfocus --sync "$id" type --delay 60 "$1"; }
 drawn() { [ "$(convert "$shots/$1.png" -format '%[fx:maxima.r>0.1]' info:)" = 1 ]; }
 # The window is drawn (it may not be viewable at once).
 start_drawn() { alive; import -silent -window "$id" "$shots/01-start.png" 2>/dev/null && drawn 01-start; }

@@ -66,7 +66,6 @@ expect_change() {  # expect_change BEFORE AFTER RECT WHAT
   until_pixels "$2" changed_in "$1" "$2" "$3" || fail "$4 ($n pixels changed in $3; $shots/$2.png)"
 }
 keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; }
-type_text() { alive; xdotool windowfocus --sync "$id" type --delay 60 "$1"; }
 click() { alive; xdotool mousemove --window "$id" "$1" "$2" click 1; }
 expect_same() {  # expect_same BEFORE AFTER RECT WHAT
   local n
