@@ -188,7 +188,12 @@ class DialogEditDesktop : public ::testing::Test {
     settle();
   }
   void keys(const std::string& names) { xdo("key --window " + window + " --delay 40 " + names); }
-  void typeText(const std::string& text) { xdo("type --window " + window + " --delay 60 '" + text + "'"); }
+  // Four characters at a time, each piece settled: the program's event queue
+  // keeps 32 events between two reads, and a character can take five.
+  void typeText(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += 4)
+      xdo("type --window " + window + " --delay 60 '" + text.substr(i, 4) + "'");
+  }
   void mouseTo(Point p) { xdo("mousemove --window " + window + " " + std::to_string(p.x) + " " + std::to_string(p.y)); }
   void clickAt(Point p) {
     mouseTo(p);

@@ -172,7 +172,12 @@ class X256Desktop : public ::testing::Test {
     Settle(window);
   }
   void key(const std::string& keys) { xdo("key --window " + window + " --delay 80 " + keys); }
-  void type(const std::string& text) { xdo("type --window " + window + " --delay 60 '" + text + "'"); }
+  // Four characters at a time, each piece settled: the program's event queue
+  // keeps 32 events between two reads, and a character can take five.
+  void type(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += 4)
+      xdo("type --window " + window + " --delay 60 '" + text.substr(i, 4) + "'");
+  }
   // The program takes a press at the place and with the button of the last
   // button event, read within 0.2 s of it, for a double click. A click meant
   // as another single click at the same place therefore goes one pixel to
