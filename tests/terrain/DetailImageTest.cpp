@@ -244,6 +244,20 @@ std::vector<uint32_t> StreamOf(const RiceParameterTable& table, const Bytes& res
   return words;
 }
 
+// Whether the stream of the residuals decodes to what restoring them one row
+// at a time gives (the decoded pixels in *rgb).
+::testing::AssertionResult DecodesAsRestored(const RiceParameterTable& table, const Bytes& residuals, int predictor,
+                                             Bytes* rgb) {
+  const std::vector<uint32_t> words = StreamOf(table, residuals, predictor);
+  Bytes expected(residuals.size());
+  RestorePixels(residuals.data(), expected.data(), table.width, table.height, predictor);
+  int dw = 0, dh = 0;
+  if (!DecodeDetailImage(rgb, &dw, &dh, words.data(), words.size()))
+    return ::testing::AssertionFailure() << "the stream was refused";
+  if (*rgb != expected) return ::testing::AssertionFailure() << "the pixels differ from the restored residuals";
+  return ::testing::AssertionSuccess();
+}
+
 // Streams of random residuals under each predictor, with every mix of coded
 // and all-zero slots per block, at sizes around the decoder's groups of rows:
 // the pixels are what restoring those residuals one row at a time gives.
@@ -266,12 +280,8 @@ TEST(DetailImage, EveryPredictorAndParameterMixDecodesAtEverySize) {
               const uint32_t v = k == kDetailAllZero ? 0 : random() % 5 == 0 ? random() % 256 : random() % (4u << k);
               residuals[(static_cast<size_t>(y) * w + x) * 3 + slot] = static_cast<uint8_t>(v);
             }
-        const std::vector<uint32_t> words = StreamOf(table, residuals, predictor);
-        Bytes expected(residuals.size()), rgb;
-        RestorePixels(residuals.data(), expected.data(), w, h, predictor);
-        int dw = 0, dh = 0;
-        ASSERT_TRUE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), words.size()));
-        EXPECT_EQ(rgb, expected);
+        Bytes rgb;
+        EXPECT_TRUE(DecodesAsRestored(table, residuals, predictor, &rgb));
       }
 }
 
@@ -290,12 +300,8 @@ TEST(DetailImage, ParameterZeroBlocksDecodeCodesOfEveryLengthAnywhere) {
     Bytes residuals(static_cast<size_t>(w) * h * 3, 0);
     for (size_t i = 0; i < residuals.size(); ++i)
       if (coded >> (i % 3) & 1) residuals[i] = static_cast<uint8_t>(random() % 4 == 0 ? random() % 12 : random() % 3);
-    const std::vector<uint32_t> words = StreamOf(table, residuals, 2);
-    Bytes expected(residuals.size()), rgb;
-    RestorePixels(residuals.data(), expected.data(), w, h, 2);
-    int dw = 0, dh = 0;
-    ASSERT_TRUE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), words.size()));
-    EXPECT_EQ(rgb, expected);
+    Bytes rgb;
+    EXPECT_TRUE(DecodesAsRestored(table, residuals, 2, &rgb));
   }
 }
 
@@ -335,12 +341,8 @@ TEST(DetailImage, LongRunsOfLikeBlocksInGreyAndColourRowsDecode) {
               const uint32_t v = r < 3 ? 0 : r < 7 ? random() % (3u << k) : random() % 256;
               residuals[(static_cast<size_t>(y) * w + x) * 3 + slot] = static_cast<uint8_t>(v);
             }
-        const std::vector<uint32_t> words = StreamOf(table, residuals, predictor);
-        Bytes expected(residuals.size()), rgb;
-        RestorePixels(residuals.data(), expected.data(), w, h, predictor);
-        int dw = 0, dh = 0;
-        ASSERT_TRUE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), words.size()));
-        ASSERT_EQ(rgb, expected);
+        Bytes rgb;
+        ASSERT_TRUE(DecodesAsRestored(table, residuals, predictor, &rgb));
         if (greyRows == 9 && h <= 70) {  // then every row is grey
           for (size_t i = 0; i < rgb.size(); i += 3) ASSERT_TRUE(rgb[i] == rgb[i + 1] && rgb[i] == rgb[i + 2]);
         }
