@@ -198,6 +198,12 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
 Archive* ReadArchiveFile(const char* path, std::string* why) { return ReadArchive(path, nullptr, why); }
 
 // Reads size bytes at offset; false on an error or the end of the file.
+// Closes a descriptor when the reader returns, whichever way.
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
 static bool ReadAt(int fd, void* out, uint64_t size, uint64_t offset) {
   auto* at = static_cast<uint8_t*>(out);
   while (size > 0) {
@@ -221,10 +227,7 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
   struct stat st;
   int fd = OpenRegularFileStat(-1, path, &st, why);
   if (fd < 0) return nullptr;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const FdCloser closer{fd};
   uint8_t raw[kArchiveHeaderSize];
   // Files of 2 GiB or more are not described, so not read.
   if (st.st_size > 0x7FFFFFFF) {
@@ -292,10 +295,7 @@ bool ReadArchiveMeshes(const Archive* archive, std::vector<ArchiveMeshRecord>* o
   struct stat st;
   int fd = OpenRegularFileStat(-1, archive->path, &st, why);
   if (fd < 0) return false;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const FdCloser closer{fd};
   // The records are only trusted while the file still has the tables it
   // had when it was loaded.
   uint8_t raw[kArchiveHeaderSize];
