@@ -48,12 +48,35 @@ drag() {
 declare -A entry=([export-vertex]=97 [import-vertex]=77 [export-triangle]=137 [import-triangle]=117
   [import-clut]=157 [from-terrain]=37 [info]=181 [palette]=201 [wireframe]=221 [detail]=241 [highlighting]=261
   [brush-shape]=281 [triangle-mode]=301 [animation]=321 [highlight-mode]=341 [switch-tool]=13)
-menu() {
-  shot before-menu
+# The menu is opaque and its upper part (down to the colour table's entry)
+# looks the same with any tool, so whether it is open is judged against a
+# picture of that part (taken the first time, when the view has settled),
+# never against a shot from before: the entry just clicked may not be
+# handled yet, or its work may still be redrawing the view.
+menu_area=220x165+203+181
+menu_seen=
+open_menu() {
+  if [ -z "$menu_seen" ]; then
+    shot before-menu
+    xdotool mousemove --window "$id" 200 178 click 3
+    first_open() { [ "$(differing before-menu "menu-$1" $menu_area)" -gt 20000 ]; }
+    until_shot "menu-$1" first_open "$1" || fail "no tools menu for $1"
+    cp "$shots/menu-$1.png" "$shots/menu.png"
+    menu_seen=1
+    return
+  fi
   xdotool mousemove --window "$id" 200 178 click 3
-  menu_open() { [ "$(differing before-menu "menu-$1" 220x360+202+180)" -gt 20000 ]; }
+  menu_open() { [ "$(differing menu "menu-$1" $menu_area)" -lt 50 ]; }
   until_shot "menu-$1" menu_open "$1" || fail "no tools menu for $1"
+}
+menu_closes() {
+  menu_closed() { [ "$(differing menu "after-$1" $menu_area)" -gt 20000 ]; }
+  until_shot "after-$1" menu_closed "$1" || fail "the tools menu stayed open after $1"
+}
+menu() {
+  open_menu "$1"
   xdotool mousemove --window "$id" 260 $((178 + ${entry[$1]})) click 1
+  menu_closes "$1"
 }
 
 open_mesh
@@ -145,11 +168,14 @@ key Tab
 shown_again() { [ "$(differing palette-hidden palette-shown 180x420+545+123)" -gt 5000 ]; }
 until_shot palette-shown shown_again || fail "Tab did not show the palette again"
 # Switch Tool opens its submenu: "No Tool" then the tool again.
-menu switch-tool
+open_menu switch-tool
+xdotool mousemove --window "$id" 260 $((178 + ${entry[switch-tool]})) click 1
 xdotool mousemove --window "$id" 500 191 click 1
-shot no-tool
-menu switch-tool
+menu_closes no-tool
+open_menu switch-tool
+xdotool mousemove --window "$id" 260 $((178 + ${entry[switch-tool]})) click 1
 xdotool mousemove --window "$id" 500 211 click 1
+menu_closes tool-again
 key Tab
 
 # "New Detail Map (From Terrain)": the terrain types dialog, cancelled.
