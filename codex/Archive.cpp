@@ -131,13 +131,15 @@ ArchiveEntryMaker::ArchiveEntryMaker(Archive* archive, size_t entries) : archive
   // A name takes at most 31 bytes and its zero: the pool never moves while
   // it fills, and only the pages it fills are touched.
   archive_->names.reserve(archive_->names.size() + entries * 32);
+  archive_->keys.reserve(archive_->keys.size() + entries);
 }
 
 void ArchiveEntryMaker::set(TagSource* entry, const TagHeader& h, int32_t priority) {
   entry->archive = archive_;
   entry->priority = int8_t(priority);
-  entry->group = h.group;
-  entry->tagId = h.tagId;
+  size_t index = size_t(entry - archive_->entries.data());
+  if (archive_->keys.size() <= index) archive_->keys.resize(index + 1);
+  archive_->keys[index] = ArchiveEntryKey{h.group, h.tagId};
   entry->dataOffset = h.dataOffset;
   entry->size = h.size;
   // Bytes after the name's first zero are kept too, so that the header
@@ -179,8 +181,16 @@ TagHeader TagSource::header() const {
   h.flags = f.flags;
   h.type = f.type;
   std::memcpy(h.name, archive->names.data() + nameOffset, nameLength);
-  h.group = group;
-  h.tagId = tagId;
+  if (owner) {
+    h.group = owner->group;
+    h.tagId = owner->tagId;
+  } else {
+    size_t index = size_t(this - archive->entries.data());
+    if (index < archive->keys.size()) {
+      h.group = archive->keys[index].group;
+      h.tagId = archive->keys[index].tagId;
+    }
+  }
   h.dataOffset = dataOffset;
   h.size = size;
   h.user = f.user;
@@ -338,7 +348,9 @@ Archive* LoadArchive(const char* path) {
     LogToChannel(1, "Codex", "the archive '%s' was not loaded: %s.\n", path, why.c_str());
     return nullptr;
   }
-  AttachTagSources(archive->entries.data(), archive->entries.size());
+  AttachTagSources(archive);
+  // The owners hold the keys now; the next archive's keys take these pages.
+  std::vector<ArchiveEntryKey>().swap(archive->keys);
   CodexArchives().push_back(archive);
   NotifyCodexListeners(ArchiveAdded, nullptr, archive);
   return archive;

@@ -83,9 +83,18 @@ struct ArchiveEntryFields {
 };
 static_assert(sizeof(ArchiveEntryFields) == 16, "entry fields are 16 bytes");
 
+// The key of an archive entry that is not attached to a tag yet.
+struct ArchiveEntryKey {
+  uint32_t group;
+  uint32_t tagId;
+};
+
 struct Archive {
   ArchiveHeader header{};
   std::vector<TagSource> entries;  // never resized once attached
+  // The entries' keys, by entry: kept until the entries are attached, after
+  // which an entry's owner has them (LoadArchive frees them then).
+  std::vector<ArchiveEntryKey> keys;
   std::vector<char> names;         // the entries' names, each followed by a zero byte
   std::vector<ArchiveEntryFields> entryFields;  // the distinct sets, by TagSource::fieldsIndex
   std::string path;
@@ -95,9 +104,9 @@ struct Archive {
 };
 
 // Sets an archive entry (in archive->entries, or being put there) from its
-// decoded header: the name goes to the name pool, the fields the index does
-// not use to the archive's table of them. TagSource::header() gives the same
-// header back.
+// decoded header: the key goes to archive->keys, the name to the name pool,
+// the fields the index does not use to the archive's table of them.
+// TagSource::header() gives the same header back.
 class ArchiveEntryMaker {
  public:
   // entries: how many entries will be made, to size the name pool once.

@@ -85,7 +85,10 @@ Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
   return GetOrCreateTagIn(GetOrCreateGroupMap(group), group, tagId);
 }
 
-void AttachTagSources(TagSource* sources, size_t count) {
+void AttachTagSources(Archive* archive) {
+  TagSource* sources = archive->entries.data();
+  const ArchiveEntryKey* keys = archive->keys.data();
+  size_t count = std::min(archive->entries.size(), archive->keys.size());
   // The group maps met in this batch, by a hash of the code: an archive's
   // entries usually come sorted by group, but need not be.
   struct GroupSlot {
@@ -107,11 +110,12 @@ void AttachTagSources(TagSource* sources, size_t count) {
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count + 3 * kAhead; ++i) {
     if (i < count) {
-      if (IntMap* tags = groupMap(sources[i].group, false)) tags->prefetch(sources[i].tagId);
+      if (IntMap* tags = groupMap(keys[i].group, false)) tags->prefetch(keys[i].tagId);
     }
     if (i >= kAhead && i - kAhead < count) {
       TagSource& s = sources[i - kAhead];
-      s.owner = GetOrCreateTagIn(groupMap(s.group, true), s.group, s.tagId);
+      const ArchiveEntryKey& key = keys[i - kAhead];
+      s.owner = GetOrCreateTagIn(groupMap(key.group, true), key.group, key.tagId);
       __builtin_prefetch(s.owner);
     }
     if (i >= 2 * kAhead && i - 2 * kAhead < count) {

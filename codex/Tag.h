@@ -29,7 +29,9 @@ constexpr int32_t kLocalSourcePriority = 3;
 // what indexing and listing use, its name lies in its archive's name pool,
 // and the header fields that entries seldom differ in are shared through
 // the archive's table of them (ArchiveEntryFields); header() puts the
-// whole header back together. The local file keeps its whole header.
+// whole header back together. An attached entry takes its group and tag id
+// from its owner, so it does not keep them. The local file keeps its whole
+// header.
 struct TagSource {
   // The source's tag header: built from the entry's fields for an archive
   // entry, the stored one for the local file.
@@ -39,8 +41,6 @@ struct TagSource {
   Tag* owner = nullptr;
   TagSource* next = nullptr;  // the owner's next source, in the order they were attached
   // An archive entry's own header fields (unused for the local file).
-  uint32_t group = 0;
-  uint32_t tagId = 0;
   uint32_t dataOffset = 0;
   uint32_t size = 0;
   uint32_t nameOffset = 0;   // of the name's bytes in the archive's name pool
@@ -48,7 +48,7 @@ struct TagSource {
   uint8_t nameLength = 0;    // up to the last non-zero byte of the name field
   int8_t priority = 0;
 };
-static_assert(sizeof(TagSource) == 3 * sizeof(void*) + 24, "an archive entry is three links and 24 bytes");
+static_assert(sizeof(TagSource) == 3 * sizeof(void*) + 16, "an archive entry is three links and 16 bytes");
 
 // The source that is a tag's file in the local folder (priority 3). Only it
 // has a file name: archive entries, tens of thousands of them, carry none.

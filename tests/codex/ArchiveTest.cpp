@@ -211,8 +211,8 @@ TEST_F(Archives, EveryEntryGivesBackTheHeaderItsRowHolds) {
       const TagSource& entry = archive->entries[i];
       TagHeader got = entry.header();
       EXPECT_EQ(std::memcmp(&got, &row, sizeof row), 0) << "entry " << i;
-      EXPECT_EQ(entry.group, row.group);
-      EXPECT_EQ(entry.tagId, row.tagId);
+      EXPECT_EQ(entry.owner->group, row.group);
+      EXPECT_EQ(entry.owner->tagId, row.tagId);
       EXPECT_EQ(entry.dataOffset, row.dataOffset);
       EXPECT_EQ(entry.size, row.size);
     }
