@@ -127,52 +127,94 @@ int32_t ArchiveEntryPriority(uint16_t type) {
 
 // ---------------------------------------------------------------- entries
 
+namespace {
+
+// Archives by slot number; slot 0 stands for none. A slot freed by an
+// archive is given to the next archive that needs one.
+std::vector<Archive*>& ArchiveSlots() {
+  static std::vector<Archive*>& slots = *new std::vector<Archive*>(1, nullptr);
+  return slots;
+}
+
+bool GiveArchiveSlot(Archive* archive) {
+  if (archive->slot) return true;
+  std::vector<Archive*>& slots = ArchiveSlots();
+  for (size_t i = 1; i < slots.size(); ++i)
+    if (!slots[i]) {
+      slots[i] = archive;
+      archive->slot = uint16_t(i);
+      return true;
+    }
+  if (slots.size() > 0xFFFF) return false;
+  archive->slot = uint16_t(slots.size());
+  slots.push_back(archive);
+  return true;
+}
+
+}  // namespace
+
+Archive* ArchiveInSlot(uint16_t slot) {
+  const std::vector<Archive*>& slots = ArchiveSlots();
+  return slot < slots.size() ? slots[slot] : nullptr;
+}
+
+Archive::~Archive() {
+  if (slot) ArchiveSlots()[slot] = nullptr;
+}
+
+bool TagSource::setArchive(Archive* a) {
+  if (a && !GiveArchiveSlot(a)) return false;
+  archiveSlot = a ? a->slot : 0;
+  return true;
+}
+
 ArchiveEntryMaker::ArchiveEntryMaker(Archive* archive, size_t entries) : archive_(archive) {
-  // A name takes at most 31 bytes and its zero: the pool never moves while
-  // it fills, and only the pages it fills are touched.
-  archive_->names.reserve(archive_->names.size() + entries * 32);
+  // A name takes at most 31 bytes: the pool never moves while it fills, and
+  // only the pages it fills are touched.
+  archive_->names.reserve(archive_->names.size() + entries * 31);
   archive_->keys.reserve(archive_->keys.size() + entries);
 }
 
-void ArchiveEntryMaker::set(TagSource* entry, const TagHeader& h, int32_t priority) {
-  entry->archive = archive_;
-  entry->priority = int8_t(priority);
+bool ArchiveEntryMaker::set(TagSource* entry, const TagHeader& h, int32_t priority) {
+  // Bytes after the name's first zero are kept too, so that the header
+  // comes back as it was read.
+  uint32_t length = 31;
+  while (length > 0 && h.name[length - 1] == 0) --length;
+  std::vector<char>& names = archive_->names;
+  if (names.size() + length > kMaxArchiveNamePool || !entry->setArchive(archive_)) return false;
+  entry->priority = priority;
   size_t index = size_t(entry - archive_->entries.data());
   if (archive_->keys.size() <= index) archive_->keys.resize(index + 1);
   archive_->keys[index] = ArchiveEntryKey{h.group, h.tagId};
   entry->dataOffset = h.dataOffset;
   entry->size = h.size;
-  // Bytes after the name's first zero are kept too, so that the header
-  // comes back as it was read.
-  uint8_t length = 31;
-  while (length > 0 && h.name[length - 1] == 0) --length;
-  std::vector<char>& names = archive_->names;
   entry->nameOffset = uint32_t(names.size());
   entry->nameLength = length;
   names.insert(names.end(), h.name, h.name + length);
-  names.push_back(0);
 
   ArchiveEntryFields fields{h.identifier, h.flags, h.type, h.user, h.version, h.foundationIndex, h.ownerIndex, h.signature};
   std::vector<ArchiveEntryFields>& table = archive_->entryFields;
   // Neighbouring entries mostly share their fields: the last set is tried first.
   if (!table.empty() && std::memcmp(&table.back(), &fields, sizeof fields) == 0) {
     entry->fieldsIndex = uint16_t(table.size() - 1);
-    return;
+    return true;
   }
   std::array<uint8_t, sizeof fields> key;
   std::memcpy(key.data(), &fields, sizeof fields);
   auto found = known_.find(key);
   if (found != known_.end()) {
     entry->fieldsIndex = found->second;
-    return;
+    return true;
   }
   // An archive has at most 65,535 entries, so at most as many sets.
   entry->fieldsIndex = uint16_t(table.size());
   known_.emplace(key, entry->fieldsIndex);
   table.push_back(fields);
+  return true;
 }
 
 TagHeader TagSource::header() const {
+  const Archive* archive = this->archive();
   if (!archive) return static_cast<const LocalTagSource*>(this)->localHeader;
   TagHeader h;
   std::memset(&h, 0, sizeof h);
@@ -291,7 +333,10 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
                    archive->fileName.c_str());
       continue;
     }
-    maker.set(&entries.emplace_back(), row, priority);
+    if (!maker.set(&entries.emplace_back(), row, priority)) {
+      *why = "too many archives are loaded";
+      return nullptr;
+    }
   }
   return archive.release();
 }

@@ -138,22 +138,27 @@ TagSource* ActiveSource(Tag* tag) {
   if (!tag) return nullptr;
   if (tag->localSource) return tag->localSource;
   TagSource* best = nullptr;
+  const Archive* bestArchive = nullptr;
   for (TagSource* s : tag->sources) {
-    if (!s->archive || !s->archive->enabled) continue;
+    const Archive* archive = s->archive();
+    if (!archive || !archive->enabled) continue;
     if (!best) {
       best = s;
+      bestArchive = archive;
       continue;
     }
+    bool better;
     if (s->priority != best->priority) {
-      if (s->priority > best->priority) best = s;
-      continue;
+      better = s->priority > best->priority;
+    } else if (archive->header.version != bestArchive->header.version) {
+      better = archive->header.version > bestArchive->header.version;
+    } else {
+      better = CompareBytes(archive->fileName, bestArchive->fileName) > 0;
     }
-    uint16_t v = s->archive->header.version, bv = best->archive->header.version;
-    if (v != bv) {
-      if (v > bv) best = s;
-      continue;
+    if (better) {
+      best = s;
+      bestArchive = archive;
     }
-    if (CompareBytes(s->archive->fileName, best->archive->fileName) > 0) best = s;
   }
   return best;
 }
@@ -231,7 +236,7 @@ int FreeTag(Tag* tag) {
 const char* SourceLocationName(Tag* tag, TagSource* source) {
   if (!tag || !source || source->owner != tag) return "unknown";
   if (source == tag->localSource) return "local folder";
-  if (source->archive) return source->archive->fileName.c_str();
+  if (source->archive()) return source->archive()->fileName.c_str();
   return "unknown";
 }
 

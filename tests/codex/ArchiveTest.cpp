@@ -141,7 +141,7 @@ TEST_F(Archives, CurrentArchiveLoadsDisabledWithItsMeshesAndEntries) {
   EXPECT_STREQ(meshRecords[0].name, "Mesh one");
   EXPECT_STREQ(meshRecords[0].longName, "Mesh one long");
   ASSERT_EQ(archive->entries.size(), 2u);
-  EXPECT_EQ(archive->entries[0].priority, 0);
+  EXPECT_EQ(int(archive->entries[0].priority), 0);
   EXPECT_FALSE(ArchiveIsEnabled(archive));
   Tag* alpha = FindTagAny(kText, FourCC("aaaa"));
   ASSERT_NE(alpha, nullptr);
@@ -283,7 +283,7 @@ TEST_F(Archives, OldArchiveWithItsTableAtTheEndLoadsAsAPlugin) {
   EXPECT_EQ(archive->header.type, kArchivePlugin);
   EXPECT_STREQ(archive->header.name, "Old archive");
   ASSERT_EQ(archive->entries.size(), 2u);
-  EXPECT_EQ(archive->entries[0].priority, 2);
+  EXPECT_EQ(int(archive->entries[0].priority), 2);
   EXPECT_EQ(archive->entries[0].header().version, 4);
   EXPECT_EQ(archive->entries[0].header().signature, kOldTagSignature);
   ApplyWorkingSet({archive});

@@ -455,7 +455,7 @@ TEST_F(CodexIndex, AttachingSourcesInABatchMatchesAttachingThemOneByOne) {
           EXPECT_EQ(s->owner, tag);
           EXPECT_EQ(s->header().group, tag->group);
           EXPECT_EQ(s->header().tagId, tag->tagId);
-          uint32_t where = s->archive == entries.get() ? uint32_t(s - entries->entries.data())
+          uint32_t where = s->archive() == entries.get() ? uint32_t(s - entries->entries.data())
                                                        : 100000 + uint32_t(s - first.archive->entries.data());
           seen.push_back({tag->group ^ tag->tagId, where});
         }
