@@ -131,35 +131,42 @@ namespace {
 
 // Archives by slot number; slot 0 stands for none. A slot freed by an
 // archive is given to the next archive that needs one.
-std::vector<Archive*>& ArchiveSlots() {
-  static std::vector<Archive*>& slots = *new std::vector<Archive*>(1, nullptr);
+struct SlotTable {
+  std::vector<Archive*> archives{nullptr};
+  std::vector<uint16_t> free;
+};
+
+SlotTable& Slots() {
+  static SlotTable& slots = *new SlotTable;
   return slots;
 }
 
 bool GiveArchiveSlot(Archive* archive) {
   if (archive->slot) return true;
-  std::vector<Archive*>& slots = ArchiveSlots();
-  for (size_t i = 1; i < slots.size(); ++i)
-    if (!slots[i]) {
-      slots[i] = archive;
-      archive->slot = uint16_t(i);
-      return true;
-    }
-  if (slots.size() > 0xFFFF) return false;
-  archive->slot = uint16_t(slots.size());
-  slots.push_back(archive);
+  SlotTable& slots = Slots();
+  if (!slots.free.empty()) {
+    archive->slot = slots.free.back();
+    slots.free.pop_back();
+    slots.archives[archive->slot] = archive;
+    return true;
+  }
+  if (slots.archives.size() > 0xFFFF) return false;
+  archive->slot = uint16_t(slots.archives.size());
+  slots.archives.push_back(archive);
   return true;
 }
 
 }  // namespace
 
 Archive* ArchiveInSlot(uint16_t slot) {
-  const std::vector<Archive*>& slots = ArchiveSlots();
-  return slot < slots.size() ? slots[slot] : nullptr;
+  const std::vector<Archive*>& archives = Slots().archives;
+  return slot < archives.size() ? archives[slot] : nullptr;
 }
 
 Archive::~Archive() {
-  if (slot) ArchiveSlots()[slot] = nullptr;
+  if (!slot) return;
+  Slots().archives[slot] = nullptr;
+  Slots().free.push_back(slot);
 }
 
 bool TagSource::setArchive(Archive* a) {
@@ -334,7 +341,7 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
       continue;
     }
     if (!maker.set(&entries.emplace_back(), row, priority)) {
-      *why = "too many archives are loaded";
+      *why = "too many archives are loaded (at most 65,535 at a time)";
       return nullptr;
     }
   }
