@@ -188,7 +188,7 @@ bool ArchiveEntryMaker::set(TagSource* entry, const TagHeader& h, int32_t priori
   uint32_t length = 31;
   while (length > 0 && h.name[length - 1] == 0) --length;
   std::vector<char>& names = archive_->names;
-  if (names.size() + length > kMaxArchiveNamePool || !entry->setArchive(archive_)) return false;
+  if (names.size() + length >= kMaxArchiveNamePool || !entry->setArchive(archive_)) return false;
   entry->priority = priority;
   size_t index = size_t(entry - archive_->entries.data());
   if (archive_->keys.size() <= index) archive_->keys.resize(index + 1);
