@@ -127,50 +127,101 @@ int32_t ArchiveEntryPriority(uint16_t type) {
 
 // ---------------------------------------------------------------- entries
 
-ArchiveEntryMaker::ArchiveEntryMaker(Archive* archive, size_t entries) : archive_(archive) {
-  // A name takes at most 31 bytes and its zero: the pool never moves while
-  // it fills, and only the pages it fills are touched.
-  archive_->names.reserve(archive_->names.size() + entries * 32);
+namespace {
+
+// Archives by slot number; slot 0 stands for none. A slot freed by an
+// archive is given to the next archive that needs one.
+struct SlotTable {
+  std::vector<Archive*> archives{nullptr};
+  std::vector<uint16_t> free;
+};
+
+SlotTable& Slots() {
+  static SlotTable& slots = *new SlotTable;
+  return slots;
 }
 
-void ArchiveEntryMaker::set(TagSource* entry, const TagHeader& h, int32_t priority) {
-  entry->archive = archive_;
-  entry->priority = int8_t(priority);
-  entry->group = h.group;
-  entry->tagId = h.tagId;
-  entry->dataOffset = h.dataOffset;
-  entry->size = h.size;
+bool GiveArchiveSlot(Archive* archive) {
+  if (archive->slot) return true;
+  SlotTable& slots = Slots();
+  if (!slots.free.empty()) {
+    archive->slot = slots.free.back();
+    slots.free.pop_back();
+    slots.archives[archive->slot] = archive;
+    return true;
+  }
+  if (slots.archives.size() > 0xFFFF) return false;
+  archive->slot = uint16_t(slots.archives.size());
+  slots.archives.push_back(archive);
+  return true;
+}
+
+}  // namespace
+
+Archive* ArchiveInSlot(uint16_t slot) {
+  const std::vector<Archive*>& archives = Slots().archives;
+  return slot < archives.size() ? archives[slot] : nullptr;
+}
+
+Archive::~Archive() {
+  if (!slot) return;
+  Slots().archives[slot] = nullptr;
+  Slots().free.push_back(slot);
+}
+
+bool TagSource::setArchive(Archive* a) {
+  if (a && !GiveArchiveSlot(a)) return false;
+  archiveSlot = a ? a->slot : 0;
+  return true;
+}
+
+ArchiveEntryMaker::ArchiveEntryMaker(Archive* archive, size_t entries) : archive_(archive) {
+  // A name takes at most 31 bytes: the pool never moves while it fills, and
+  // only the pages it fills are touched.
+  archive_->names.reserve(archive_->names.size() + entries * 31);
+  archive_->keys.reserve(archive_->keys.size() + entries);
+}
+
+bool ArchiveEntryMaker::set(TagSource* entry, const TagHeader& h, int32_t priority) {
   // Bytes after the name's first zero are kept too, so that the header
   // comes back as it was read.
-  uint8_t length = 31;
+  uint32_t length = 31;
   while (length > 0 && h.name[length - 1] == 0) --length;
   std::vector<char>& names = archive_->names;
+  if (names.size() + length >= kMaxArchiveNamePool || !entry->setArchive(archive_)) return false;
+  entry->priority = priority;
+  size_t index = size_t(entry - archive_->entries.data());
+  if (archive_->keys.size() <= index) archive_->keys.resize(index + 1);
+  archive_->keys[index] = ArchiveEntryKey{h.group, h.tagId};
+  entry->dataOffset = h.dataOffset;
+  entry->size = h.size;
   entry->nameOffset = uint32_t(names.size());
   entry->nameLength = length;
   names.insert(names.end(), h.name, h.name + length);
-  names.push_back(0);
 
   ArchiveEntryFields fields{h.identifier, h.flags, h.type, h.user, h.version, h.foundationIndex, h.ownerIndex, h.signature};
   std::vector<ArchiveEntryFields>& table = archive_->entryFields;
   // Neighbouring entries mostly share their fields: the last set is tried first.
   if (!table.empty() && std::memcmp(&table.back(), &fields, sizeof fields) == 0) {
     entry->fieldsIndex = uint16_t(table.size() - 1);
-    return;
+    return true;
   }
   std::array<uint8_t, sizeof fields> key;
   std::memcpy(key.data(), &fields, sizeof fields);
   auto found = known_.find(key);
   if (found != known_.end()) {
     entry->fieldsIndex = found->second;
-    return;
+    return true;
   }
   // An archive has at most 65,535 entries, so at most as many sets.
   entry->fieldsIndex = uint16_t(table.size());
   known_.emplace(key, entry->fieldsIndex);
   table.push_back(fields);
+  return true;
 }
 
 TagHeader TagSource::header() const {
+  const Archive* archive = this->archive();
   if (!archive) return static_cast<const LocalTagSource*>(this)->localHeader;
   TagHeader h;
   std::memset(&h, 0, sizeof h);
@@ -179,8 +230,16 @@ TagHeader TagSource::header() const {
   h.flags = f.flags;
   h.type = f.type;
   std::memcpy(h.name, archive->names.data() + nameOffset, nameLength);
-  h.group = group;
-  h.tagId = tagId;
+  if (owner) {
+    h.group = owner->group;
+    h.tagId = owner->tagId;
+  } else {
+    size_t index = size_t(this - archive->entries.data());
+    if (index < archive->keys.size()) {
+      h.group = archive->keys[index].group;
+      h.tagId = archive->keys[index].tagId;
+    }
+  }
   h.dataOffset = dataOffset;
   h.size = size;
   h.user = f.user;
@@ -281,7 +340,10 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
                    archive->fileName.c_str());
       continue;
     }
-    maker.set(&entries.emplace_back(), row, priority);
+    if (!maker.set(&entries.emplace_back(), row, priority)) {
+      *why = "too many archives are loaded (at most 65,535 at a time)";
+      return nullptr;
+    }
   }
   return archive.release();
 }
@@ -338,7 +400,9 @@ Archive* LoadArchive(const char* path) {
     LogToChannel(1, "Codex", "the archive '%s' was not loaded: %s.\n", path, why.c_str());
     return nullptr;
   }
-  AttachTagSources(archive->entries.data(), archive->entries.size());
+  AttachTagSources(archive);
+  // The owners hold the keys now; the next archive's keys take these pages.
+  std::vector<ArchiveEntryKey>().swap(archive->keys);
   CodexArchives().push_back(archive);
   NotifyCodexListeners(ArchiveAdded, nullptr, archive);
   return archive;

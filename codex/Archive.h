@@ -83,26 +83,43 @@ struct ArchiveEntryFields {
 };
 static_assert(sizeof(ArchiveEntryFields) == 16, "entry fields are 16 bytes");
 
+// The key of an archive entry that is not attached to a tag yet.
+struct ArchiveEntryKey {
+  uint32_t group;
+  uint32_t tagId;
+};
+
 struct Archive {
+  Archive() = default;
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  ~Archive();  // gives its slot back
+
   ArchiveHeader header{};
   std::vector<TagSource> entries;  // never resized once attached
-  std::vector<char> names;         // the entries' names, each followed by a zero byte
+  // The entries' keys, by entry: kept until the entries are attached, after
+  // which an entry's owner has them (LoadArchive frees them then).
+  std::vector<ArchiveEntryKey> keys;
+  std::vector<char> names;         // the entries' names, one after the other
   std::vector<ArchiveEntryFields> entryFields;  // the distinct sets, by TagSource::fieldsIndex
   std::string path;
   std::string fileName;  // after the last '/' or '\\' of path
   std::string realPath;  // the resolved path, to find the file under other spellings
   int32_t enabled = 0;
+  uint16_t slot = 0;  // its number for its entries (ArchiveInSlot) once it has entries; 0 before
 };
 
 // Sets an archive entry (in archive->entries, or being put there) from its
-// decoded header: the name goes to the name pool, the fields the index does
-// not use to the archive's table of them. TagSource::header() gives the same
-// header back.
+// decoded header: the key goes to archive->keys, the name to the name pool,
+// the fields the index does not use to the archive's table of them.
+// TagSource::header() gives the same header back.
 class ArchiveEntryMaker {
  public:
   // entries: how many entries will be made, to size the name pool once.
   ArchiveEntryMaker(Archive* archive, size_t entries);
-  void set(TagSource* entry, const TagHeader& header, int32_t priority);
+  // False, leaving the entry unset, when the archive can have no slot (every
+  // one is taken) or the name pool is full.
+  bool set(TagSource* entry, const TagHeader& header, int32_t priority);
 
  private:
   Archive* archive_;

@@ -85,7 +85,10 @@ Tag* GetOrCreateTag(uint32_t group, uint32_t tagId) {
   return GetOrCreateTagIn(GetOrCreateGroupMap(group), group, tagId);
 }
 
-void AttachTagSources(TagSource* sources, size_t count) {
+void AttachTagSources(Archive* archive) {
+  TagSource* sources = archive->entries.data();
+  const ArchiveEntryKey* keys = archive->keys.data();
+  size_t count = std::min(archive->entries.size(), archive->keys.size());
   // The group maps met in this batch, by a hash of the code: an archive's
   // entries usually come sorted by group, but need not be.
   struct GroupSlot {
@@ -107,11 +110,12 @@ void AttachTagSources(TagSource* sources, size_t count) {
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count + 3 * kAhead; ++i) {
     if (i < count) {
-      if (IntMap* tags = groupMap(sources[i].group, false)) tags->prefetch(sources[i].tagId);
+      if (IntMap* tags = groupMap(keys[i].group, false)) tags->prefetch(keys[i].tagId);
     }
     if (i >= kAhead && i - kAhead < count) {
       TagSource& s = sources[i - kAhead];
-      s.owner = GetOrCreateTagIn(groupMap(s.group, true), s.group, s.tagId);
+      const ArchiveEntryKey& key = keys[i - kAhead];
+      s.owner = GetOrCreateTagIn(groupMap(key.group, true), key.group, key.tagId);
       __builtin_prefetch(s.owner);
     }
     if (i >= 2 * kAhead && i - 2 * kAhead < count) {
@@ -134,22 +138,27 @@ TagSource* ActiveSource(Tag* tag) {
   if (!tag) return nullptr;
   if (tag->localSource) return tag->localSource;
   TagSource* best = nullptr;
+  const Archive* bestArchive = nullptr;
   for (TagSource* s : tag->sources) {
-    if (!s->archive || !s->archive->enabled) continue;
+    const Archive* archive = s->archive();
+    if (!archive || !archive->enabled) continue;
     if (!best) {
       best = s;
+      bestArchive = archive;
       continue;
     }
+    bool better;
     if (s->priority != best->priority) {
-      if (s->priority > best->priority) best = s;
-      continue;
+      better = s->priority > best->priority;
+    } else if (archive->header.version != bestArchive->header.version) {
+      better = archive->header.version > bestArchive->header.version;
+    } else {
+      better = CompareBytes(archive->fileName, bestArchive->fileName) > 0;
     }
-    uint16_t v = s->archive->header.version, bv = best->archive->header.version;
-    if (v != bv) {
-      if (v > bv) best = s;
-      continue;
+    if (better) {
+      best = s;
+      bestArchive = archive;
     }
-    if (CompareBytes(s->archive->fileName, best->archive->fileName) > 0) best = s;
   }
   return best;
 }
@@ -227,7 +236,7 @@ int FreeTag(Tag* tag) {
 const char* SourceLocationName(Tag* tag, TagSource* source) {
   if (!tag || !source || source->owner != tag) return "unknown";
   if (source == tag->localSource) return "local folder";
-  if (source->archive) return source->archive->fileName.c_str();
+  if (source->archive()) return source->archive()->fileName.c_str();
   return "unknown";
 }
 

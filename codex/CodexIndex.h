@@ -46,10 +46,11 @@ LocalTagSource* MakeLocalTagSource();
 // local file, which becomes its localSource.
 void AttachTagSource(Tag* tag, TagSource* source);
 void AttachTagSource(Tag* tag, LocalTagSource* source);
-// Attaches count sources in order to the tags of their headers' keys,
-// creating missing tags: GetOrCreateTag and AttachTagSource for each, with
-// the memory of the entries further on fetched ahead.
-void AttachTagSources(TagSource* sources, size_t count);
+// Attaches the archive's entries in order to the tags of their keys
+// (archive->keys), creating missing tags: GetOrCreateTag and
+// AttachTagSource for each, with the memory of the entries further on
+// fetched ahead.
+void AttachTagSources(Archive* archive);
 // Removes the source from its tag (a local source is freed). A tag left with
 // no source and no reference hears TagRemoved and is freed.
 void DetachTagSource(TagSource* source);

@@ -31,7 +31,10 @@ void IntMap::grow() {
 }
 
 void IntMap::insert(uint32_t key, void* value) {
-  if ((uint64_t(count_) + 1) * 2 > slots_.size()) grow();
+  // Three quarters full at most: a lookup's probes still stay within a
+  // cache line or two, and a group map of the index is often half the size
+  // (and the pages) it would be at half full.
+  if ((uint64_t(count_) + 1) * 4 > uint64_t(slots_.size()) * 3) grow();
   size_t mask = slots_.size() - 1;
   size_t i = home(key);
   while (slots_[i].value) i = (i + 1) & mask;

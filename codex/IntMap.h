@@ -36,7 +36,7 @@ class IntMap {
   size_t home(uint32_t key) const { return size_t((key * 0x9E3779B1u) >> shift_); }
   void grow();
 
-  std::vector<Slot> slots_;  // a power of two long, at most half full
+  std::vector<Slot> slots_;  // a power of two long, at most three quarters full
   uint32_t count_ = 0;
   uint32_t shift_ = 32;
 };

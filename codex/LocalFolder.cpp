@@ -148,7 +148,7 @@ bool ReadWatchedHeader(WatchedFolder* folder, FolderEntry* entry, TagHeader* out
 
 bool HasEnabledArchiveCopy(Tag* tag) {
   for (TagSource* s : tag->sources)
-    if (s != tag->localSource && s->archive && s->archive->enabled) return true;
+    if (s != tag->localSource && s->archive() && s->archive()->enabled) return true;
   return false;
 }
 

@@ -14,6 +14,9 @@
 struct Archive;
 struct Tag;
 
+// The archive that holds that slot number (1 and up), or null.
+Archive* ArchiveInSlot(uint16_t slot);
+
 // Keys of the objects that attach themselves to a tag.
 constexpr uint32_t kRefEditor = MakeFourCC("edit");
 constexpr uint32_t kRefResource = MakeFourCC("tres");
@@ -29,26 +32,39 @@ constexpr int32_t kLocalSourcePriority = 3;
 // what indexing and listing use, its name lies in its archive's name pool,
 // and the header fields that entries seldom differ in are shared through
 // the archive's table of them (ArchiveEntryFields); header() puts the
-// whole header back together. The local file keeps its whole header.
+// whole header back together. An attached entry takes its group and tag id
+// from its owner, and names its archive by the archive's slot number
+// (ArchiveInSlot). The local file keeps its whole header.
 struct TagSource {
   // The source's tag header: built from the entry's fields for an archive
   // entry, the stored one for the local file.
   TagHeader header() const;
+  // The archive of an archive entry; null for the local file (always a
+  // LocalTagSource).
+  Archive* archive() const { return archiveSlot ? ArchiveInSlot(archiveSlot) : nullptr; }
+  // Makes the source an entry of that archive (null: none), giving the
+  // archive its slot when it has none yet; false, leaving the source as it
+  // was, when every slot is taken.
+  bool setArchive(Archive* archive);
 
-  Archive* archive = nullptr;  // null for the local file (always a LocalTagSource)
   Tag* owner = nullptr;
   TagSource* next = nullptr;  // the owner's next source, in the order they were attached
   // An archive entry's own header fields (unused for the local file).
-  uint32_t group = 0;
-  uint32_t tagId = 0;
   uint32_t dataOffset = 0;
   uint32_t size = 0;
-  uint32_t nameOffset = 0;   // of the name's bytes in the archive's name pool
+  // Where the name's bytes lie in the archive's name pool, and how many
+  // (up to the last non-zero byte of the name field). A pool holds at most
+  // 65,535 names of at most 31 bytes, under kMaxArchiveNamePool.
+  uint32_t nameOffset : 22;
+  uint32_t nameLength : 6;
+  int32_t priority : 4;  // 0 to 3: kLocalSourcePriority, or by archive type
+  uint16_t archiveSlot = 0;  // 0 for the local file
   uint16_t fieldsIndex = 0;  // of the other fields in the archive's table of them
-  uint8_t nameLength = 0;    // up to the last non-zero byte of the name field
-  int8_t priority = 0;
+
+  TagSource() : nameOffset(0), nameLength(0), priority(0) {}
 };
-static_assert(sizeof(TagSource) == 3 * sizeof(void*) + 24, "an archive entry is three links and 24 bytes");
+static_assert(sizeof(TagSource) == 2 * sizeof(void*) + 16, "an archive entry is two links and 16 bytes");
+constexpr uint32_t kMaxArchiveNamePool = uint32_t(1) << 22;
 
 // The source that is a tag's file in the local folder (priority 3). Only it
 // has a file name: archive entries, tens of thousands of them, carry none.

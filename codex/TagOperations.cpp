@@ -63,8 +63,8 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
     tag->localSource->localHeader = fresh;
     if (header) *header = fresh;
     tag->readFile = stream;
-  } else if (source->archive) {
-    FILE* stream = std::fopen(source->archive->path.c_str(), "rb");
+  } else if (source->archive()) {
+    FILE* stream = std::fopen(source->archive()->path.c_str(), "rb");
     if (!stream) return;
     if (std::fseek(stream, long(source->dataOffset), SEEK_SET) != 0) {
       std::fclose(stream);

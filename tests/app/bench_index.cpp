@@ -12,7 +12,8 @@
 //      and tables (codex-bench-baseline), which is given the same setting.
 // The sides alternate, each run starting with the other side, so that the
 // load of the machine weighs on both alike. Figures are wall-clock times;
-// the processor times follow.
+// the processor times and the page faults (minor: each a fresh page, or a
+// page mapped from the page cache) follow.
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -37,6 +38,7 @@ namespace {
 struct Sample {
   double wall = 0;  // milliseconds
   double cpu = 0;
+  double faults = 0;  // minor page faults
 };
 
 double Now() {
@@ -73,6 +75,7 @@ Sample Time(bool thpOff, F child) {
   s.wall = Now() - start;
   s.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+  s.faults = double(usage.ru_minflt);
   return s;
 }
 
@@ -105,7 +108,7 @@ Figures Summarize(std::vector<double> v) {
 
 template <typename A, typename B>
 void Compare(const char* title, int runs, bool thpOff, const char* nameA, A a, const char* nameB, B b) {
-  std::vector<double> wall[2], cpu[2];
+  std::vector<double> wall[2], cpu[2], faults[2];
   Time(thpOff, a);  // fills the page cache
   Time(thpOff, b);
   for (int i = 0; i < runs; ++i)
@@ -114,13 +117,14 @@ void Compare(const char* title, int runs, bool thpOff, const char* nameA, A a, c
       Sample s = side == 0 ? Time(thpOff, a) : Time(thpOff, b);
       wall[side].push_back(s.wall);
       cpu[side].push_back(s.cpu);
+      faults[side].push_back(s.faults);
     }
   std::printf("%s (%d alternated runs)\n", title, runs);
   const char* names[2] = {nameA, nameB};
   for (int side = 0; side < 2; ++side) {
-    Figures w = Summarize(wall[side]), c = Summarize(cpu[side]);
-    std::printf("  %-34s wall min %7.1f  median %7.1f  max %7.1f ms   processor median %7.1f ms\n", names[side], w.min,
-                w.median, w.max, c.median);
+    Figures w = Summarize(wall[side]), c = Summarize(cpu[side]), f = Summarize(faults[side]);
+    std::printf("  %-34s wall min %7.1f  median %7.1f  max %7.1f ms   processor median %7.1f ms   faults median %6.0f\n",
+                names[side], w.min, w.median, w.max, c.median, f.median);
   }
   std::printf("  ratio of the medians: wall %.2f   processor %.2f\n", Summarize(wall[0]).median / Summarize(wall[1]).median,
               Summarize(cpu[0]).median / Summarize(cpu[1]).median);

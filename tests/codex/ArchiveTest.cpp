@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "ArchiveFixture.h"
 #include "CodexFolderFixture.h"
@@ -141,7 +142,7 @@ TEST_F(Archives, CurrentArchiveLoadsDisabledWithItsMeshesAndEntries) {
   EXPECT_STREQ(meshRecords[0].name, "Mesh one");
   EXPECT_STREQ(meshRecords[0].longName, "Mesh one long");
   ASSERT_EQ(archive->entries.size(), 2u);
-  EXPECT_EQ(archive->entries[0].priority, 0);
+  EXPECT_EQ(int(archive->entries[0].priority), 0);
   EXPECT_FALSE(ArchiveIsEnabled(archive));
   Tag* alpha = FindTagAny(kText, FourCC("aaaa"));
   ASSERT_NE(alpha, nullptr);
@@ -198,24 +199,43 @@ TEST_F(Archives, EveryEntryGivesBackTheHeaderItsRowHolds) {
   } cases[] = {{"current.arc", &current, 128 + 112, false}, {"old.arc", &old, fixture::GetU32(old, 40), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Archive* archive = LoadArchive(put(c.file, *c.bytes).c_str());
+    std::string path = put(c.file, *c.bytes);
+    std::vector<TagHeader> rows(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      // A current row is taken whatever its signature says.
+      const uint8_t* raw = c.bytes->data() + c.table + 64 * i;
+      if (c.oldLayout) ASSERT_TRUE(DecodeAnyTagHeader(&rows[i], raw));
+      else DecodeTagHeader(&rows[i], raw);
+    }
+    // Read without being loaded, the entries have no tags and keep their keys.
+    std::unique_ptr<Archive> read(ReadArchiveFile(path.c_str()));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->entries.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      TagHeader got = read->entries[i].header();
+      EXPECT_EQ(read->entries[i].archive(), read.get());
+      EXPECT_EQ(std::memcmp(&got, &rows[i], sizeof got), 0) << "entry " << i << " read";
+    }
+    Archive* archive = LoadArchive(path.c_str());
     ASSERT_NE(archive, nullptr);
     ASSERT_EQ(archive->entries.size(), entries.size());
     EXPECT_LT(archive->entryFields.size(), entries.size()) << "shared fields are kept once";
+    // Loaded, an entry's key is its tag's; the pool holds the names' bytes only.
+    EXPECT_EQ(archive->keys.capacity(), 0u);
+    size_t nameBytes = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-      // A current row is taken whatever its signature says.
-      TagHeader row;
-      const uint8_t* raw = c.bytes->data() + c.table + 64 * i;
-      if (c.oldLayout) ASSERT_TRUE(DecodeAnyTagHeader(&row, raw));
-      else DecodeTagHeader(&row, raw);
+      const TagHeader& row = rows[i];
       const TagSource& entry = archive->entries[i];
       TagHeader got = entry.header();
       EXPECT_EQ(std::memcmp(&got, &row, sizeof row), 0) << "entry " << i;
-      EXPECT_EQ(entry.group, row.group);
-      EXPECT_EQ(entry.tagId, row.tagId);
+      EXPECT_EQ(entry.archive(), archive);
+      EXPECT_EQ(entry.owner->group, row.group);
+      EXPECT_EQ(entry.owner->tagId, row.tagId);
       EXPECT_EQ(entry.dataOffset, row.dataOffset);
       EXPECT_EQ(entry.size, row.size);
+      nameBytes += entry.nameLength;
     }
+    EXPECT_EQ(archive->names.size(), nameBytes);
     ApplyWorkingSet({archive});
     TagHeader active;
     Tag* tag = archive->entries[7].owner;
@@ -225,6 +245,38 @@ TEST_F(Archives, EveryEntryGivesBackTheHeaderItsRowHolds) {
     EXPECT_EQ(BodyOf(tag), std::string(entries[7].body.begin(), entries[7].body.end()));
     EXPECT_TRUE(UnloadArchive(archive));
   }
+}
+
+// An archive's entries name it by its slot: a slot an archive gives back
+// goes to the next archive, and when all 65,535 are taken an archive is
+// refused with the reason, never given a slot another archive holds.
+TEST_F(Archives, SlotsAreGivenBackAndTheirEndIsARefusal) {
+  std::string path = put("one.arc", fixture::CurrentArchive(Fields(kArchivePatch), {}, {Entry("one1", "One", "1")}));
+  TagHeader h{};
+  h.group = kText;
+  h.tagId = FourCC("slot");
+  std::vector<std::unique_ptr<Archive>> held;
+  for (;;) {
+    auto archive = std::make_unique<Archive>();
+    archive->entries.emplace_back();
+    if (!ArchiveEntryMaker(archive.get(), 1).set(&archive->entries[0], h, 2)) break;
+    ASSERT_NE(archive->slot, 0);
+    ASSERT_EQ(ArchiveInSlot(archive->slot), archive.get());
+    held.push_back(std::move(archive));
+    ASSERT_LE(held.size(), 0xFFFFu);
+  }
+  EXPECT_GT(held.size(), 0xFF00u);
+  std::string why;
+  EXPECT_EQ(ReadArchiveFile(path.c_str(), &why), nullptr);
+  EXPECT_EQ(why, "too many archives are loaded (at most 65,535 at a time)");
+  uint16_t freed = held[1234]->slot;
+  held[1234].reset();
+  EXPECT_EQ(ArchiveInSlot(freed), nullptr);
+  std::unique_ptr<Archive> read(ReadArchiveFile(path.c_str(), &why));
+  ASSERT_NE(read, nullptr) << why;
+  EXPECT_EQ(read->slot, freed);
+  EXPECT_EQ(read->entries[0].archive(), read.get());
+  EXPECT_EQ(read->entries[0].header().tagId, FourCC("one1"));
 }
 
 // The mesh records stay in the file and are read on request, only from the
@@ -283,7 +335,7 @@ TEST_F(Archives, OldArchiveWithItsTableAtTheEndLoadsAsAPlugin) {
   EXPECT_EQ(archive->header.type, kArchivePlugin);
   EXPECT_STREQ(archive->header.name, "Old archive");
   ASSERT_EQ(archive->entries.size(), 2u);
-  EXPECT_EQ(archive->entries[0].priority, 2);
+  EXPECT_EQ(int(archive->entries[0].priority), 2);
   EXPECT_EQ(archive->entries[0].header().version, 4);
   EXPECT_EQ(archive->entries[0].header().signature, kOldTagSignature);
   ApplyWorkingSet({archive});

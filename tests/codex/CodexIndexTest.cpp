@@ -437,9 +437,12 @@ TEST_F(CodexIndex, AttachingSourcesInABatchMatchesAttachingThemOneByOne) {
         ArchiveEntryMaker(entries.get(), 1).set(&entries->entries.emplace_back(), h, 2);
       }
       if (batch) {
-        AttachTagSources(entries->entries.data(), entries->entries.size());
+        AttachTagSources(entries.get());
       } else {
-        for (TagSource& s : entries->entries) AttachTagSource(GetOrCreateTag(s.group, s.tagId), &s);
+        for (size_t i = 0; i < entries->entries.size(); ++i) {
+          const ArchiveEntryKey& key = entries->keys[i];
+          AttachTagSource(GetOrCreateTag(key.group, key.tagId), &entries->entries[i]);
+        }
       }
       std::vector<std::pair<uint32_t, uint32_t>> seen;  // per tag: (key hash, index of the source)
       std::vector<Tag*> tags;
@@ -452,7 +455,7 @@ TEST_F(CodexIndex, AttachingSourcesInABatchMatchesAttachingThemOneByOne) {
           EXPECT_EQ(s->owner, tag);
           EXPECT_EQ(s->header().group, tag->group);
           EXPECT_EQ(s->header().tagId, tag->tagId);
-          uint32_t where = s->archive == entries.get() ? uint32_t(s - entries->entries.data())
+          uint32_t where = s->archive() == entries.get() ? uint32_t(s - entries->entries.data())
                                                        : 100000 + uint32_t(s - first.archive->entries.data());
           seen.push_back({tag->group ^ tag->tagId, where});
         }

@@ -133,7 +133,7 @@ TEST_F(LocalFolderTest, EnabledArchiveCopyTurnsAddsAndRemovalsIntoChanges) {
   archive.enabled = 1;
   archive.entries.resize(1);
   Tag* tag = GetOrCreateTag(k256, FourCC("arch"));
-  archive.entries[0].archive = &archive;
+  archive.entries[0].setArchive(&archive);
   archive.entries[0].priority = 2;
   AttachTagSource(tag, &archive.entries[0]);
   writeTag("collections", "Local copy", k256, "arch");

@@ -61,9 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         found = std::memcmp(&got, &want, sizeof want) == 0;
       }
       Require(found);
-      Require(got.group == entry.group && got.tagId == entry.tagId && got.size == entry.size &&
-              got.dataOffset == entry.dataOffset);
+      Require(got.group == entry.owner->group && got.tagId == entry.owner->tagId && got.size == entry.size &&
+              got.dataOffset == entry.dataOffset && entry.archive() == archive);
     }
+    // Read without loading, the entries (no tags: their keys kept apart)
+    // give back the same headers.
+    Archive* read = ReadArchiveFile(path.c_str());
+    Require(read && read->entries.size() == archive->entries.size());
+    for (size_t i = 0; i < read->entries.size(); ++i) {
+      const TagHeader a = read->entries[i].header(), b = archive->entries[i].header();
+      Require(std::memcmp(&a, &b, sizeof a) == 0 && !read->entries[i].owner);
+    }
+    delete read;
     ApplyWorkingSet({archive});
     std::vector<Tag*> tags;
     ListArchiveTags(&tags, archive);

@@ -76,7 +76,7 @@ class SequenceChoicesTest : public StructEditorTest {
     body(kCore, kRefPlants, "Plant reference", reference);
     body(kCore, kShortRef, "Short reference", reference.substr(0, 100));
     std::ofstream(path_, std::ios::binary) << file;
-    for (TagSource& s : archive_->entries) AttachTagSource(GetOrCreateTag(s.group, s.tagId), &s);
+    AttachTagSources(archive_.get());
     // A collection tag whose archive file is gone.
     missing_->path = testing::TempDir() + "no_such_archive.bin";
     missing_->enabled = true;

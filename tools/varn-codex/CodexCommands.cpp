@@ -120,7 +120,7 @@ int ListCommand(const std::string& gameFolder) {
     line += '\t';
     line += std::to_string(header.size);
     line += '\t';
-    AppendEscaped(&line, s == row.tag->localSource ? std::string("local") : s->archive->fileName);
+    AppendEscaped(&line, s == row.tag->localSource ? std::string("local") : s->archive()->fileName);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
