@@ -120,9 +120,9 @@ class DetailBitReader {
     int boundary = available_ - 32;  // bits before the next word's first, when positive
     int seen = 0;                    // the ones counts, or'ed: above 3 when a code is too long
     auto code = [&](uint8_t* out) __attribute__((always_inline)) {
-      const int ones = __builtin_clzll(~window | 1u);
-      seen |= ones;
-      const int q = ones & 3;
+      const int top = static_cast<int>(window >> 60);
+      seen |= top + 1;  // 16 for four ones
+      const int q = static_cast<int>(0x3322111100000000ull >> 4 * top & 15);  // the ones, at most 3
       const uint32_t bits = static_cast<uint32_t>(window << q << 1 >> 58);
       const unsigned left = static_cast<unsigned>(boundary - q - 1);  // the field's bits before the boundary
       *out = static_cast<uint8_t>(q << 6 | kCrossedSixBitFields.value[left < 6 ? left : 0][bits]);
@@ -134,7 +134,7 @@ class DetailBitReader {
     code(out2);
     window_ = window;
     available_ = boundary + 32;
-    return seen <= 3;
+    return seen < 16;
   }
 
   // How many zero bits come next, up to 63 and up to the end of the words.
