@@ -103,14 +103,8 @@ class DetailBitReader {
   // invalid and read short. A field crossing into the next word (at most one
   // boundary lies within 30 bits) is turned back through a table.
   __attribute__((always_inline)) bool readThreeLargest(uint8_t* out0, uint8_t* out1, uint8_t* out2) {
-    if (__builtin_expect(next_ < count_, 1)) {
-      // The window is topped up about four pixels in five, at random: with
-      // a product for a branch, which would often be mispredicted.
-      const uint64_t take = available_ <= 32;
-      window_ |= words_[next_] * take << ((32 - available_) & 63);
-      next_ += take;
-      available_ += 32 * static_cast<int>(take);
-    } else if (available_ < 30) {  // the end of the words
+    refill();
+    if (__builtin_expect(available_ < 30, 0)) {  // the end of the words
       DetailBitReader copy = *this;
       const bool ok = ReadThreeLargestSlowly(&copy, out0, out1, out2);
       *this = copy;
@@ -118,11 +112,13 @@ class DetailBitReader {
     }
     uint64_t window = window_;
     int boundary = available_ - 32;  // bits before the next word's first, when positive
-    int seen = 0;                    // the ones counts, or'ed: above 3 when a code is too long
+    int seen = 0;                    // each code's first four bits plus 1, or'ed: 16 once one began with four ones
     auto code = [&](uint8_t* out) __attribute__((always_inline)) {
       const int top = static_cast<int>(window >> 60);
       seen |= top + 1;  // 16 for four ones
-      const int q = static_cast<int>(0x3322111100000000ull >> 4 * top & 15);  // the ones, at most 3
+      // Its ones (3 for four or more), the nibble `top` of a constant: a
+      // step shorter than counting them, and the codes wait on each other.
+      const int q = static_cast<int>(0x3322111100000000ull >> 4 * top & 15);
       const uint32_t bits = static_cast<uint32_t>(window << q << 1 >> 58);
       const unsigned left = static_cast<unsigned>(boundary - q - 1);  // the field's bits before the boundary
       *out = static_cast<uint8_t>(q << 6 | kCrossedSixBitFields.value[left < 6 ? left : 0][bits]);
