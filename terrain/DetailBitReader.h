@@ -18,7 +18,8 @@ struct CrossedSixBitFields {
   constexpr CrossedSixBitFields() : value() {
     for (int left = 0; left < 6; ++left)
       for (int bits = 0; bits < 64; ++bits)
-        value[left][bits] = static_cast<uint8_t>(left == 0 ? bits : (bits & ((1 << (6 - left)) - 1)) << left | bits >> (6 - left));
+        value[left][bits] =
+            static_cast<uint8_t>(left == 0 ? bits : (bits & ((1 << (6 - left)) - 1)) << left | bits >> (6 - left));
   }
 };
 inline constexpr CrossedSixBitFields kCrossedSixBitFields{};
@@ -112,7 +113,7 @@ class DetailBitReader {
     }
     uint64_t window = window_;
     int boundary = available_ - 32;  // bits before the next word's first, when positive
-    int seen = 0;                    // each code's first four bits plus 1, or'ed: 16 once one began with four ones
+    int seen = 0;                    // each code's first four bits plus 1, or'ed
     auto code = [&](uint8_t* out) __attribute__((always_inline)) {
       const int top = static_cast<int>(window >> 60);
       seen |= top + 1;  // 16 for four ones
