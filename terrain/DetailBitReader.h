@@ -10,6 +10,20 @@
 #include <cstddef>
 #include <cstdint>
 
+// The value of a 6-bit field read top-down whose first `left` bits (1 to 5)
+// ended a word, and so were its low bits; row 0 holds the fields that
+// crossed no word's end.
+struct CrossedSixBitFields {
+  uint8_t value[6][64];
+  constexpr CrossedSixBitFields() : value() {
+    for (int left = 0; left < 6; ++left)
+      for (int bits = 0; bits < 64; ++bits)
+        value[left][bits] =
+            static_cast<uint8_t>(left == 0 ? bits : (bits & ((1 << (6 - left)) - 1)) << left | bits >> (6 - left));
+  }
+};
+inline constexpr CrossedSixBitFields kCrossedSixBitFields{};
+
 class DetailBitReader {
  public:
   DetailBitReader(const uint32_t* words, size_t wordCount) : words_(words), count_(wordCount) {}
@@ -82,6 +96,44 @@ class DetailBitReader {
     return *value <= 255;
   }
 
+  // Three codes of parameter 6, the largest, into out[0], out[1] and out[2],
+  // as three readRice(6) calls read them; false when one would exceed 255 or
+  // the words run out. Noise is coded so: a valid code of it is at most 10
+  // bits (up to three ones, the zero, six bits), so after one refill the
+  // three lie in the window, and a code of four ones or more is only marked
+  // invalid and read short. A field crossing into the next word (at most one
+  // boundary lies within 30 bits) is turned back through a table.
+  __attribute__((always_inline)) bool readThreeLargest(uint8_t* out0, uint8_t* out1, uint8_t* out2) {
+    refill();
+    if (__builtin_expect(available_ < 30, 0)) {  // the end of the words
+      DetailBitReader copy = *this;
+      const bool ok = ReadThreeLargestSlowly(&copy, out0, out1, out2);
+      *this = copy;
+      return ok;
+    }
+    uint64_t window = window_;
+    int boundary = available_ - 32;  // bits before the next word's first, when positive
+    int seen = 0;                    // each code's first four bits plus 1, or'ed
+    auto code = [&](uint8_t* out) __attribute__((always_inline)) {
+      const int top = static_cast<int>(window >> 60);
+      seen |= top + 1;  // 16 for four ones
+      // Its ones (3 for four or more), the nibble `top` of a constant: a
+      // step shorter than counting them, and the codes wait on each other.
+      const int q = static_cast<int>(0x3322111100000000ull >> 4 * top & 15);
+      const uint32_t bits = static_cast<uint32_t>(window << q << 1 >> 58);
+      const unsigned left = static_cast<unsigned>(boundary - q - 1);  // the field's bits before the boundary
+      *out = static_cast<uint8_t>(q << 6 | kCrossedSixBitFields.value[left < 6 ? left : 0][bits]);
+      window <<= q + 7;
+      boundary -= q + 7;
+    };
+    code(out0);
+    code(out1);
+    code(out2);
+    window_ = window;
+    available_ = boundary + 32;
+    return seen < 16;
+  }
+
   // How many zero bits come next, up to 63 and up to the end of the words.
   int leadingZeros() {
     refill();
@@ -116,6 +168,18 @@ class DetailBitReader {
     const int left = 32 - (-ahead & 31);  // bits of the field's first word
     if (n <= left) return bits;
     return (bits & ((1u << (n - left)) - 1u)) << left | bits >> (n - left);
+  }
+
+  // readThreeLargest code by code, out of line on a copy (see ReadLongRice).
+  __attribute__((noinline)) static bool ReadThreeLargestSlowly(DetailBitReader* reader, uint8_t* out0, uint8_t* out1,
+                                                               uint8_t* out2) {
+    uint32_t v[3] = {};
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) ok &= reader->readRice(6, &v[i]);
+    *out0 = static_cast<uint8_t>(v[0]);
+    *out1 = static_cast<uint8_t>(v[1]);
+    *out2 = static_cast<uint8_t>(v[2]);
+    return ok;
   }
 
   // readLongRice out of line, on a copy of the reader: a reader held in a

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -311,11 +310,10 @@ bool DecodeSpan(DetailBitReader& source, const Segment& s, uint8_t* const r[3], 
       if (Coded & 4) ok &= reader.readRiceInWindow(p2, &v), r2[S * x] = static_cast<uint8_t>(v);
     }
   };
-  // Noise-like blocks have the largest parameter in every slot: with it
-  // fixed, the loop's shifts and masks are fixed too.
-  using Largest = std::integral_constant<int, 6>;
+  // Noise-like blocks have the largest parameter in every slot, whose
+  // codes are short enough to be read three at a time.
   if (Coded == 7 && k0 == 6 && k1 == 6 && k2 == 6) {
-    readCodes(Largest(), Largest(), Largest());
+    for (int x = x0; x < x1; ++x) ok &= reader.readThreeLargest(r0 + S * x, r1 + S * x, r2 + S * x);
   } else {
     readCodes(k0, k1, k2);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -224,8 +225,10 @@ TEST(DetailImage, AnyParameterTheFormatAllowsIsDecoded) {
   EXPECT_EQ(ParseDetailImage(&rgb, &w, &h, longer.data(), longer.size()), 0);
 }
 
-// The words of a stream coding the residuals with the table's parameters.
-std::vector<uint32_t> StreamOf(const RiceParameterTable& table, const Bytes& residuals, int predictor) {
+// The words of a stream coding the residuals with the table's parameters;
+// the code numbered longCode, if any, gets 256 more, as no writer makes it.
+std::vector<uint32_t> StreamOf(const RiceParameterTable& table, const Bytes& residuals, int predictor,
+                               size_t longCode = SIZE_MAX) {
   const int w = table.width, h = table.height;
   std::vector<uint32_t> words;
   DetailBitWriter writer(&words);
@@ -236,7 +239,8 @@ std::vector<uint32_t> StreamOf(const RiceParameterTable& table, const Bytes& res
     for (int x = 0; x < w; ++x)
       for (int slot = 0; slot < 3; ++slot) {
         const int k = table.parameter(x / 8, y / 8, slot);
-        if (k != kDetailAllZero) writer.writeRice(residuals[(static_cast<size_t>(y) * w + x) * 3 + slot], k);
+        const size_t i = (static_cast<size_t>(y) * w + x) * 3 + slot;
+        if (k != kDetailAllZero) writer.writeRice(residuals[i] + (i == longCode ? 256u : 0u), k);
       }
   const uint64_t bits = writer.position() - 26;
   writer.flush();
@@ -347,6 +351,29 @@ TEST(DetailImage, LongRunsOfLikeBlocksInGreyAndColourRowsDecode) {
           for (size_t i = 0; i < rgb.size(); i += 3) ASSERT_TRUE(rgb[i] == rgb[i + 1] && rgb[i] == rgb[i + 2]);
         }
       }
+}
+
+// Blocks with parameter 6 in every slot, as noise is coded: codes of 7 to
+// 10 bits whose fields end words at every place decode; a code of four ones
+// or more anywhere, which no writer makes, is refused, and so is the stream
+// cut short anywhere.
+TEST(DetailImage, ParameterSixBlocksReadTheirCodesAnywhereAndRefuseLongOnes) {
+  const int w = 23, h = 9;
+  RiceParameterTable table(w, h);
+  std::fill(table.parameters.begin(), table.parameters.end(), uint8_t{6});
+  std::mt19937 random(61);
+  Bytes residuals(static_cast<size_t>(w) * h * 3);
+  for (uint8_t& r : residuals) r = static_cast<uint8_t>(random());
+  Bytes rgb;
+  ASSERT_TRUE(DecodesAsRestored(table, residuals, 1, &rgb));
+  int dw = 0, dh = 0;
+  for (size_t i = 0; i < residuals.size(); ++i) {
+    const std::vector<uint32_t> words = StreamOf(table, residuals, 1, i);
+    EXPECT_FALSE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), words.size())) << "long code " << i;
+  }
+  const std::vector<uint32_t> words = StreamOf(table, residuals, 1);
+  for (size_t n = 1; n < words.size(); ++n)
+    EXPECT_FALSE(DecodeDetailImage(&rgb, &dw, &dh, words.data(), n)) << n << " words";
 }
 
 TEST(DetailImage, StreamsNoWriterMakesAreRefused) {
