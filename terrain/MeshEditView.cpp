@@ -70,11 +70,15 @@ void MeshEdit::onFrame() {
   }
 
   const double now = ToolkitTime();
-  if (now - tickBase > 1.0) {
+  const bool paused = now - tickBase > 1.0;
+  if (paused) {
     tickBase = now;
     ticksDone = 0;
   }
-  const int due = static_cast<int>((now - tickBase) / kTickSeconds);
+  // After a pause of more than a second the missed steps are dropped, but
+  // this frame still takes its own step: on a machine where every frame
+  // takes that long the camera would otherwise never move.
+  const int due = paused ? 1 : static_cast<int>((now - tickBase) / kTickSeconds);
   while (ticksDone < due) {
     ++tickCount;
     bool moved = !(IsKeyDown(kKeyCtrl) || IsKeyDown(kUnusedKey)) && stepCamera();

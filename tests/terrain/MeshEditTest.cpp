@@ -492,12 +492,16 @@ TEST_F(MeshEditTest, TheCameraMovesSixtyStepsASecondOnceAKeyWasPressed) {
   EXPECT_FLOAT_EQ(editor->camera.x, x);
   key(kKeyCtrl, 0);
   step();
-  // A pause of more than a second drops the missed steps.
+  // A pause of more than a second drops the missed steps; the frame after
+  // it takes one step, so frames that each come more than a second apart
+  // (a very slow machine) still move the camera a step each.
   const int ticks = editor->tickCount;
-  tk::g_now += 5.0;
-  editor->onFrame();
-  EXPECT_EQ(editor->tickCount, ticks);
-  EXPECT_FLOAT_EQ(editor->camera.x, x);
+  for (int frame = 1; frame <= 3; ++frame) {
+    tk::g_now += frame == 1 ? 5.0 : 1.5;
+    editor->onFrame();
+    EXPECT_EQ(editor->tickCount, ticks + frame);
+    EXPECT_NEAR(editor->camera.x, x - frame * 0.5 * 0.7071068, 1e-4);
+  }
   key('W', 0);
   step();
 }

@@ -122,22 +122,27 @@ print('detail map: %d x %d, %d bytes' % (width, height, size))
 PY
 
 # The camera moves while its key is down, by a step for each 60th of a second
-# of the program's clock, so a hold of fixed length moves it farther on a
-# busy machine. A move is made of short holds instead: the key goes down and
-# is let go as soon as the program has read that (one ping answered), so it
-# is held for about one pass of the program's loop; the program then handles
-# the release and draws (settle). A fresh shot after each hold is checked,
-# and the holds end as soon as the view shows what the test needs.
+# of the program's clock (at least one for each pass of the program's loop),
+# so a hold of fixed length moves it farther on a busy machine. A move is
+# made of short holds instead: the key goes down and is let go as soon as the
+# program has read that (one ping answered), so it is held for about one pass
+# of the program's loop; the program then handles the release and draws
+# (settle). A fresh shot after each hold is checked, and the holds end as
+# soon as the view shows what the test needs.
 #   hold_until KEY SHOT CHECK...
 hold_until() {
-  local k=$1 name=$2 end=$((SECONDS + wait_seconds))
+  local k=$1 name=$2 holds=0 end=$((SECONDS + wait_seconds))
   shift 2
   while :; do
     command xdotool keydown --window "$id" "$k"
     "$VARN_SETTLE_WINDOW" "$id" 60 1 2>/dev/null || true
     xdotool keyup --window "$id" "$k"
+    holds=$((holds + 1))
     shot "$name"
-    if "$@"; then return 0; fi
+    if "$@"; then
+      echo "$k: $holds holds"
+      return 0
+    fi
     [ $SECONDS -lt $end ] || return 1
   done
 }
