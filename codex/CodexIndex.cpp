@@ -236,7 +236,7 @@ int FreeTag(Tag* tag) {
 const char* SourceLocationName(Tag* tag, TagSource* source) {
   if (!tag || !source || source->owner != tag) return "unknown";
   if (source == tag->localSource) return "local folder";
-  if (source->archive()) return source->archive()->fileName.c_str();
+  if (const Archive* archive = source->archive()) return archive->fileName.c_str();
   return "unknown";
 }
 

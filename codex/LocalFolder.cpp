@@ -147,8 +147,10 @@ bool ReadWatchedHeader(WatchedFolder* folder, FolderEntry* entry, TagHeader* out
 }  // namespace
 
 bool HasEnabledArchiveCopy(Tag* tag) {
-  for (TagSource* s : tag->sources)
-    if (s != tag->localSource && s->archive() && s->archive()->enabled) return true;
+  for (TagSource* s : tag->sources) {
+    const Archive* archive = s->archive();
+    if (s != tag->localSource && archive && archive->enabled) return true;
+  }
   return false;
 }
 
