@@ -357,15 +357,17 @@ bool DecodeRow(DetailBitReader& reader, const Segment* begin, const Segment* end
   return ok;
 }
 
-// Rows below the first are restored kGroupRows at a time. Each pixel waits
-// for its left neighbour, so one row is a chain of dependent steps; here row
-// j runs j pixels behind row j - 1, so that when it reaches a pixel, the
-// pixels above and above-left of it were made by row j - 1 in the two steps
-// before. Rows 0 to 7 are the lanes of one vector and rows 8 to 15 those of
-// a second, whose chain is independent of the first's within a step, so the
-// processor works on both at once.
-constexpr int kGroupVectors = 2;
-constexpr int kGroupRows = kLanes * kGroupVectors;
+// Rows below the first are restored in groups. Each pixel waits for its left
+// neighbour, so one row is a chain of dependent steps; here row j runs j
+// pixels behind row j - 1, so that when it reaches a pixel, the pixels above
+// and above-left of it were made by row j - 1 in the two steps before. Rows
+// 0 to 7 are the lanes of one vector, rows 8 to 15 those of a second and so
+// on; within a step each vector's chain is independent of the others', so
+// the processor works on them at once. Grey rows, which make one channel,
+// go three vectors at a time; rows of three channels two, as a third would
+// not stay in the registers.
+constexpr int GroupRows(bool grey) { return kLanes * (grey ? 3 : 2); }
+constexpr int kMaxGroupRows = GroupRows(true);
 
 // Lane i of out[k] is rows[i][k], for k and i from 0 to 7: eight steps of
 // eight rows' residuals, which the rows store one after the other.
@@ -484,7 +486,7 @@ inline void TransposeWords(const uint32_t* from, size_t fromStride, uint32_t* to
 #endif
 }
 
-// Up to kGroupRows rows below the first, restored together. Their residuals
+// Up to GroupRows(grey) rows below the first, restored together. Their residuals
 // are kept one byte each, row by row, row j shifted j pixels to the right so
 // that step t reads pixel t of every row: for grey rows slot by slot (only
 // slot 0 is read), else a pixel's three slots side by side, as the codes of
@@ -493,11 +495,14 @@ class RowGroup {
  public:
   explicit RowGroup(int width)
       : width_(width),
-        rowStride_(static_cast<size_t>(width + kGroupRows + kChunk)),
-        residuals_(3 * kGroupRows * rowStride_, 0),
-        mixed_(kGroupRows * 3 * rowStride_, 0),
-        words_(static_cast<size_t>(kChunk) * kGroupRows),
-        rowWords_(static_cast<size_t>(kChunk) * kGroupRows) {}
+        rowStride_(static_cast<size_t>(width + kMaxGroupRows + kChunk)),
+        residuals_(3 * kMaxGroupRows * rowStride_, 0),
+        mixed_(kMaxGroupRows * 3 * rowStride_, 0),
+        words_(static_cast<size_t>(kChunk) * kMaxGroupRows),
+        rowWords_(static_cast<size_t>(kChunk) * kMaxGroupRows) {
+    for (int j = 0; j < kMaxGroupRows; ++j)
+      for (int slot = 0; slot < 3; ++slot) zero_[j][slot] = zeroMixed_[j][slot] = true;
+  }
 
   // Row j's residual slots (column x at [x] for grey rows, else at [3 x]),
   // and whether each is known to be zero throughout (kept by DecodeRow).
@@ -526,18 +531,20 @@ class RowGroup {
   static constexpr int kChunk = 64;  // steps made before their pixels are written out
 
   // Slot s of row j, column x at [x].
-  uint8_t* row(int slot, int j) { return &residuals_[(static_cast<size_t>(slot) * kGroupRows + j) * rowStride_ + j]; }
+  uint8_t* row(int slot, int j) {
+    return &residuals_[(static_cast<size_t>(slot) * kMaxGroupRows + j) * rowStride_ + j];
+  }
   // Row j's slots, column x at [3 x] to [3 x + 2].
   uint8_t* mixed(int j) { return &mixed_[static_cast<size_t>(j) * 3 * rowStride_ + 3 * j]; }
 
   template <int A, bool Grey>
   void restore(uint8_t* out, size_t stride, int rows) {
     constexpr int C1 = (A + 2) % 3, C2 = (A + 1) % 3;  // SlotChannel(A, 1 and 2)
-    constexpr int V = kGroupVectors;
+    constexpr int kRows = GroupRows(Grey), V = kRows / kLanes;
     const uint8_t* above = out - stride;
     const int width = width_;
     // The first column comes from the pixel above alone.
-    int16_t first[3][kGroupRows] = {};
+    int16_t first[3][kRows] = {};
     for (int j = 0; j < rows; ++j) {
       int n[3];
       if (j == 0) {
@@ -619,7 +626,7 @@ class RowGroup {
               l2[v] = at ? BroadcastLanes(first[2][t]) : l2[v];
             }
           }
-          uint32_t* words = &words_[static_cast<size_t>(t - t0) * kGroupRows];
+          uint32_t* words = &words_[static_cast<size_t>(t - t0) * kRows];
           for (int v = 0; v < V; ++v) {
             Lanes c[3];
             c[A] = la[v], c[C1] = Grey ? la[v] : l1[v], c[C2] = Grey ? la[v] : l2[v];
@@ -631,9 +638,8 @@ class RowGroup {
       // words are turned row by row, and four pixels are written at a time
       // while the bytes past them are the row's.
       for (int t = 0; t < t1 - t0; t += 4)
-        for (int g = 0; g < kGroupRows; g += 4)
-          TransposeWords(&words_[static_cast<size_t>(t) * kGroupRows + g], kGroupRows, &rowWords_[g * kChunk + t],
-                         kChunk);
+        for (int g = 0; g < kRows; g += 4)
+          TransposeWords(&words_[static_cast<size_t>(t) * kRows + g], kRows, &rowWords_[g * kChunk + t], kChunk);
       for (int j = 0; j < rows; ++j) {
         uint8_t* p = out + j * stride;
         const int x0 = std::max(0, t0 - j), x1 = std::min(width, t1 - j);
@@ -647,18 +653,12 @@ class RowGroup {
 
   int width_;
   size_t rowStride_;
-  std::vector<uint8_t> residuals_;  // 3 slots x kGroupRows rows x rowStride_
-  std::vector<uint8_t> mixed_;      // kGroupRows rows x 3 rowStride_
-  std::vector<uint32_t> words_;     // the pixels of kChunk steps, kGroupRows each
+  std::vector<uint8_t> residuals_;  // 3 slots x kMaxGroupRows rows x rowStride_
+  std::vector<uint8_t> mixed_;      // kMaxGroupRows rows x 3 rowStride_
+  std::vector<uint32_t> words_;     // the pixels of kChunk steps, one for each row of the group
   std::vector<uint32_t> rowWords_;  // the same, kChunk of each row
-  bool zero_[kGroupRows][3] = {{true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
-                               {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
-                               {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
-                               {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true}};
-  bool zeroMixed_[kGroupRows][3] = {{true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
-                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
-                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true},
-                                    {true, true, true}, {true, true, true}, {true, true, true}, {true, true, true}};
+  bool zero_[kMaxGroupRows][3];
+  bool zeroMixed_[kMaxGroupRows][3];
 };
 
 // Encoding goes by block rows. A block row's pixels, and the row above it,
@@ -909,16 +909,19 @@ bool DecodeDetailImage(std::vector<uint8_t>* rgb, int* width, int* height, const
     for (int bc = 0; bc < table.blockColumns; ++bc, k += 3) zero &= k[1] == kDetailAllZero && k[2] == kDetailAllZero;
     zeroDifferences[br] = zero;
   }
-  // The other rows go by groups, restored side by side.
-  bool greyAbove = false;  // whether the last group was restored as grey rows, which are
-  for (int y0 = 1; y0 < h; y0 += kGroupRows) {
-    const int rows = std::min(kGroupRows, h - y0);
+  // The other rows go by groups, restored side by side. A group is grey, and
+  // as large as grey groups go, when its block rows have no differences and
+  // the row above it is grey; else it is a group of rows of three channels.
+  bool greyAbove = false;  // whether the last group was grey, and so its last row
+  for (int y0 = 1, rows = 0; y0 < h; y0 += rows) {
+    rows = std::min(GroupRows(true), h - y0);
     uint8_t* out = pixels.data() + y0 * stride;
     bool grey = true;
     for (int br = y0 / kDetailBlockSize; br <= (y0 + rows - 1) / kDetailBlockSize; ++br) grey &= zeroDifferences[br];
     if (!greyAbove) {
       for (const uint8_t* p = out - stride; grey && p < out; p += 3) grey = p[0] == p[1] && p[1] == p[2];
     }
+    if (!grey) rows = std::min(GroupRows(false), h - y0);
     greyAbove = grey;
     for (int j = 0; j < rows; ++j) {
       group.slots(j, grey, r);
