@@ -53,7 +53,10 @@ void MeshChunkBatches::build(const MeshChunk& chunk, const TerrainMesh& mesh, in
       for (int t = 0; t < 2; ++t) {
         const CornerOffsets k = TriangleCorners(t, parity);
         const uint32_t code = static_cast<uint32_t>(chunk.cellCodes[lr][lc][t]);
-        if (!detail || (code & CellCode::kBase)) {
+        // A triangle whose first layer holds its slot at every corner is
+        // covered by that opaque draw: its base would never show.
+        const bool covered = CellCode::mask(code, 0) == 7;
+        if (!detail || ((code & CellCode::kBase) && !covered)) {
           for (int i = 0; i < 3; ++i)
             triangles.push_back(static_cast<uint16_t>((lr + k.dy[i]) * kGridSide + lc + k.dx[i]));
           triangleCells.push_back(cell);

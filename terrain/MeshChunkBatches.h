@@ -6,7 +6,9 @@
 // The colour map alone needs every triangle once, so it indexes a grid of
 // the chunk's corners. With detail textures a triangle is drawn once for its
 // base (opaque, the colour map alone) and once per layer (the corners of the
-// layer opaque, the others clear, blended over what is below). Those draws
+// layer opaque, the others clear, blended over what is below); a triangle
+// whose first layer is opaque throughout (painted as a whole triangle) gets
+// no base, since that layer's draw hides it and writes the same depth. Those draws
 // are grouped by layer and slot: first every base, then the first layers
 // slot by slot, then the second and the third. Each triangle's own draws
 // keep their order, and every triangle's first draw is opaque, so the depth

@@ -269,14 +269,16 @@ TEST(ChunkBatches, LayersAreGroupedBySlotAfterTheBasesInTheOrderOfEachTriangle) 
   for (const LayerBatch& b : batches.layers) order.push_back({b.layer, b.slot});
   ASSERT_FALSE(order.empty());
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-  // Every triangle is drawn on a base but triangle 0 of cell (5, 5), whose
-  // corners all hold slot 6.
+  // Every triangle is drawn on a base but the two of cell (5, 5): triangle 0,
+  // whose corners all hold slot 6, and the painted triangle 1, whose opaque
+  // slot-2 draw would hide its base.
   int withoutBase = 0;
   for (int r = 0; r < 31; ++r)
     for (int c = 0; c < 31; ++c)
       for (int t = 0; t < 2; ++t) withoutBase += (uint32_t(chunk->cellCodes[r][c][t]) & CellCode::kBase) ? 0 : 1;
   EXPECT_EQ(withoutBase, 1);
-  EXPECT_EQ(batches.triangles.size(), 3u * (31 * 31 * 2 - withoutBase));
+  EXPECT_EQ(batches.triangles.size(), 3u * (31 * 31 * 2 - 2));
+  for (uint16_t cell : batches.triangleCells) EXPECT_NE(cell, 5 * 32 + 5);
   EXPECT_GE(order.size(), 6u);  // slots 1, 2, 3, 4 and 6 in layer 0, more in layers 1 and 2
   EXPECT_EQ(batches.triangleCells.size(), batches.triangles.size() / 3);
   // The painted triangle: slot 2, opaque, detail coordinates from the slot's scales.
