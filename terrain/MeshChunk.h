@@ -27,7 +27,7 @@ constexpr int kChunkTexelsPerCell = 8;
 
 // Detail code of a triangle (MakeCellCode).
 namespace CellCode {
-constexpr uint32_t kBase = 1u << 30;  // drawn first with the colour map alone
+constexpr uint32_t kBase = 1u << 30;  // has a base: the colour map alone under its layers (not drawn under an opaque first layer)
 constexpr int kLayers = 3;
 inline uint32_t mask(uint32_t code, int layer) { return (code >> (3 * layer)) & 7; }
 inline uint32_t slot(uint32_t code, int layer) { return (code >> (9 + 7 * layer)) & 127; }
