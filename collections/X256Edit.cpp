@@ -119,9 +119,9 @@ bool X256Edit::writeBody(FILE* stream, TagHeader* header) { return collection_->
 bool X256Edit::readBody(FILE* stream, TagHeader* header) {
   if (!collection_->read(stream, header, true)) {
     if (collection_->lastError() == CollectionError::kTooManyBoards)
-      ShowErrorBox("'%s': %u of its bitmaps cannot be read, and the boards that would replace them would make the "
-                   "collection more than %u times the size of its file.",
-                   header->name, collection_->unreadableBitmapCount(), static_cast<unsigned>(kMaxBoardExpansion));
+      ShowErrorBox("'%s': %u of its bitmaps cannot be read, and the boards that would replace them would take "
+                   "more than %u MB.",
+                   header->name, collection_->unreadableBitmapCount(), static_cast<unsigned>(kMaxBoardBytes >> 20));
     return false;
   }
   if (collection_->flags & kCollectionColorMap) {

@@ -52,18 +52,18 @@ enum class CollectionError : uint8_t {
   kTooManyCells,              // writing: more cells than a 16-bit index reaches; reading: beyond 2^20
   kTooManyFrames,             // likewise for frames (shadow records)
   kTooManyBitmaps,
-  kTooManyBoards,             // unreadable bitmaps whose boards would write out far more than the body
+  kTooManyBoards,             // unreadable bitmaps whose boards would write more than kMaxBoardBytes
   kBodyTooLarge,              // beyond 32-bit offsets
   kWriteFailed,               // the stream could not be positioned or written
 };
 
 // An unreadable bitmap becomes a 256 x 256 board, written out in full (some
-// 64 KB), while its entry costs the file as little as 128 bytes. A body whose
-// boards would write more than this many times its own size is refused:
-// thousands of entries pointing nowhere would otherwise save as hundreds of
-// megabytes. Real damage, where each lost bitmap still has a body of its own
-// of a few hundred bytes or more, stays below it.
-constexpr uint64_t kMaxBoardExpansion = 128;
+// 65 KB), while its entry costs the file as little as 128 bytes. A body
+// whose boards would write more than this many bytes in all (about a
+// thousand boards) is refused, whatever its own size: thousands of entries
+// pointing nowhere would otherwise save as hundreds of megabytes, and
+// padding the body must not let them through.
+constexpr uint64_t kMaxBoardBytes = uint64_t{64} << 20;
 
 // Short stable name of an error ("no-color-table", ...).
 const char* CollectionErrorName(CollectionError error);

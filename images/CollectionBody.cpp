@@ -259,7 +259,7 @@ CollectionError Collection::readBitmaps(const uint8_t* body, size_t size, uint64
     std::vector<uint8_t> written;
     boardBytes += boardCount[k] * WriteBitmapBody(boards[k], &written);
   }
-  if (boardBytes > kMaxBoardExpansion * size) return CollectionError::kTooManyBoards;
+  if (boardBytes > kMaxBoardBytes) return CollectionError::kTooManyBoards;
   return CollectionError::kNone;
 }
 

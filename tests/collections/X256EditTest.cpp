@@ -123,15 +123,39 @@ TEST_F(X256EditTest, ABodyThatDoesNotDecodeGivesTheLoadError) {
   flush();
 }
 
-TEST_F(X256EditTest, ABodyOfUnreadableBitmapsThatWouldSaveHundredsOfTimesLargerIsRefusedWithItsReason) {
-  // 1024 entries pointing past the body, 130 KB: their boards would save as 67 MB.
-  const fixture::Bytes body = UnreadableBitmapsBody(1024);
+// Lost bitmaps open as boards of 66,608 bytes each, up to 64 MiB of boards
+// in all whatever the size of the file.
+TEST_F(X256EditTest, UnreadableBitmapsOpenAsBoardsUpTo64MiBOfThem) {
+  // 11 lost bitmaps in a file of 3,872 bytes open, and save as boards.
+  X256Edit* editor = open(UnreadableBitmapsBody(11), 6);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(editor->collection()->bitmapCount(), 11u);
+  answers.push_back({0, "300"});  // an edit, so that Ctrl+S saves
+  editor->bitmapBrowser()->uncropBitmaps({editor->collection()->bitmap(0)});
+  ASSERT_TRUE(editor->isDirty());
+  pressCtrlS();
+  ASSERT_FALSE(editor->isDirty()) << "Ctrl+S saved";
+  const fixture::Bytes saved = readFile(path);
+  Collection back;
+  ASSERT_EQ(back.readBody(saved.data() + 64, saved.size() - 64, "Knight", 6, true), CollectionError::kNone);
+  ASSERT_EQ(back.bitmapCount(), 11u);
+  EXPECT_EQ(back.unreadableBitmapCount(), 0u);
+  EXPECT_EQ(back.bitmap(0)->width, 300);
+  EXPECT_EQ(back.bitmap(10)->width, 256);
+  editor->close();
+  flush();
+  boxes.clear();
+
+  // 1024 lost bitmaps in a file padded to 2.2 MB: their boards would take
+  // 68 MB.
+  const fixture::Bytes body = UnreadableBitmapsBody(1024, 2200000);
   answers.push_back({0});
   answers.push_back({0});
   EXPECT_EQ(open(body, 6), nullptr);
   EXPECT_EQ(boxes, (std::vector<std::string>{
                        "Error|'Knight': 1024 of its bitmaps cannot be read, and the boards that would replace them "
-                       "would make the collection more than 128 times the size of its file.|OK",
+                       "would take more than 64 MB.|OK",
                        "Error|The tag could not be loaded.|OK"}));
   EXPECT_EQ(readFile(path).size(), 64u + body.size()) << "nothing on disk changes";
   flush();

@@ -273,22 +273,22 @@ uint32_t WrittenBoardBytes() {
 }
 
 TEST(CollectionBody, UnreadableBitmapsShareOneBoard) {
-  // 2000 entries in a body of 1.1 MB (enough file for their boards): the
-  // boards that replace them cost about one board in memory, not 2000.
-  const Bytes body = UnreadableBitmaps(2000, size_t(2000) * WrittenBoardBytes() / kMaxBoardExpansion + 1);
+  // 1000 entries pointing nowhere: the boards that replace them cost about
+  // one board in memory, not 1000.
+  const Bytes body = UnreadableBitmaps(1000);
   const bool watched = allocation_watch::available();
   const size_t before = allocation_watch::held();
   Collection c;
   ASSERT_EQ(CollectionErrorName(Read(&c, body)), std::string("none"));
   const size_t grown = allocation_watch::held() - before;
-  ASSERT_EQ(c.bitmapCount(), 2000u);
+  ASSERT_EQ(c.bitmapCount(), 1000u);
   for (uint32_t i = 0; i < c.bitmapCount(); ++i) {
     EXPECT_EQ(c.bitmap(i)->width, 256);
     EXPECT_TRUE(c.bitmap(i)->data.sharesWith(c.bitmap(0)->data)) << i;
     EXPECT_TRUE(c.bitmap(i)->mask.sharesWith(c.bitmap(0)->mask)) << i;
   }
   if (watched) {
-    EXPECT_LT(grown, size_t(2000) * 2048);
+    EXPECT_LT(grown, size_t(1000) * 2048);
   }
   // Changing one board leaves the others as they were.
   Bitmap* first = c.bitmap(0);
@@ -309,30 +309,38 @@ TEST(CollectionBody, RefusesMoreBitmapEntriesThanTheWriterStores) {
   EXPECT_EQ(CollectionErrorName(Read(&more, UnreadableBitmaps(32769), false)), std::string("too-many-bitmaps"));
 }
 
-TEST(CollectionBody, UnreadableBitmapsWhoseBoardsWouldWriteFarMoreThanTheBodyAreRefused) {
-  // 4096 entries pointing nowhere, 0.5 MB: their boards would write 270 MB.
-  Collection lost;
-  EXPECT_EQ(CollectionErrorName(Read(&lost, UnreadableBitmaps(4096))), std::string("too-many-boards"));
-  EXPECT_EQ(lost.unreadableBitmapCount(), 4096u);
+// Each board writes 66,608 bytes; boards may write 64 MiB (67,108,864 bytes)
+// in all, whatever the size of the body: 1007 boards (67,074,256 bytes) are
+// read, 1008 (67,140,864 bytes) are not.
+TEST(CollectionBody, UnreadableBitmapsAreRefusedOnlyWhenTheirBoardsWouldWriteMoreThan64MiB) {
+  ASSERT_EQ(WrittenBoardBytes(), 66608u);
+
+  // A small damaged collection: 11 lost bitmaps in a body of 3,808 bytes,
+  // whose boards write 192 times the body. It is read and saved whole.
+  const Bytes small = UnreadableBitmaps(11);
+  ASSERT_EQ(small.size(), 3808u);
+  Collection damaged;
+  ASSERT_EQ(CollectionErrorName(Read(&damaged, small)), std::string("none"));
+  EXPECT_EQ(damaged.unreadableBitmapCount(), 11u);
+  Collection salvaged;
+  ASSERT_EQ(CollectionErrorName(Read(&salvaged, Write(&damaged))), std::string("none"));
+  ASSERT_EQ(salvaged.bitmapCount(), 11u);
+  EXPECT_EQ(salvaged.unreadableBitmapCount(), 0u);
+  EXPECT_EQ(salvaged.bitmap(10)->width, 256);
+
+  Collection most;
+  EXPECT_EQ(CollectionErrorName(Read(&most, UnreadableBitmaps(1007))), std::string("none"));
+  EXPECT_EQ(most.bitmapCount(), 1007u);
+  Collection more;
+  EXPECT_EQ(CollectionErrorName(Read(&more, UnreadableBitmaps(1008))), std::string("too-many-boards"));
+  EXPECT_EQ(more.unreadableBitmapCount(), 1008u);
+  // Padding the body with zeros changes nothing: 4096 boards (273 MB) in a
+  // body of 2.2 MB are refused.
+  Collection padded;
+  EXPECT_EQ(CollectionErrorName(Read(&padded, UnreadableBitmaps(4096, 2200000))), std::string("too-many-boards"));
   // Without bitmaps nothing is written back, and the body is read.
   Collection names;
   EXPECT_EQ(CollectionErrorName(Read(&names, UnreadableBitmaps(4096), false)), std::string("none"));
-
-  // The bound: boards may write up to kMaxBoardExpansion times the body.
-  const uint64_t board = WrittenBoardBytes();
-  ASSERT_GT(board, 256u * 256u);
-  const size_t enough = static_cast<size_t>((64 * board + kMaxBoardExpansion - 1) / kMaxBoardExpansion);
-  Collection short1;
-  EXPECT_EQ(CollectionErrorName(Read(&short1, UnreadableBitmaps(64, enough - 1))), std::string("too-many-boards"));
-  Collection fits;
-  ASSERT_EQ(CollectionErrorName(Read(&fits, UnreadableBitmaps(64, enough))), std::string("none"));
-  EXPECT_EQ(fits.unreadableBitmapCount(), 64u);
-  const Bytes out = Write(&fits);
-  EXPECT_LE(out.size(), (kMaxBoardExpansion + 1) * enough);
-  Collection back;
-  ASSERT_EQ(CollectionErrorName(Read(&back, out)), std::string("none"));
-  EXPECT_EQ(back.bitmapCount(), 64u);
-  EXPECT_EQ(back.unreadableBitmapCount(), 0u);
 }
 
 TEST(CollectionBody, BitmapPixelsThatFailToDecodeBecomeABoardThatCanBeSaved) {
