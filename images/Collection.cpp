@@ -289,16 +289,29 @@ Bitmap* Collection::ownBitmapOf(const FrameCell& cell) const {
 }
 
 void Collection::shiftCellsShowing(const Bitmap* b, int top, int rightCut, int bottomCut, int left) {
+  // The side of a high-resolution pair that is hidden names its bitmap by
+  // index only; its point moves with that bitmap's pixels just as the shown
+  // side's does. The key point belongs to the side shown.
+  const int32_t index = indexOfBitmap(b);
   for (auto& s : sequences_) {
     for (SequenceFrame& f : s->frameList) {
       for (FrameCell& c : f.cells) {
-        if (c.bitmap != b) continue;
         const int dx = (c.flags & 0x1) ? rightCut : left;
         const int dy = (c.flags & 0x2) ? bottomCut : top;
-        c.regX = static_cast<int16_t>(c.regX - dx);
-        c.keyX = static_cast<int16_t>(c.keyX - dx);
-        c.regY = static_cast<int16_t>(c.regY - dy);
-        c.keyY = static_cast<int16_t>(c.keyY - dy);
+        if (c.bitmap == b) {
+          c.regX = static_cast<int16_t>(c.regX - dx);
+          c.keyX = static_cast<int16_t>(c.keyX - dx);
+          c.regY = static_cast<int16_t>(c.regY - dy);
+          c.keyY = static_cast<int16_t>(c.keyY - dy);
+        }
+        if (!(c.flags & 0x20) || index < 0) continue;
+        if (highResShown_ && c.savedBitmapIndex == index) {
+          c.savedRegX = static_cast<int16_t>(c.savedRegX - dx);
+          c.savedRegY = static_cast<int16_t>(c.savedRegY - dy);
+        } else if (!highResShown_ && c.highResBitmapIndex == index) {
+          c.highResRegX = static_cast<int16_t>(c.highResRegX - dx);
+          c.highResRegY = static_cast<int16_t>(c.highResRegY - dy);
+        }
       }
     }
   }

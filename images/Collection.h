@@ -136,8 +136,10 @@ class Collection {
   // cell's own; switching keeps them, and so does writing.
   void useHighResFrames(bool on);
   bool highResFramesShown() const { return highResShown_; }
-  // Moves the points of cells showing bitmap after a canvas change (crop:
-  // the removed columns and rows; uncrop: the negated margins).
+  // Moves the points of cells using bitmap after a canvas change (crop: the
+  // removed columns and rows; uncrop: the negated margins): the shown point
+  // and key point of cells showing it, and the point of the hidden side of
+  // a high-resolution pair that uses it, with the same mirror rule.
   void shiftCellsShowing(const Bitmap* bitmap, int top, int rightCut, int bottomCut, int left);
   // Derives mirrored views and each sequence's extents; run after a full read.
   void resolveMirroredViews();

@@ -750,6 +750,116 @@ TEST_F(X256EditTest, EditsOfHighResolutionCellsAreSavedOnTheSideShown) {
   }
 }
 
+namespace {
+
+// A collection of one cell with a high-resolution pair: its own bitmap
+// "low" (11 x 9) at (16, 53) and the alternative "high" (21 x 17, scale
+// 5.0) at (40, 60), key point (7, 9), with the given mirror bits. The
+// opaque pixels of "low" lie inside margins of 1, 2, 3 and 4 pixels (left,
+// top, right, bottom), those of "high" inside 3, 1, 5 and 2.
+fixture::Bytes HighResolutionPairBody(uint32_t mirror) {
+  Collection c;
+  auto add = [&c](const char* name, int w, int h, int left, int top, int right, int bottom) {
+    std::vector<uint8_t> pairs(static_cast<size_t>(w) * h * 2, 0);
+    for (int y = top; y < h - bottom; ++y) {
+      for (int x = left; x < w - right; ++x) {
+        pairs[(static_cast<size_t>(y) * w + x) * 2] = 255;
+        pairs[(static_cast<size_t>(y) * w + x) * 2 + 1] = 20;
+      }
+    }
+    return c.addBitmap(name, kBitmapRle, pairs.data(), w, h, kIndexAlphaFormat, nullptr);
+  };
+  Bitmap* low = add("low", 11, 9, 1, 2, 3, 4);
+  add("high", 21, 17, 3, 1, 5, 2);
+  FrameCell& cell = c.addSequence("Walk")->cell(0, 0);
+  cell.flags = 0x20 | mirror;
+  cell.bitmap = low;
+  cell.regX = 16;
+  cell.regY = 53;
+  cell.keyX = 7;
+  cell.keyY = 9;
+  cell.highResBitmapIndex = 1;
+  cell.highResRegX = 40;
+  cell.highResRegY = 60;
+  cell.highResScale = 0x50000;
+  fixture::Bytes body;
+  EXPECT_EQ(c.writeBody(&body), CollectionError::kNone);
+  return body;
+}
+
+}  // namespace
+
+// A canvas change moves the point of every cell side that uses the bitmap,
+// the side hidden as well as the side shown, by the mirror rule; the key
+// point moves only with the bitmap shown. After loading, the alternatives
+// are shown (the cell's own side hidden); Ctrl+T shows the own side.
+TEST_F(X256EditTest, CropAndUncropMoveTheHiddenSideOfAHighResolutionCell) {
+  enum Command { kCropAll, kUncropHidden };
+  struct Case {
+    const char* what;
+    Command command;
+    bool ownHidden;
+    uint32_t mirror;
+    int ownX, ownY, highX, highY, keyX, keyY;  // saved afterwards
+  };
+  const Case cases[] = {
+      {"Crop All, own side hidden", kCropAll, true, 0, 15, 51, 37, 59, 4, 8},
+      {"Crop All, own side hidden, mirrored", kCropAll, true, 3, 13, 49, 35, 58, 2, 7},
+      {"Crop All, high side hidden", kCropAll, false, 0, 15, 51, 37, 59, 6, 7},
+      {"Crop All, high side hidden, mirrored", kCropAll, false, 3, 13, 49, 35, 58, 4, 5},
+      {"Uncrop to 24, own side hidden", kUncropHidden, true, 0, 22, 60, 40, 60, 7, 9},
+      {"Uncrop to 24, own side hidden, mirrored", kUncropHidden, true, 3, 23, 61, 40, 60, 7, 9},
+      {"Uncrop to 24, high side hidden", kUncropHidden, false, 0, 16, 53, 41, 63, 7, 9},
+      {"Uncrop to 24, high side hidden, mirrored", kUncropHidden, false, 3, 16, 53, 42, 64, 7, 9},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    X256Edit* editor = open(HighResolutionPairBody(k.mirror), 0x0A);
+    ASSERT_NE(editor, nullptr);
+    Collection* c = editor->collection();
+    ASSERT_EQ(c->sequence(0)->cellBitmap(0, 0), c->bitmap(1)) << "the alternative is shown after loading";
+    if (!k.ownHidden) editor->toggleHighResFrames();
+    if (k.command == kCropAll) {
+      answers.push_back({0});  // the report
+      editor->optimizeEdit()->onButton(kOptimizeCropAll);
+      EXPECT_EQ(boxes.back(), "|2 bitmaps were cropped (253 pixels removed).|OK");
+    } else {
+      answers.push_back({0, "24"});
+      editor->bitmapBrowser()->uncropBitmaps({c->bitmap(k.ownHidden ? 0 : 1)});
+    }
+    ASSERT_TRUE(editor->isDirty());
+    pressCtrlS();
+    ASSERT_FALSE(editor->isDirty()) << "Ctrl+S saved";
+
+    const fixture::Bytes file = readFile(path);
+    ASSERT_GT(file.size(), 64u);
+    Collection back;
+    ASSERT_EQ(back.readBody(file.data() + 64, file.size() - 64, "Knight", 0x0A, true), CollectionError::kNone);
+    ASSERT_EQ(back.bitmapCount(), 2u);
+    if (k.command == kCropAll) {
+      EXPECT_EQ(back.bitmap(0)->width, 7);
+      EXPECT_EQ(back.bitmap(0)->height, 3);
+      EXPECT_EQ(back.bitmap(1)->width, 13);
+      EXPECT_EQ(back.bitmap(1)->height, 14);
+    } else {
+      EXPECT_EQ(back.bitmap(k.ownHidden ? 0 : 1)->width, 24);
+      EXPECT_EQ(back.bitmap(k.ownHidden ? 1 : 0)->width, k.ownHidden ? 21 : 11);
+    }
+    const FrameCell& cell = back.sequence(0)->cell(0, 0);
+    EXPECT_EQ(cell.flags & 0x23, 0x20 | k.mirror);
+    EXPECT_EQ(cell.bitmap, back.bitmap(0));
+    EXPECT_EQ(cell.regX, k.ownX);
+    EXPECT_EQ(cell.regY, k.ownY);
+    EXPECT_EQ(cell.highResBitmapIndex, 1);
+    EXPECT_EQ(cell.highResRegX, k.highX);
+    EXPECT_EQ(cell.highResRegY, k.highY);
+    EXPECT_EQ(cell.keyX, k.keyX);
+    EXPECT_EQ(cell.keyY, k.keyY);
+    editor->close();
+    flush();
+  }
+}
+
 // A refused sequence import leaves the collection as it was: no bitmaps
 // left behind, the colour table as before, nothing to save.
 TEST_F(X256EditTest, ARefusedSequenceImportChangesNothing) {
