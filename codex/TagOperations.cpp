@@ -114,17 +114,18 @@ std::string SafeFileName(const std::string& name) {
 const std::string& LastTagWriteError() { return g_writeError; }
 
 // Begins the replacement of groupFolder + '/' + name and writes the header.
-// A missing group folder of the local folder is first looked for again in
-// any letter case (one made since the last poll), then made.
+// A missing group folder is made; for a new file (newFile) of the local
+// folder, the group's folders are first looked for again in any letter case
+// (one made since the last poll).
 static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header, std::string groupFolder,
-                         const std::string& name) {
+                         const std::string& name, bool newFile) {
   tag->writeName() = name;
   bool begun = tag->write().begin(groupFolder + "/" + name);
-  if (!begun && !PathExists(groupFolder, 1) && folder == GetLocalFolderPath()) {
+  if (!begun && newFile && !PathExists(groupFolder, 1) && folder == GetLocalFolderPath()) {
     RefreshLocalGroupFolders();
     std::string found = GroupFolderIn(folder, header->group);
-    if (found != groupFolder && PathExists(found, 1)) {
-      groupFolder = found;
+    if (found != groupFolder) {
+      groupFolder = found;  // a folder of another case, or else the lower-case name to make
       begun = tag->write().begin(groupFolder + "/" + name);
     }
   }
@@ -161,7 +162,7 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
     LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
     return false;
   }
-  return BeginTagFile(folder, tag, header, GroupFolderIn(folder, header->group), safe);
+  return BeginTagFile(folder, tag, header, GroupFolderIn(folder, header->group), safe, true);
 }
 
 bool FinishLocalTagFile(Tag* tag, bool keep) {
@@ -188,7 +189,7 @@ void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* file
     g_writeError.clear();
     std::string path = LocalSourcePath(tag->localSource);
     begun = BeginTagFile(GetLocalFolderPath(), tag, header, path.substr(0, path.rfind('/')),
-                         tag->localSource->fileName);
+                         tag->localSource->fileName, false);
   } else {
     std::string name = fileName ? fileName : TagHeaderName(*header);
     begun = CreateLocalTagFile(GetLocalFolderPath(), tag, header, name.c_str());
