@@ -449,6 +449,7 @@ bool UnloadArchive(Archive* archive) {
   for (TagSource& s : archive->entries)
     if (s.owner) DetachTagSource(&s);
   delete archive;
+  TagEventRun run;
   for (Tag* tag : kept) NotifyCodexListeners(TagChanged, tag, nullptr);
   return true;
 }

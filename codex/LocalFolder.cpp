@@ -276,6 +276,7 @@ void PollWatcher() {
     Polling() { ++State().polling; }
     ~Polling() { --State().polling; }
   } polling;
+  TagEventRun run;  // listeners may sort once when the poll ends
   State().watcher.poll(OnLocalFolderChange, nullptr);
 }
 

@@ -484,6 +484,38 @@ TEST_F(ArchiveBrowserTest, RowsShowTheActiveSourceAfterAnArchiveIsRebuiltOverIts
   EXPECT_EQ(entry(b, kText, "shar")->row->textColor, ArchiveBrowser::kLocalTagColor);
 }
 
+// A reload that adds many rows to an expanded group sorts the group once at
+// its end: the rows, their order and the selection are those a full
+// rebuild of the tree gives.
+TEST_F(ArchiveBrowserTest, AReloadAddingManyRowsToAnExpandedGroupKeepsRowsOrderAndSelection) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  ListItem* group = b->findGroup(kText)->row;
+  b->tagTree()->expandItem(group);
+  b->tagTree()->selectItem(entry(b, kText, "ptch")->row, 0);
+  for (int i = 0; i < 40; ++i) {
+    const int n = (i * 17) % 40;  // out of order
+    char name[16], id[5];
+    std::snprintf(name, sizeof name, "Entry %02d", n);
+    std::snprintf(id, sizeof id, "e%03d", n);
+    fixture::WriteLocalTag(textFolder(), name, kText, FourCC(id), "body");
+  }
+  PollLocalFolder(1);  // Tools > Reload Local Folder
+  EXPECT_TRUE(group->isExpanded());
+  EXPECT_STREQ(group->text, "Text (43)");
+  std::vector<std::string> names;
+  for (ListItem* r = group->firstChild; r; r = r->next) names.push_back(b->tagTree()->formatCell(r, 3));
+  std::vector<std::string> expect;
+  for (int n = 0; n < 40; ++n) expect.push_back("Entry " + std::string(n < 10 ? "0" : "") + std::to_string(n));
+  expect.insert(expect.end(), {"Local Note", "Patch Note", "Shared"});
+  EXPECT_EQ(names, expect);
+  const std::vector<std::string> afterReload = tree(b);
+  b->rebuildTagTree();
+  EXPECT_EQ(tree(b), afterReload) << "as a full rebuild sorts";
+  ASSERT_EQ(b->tagTree()->selection().size(), 1u);
+  EXPECT_EQ(b->tagTree()->selection()[0], entry(b, kText, "ptch")->row);
+}
+
 TEST_F(ArchiveBrowserTest, AddArchivesLoadsAndEnablesTheGivenPaths) {
   standardContents();
   ArchiveBrowser* b = open();
