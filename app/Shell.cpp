@@ -110,14 +110,9 @@ bool SplashWanted(int* storeAfter) {
   return true;
 }
 
-int RegisterArchiveFile(const FileInfo*, const std::string& folder, const std::string& name, void*) {
-  LoadArchive((folder + name).c_str());
-  return 1;
-}
-
 void LoadGameFolderArchives() {
-  WalkFolder(GetTagsFolder(), false, RegisterArchiveFile, nullptr, nullptr);
-  WalkFolder(GetPluginsFolder(), false, RegisterArchiveFile, nullptr, nullptr);
+  LoadArchivesIn(GetTagsFolder());
+  LoadArchivesIn(GetPluginsFolder());
 }
 
 void IndexGameFolder() {

@@ -50,8 +50,6 @@ void LoadGameFolderArchives();
 // Loads the game folder's archives and local folder into the Codex and applies
 // the default working set: the index InitCodex builds at start-up.
 void IndexGameFolder();
-// Folder-walk callback: loads folder + name as an archive; always 1.
-int RegisterArchiveFile(const FileInfo* info, const std::string& folder, const std::string& name, void* user);
 
 // The shell's work in every main-loop pass (installed as the toolkit's idle
 // hook): the tag database takes in changes of the local folder.

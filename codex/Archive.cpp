@@ -10,6 +10,7 @@
 #include <cstring>
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -408,6 +409,19 @@ Archive* LoadArchive(const char* path) {
   return archive;
 }
 
+void LoadArchivesIn(const std::string& folder) {
+  std::string base = folder;
+  NormalizeFolderPath(base);
+  std::vector<std::string> names;
+  if (!ListFolderNames(base, &names)) return;
+  for (const std::string& name : names) {
+    const std::string path = base + name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    LoadArchive(path.c_str());
+  }
+}
+
 bool ArchiveInUse(const Archive* archive) {
   for (const TagSource& s : archive->entries)
     if (s.owner && s.owner->referenced()) return true;
@@ -419,9 +433,24 @@ bool UnloadArchive(Archive* archive) {
   if (ArchiveInUse(archive)) return false;
   auto& list = CodexArchives();
   list.erase(std::remove(list.begin(), list.end(), archive), list.end());
+  // Tags that keep a source elsewhere stay, and their active source may now
+  // be another: they are announced as changed once the archive is gone.
+  std::vector<Tag*> kept;  // in entry order
+  std::unordered_set<Tag*> seen;
+  for (TagSource& s : archive->entries) {
+    if (!s.owner || seen.count(s.owner)) continue;
+    for (TagSource* other : s.owner->sources)
+      if (other->archiveSlot != s.archiveSlot) {
+        kept.push_back(s.owner);
+        seen.insert(s.owner);
+        break;
+      }
+  }
   for (TagSource& s : archive->entries)
     if (s.owner) DetachTagSource(&s);
   delete archive;
+  TagEventRun run;
+  for (Tag* tag : kept) NotifyCodexListeners(TagChanged, tag, nullptr);
   return true;
 }
 

@@ -156,6 +156,10 @@ bool ReadArchiveMeshes(const Archive* archive, std::vector<ArchiveMeshRecord>* o
 // The loaded archive of that path, or a newly loaded one (disabled), or null
 // with a warning on the "Codex" channel naming the file and why.
 Archive* LoadArchive(const char* path);
+// LoadArchive of every entry of the folder that is not a folder, in the
+// walker's order: an entry that cannot be an archive (a link to nothing or
+// in a loop, a file of 2 GiB or more) is logged as every other refusal.
+void LoadArchivesIn(const std::string& folder);
 // Sends ArchiveRemoving, then unloads, removes from the list and frees the
 // archive; false (still loaded) while a tag of it is referenced.
 bool UnloadArchive(Archive* archive);

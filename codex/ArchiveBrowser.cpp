@@ -63,6 +63,10 @@ void OnCodexEvent(void* /*userData*/, Archive* archive, Tag* tag, int32_t event)
   if (g_browser) g_browser->onCodexEvent(archive, tag, event);
 }
 
+void OnTagEventRunEnd(void* /*userData*/) {
+  if (g_browser) g_browser->sortPendingGroups();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- free functions
@@ -84,7 +88,10 @@ void CloseArchiveBrowser() {
   browser->close();
 }
 
-void ConnectArchiveBrowser(int connect) { SetCodexListener(OnCodexEvent, nullptr, connect != 0); }
+void ConnectArchiveBrowser(int connect) {
+  SetCodexListener(OnCodexEvent, nullptr, connect != 0);
+  SetTagEventRunEndHook(OnTagEventRunEnd, nullptr, connect != 0);
+}
 
 void AddArchives(const StringArray& paths) {
   if (g_browser) g_browser->addArchives(paths);
@@ -404,10 +411,20 @@ void ArchiveBrowser::rebuildTagTree() {
   tagSet_.clear();
   tagTree_->updateScrollRange();
   tagTree_->sort();
+  pendingSorts_.clear();
   if (ListItem* row = tagTree_->selectedItem()) tagTree_->scrollToItem(row);
 }
 
 // ------------------------------------------------------------- listener
+
+void ArchiveBrowser::sortPendingGroups() {
+  if (pendingSorts_.empty()) return;
+  for (uint32_t code : pendingSorts_)
+    if (TagTreeGroup* group = findGroup(code)) tagTree_->sortChildren(group->row);
+  pendingSorts_.clear();
+  tagTree_->updateScrollRange();
+  tagTree_->invalidate(false);
+}
 
 void ArchiveBrowser::onCodexEvent(Archive* archive, Tag* tag, int32_t event) {
   switch (event) {
@@ -419,8 +436,10 @@ void ArchiveBrowser::onCodexEvent(Archive* archive, Tag* tag, int32_t event) {
         return;
       }
       if (TagTreeGroup* group = updateTagRow(tag)) {
-        tagTree_->sortChildren(group->row);
-        tagTree_->updateScrollRange();
+        // Within a run (a poll adding thousands of rows) the group is
+        // sorted once when the run ends, not once per row.
+        pendingSorts_.insert(group->group);
+        if (!InTagEventRun()) sortPendingGroups();
       }
       tagTree_->invalidate(false);
       return;

@@ -96,6 +96,8 @@ class ArchiveBrowser : public Window {
   void addArchives(const StringArray& paths);
   // The listener's reaction to one Codex event.
   void onCodexEvent(Archive* archive, Tag* tag, int32_t event);
+  // Sorts the groups that got rows during a run of tag events (its end).
+  void sortPendingGroups();
 
   const char* className() const override { return "ArchiveBrowser"; }
   void frameSizeForClient(Point* out, Point clientSize) override;
@@ -128,4 +130,5 @@ class ArchiveBrowser : public Window {
   int32_t showHiddenGroups_ = 0;
   int32_t addingArchives_ = 0;
   std::set<Tag*> tagSet_;
+  std::set<uint32_t> pendingSorts_;  // codes of groups whose new rows wait for a sort
 };

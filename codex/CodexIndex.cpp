@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 #include "codex/Archive.h"
 #include "codex/IntMap.h"
@@ -22,6 +24,8 @@ struct IndexState {
   uint32_t lastGroup = 0;
   IntMap* lastGroupMap = nullptr;
   std::vector<Listener> listeners;
+  std::vector<std::pair<void (*)(void*), void*>> runEndHooks;
+  int runDepth = 0;
   std::vector<Archive*> archives;
   bool sourcesChanged = false;
   uint32_t localSources = 0;  // tags whose localSource is set
@@ -382,6 +386,29 @@ void NotifyCodexListeners(int32_t event, Tag* tag, Archive* archive) {
                              [&](const Listener& x) { return x.callback == l.callback && x.userData == l.userData; });
     if (still) l.callback(l.userData, archive, tag, event);
   }
+}
+
+// ---------------------------------------------------------------- runs of tag events
+
+void BeginTagEventRun() { ++State().runDepth; }
+
+void EndTagEventRun() {
+  IndexState& st = State();
+  if (st.runDepth > 0) --st.runDepth;
+  if (st.runDepth > 0 || std::uncaught_exceptions() > 0) return;
+  // A hook may remove hooks while it runs.
+  auto snapshot = st.runEndHooks;
+  for (const auto& hook : snapshot)
+    if (std::find(st.runEndHooks.begin(), st.runEndHooks.end(), hook) != st.runEndHooks.end()) hook.first(hook.second);
+}
+
+bool InTagEventRun() { return State().runDepth > 0; }
+
+void SetTagEventRunEndHook(void (*hook)(void*), void* userData, bool enable) {
+  auto& list = State().runEndHooks;
+  auto it = std::find(list.begin(), list.end(), std::make_pair(hook, userData));
+  if (enable && it == list.end()) list.emplace_back(hook, userData);
+  if (!enable && it != list.end()) list.erase(it);
 }
 
 // ---------------------------------------------------------------- flag, archives

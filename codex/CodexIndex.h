@@ -92,6 +92,27 @@ uint32_t CountTagReferences();
 void SetCodexListener(CodexListenerCallback callback, void* userData, bool enable);
 void NotifyCodexListeners(int32_t event, Tag* tag, Archive* archive);
 
+// --- runs of tag events ---
+// A poll of the local folder and the unloading of an archive send their tag
+// events inside a run. A listener may put off work that every event would
+// repeat (sorting a list of rows) while InTagEventRun, and do it once in its
+// run-end hook, called when the outermost run ends (not while an exception
+// unwinds it).
+
+void BeginTagEventRun();
+void EndTagEventRun();
+bool InTagEventRun();
+void SetTagEventRunEndHook(void (*hook)(void* userData), void* userData, bool enable);
+
+// Begins a run for as long as it lives.
+class TagEventRun {
+ public:
+  TagEventRun() { BeginTagEventRun(); }
+  ~TagEventRun() { EndTagEventRun(); }
+  TagEventRun(const TagEventRun&) = delete;
+  TagEventRun& operator=(const TagEventRun&) = delete;
+};
+
 // --- change flag: set by source changes, cleared by local-folder polls ---
 
 void SetSourcesChanged();

@@ -22,27 +22,28 @@ bool IsSkippedName(const std::string& name) {
 }
 
 // Fills an entry's information from one stat: FileInfo (flags 1 readable,
-// 2 writable, 4 folder, from the mode bits) and the finer stamp. Entries
-// of 2 GiB or more cannot be described, as for GetFileInfo.
-bool DescribeEntry(const struct stat& st, FileInfo* info, EntryStamp* stamp) {
-  if (st.st_size >= 0x80000000LL) return false;
-  *info = FileInfo{};
-  info->flags = ((st.st_mode & 0444) ? 1u : 0u) | ((st.st_mode & 0222) ? 2u : 0u) | (S_ISDIR(st.st_mode) ? 4u : 0u);
-  info->size = uint32_t(st.st_size);
-  info->accessTime = st.st_atime;
-  info->modifyTime = st.st_mtime;
-  info->changeTime = st.st_ctime;
-  stamp->inode = uint64_t(st.st_ino);
-  stamp->modifyNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp->changeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return true;
+// 2 writable, 4 folder, from the mode bits) and the finer stamp. An entry of
+// 2 GiB or more, whose size FileInfo cannot hold, keeps size 0 and is
+// marked tooLarge; false for it.
+bool DescribeEntry(const struct stat& st, FolderEntry* e) {
+  e->info = FileInfo{};
+  e->info.flags = ((st.st_mode & 0444) ? 1u : 0u) | ((st.st_mode & 0222) ? 2u : 0u) | (S_ISDIR(st.st_mode) ? 4u : 0u);
+  e->tooLarge = st.st_size >= 0x80000000LL;
+  e->info.size = e->tooLarge ? 0 : uint32_t(st.st_size);
+  e->info.accessTime = st.st_atime;
+  e->info.modifyTime = st.st_mtime;
+  e->info.changeTime = st.st_ctime;
+  e->stamp.inode = uint64_t(st.st_ino);
+  e->stamp.modifyNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  e->stamp.changeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return !e->tooLarge;
 }
 
 bool IsFolder(const FolderEntry* e) { return (e->info.flags & 4) != 0; }
 
 bool EntryDiffers(const FolderEntry* a, const FolderEntry* b) {
   return a->info.flags != b->info.flags || a->info.size != b->info.size || a->info.modifyTime != b->info.modifyTime ||
-         !(a->stamp == b->stamp);
+         a->tooLarge != b->tooLarge || !(a->stamp == b->stamp);
 }
 
 void FreeEntries(std::vector<FolderEntry*>& entries) {
@@ -60,9 +61,8 @@ std::vector<FolderEntry*>::iterator FindEntry(std::vector<FolderEntry*>& entries
 }  // namespace
 
 bool FolderWatcher::Describe(FolderEntry* entry, const struct stat& st) {
-  if (!DescribeEntry(st, &entry->info, &entry->stamp)) return false;
   entry->described = true;
-  return true;
+  return DescribeEntry(st, entry);
 }
 
 // A byte string whose order is the natural order of names (as
@@ -250,10 +250,7 @@ std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder, bool 
     struct stat st;
     if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
     auto* e = new FolderEntry;
-    if (!DescribeEntry(st, &e->info, &e->stamp)) {
-      delete e;
-      continue;
-    }
+    DescribeEntry(st, e);  // one too large is kept, so that its user can say so
     e->name = std::move(name);
     entries.push_back(e);
   }
@@ -269,10 +266,7 @@ FolderEntry* FolderWatcher::examine(WatchedFolder* folder, const std::string& na
   struct stat st;
   if (::stat(full.c_str(), &st) != 0) return nullptr;
   auto* e = new FolderEntry;
-  if (!DescribeEntry(st, &e->info, &e->stamp)) {
-    delete e;
-    return nullptr;
-  }
+  DescribeEntry(st, e);
   e->name = name;
   return e;
 }
@@ -343,7 +337,8 @@ void FolderWatcher::pollFolder(WatchedFolder* folder, Callback callback, void* c
       path.resize(prefix);
       path += e->name;
       struct stat st;
-      if (::stat(path.c_str(), &st) != 0 || !Describe(e, st)) e->described = true;
+      if (::stat(path.c_str(), &st) != 0) e->described = true;
+      else Describe(e, st);
     }
     return;
   }

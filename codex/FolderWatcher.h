@@ -41,6 +41,9 @@ struct FolderEntry {
   // listing, and the entry is described once reported (see Describe).
   // (Beside the other flag, so that the two share one word.)
   bool described = true;
+  // The entry is 2 GiB or larger: its size in info is 0 (FileInfo holds 32
+  // bits). It stays in the snapshot, so that it is reported like any other.
+  bool tooLarge = false;
   int64_t userValue = 0;  // carried to the next snapshot's entry of the same name
   EntryStamp stamp;
 };
@@ -115,7 +118,7 @@ class FolderWatcher {
   void disableNotifications();
 
   // Fills an entry's info and stamp from a stat of it (for a user that has
-  // the file open anyway). False for entries of 2 GiB or more.
+  // the file open anyway). False for entries of 2 GiB or more (tooLarge).
   static bool Describe(FolderEntry* entry, const struct stat& st);
 
   // Snapshot order: natural order, ties broken by the bytes, so that names

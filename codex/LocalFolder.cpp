@@ -24,11 +24,21 @@
 
 namespace {
 
+// The folders of one group: its lower-case name, then every folder that
+// matches it without regard to letter case, each watched from when it is
+// first found.
+struct GroupFolders {
+  std::vector<std::string> paths;  // without trailing '/'; [0] the lower-case name
+  size_t primary = 0;              // where new files of the group go
+  std::string twins;               // the folders last named in a warning
+};
+
 struct LocalState {
   std::string folder = "local";  // normalised, ends with '/', once SetLocalFolder named it
   bool named = false;             // SetLocalFolder gave a folder: the group paths are resolved
-  std::string groupPaths[kTagGroupCount];  // resolved, without trailing '/'
+  GroupFolders groups[kTagGroupCount];
   FolderWatcher watcher;
+  int polling = 0;  // inside a poll of the watcher: no folder may be added
 };
 
 LocalState& State() {
@@ -54,30 +64,86 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Finds the group folder without regard to case: its first level among the
-// local folder's sub-folders (listed once for all groups: an exact match
-// first, else the first in walker order), deeper levels with
-// FindFolderNoCase. A level that does not exist keeps its lower-case name.
-std::string ResolveGroupFolder(const std::string& local, const std::vector<std::string>& localFolders,
-                               const std::string& relative) {
+// Every existing folder under local whose path matches relative ("a/b")
+// level by level without regard to case, in the walker's order. The first
+// level comes from localFolders, the local folder's sub-folders.
+std::vector<std::string> MatchGroupFolders(const std::string& local, const std::vector<std::string>& localFolders,
+                                           const std::string& relative) {
+  std::vector<std::string> found;
   size_t slash = relative.find('/');
-  std::string first = relative.substr(0, slash);
-  std::string chosen = first;
-  if (std::find(localFolders.begin(), localFolders.end(), first) == localFolders.end()) {
-    for (const std::string& name : localFolders)
-      if (EqualNoCase(name, first)) {
-        chosen = name;
-        break;
-      }
-  }
-  std::string base = local + chosen;
-  while (slash != std::string::npos) {
+  for (const std::string& name : localFolders)
+    if (EqualNoCase(name, relative.substr(0, slash))) found.push_back(name);
+  while (slash != std::string::npos && !found.empty()) {
     size_t start = slash + 1;
     slash = relative.find('/', start);
     std::string level = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    base += "/" + FindFolderNoCase(base + "/", level);
+    std::vector<std::string> deeper;
+    for (const std::string& base : found) {
+      std::vector<std::string> subFolders;
+      WalkFolder(local + base, false, nullptr, CollectFolderName, &subFolders);
+      for (const std::string& name : subFolders)
+        if (EqualNoCase(name, level)) deeper.push_back(base + "/" + name);
+    }
+    found = std::move(deeper);
   }
-  return base;
+  return found;
+}
+
+// Finds the folders of every group whatever their letter case: a folder
+// not seen before is watched (its files are reported at the next poll),
+// new files go into the lower-case folder when it exists, else into the
+// first that does, and two folders of one group are named in a warning
+// (once, until they change).
+void RefreshGroupFolders() {
+  LocalState& st = State();
+  if (!st.named || st.polling) return;
+  std::vector<std::string> localFolders;
+  WalkFolder(st.folder, false, nullptr, CollectFolderName, &localFolders);
+  for (int i = 0; i < kTagGroupCount; ++i) {
+    GroupFolders& g = st.groups[i];
+    TagGroup* row = &TagGroupTable[i];
+    const std::string lower = GroupFolderName(row->code);
+    if (g.paths.empty()) {
+      g.paths.push_back(st.folder + lower);
+      st.watcher.add(g.paths[0], row, true);
+    }
+    std::vector<std::string> found = MatchGroupFolders(st.folder, localFolders, lower);
+    g.primary = 0;
+    bool lowerFound = std::find(found.begin(), found.end(), lower) != found.end();
+    std::string twins;
+    for (const std::string& relative : found) {
+      std::string path = st.folder + relative;
+      auto at = std::find(g.paths.begin(), g.paths.end(), path);
+      if (at == g.paths.end()) {
+        at = g.paths.insert(g.paths.end(), path);
+        st.watcher.add(path, row, true);
+      }
+      if (!lowerFound && g.primary == 0) g.primary = size_t(at - g.paths.begin());
+      twins += (twins.empty() ? "'" : ", '") + path + "'";
+    }
+    if (found.size() < 2) {
+      g.twins.clear();
+    } else if (twins != g.twins) {
+      g.twins = twins;
+      LogToChannel(1, "Codex",
+                   "the folders %s of the '%s' group differ only in letter case: the tags of each are read, and new "
+                   "tags are saved into '%s'.\n",
+                   twins.c_str(), row->pluralName, g.paths[g.primary].c_str());
+    }
+  }
+}
+
+// The index of a watched folder among its group's folders.
+uint16_t FolderIndexOf(const WatchedFolder* folder) {
+  const auto* row = static_cast<const TagGroup*>(folder->userData);
+  const std::vector<std::string>& paths = State().groups[RowIndex(row)].paths;
+  auto at = std::find(paths.begin(), paths.end(), folder->path);
+  return at == paths.end() ? 0 : uint16_t(at - paths.begin());
+}
+
+// True when source was registered from that file of that folder.
+bool IsSourceOf(const LocalTagSource* source, uint16_t folderIndex, const std::string& name) {
+  return source && source->folderIndex == folderIndex && source->fileName == name;
 }
 
 // The checks of ValidateTagFile after the header was read. A file of a
@@ -125,7 +191,7 @@ bool ReadWatchedHeader(WatchedFolder* folder, FolderEntry* entry, TagHeader* out
   if (fd >= 0) {
     // The size comes from the entry; one that the watcher has not described
     // yet is described from the open file. A later change is reported again.
-    bool described = entry->described || FolderWatcher::Describe(entry, st);
+    bool described = entry->described ? !entry->tooLarge : FolderWatcher::Describe(entry, st);
     uint8_t raw[kTagHeaderSize];
     if (!described) {
       why = "it is 2 GiB or larger";
@@ -171,34 +237,69 @@ FolderWatcher& LocalWatcher() { return State().watcher; }
 std::string GroupFolderIn(const std::string& folder, uint32_t group) {
   LocalState& st = State();
   const TagGroup* row = FindTagGroup(group);
-  if (row && st.named && folder == st.folder) return st.groupPaths[RowIndex(row)];
+  if (row && st.named && folder == st.folder) {
+    const GroupFolders& g = st.groups[RowIndex(row)];
+    if (!g.paths.empty()) return g.paths[g.primary];
+  }
   std::string out;
   LocalGroupFolder(&out, folder, group);
   return out;
 }
+
+std::string LocalSourcePath(const LocalTagSource* source) {
+  LocalState& st = State();
+  const TagGroup* row = FindTagGroup(source->localHeader.group);
+  if (row && st.named) {
+    const GroupFolders& g = st.groups[RowIndex(row)];
+    if (source->folderIndex < g.paths.size()) return g.paths[source->folderIndex] + "/" + source->fileName;
+  }
+  std::string path;
+  LocalTagPath(&source->localHeader, source->fileName.c_str(), &path);
+  return path;
+}
+
+uint16_t LocalFolderIndexOfPath(uint32_t group, const std::string& folder) {
+  const TagGroup* row = FindTagGroup(group);
+  if (!row) return 0;
+  const std::vector<std::string>& paths = State().groups[RowIndex(row)].paths;
+  auto at = std::find(paths.begin(), paths.end(), folder);
+  return at == paths.end() ? 0 : uint16_t(at - paths.begin());
+}
+
+void RefreshLocalGroupFolders() { RefreshGroupFolders(); }
+
+namespace {
+
+// Polls the watcher; no folder may be added while it runs.
+void PollWatcher() {
+  struct Polling {
+    Polling() { ++State().polling; }
+    ~Polling() { --State().polling; }
+  } polling;
+  TagEventRun run;  // listeners may sort once when the poll ends
+  State().watcher.poll(OnLocalFolderChange, nullptr);
+}
+
+}  // namespace
 
 void SetLocalFolder(const std::string& path) {
   LocalState& st = State();
   std::string folder = path;
   NormalizeFolderPath(folder);
   DropLocalSources();
-  st.watcher.clear();
+  ClearLocalWatcher();
   st.folder = folder;
   st.named = !folder.empty();
-  std::vector<std::string> localFolders;
-  if (!folder.empty()) WalkFolder(folder, false, nullptr, CollectFolderName, &localFolders);
-  for (int i = 0; i < kTagGroupCount; ++i) {
-    st.groupPaths[i] =
-        folder.empty() ? std::string() : ResolveGroupFolder(folder, localFolders, GroupFolderName(TagGroupTable[i].code));
-    st.watcher.add(st.groupPaths[i], &TagGroupTable[i], true);
-  }
-  st.watcher.poll(OnLocalFolderChange, nullptr);
+  RefreshGroupFolders();
+  PollWatcher();
   ClearSourcesChanged();
 }
 
 void PollLocalFolder(int32_t force) {
   if (!force && !SourcesChanged()) return;
-  State().watcher.poll(OnLocalFolderChange, nullptr);
+  // A group folder made meanwhile, in any letter case, is watched from now on.
+  RefreshGroupFolders();
+  PollWatcher();
   ClearSourcesChanged();
 }
 
@@ -216,7 +317,11 @@ int DropLocalSources() {
   return 1;
 }
 
-void ClearLocalWatcher() { State().watcher.clear(); }
+void ClearLocalWatcher() {
+  LocalState& st = State();
+  st.watcher.clear();
+  for (GroupFolders& g : st.groups) g = GroupFolders();
+}
 
 // Removes the temporary file of a save whose process no longer runs (it was
 // killed before its commit). A save of a running process is left alone.
@@ -248,7 +353,7 @@ void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* fol
       return;
     }
     if (tag->localSource && tag->localSource->localHeader.tagId == header.tagId &&
-        tag->localSource->fileName == entry->name) {
+        IsSourceOf(tag->localSource, FolderIndexOf(folder), entry->name)) {
       tag->localSource->localHeader = header;
       NotifyCodexListeners(TagChanged, tag, nullptr);
     } else {
@@ -262,13 +367,14 @@ void RegisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
   TagHeader header;
   if (!ReadWatchedHeader(folder, entry, &header)) return;
   Tag* tag;
-  if (TagSource* source = RegisterLocalSource(&header, entry->name)) {
+  const uint16_t folderIndex = FolderIndexOf(folder);
+  if (TagSource* source = RegisterLocalSource(&header, entry->name, folderIndex)) {
     tag = source->owner;
   } else {
     // Either the Codex wrote this file itself and already registered it, or
     // it is a duplicate id (already logged).
     tag = FindTagAny(header.group, header.tagId);
-    if (!tag || !tag->localSource || tag->localSource->fileName != entry->name) return;
+    if (!tag || !IsSourceOf(tag->localSource, folderIndex, entry->name)) return;
   }
   entry->hasUserValue = true;
   entry->userValue = header.tagId;
@@ -283,23 +389,32 @@ void UnregisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry) {
   Tag* tag = FindTag(group->code, tagId);
   if (!tag || !tag->localSource) return;
   // Only the source registered from this very file goes.
-  if (tag->localSource->fileName != entry->name) return;
+  if (!IsSourceOf(tag->localSource, FolderIndexOf(folder), entry->name)) return;
   DetachLocalSource(tag);
 }
 
-TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName) {
+TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName, uint16_t folderIndex) {
   Tag* tag = GetOrCreateTag(header->group, header->tagId);
   if (!tag->localSource) {
     auto* source = MakeLocalTagSource();
     source->localHeader = *header;
     source->priority = kLocalSourcePriority;
     source->fileName = fileName;
+    source->folderIndex = folderIndex;
     AttachTagSource(tag, source);
     return source;
   }
-  if (tag->localSource->fileName != fileName)
+  const LocalTagSource* held = tag->localSource;
+  if (held->folderIndex != folderIndex && FindTagGroup(header->group)) {
+    // Folders of one group that differ in case: each file with its folder.
+    const GroupFolders& g = State().groups[RowIndex(FindTagGroup(header->group))];
+    std::string newPath = folderIndex < g.paths.size() ? g.paths[folderIndex] + "/" + fileName : fileName;
     LogToChannel(1, "Codex", "duplicate tagids detected: in the '%s' folder, '%s' and '%s' have the same tagids.\n",
-                 TagGroupName(header->group), fileName.c_str(), tag->localSource->fileName.c_str());
+                 TagGroupName(header->group), newPath.c_str(), LocalSourcePath(held).c_str());
+  } else if (held->fileName != fileName) {
+    LogToChannel(1, "Codex", "duplicate tagids detected: in the '%s' folder, '%s' and '%s' have the same tagids.\n",
+                 TagGroupName(header->group), fileName.c_str(), held->fileName.c_str());
+  }
   return nullptr;
 }
 
@@ -314,7 +429,7 @@ bool ValidateTagFile(const char* fileName, FILE* stream, const TagGroup* folderG
 bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName, FILE** stream, TagHeader* out) {
   *stream = nullptr;
   if (!State().named || !folderGroup) return false;
-  std::string path = State().groupPaths[RowIndex(folderGroup)] + "/" + fileName;
+  std::string path = GroupFolderIn(State().folder, folderGroup->code) + "/" + fileName;
   *stream = OpenRegularFile(path, nullptr);
   if (!*stream) return false;
   if (ValidateTagFile(fileName.c_str(), *stream, folderGroup, out)) return true;
@@ -323,15 +438,14 @@ bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName
   return false;
 }
 
-bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
+// Opens path and validates it without a group test; the file's header goes
+// to header.
+static bool OpenLocalPath(const std::string& path, const std::string& name, TagHeader* header, FILE** stream) {
   if (*stream) {
     std::fclose(*stream);
     *stream = nullptr;
   }
   if (!State().named) return false;
-  std::string path;
-  LocalTagPath(header, fileName, &path);
-  std::string name = fileName ? fileName : TagHeaderName(*header);
   *stream = OpenRegularFile(path, nullptr);
   if (!*stream) return false;
   TagHeader fresh;
@@ -342,6 +456,16 @@ bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
   std::fclose(*stream);
   *stream = nullptr;
   return false;
+}
+
+bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream) {
+  std::string path;
+  LocalTagPath(header, fileName, &path);
+  return OpenLocalPath(path, fileName ? fileName : TagHeaderName(*header), header, stream);
+}
+
+bool OpenLocalSourceFile(const LocalTagSource* source, TagHeader* header, FILE** stream) {
+  return OpenLocalPath(LocalSourcePath(source), source->fileName, header, stream);
 }
 
 void LocalTagPath(const TagHeader* header, const char* fileName, std::string* out) {

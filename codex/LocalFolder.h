@@ -1,10 +1,12 @@
 // The local folder: one sub-folder per tag group holding single tag files,
 // watched and turned into local tag sources and listener events.
 //
-// Each group folder is resolved once when the local folder is set: an
-// existing folder whose name matches the group folder name without regard to
-// letter case, else the lower-case name. That one path serves watching,
-// reading and writing.
+// Group folders are found without regard to letter case at every scan and
+// forced poll: each folder of a group (the lower-case name, and any other
+// case of it found) is watched from when it is first seen, and a tag's file
+// is read and saved in the folder it was found in. New files of a group go
+// into its lower-case folder when that exists, else into the first other
+// that does. Two folders of one group are both read, with a warning.
 #pragma once
 
 #include <cstdint>
@@ -30,18 +32,25 @@ void ClearLocalWatcher();
 // The watcher of the group folders.
 FolderWatcher& LocalWatcher();
 
-// The folder of a group inside folder: the resolved folder when folder is the
-// local folder, else LocalGroupFolder. No trailing '/'.
+// The folder of a group inside folder: where new files of the group go when
+// folder is the local folder, else LocalGroupFolder. No trailing '/'.
 std::string GroupFolderIn(const std::string& folder, uint32_t group);
+// The whole path of a local source's file, in the folder it was found in.
+std::string LocalSourcePath(const LocalTagSource* source);
+// The index of a group folder among the group's folders (0 when unknown).
+uint16_t LocalFolderIndexOfPath(uint32_t group, const std::string& folder);
+// Looks for group folders made since the last poll (in any letter case).
+void RefreshLocalGroupFolders();
 
 // The watcher's reaction to file changes (codes 3, 5 and 7).
 void OnLocalFolderChange(FolderWatcher* watcher, int32_t code, void* context, WatchedFolder* folder,
                          FolderEntry* entry);
 void RegisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry);
 void UnregisterLocalTagFile(WatchedFolder* folder, FolderEntry* entry);
-// Attaches a new local source to the tag of the header; null when the tag
-// already has a local file (a different one is logged as a duplicate id).
-TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName);
+// Attaches a new local source to the tag of the header, its file in the
+// group's folder of that index; null when the tag already has a local file
+// (a different one is logged as a duplicate id).
+TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileName, uint16_t folderIndex = 0);
 // True when an enabled archive holds the tag besides its local file.
 bool HasEnabledArchiveCopy(Tag* tag);
 // Detaches the tag's local source: with an enabled archive copy the tag
@@ -56,6 +65,8 @@ bool ValidateTagFile(const char* fileName, FILE* stream, const TagGroup* folderG
 bool OpenWatchedTagFile(const TagGroup* folderGroup, const std::string& fileName, FILE** stream, TagHeader* out);
 // Closes *stream, then opens LocalTagPath(header, fileName) and validates it.
 bool OpenLocalTagFile(TagHeader* header, const char* fileName, FILE** stream);
+// The same for the file of a local source, in its own folder.
+bool OpenLocalSourceFile(const LocalTagSource* source, TagHeader* header, FILE** stream);
 // Group folder + '/' + (fileName or the header's name).
 void LocalTagPath(const TagHeader* header, const char* fileName, std::string* out);
 // True when the group folder holds a regular file of the sanitised name.

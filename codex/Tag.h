@@ -71,6 +71,9 @@ constexpr uint32_t kMaxArchiveNamePool = uint32_t(1) << 22;
 struct LocalTagSource : TagSource {
   TagHeader localHeader{};  // the local file's header, as read or written
   std::string fileName;      // the local file's name inside its group folder
+  // Which of the group's folders holds the file: two folders of one group
+  // may differ only in letter case (LocalSourcePath gives the whole path).
+  uint16_t folderIndex = 0;
 };
 
 // A tag's sources in the order they were attached, linked through the

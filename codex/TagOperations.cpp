@@ -35,9 +35,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& fileName) {
   Tag* tag = FindTagAny(group, tagId);
   if (!tag || !tag->localSource || tag->localSource->fileName != fileName) return;
-  std::string path;
-  LocalTagPath(&tag->localSource->localHeader, fileName.c_str(), &path);
-  if (PathExists(path, 2)) return;
+  if (PathExists(LocalSourcePath(tag->localSource), 2)) return;
   DetachLocalSource(tag);
   ClearSourcesChanged();
 }
@@ -56,7 +54,7 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
   if (source == tag->localSource) {
     TagHeader fresh = tag->localSource->localHeader;
     FILE* stream = nullptr;
-    if (!OpenLocalTagFile(&fresh, tag->localSource->fileName.c_str(), &stream)) {
+    if (!OpenLocalSourceFile(tag->localSource, &fresh, &stream)) {
       LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", tag->localSource->fileName.c_str());
       return;
     }
@@ -115,28 +113,26 @@ std::string SafeFileName(const std::string& name) {
 
 const std::string& LastTagWriteError() { return g_writeError; }
 
-bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
-  tag->write().abandon();
-  g_writeError.clear();
-  if (folder.empty()) {  // no local folder yet: never write into the working folder
-    g_writeError = "no local folder is set";
-    return false;
+// Begins the replacement of groupFolder + '/' + name and writes the header.
+// A missing group folder is made; for a new file (newFile) of the local
+// folder, the group's folders are first looked for again in any letter case
+// (one made since the last poll).
+static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header, std::string groupFolder,
+                         const std::string& name, bool newFile) {
+  tag->writeName() = name;
+  bool begun = tag->write().begin(groupFolder + "/" + name);
+  if (!begun && newFile && !PathExists(groupFolder, 1) && folder == GetLocalFolderPath()) {
+    RefreshLocalGroupFolders();
+    std::string found = GroupFolderIn(folder, header->group);
+    if (found != groupFolder) {
+      groupFolder = found;  // a folder of another case, or else the lower-case name to make
+      begun = tag->write().begin(groupFolder + "/" + name);
+    }
   }
-  std::string groupFolder = GroupFolderIn(folder, header->group);
-  std::string name = fileName ? std::string(fileName) : TagHeaderName(*header);
-  std::string safe = SafeFileName(name);
-  tag->writeName() = safe;
-  if (safe.empty()) {
-    g_writeError = "'" + name + "': not a usable file name";
-    LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
-    return false;
-  }
-  std::string path = groupFolder + "/" + safe;
-  bool begun = tag->write().begin(path);
   if (!begun && !PathExists(groupFolder, 1)) {
     // The folders are made only when missing (a missing parent, as for
     // "quicktime/mp3", is made too).
-    if (MakeFolders(folder, true) && MakeFolders(groupFolder, true)) begun = tag->write().begin(path);
+    if (MakeFolders(folder, true) && MakeFolders(groupFolder, true)) begun = tag->write().begin(groupFolder + "/" + name);
   }
   if (begun && WriteTagHeaders(header, tag->write().stream(), 1) == 0) {
     tag->write().fail("the header could not be written");
@@ -149,6 +145,24 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
     return false;
   }
   return true;
+}
+
+bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
+  tag->write().abandon();
+  g_writeError.clear();
+  if (folder.empty()) {  // no local folder yet: never write into the working folder
+    g_writeError = "no local folder is set";
+    return false;
+  }
+  std::string name = fileName ? std::string(fileName) : TagHeaderName(*header);
+  std::string safe = SafeFileName(name);
+  tag->writeName() = safe;
+  if (safe.empty()) {
+    g_writeError = "'" + name + "': not a usable file name";
+    LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
+    return false;
+  }
+  return BeginTagFile(folder, tag, header, GroupFolderIn(folder, header->group), safe, true);
 }
 
 bool FinishLocalTagFile(Tag* tag, bool keep) {
@@ -167,8 +181,20 @@ bool FinishLocalTagFile(Tag* tag, bool keep) {
 void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName) {
   *out = nullptr;
   MakeNewLocalHeader(header, tag);
-  std::string name = fileName ? fileName : tag->localSource ? tag->localSource->fileName : TagHeaderName(*header);
-  if (!CreateLocalTagFile(GetLocalFolderPath(), tag, header, name.c_str())) {
+  bool begun;
+  if (!fileName && tag->localSource && !GetLocalFolderPath().empty()) {
+    // The tag's own file is replaced where it is, under its own name:
+    // whatever that name holds, it was found in the folder, so it is safe.
+    tag->write().abandon();
+    g_writeError.clear();
+    std::string path = LocalSourcePath(tag->localSource);
+    begun = BeginTagFile(GetLocalFolderPath(), tag, header, path.substr(0, path.rfind('/')),
+                         tag->localSource->fileName, false);
+  } else {
+    std::string name = fileName ? fileName : TagHeaderName(*header);
+    begun = CreateLocalTagFile(GetLocalFolderPath(), tag, header, name.c_str());
+  }
+  if (!begun) {
     // The previous file stays; only a tag that nothing holds is forgotten.
     if (tag->sources.empty() && !tag->referenced()) FreeTag(tag);
     return;
@@ -211,7 +237,8 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
     committed = true;
     if (tag->localSource) {
       tag->localSource->localHeader = header;
-    } else if (!RegisterLocalSource(&header, tag->writeName())) {
+    } else if (!RegisterLocalSource(&header, tag->writeName(),
+                                    LocalFolderIndexOfPath(header.group, path.substr(0, path.rfind('/'))))) {
       committed = false;  // cannot happen: the tag has no local file
     }
   } else {
@@ -330,8 +357,7 @@ bool DeleteTag(Tag* tag) {
   if (tag->localSource) {
     uint32_t group = tag->group, tagId = tag->tagId;
     std::string fileName = tag->localSource->fileName;
-    std::string path;
-    LocalTagPath(&tag->localSource->localHeader, fileName.c_str(), &path);
+    std::string path = LocalSourcePath(tag->localSource);
     bool removed = std::remove(path.c_str()) == 0;
     if (!removed) LogToChannel(0, "Codex", "couldn't remove tag file '%s'\n", path.c_str());
     SetSourcesChanged();
@@ -405,11 +431,11 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
   LocalTagSource* local = tag->localSource;
   TagHeader header = local->localHeader;
   const bool keepsId = newTagId == kNoTagId || newTagId == header.tagId;
-  std::string path;
-  LocalTagPath(&header, local->fileName.c_str(), &path);
+  std::string path = LocalSourcePath(local);
   if (newName) {
     SanitizeTagName(&header, newName);
-    std::string newPath = GroupFolderIn(GetLocalFolderPath(), header.group) + "/" + header.name;
+    // Renamed inside the folder the file lies in.
+    std::string newPath = path.substr(0, path.rfind('/')) + "/" + header.name;
     if (newPath != path) {
       if (!RenameNoReplace(path, newPath)) {
         LogToChannel(0, "Codex", "ChangeTagInfo: rename('%s','%s') failed.\n", path.c_str(), newPath.c_str());

@@ -114,6 +114,16 @@ bool WalkFolder(const std::string& folder, bool recursive, FolderFileCallback on
   return Walk(folder, recursive, onFile, onFolder, user, &ancestors);
 }
 
+bool ListFolderNames(const std::string& folderIn, std::vector<std::string>* names) {
+  std::string folder = folderIn;
+  NormalizeFolderPath(folder);
+  std::vector<std::string> all;
+  if (folder.empty() || !ListNames(folder, &all)) return false;
+  for (std::string& name : all)
+    if (!IsSkippedName(name)) names->push_back(std::move(name));
+  return true;
+}
+
 uint32_t ListFolderFiles(const std::string& folder, StringArray* out, bool recursive, bool fullPaths) {
   ListState state{out, fullPaths, false};
   WalkFolder(folder, recursive, AppendFile, nullptr, &state);

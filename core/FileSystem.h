@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/DynArray.h"
 #include "core/StringArray.h"
@@ -36,6 +37,12 @@ using FolderFileCallback = int (*)(const FileInfo* info, const std::string& fold
 // folder), false when a callback returned 0.
 bool WalkFolder(const std::string& folder, bool recursive, FolderFileCallback onFile, FolderFileCallback onFolder,
                 void* user);
+
+// Every entry name of the folder that the walker looks at (".", ".." and the
+// system files it skips left out), in the walker's order, also those it
+// passes over because they cannot be described: links to nothing, links in
+// a loop, files of 2 GiB or more. False when the folder cannot be listed.
+bool ListFolderNames(const std::string& folder, std::vector<std::string>* names);
 
 // Appends the walker's files (names, or the normalised folder followed by the
 // name with fullPaths) to out, which is not cleared; returns out's length.

@@ -20,7 +20,14 @@ int OpenRegularFileStat(int dirFd, const std::string& path, struct stat* st, std
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int fd = ::openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(), kFlags);
   if (fd < 0) {
-    if (why) *why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+    const int error = errno;
+    struct stat link;
+    // A link to nothing or in a loop says so: the name itself is listed.
+    const bool isLink = why && ::fstatat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(link.st_mode);
+    if (why)
+      *why = std::string(isLink ? "it is a symbolic link that cannot be followed (" : "it cannot be opened (") +
+             std::strerror(error) + ")";
     return -1;
   }
   if (::fstat(fd, st) != 0) {

@@ -5,6 +5,7 @@
 #include "../core/ScriptedFolderChooser.h"
 #include "CodexWindowFixture.h"
 #include "core/FileTypes.h"
+#include "codex/ArchiveBuild.h"
 #include "codex/TagInfoWindow.h"
 #include "codex/TagTreeEntry.h"
 #include "codex/TagTreeGroup.h"
@@ -443,6 +444,76 @@ TEST_F(ArchiveBrowserTest, AnUnloadedArchiveLeavesNoRowPointingAtIt) {
   b->runArchiveCommand(ArchiveBrowser::kActivate, 0);  // nothing selected any more: nothing happens
   b->runArchiveCommand(ArchiveBrowser::kDefaultWorkingSet, 1);
   EXPECT_EQ(workingSetPref(), "");
+}
+
+TEST_F(ArchiveBrowserTest, RowsShowTheActiveSourceAfterAnArchiveIsRebuiltOverItself) {
+  SetGameFolder(game);
+  standardContents();
+  fs::create_directories(game + "plugins");
+  fixture::ArchiveFields fields;
+  fields.type = kArchivePlugin;
+  fields.name = "plugin.vdat";
+  const std::string path = game + "plugins/plugin.vdat";
+  ASSERT_TRUE(fixture::WriteFile(path, fixture::CurrentArchive(fields, {}, {Entry(kText, "ptch", "Patch Note", "the plugin's longer body"),
+                                                                            Entry(kText, "only", "Only", "o")})));
+  ASSERT_NE(LoadArchive(path.c_str()), nullptr);
+  ArchiveBrowser* b = open();
+  b->inactiveList()->selectItem(rowOf(b->inactiveList(), "plugin.vdat"), 0);
+  b->runArchiveCommand(ArchiveBrowser::kActivate, 0);
+  b->activeList()->selectItem(rowOf(b->activeList(), "combined"), 0);
+  ASSERT_NE(entry(b, kText, "ptch"), nullptr);
+  EXPECT_STREQ(entry(b, kText, "ptch")->location, "plugin.vdat");
+  EXPECT_EQ(entry(b, kText, "ptch")->header.size, 24u);
+
+  // Build Generic Archive over the enabled archive from the local tags: the
+  // new one is loaded disabled, so the patch's copy is active again.
+  std::vector<Tag*> tags;
+  ListLocalTags(&tags);
+  ASSERT_TRUE(BuildArchive(&tags, kArchivePlugin, "plugin.vdat", "", 1, 0));
+  EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"plugin.arc", "plugin.vdat"}));
+  TagTreeEntry* patchNote = entry(b, kText, "ptch");
+  ASSERT_NE(patchNote, nullptr);
+  EXPECT_STREQ(patchNote->location, "patch.arc");
+  EXPECT_EQ(patchNote->header.size, 1u);
+  EXPECT_EQ(b->tagTree()->formatCell(patchNote->row, 7), "1");
+  EXPECT_EQ(entry(b, kText, "only"), nullptr) << "a tag of the old archive alone is gone";
+  EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Patch Note Shared"}));
+  // Unloading the patch leaves the tag no source: its row goes.
+  ASSERT_TRUE(UnloadArchive(patch));
+  EXPECT_EQ(entry(b, kText, "ptch"), nullptr);
+  EXPECT_EQ(entry(b, kText, "shar")->row->textColor, ArchiveBrowser::kLocalTagColor);
+}
+
+// A reload that adds many rows to an expanded group sorts the group once at
+// its end: the rows, their order and the selection are those a full
+// rebuild of the tree gives.
+TEST_F(ArchiveBrowserTest, AReloadAddingManyRowsToAnExpandedGroupKeepsRowsOrderAndSelection) {
+  standardContents();
+  ArchiveBrowser* b = open();
+  ListItem* group = b->findGroup(kText)->row;
+  b->tagTree()->expandItem(group);
+  b->tagTree()->selectItem(entry(b, kText, "ptch")->row, 0);
+  for (int i = 0; i < 40; ++i) {
+    const int n = (i * 17) % 40;  // out of order
+    char name[16], id[5];
+    std::snprintf(name, sizeof name, "Entry %02d", n);
+    std::snprintf(id, sizeof id, "e%03d", n);
+    fixture::WriteLocalTag(textFolder(), name, kText, FourCC(id), "body");
+  }
+  PollLocalFolder(1);  // Tools > Reload Local Folder
+  EXPECT_TRUE(group->isExpanded());
+  EXPECT_STREQ(group->text, "Text (43)");
+  std::vector<std::string> names;
+  for (ListItem* r = group->firstChild; r; r = r->next) names.push_back(b->tagTree()->formatCell(r, 3));
+  std::vector<std::string> expect;
+  for (int n = 0; n < 40; ++n) expect.push_back("Entry " + std::string(n < 10 ? "0" : "") + std::to_string(n));
+  expect.insert(expect.end(), {"Local Note", "Patch Note", "Shared"});
+  EXPECT_EQ(names, expect);
+  const std::vector<std::string> afterReload = tree(b);
+  b->rebuildTagTree();
+  EXPECT_EQ(tree(b), afterReload) << "as a full rebuild sorts";
+  ASSERT_EQ(b->tagTree()->selection().size(), 1u);
+  EXPECT_EQ(b->tagTree()->selection()[0], entry(b, kText, "ptch")->row);
 }
 
 TEST_F(ArchiveBrowserTest, AddArchivesLoadsAndEnablesTheGivenPaths) {

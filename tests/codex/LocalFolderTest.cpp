@@ -421,3 +421,112 @@ TEST_F(LocalFolderTest, GroupFolderRemadeBetweenTwoPollsIsFollowed) {
   PollLocalFolder(1);
   EXPECT_NE(FindTag(k256, FourCC("fou4")), nullptr);
 }
+
+namespace {
+
+// Saves a body through the tag operations.
+bool SaveThroughCodex(Tag* tag, TagHeader* header, const std::string& body) {
+  FILE* out = nullptr;
+  OpenTagForWriting(&out, tag, header, nullptr);
+  if (!out) return false;
+  std::fwrite(body.data(), 1, body.size(), out);
+  return CommitTagWrite(tag, header, true);
+}
+
+std::string LocalBodyOf(Tag* tag) {
+  FILE* in = nullptr;
+  TagHeader h;
+  OpenTag(&in, tag, &h);
+  if (!in) return "<no stream>";
+  std::string body(h.size, '\0');
+  body.resize(std::fread(body.data(), 1, body.size(), in));
+  CloseTag(tag);
+  return body;
+}
+
+const uint32_t kSoundsGroup = FourCC("soun");
+const uint32_t kTemplatesGroup = FourCC("temp");
+const uint32_t kScriptsGroup = FourCC("scri");
+
+}  // namespace
+
+TEST_F(LocalFolderTest, GroupFoldersMadeWhileRunningInAnotherCaseAreWatchedAndSavedInto) {
+  SetLocalFolder(local);
+  writeTag("Sounds", "Beep", kSoundsGroup, "beep", "beep body");
+  writeTag("TEMPLATES", "Form", kTemplatesGroup, "form", "form body");
+  PollLocalFolder(1);  // Reload Local Folder
+  Tag* beep = FindTag(kSoundsGroup, FourCC("beep"));
+  ASSERT_NE(beep, nullptr);
+  ASSERT_NE(FindTag(kTemplatesGroup, FourCC("form")), nullptr);
+  EXPECT_EQ(LocalBodyOf(beep), "beep body");
+  // Later files in those folders are seen too.
+  writeTag("Sounds", "Chime", kSoundsGroup, "chim");
+  PollLocalFolder(1);
+  EXPECT_NE(FindTag(kSoundsGroup, FourCC("chim")), nullptr);
+
+  // A new tag goes into the folder there is, and an edit stays in place.
+  TagHeader header;
+  Tag* fresh = CreateTag(kSoundsGroup, FourCC("new1"), "Written", &header, false);
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_TRUE(SaveThroughCodex(fresh, &header, "new body"));
+  header = beep->localSource->localHeader;
+  ASSERT_TRUE(SaveThroughCodex(beep, &header, "edited"));
+  // A folder made since the last poll is found by the save itself.
+  fs::create_directories(local + "SCRIPTS");
+  Tag* script = CreateTag(kScriptsGroup, FourCC("scr1"), "Script", &header, false);
+  ASSERT_NE(script, nullptr);
+  ASSERT_TRUE(SaveThroughCodex(script, &header, "print"));
+  EXPECT_TRUE(fs::is_regular_file(local + "Sounds/Written"));
+  EXPECT_TRUE(fs::is_regular_file(local + "SCRIPTS/Script"));
+  EXPECT_FALSE(fs::exists(local + "sounds")) << "no lower-case twin";
+  EXPECT_FALSE(fs::exists(local + "scripts")) << "no lower-case twin";
+  EXPECT_EQ(fixture::ReadFile(local + "Sounds/Beep").size(), 64u + 6u);
+  PollLocalFolder(1);
+
+  // The next start sees every tag, without a warning.
+  log.take();
+  SetLocalFolder(local);
+  for (auto [group, id] : {std::pair<uint32_t, const char*>{kSoundsGroup, "beep"}, {kSoundsGroup, "chim"}, {kSoundsGroup, "new1"},
+                           {kTemplatesGroup, "form"}, {kScriptsGroup, "scr1"}}) {
+    SCOPED_TRACE(id);
+    EXPECT_NE(FindTag(group, FourCC(id)), nullptr);
+  }
+  EXPECT_EQ(LocalBodyOf(FindTag(kSoundsGroup, FourCC("beep"))), "edited");
+  EXPECT_EQ(log.take(), std::vector<std::string>{});
+}
+
+TEST_F(LocalFolderTest, TwoFoldersOfOneGroupThatDifferInCaseAreBothReadWithAWarning) {
+  writeTag("Sounds", "Upper", kSoundsGroup, "upp1", "upper body");
+  SetLocalFolder(local);
+  EXPECT_EQ(log.take(), std::vector<std::string>{});
+  writeTag("sounds", "Lower", kSoundsGroup, "low1", "lower body");
+  PollLocalFolder(1);
+  const std::string warning = "1: the folders '" + local + "Sounds', '" + local +
+                              "sounds' of the 'Sounds' group differ only in letter case: the tags of each are read, "
+                              "and new tags are saved into '" + local + "sounds'.\n";
+  EXPECT_EQ(log.take(), std::vector<std::string>{warning});
+  Tag* upper = FindTag(kSoundsGroup, FourCC("upp1"));
+  Tag* lower = FindTag(kSoundsGroup, FourCC("low1"));
+  ASSERT_NE(upper, nullptr);
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(LocalBodyOf(upper), "upper body");
+  EXPECT_EQ(LocalBodyOf(lower), "lower body");
+  // Each file is saved where it lies.
+  TagHeader header = upper->localSource->localHeader;
+  ASSERT_TRUE(SaveThroughCodex(upper, &header, "upper edit"));
+  EXPECT_EQ(fs::file_size(local + "Sounds/Upper"), 64u + 10u);
+  EXPECT_FALSE(fs::exists(local + "sounds/Upper"));
+  PollLocalFolder(1);
+  EXPECT_EQ(log.take(), std::vector<std::string>{}) << "said once";
+
+  // The next start reads both, and says so again.
+  SetLocalFolder(local);
+  EXPECT_EQ(LocalBodyOf(FindTag(kSoundsGroup, FourCC("upp1"))), "upper edit");
+  EXPECT_NE(FindTag(kSoundsGroup, FourCC("low1")), nullptr);
+  EXPECT_EQ(log.take(), std::vector<std::string>{warning});
+  // Removing one folder drops its tags only.
+  fs::remove_all(local + "Sounds");
+  PollLocalFolder(1);
+  EXPECT_EQ(FindTag(kSoundsGroup, FourCC("upp1")), nullptr);
+  EXPECT_NE(FindTag(kSoundsGroup, FourCC("low1")), nullptr);
+}

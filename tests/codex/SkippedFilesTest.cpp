@@ -185,3 +185,47 @@ TEST_F(SkippedFiles, AGameFolderNamedWithWindowsReservedCharactersIsUsedAsGiven)
   ASSERT_TRUE(DeleteTag(FindTag(FourCC("text"), FourCC("wrd1"))));
   SetLocalFolder(local);
 }
+
+// Entries the folder walker passes over (they cannot be described) are
+// still refused one by one, each with a line. The large files are sparse.
+TEST_F(SkippedFiles, LinksToNothingLinkLoopsAndFilesOf2GiBAreLoggedToo) {
+  for (const char* folder : {"tags/", "plugins/"}) {
+    SCOPED_TRACE(folder);
+    std::string dir = game + folder;
+    fs::create_directories(dir);
+    ASSERT_TRUE(fixture::WriteFile(dir + "fine.arc", fixture::CurrentArchive({}, {}, {TextEntry("note", "Note", "t")})));
+    fs::create_symlink(dir + "missing.arc", dir + "dangling.arc");
+    fs::create_symlink(dir + "loop-b.arc", dir + "loop-a.arc");
+    fs::create_symlink(dir + "loop-a.arc", dir + "loop-b.arc");
+    ASSERT_TRUE(fixture::WriteFile(dir + "huge.arc", fixture::CurrentArchive({}, {}, {TextEntry("huge", "H", "t")})));
+    ASSERT_EQ(truncate((dir + "huge.arc").c_str(), off_t(0x80000000LL)), 0);
+    LoadArchivesIn(dir);
+    std::vector<std::string> lines = log.take();
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(HasLineWith(lines, "'" + dir + "dangling.arc'", "symbolic link")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(HasLineWith(lines, "'" + dir + "loop-a.arc'", "symbolic link"));
+    EXPECT_TRUE(HasLineWith(lines, "'" + dir + "loop-b.arc'", "symbolic link"));
+    EXPECT_TRUE(HasLineWith(lines, "'" + dir + "huge.arc'", "2 GiB or larger"));
+    EXPECT_NE(FindArchiveByFileName("fine.arc"), nullptr);
+    EXPECT_TRUE(UnloadArchives());
+  }
+}
+
+TEST_F(SkippedFiles, ALocalTagFileOf2GiBThatAppearsLaterIsLogged) {
+  std::string path = writeLocal("text", "Huge", FourCC("text"), FourCC("huge"), "body");
+  ASSERT_EQ(truncate(path.c_str(), off_t(0x80000000LL)), 0);
+  SetLocalFolder(local);
+  const std::string line = "1: the tag file '" + local + "text/Huge' was skipped: it is 2 GiB or larger.\n";
+  EXPECT_EQ(log.take(), std::vector<std::string>{line}) << "at the scan";
+  std::string later = writeLocal("text", "Later", FourCC("text"), FourCC("late"), "body");
+  ASSERT_EQ(truncate(later.c_str(), off_t(0x80000000LL) + 10), 0);
+  PollLocalFolder(1);
+  EXPECT_EQ(log.take(), std::vector<std::string>{"1: the tag file '" + local +
+                                                 "text/Later' was skipped: it is 2 GiB or larger.\n"});
+  EXPECT_EQ(FindTag(FourCC("text"), FourCC("late")), nullptr);
+  // Cut back below 2 GiB, it is a tag file like any other.
+  ASSERT_EQ(truncate(later.c_str(), 64 + 4), 0);
+  PollLocalFolder(1);
+  EXPECT_NE(FindTag(FourCC("text"), FourCC("late")), nullptr);
+  EXPECT_EQ(log.take(), std::vector<std::string>{});
+}

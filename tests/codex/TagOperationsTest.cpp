@@ -499,3 +499,33 @@ TEST(TagWritingWithoutLocalFolder, FailsAndWritesNothing) {
   EXPECT_EQ(IndexedTagCount(), 0u) << "the unheld new tag is forgotten";
   ClearLocalWatcher();
 }
+
+// A file found in the folder is saved under its own name, whatever bytes
+// that name holds: only names made from tag names are made safe.
+TEST_F(TagOperations, ASavedLocalFileKeepsItsOwnNameWhateverItHolds) {
+  const std::string names[] = {"new\nline", "tab\there", "esc\x1b" "ape", "back\\slash"};
+  uint32_t id = FourCC("nam0");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ++id;
+    writeLocal("text", name, kText, id, "before");
+    PollLocalFolder(1);
+    Tag* tag = FindTag(kText, id);
+    ASSERT_NE(tag, nullptr);
+    TagHeader header = tag->localSource->localHeader;
+    ASSERT_TRUE(Save(tag, &header, "edited"));
+    EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{name}) << "no second file";
+    Bytes after = fixture::ReadFile(local + "text/" + name);
+    ASSERT_EQ(after.size(), 70u);
+    EXPECT_EQ(std::string(after.begin() + 64, after.end()), "edited");
+    EXPECT_EQ(fixture::GetU32(after, 40), id);
+    PollLocalFolder(1);
+    // The next start finds the edit, once.
+    SetLocalFolder(local);
+    tag = FindTag(kText, id);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(ReadBody(tag), "edited");
+    EXPECT_EQ(log.take(), std::vector<std::string>{}) << "no duplicate id";
+    ASSERT_TRUE(DeleteTag(tag));
+  }
+}

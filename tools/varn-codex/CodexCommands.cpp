@@ -21,11 +21,6 @@
 
 namespace {
 
-int CollectFile(const FileInfo*, const std::string& folder, const std::string& name, void* user) {
-  static_cast<std::vector<std::string>*>(user)->push_back(folder + name);
-  return 1;
-}
-
 std::string CodeText(uint32_t code) {
   char text[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
   return std::string(text, 4);
@@ -70,11 +65,7 @@ void LoadGameFolder(const std::string& gameFolder) {
   NormalizeFolderPath(game);
   SetGameFolder(game);
   UnloadCodex();
-  for (const std::string& folder : {GetTagsFolder(), GetPluginsFolder()}) {
-    std::vector<std::string> files;
-    WalkFolder(folder, false, CollectFile, nullptr, &files);  // sorted by the walker
-    for (const std::string& path : files) LoadArchive(path.c_str());
-  }
+  for (const std::string& folder : {GetTagsFolder(), GetPluginsFolder()}) LoadArchivesIn(folder);
   SetLocalFolder(GetLocalFolder());
   ApplyDefaultWorkingSet();
   StringArray names;
