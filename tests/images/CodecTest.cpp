@@ -217,7 +217,7 @@ TEST(BmpReader, RefusesEachMalformedHeaderWithItsOwnError) {
       {"palette cut short", with([](BmpFields& f) { f.bits = 8; f.colorsUsed = 16; }), std::vector<uint8_t>(63, 0),
        ImageError::Truncated},
       {"rows cut short", with([](BmpFields& f) { f.height = 3; }), std::vector<uint8_t>(2 * 8 + 5, 0), ImageError::Truncated},
-      {"huge rows in a small file", with([](BmpFields& f) { f.width = 8192; f.height = 8192; f.bits = 32; }), rows,
+      {"huge rows in a small file", with([](BmpFields& f) { f.width = 4096; f.height = 4096; f.bits = 32; }), rows,
        ImageError::Truncated},
       {"extended header cut short", with([](BmpFields& f) { f.headerSize = 124; }), {}, ImageError::Truncated},
   };
