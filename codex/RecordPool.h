@@ -12,9 +12,18 @@
 #include "core/LargeHeap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#define VARN_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)  // clang says so only this way
+#define VARN_POOL_ASAN 1
+#endif
+#endif
+
+#ifdef VARN_POOL_ASAN
 #include <sanitizer/asan_interface.h>
-// A released record's bytes (past the free-list link) stay poisoned until
-// the slot is given out again, so a use after release is still reported.
+// A released record stays poisoned whole, its free-list link too, until the
+// slot is given out again (the poison is lifted before the link is read), so
+// any use after release is reported.
 #define VARN_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define VARN_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -29,8 +38,8 @@ class RecordPool {
     void* at;
     if (free_) {
       at = free_;
-      free_ = free_->next;
       VARN_POOL_UNPOISON(at, sizeof(Slot));
+      free_ = free_->next;
     } else {
       if (used_ == kBlockSlots) {
         blocks_.emplace_back(new Slot[kBlockSlots]);
@@ -44,7 +53,7 @@ class RecordPool {
   void release(T* record) {
     record->~T();
     free_ = new (record) FreeSlot{free_};
-    VARN_POOL_POISON(reinterpret_cast<unsigned char*>(record) + sizeof(FreeSlot), sizeof(Slot) - sizeof(FreeSlot));
+    VARN_POOL_POISON(record, sizeof(Slot));
   }
 
  private:

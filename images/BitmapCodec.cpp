@@ -5,8 +5,8 @@
 
 #include "images/Image.h"
 
-// Image files are capped at what a bitmap can hold.
-static_assert(kMaxBitmapPixels == kMaxImagePixels, "image files and bitmaps share one pixel cap");
+// Every image file fits a bitmap.
+static_assert(kMaxImagePixels <= kMaxBitmapPixels, "an image file is never larger than a bitmap may be");
 
 namespace {
 

@@ -26,15 +26,17 @@ inline bool operator==(const ImageRect& a, const ImageRect& b) {
 constexpr uint32_t kMaxImageDimension = 32767;
 constexpr uint64_t kMaxImageBytes = 1ull << 30;
 
-// The most pixels an image file may have (8192 x 8192 in area): the largest
-// image any command takes. Imported images, renders, model textures and plate
-// cells all become collection bitmaps, which hold no more (the bitmap reader's
-// own cap); detail textures stop at 2048 x 2048, the interface's texture pages
-// at 1024 x 1024, and a detail-layer image of this size covers a mesh of a
-// million vertices. Compressed files are refused at their header beyond it,
-// before a few bytes of deflate data can unfold into gigabytes, and the
-// writers refuse it too, so that every image written can be read back.
-constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
+// The most pixels an image file may have (4096 x 4096 in area): what the
+// largest command needs, the detail-layer images of a mesh of 16 x 16 chunks
+// (512 x 512 vertices, 8 x 8 pixels each). Detail textures stop at 2048 x 2048,
+// the interface's texture pages at 1024 x 1024, and imported images, renders,
+// model textures and plates become collection bitmaps, which hold more (the
+// bitmap reader's cap). At this size an RGBA file decodes to 64 MiB, so
+// reading it, writing it and reading it back stay within the fuzzers' 256 MiB.
+// Compressed files are refused at their header beyond it, before a few bytes
+// of deflate data can unfold into gigabytes, and the writers refuse it too,
+// so that every image written can be read back.
+constexpr uint64_t kMaxImagePixels = uint64_t(1) << 24;
 
 // True when an image file of that size may be read or written: each side
 // 1..kMaxImageDimension and at most kMaxImagePixels pixels.

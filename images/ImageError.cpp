@@ -13,7 +13,7 @@ const char* ImageErrorText(ImageError error) {
     case ImageError::Truncated: return "The file ends before the data it declares.";
     case ImageError::BadHeaderSize: return "The BMP information header has an unsupported size.";
     case ImageError::BadDimensions: return "The image width or height is not valid.";
-    case ImageError::TooLarge: return "The image is larger than 32767 pixels on a side or 67108864 pixels (8192 x 8192) in all.";
+    case ImageError::TooLarge: return "The image is larger than 32767 pixels on a side or 16777216 pixels (4096 x 4096) in all.";
     case ImageError::BadPlanes: return "The BMP plane count is not 1.";
     case ImageError::UnsupportedCompression: return "The BMP compression is not supported.";
     case ImageError::BadPaletteCount: return "The palette colour count is not valid.";

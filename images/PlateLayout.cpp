@@ -302,7 +302,7 @@ OpResult ExportBitmapPlate(Collection* collection, const std::vector<const Bitma
   if (!ImageFileSizeAllowed(static_cast<uint32_t>(plate.width), static_cast<uint32_t>(plate.height))) {
     return OpResult::Failed(
         FormatString("'%s': The plate would be %d x %d pixels; an image may have at most %u pixels on a side and "
-                     "%llu pixels (8192 x 8192) in all. Export fewer bitmaps at a time.",
+                     "%llu pixels (4096 x 4096) in all. Export fewer bitmaps at a time.",
                      fileName.c_str(), plate.width, plate.height, kMaxImageDimension,
                      static_cast<unsigned long long>(kMaxImagePixels)));
   }

@@ -40,3 +40,26 @@ TEST(RecordPool, RecordsStayPutAcrossBlocksAndFreedSlotsComeBackFirst) {
   EXPECT_EQ(made[4]->text, "record 4") << "neighbours are untouched";
   for (PooledRecord* r : made) pool.release(r);
 }
+
+#ifdef VARN_POOL_ASAN  // the pool's own word that AddressSanitizer is on
+
+TEST(RecordPool, AReleasedRecordIsPoisonedWholeUntilItIsMadeAgain) {
+  RecordPool<PooledRecord, 16> pool;
+  PooledRecord* first = pool.make();
+  PooledRecord* second = pool.make();
+  pool.release(first);
+  pool.release(second);  // its free-list link names the first
+  for (PooledRecord* r : {first, second}) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(r);
+    for (size_t i = 0; i < sizeof(PooledRecord); ++i)
+      EXPECT_TRUE(__asan_address_is_poisoned(bytes + i)) << "byte " << i << " of a released record";
+  }
+  EXPECT_EQ(pool.make(), second);
+  PooledRecord* again = pool.make();
+  EXPECT_EQ(again, first) << "the link was read through the poison";
+  EXPECT_EQ(__asan_region_is_poisoned(again, sizeof(PooledRecord)), nullptr);
+  EXPECT_EQ(again->text, "fresh");
+  pool.release(again);
+  pool.release(second);
+}
+#endif

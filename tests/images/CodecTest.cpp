@@ -217,7 +217,7 @@ TEST(BmpReader, RefusesEachMalformedHeaderWithItsOwnError) {
       {"palette cut short", with([](BmpFields& f) { f.bits = 8; f.colorsUsed = 16; }), std::vector<uint8_t>(63, 0),
        ImageError::Truncated},
       {"rows cut short", with([](BmpFields& f) { f.height = 3; }), std::vector<uint8_t>(2 * 8 + 5, 0), ImageError::Truncated},
-      {"huge rows in a small file", with([](BmpFields& f) { f.width = 8192; f.height = 8192; f.bits = 32; }), rows,
+      {"huge rows in a small file", with([](BmpFields& f) { f.width = 4096; f.height = 4096; f.bits = 32; }), rows,
        ImageError::Truncated},
       {"extended header cut short", with([](BmpFields& f) { f.headerSize = 124; }), {}, ImageError::Truncated},
   };
@@ -315,7 +315,7 @@ TEST(PngReader, RefusesEachMalformedFileWithItsOwnError) {
       {"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8), ImageError::Truncated},
       {"width 40000", PngBytes(40000, 1, 8, 0, std::vector<uint8_t>(40001, 0)), ImageError::TooLarge},
       {"height 32768", PngBytes(1, 32768, 8, 0, std::vector<uint8_t>(2 * 32768, 0)), ImageError::TooLarge},
-      {"8192 x 8192 in a tiny file", PngBytes(8192, 8192, 8, 6, {0}), ImageError::Truncated},
+      {"4096 x 4096 in a tiny file", PngBytes(4096, 4096, 8, 6, {0}), ImageError::Truncated},
       {"grey with alpha", PngBytes(1, 1, 8, 4, {0, 1, 2}), ImageError::UnsupportedColorType},
       {"16-bit grey", PngBytes(1, 1, 16, 0, {0, 1, 2}), ImageError::UnsupportedDepth},
       {"palette of 300 entries", PngBytes(1, 1, 8, 3, {0, 0}, bigPalette), ImageError::LibraryError},
@@ -426,7 +426,7 @@ TEST(TiffReader, RefusesEachMalformedFileWithItsOwnError) {
       {"16 bits", TiffBytes(TiffHeader(2, 2, 16, 1, 1, 8), strip), ImageError::UnsupportedDepth},
       {"white is zero", TiffBytes(TiffHeader(2, 2, 8, 1, 0, 4), strip), ImageError::UnsupportedColorType},
       {"width 40000", TiffBytes(TiffHeader(40000, 1, 8, 1, 1, 40000), strip), ImageError::TooLarge},
-      {"8192 x 8192 with a tiny strip", TiffBytes(TiffHeader(8192, 8192, 8, 3, 2, 12), strip),
+      {"4096 x 4096 with a tiny strip", TiffBytes(TiffHeader(4096, 4096, 8, 3, 2, 12), strip),
        ImageError::Overexpanded},
       {"cut inside the directory", cut, ImageError::LibraryError},
       {"magic only", {'I', 'I', 42}, ImageError::Truncated},
@@ -440,9 +440,9 @@ TEST(TiffReader, RefusesEachMalformedFileWithItsOwnError) {
 }
 
 TEST(TiffReader, StripsSharingTheirDataCannotExpandBeyondTheFile) {
-  // 8192 x 8192 grey in 512 Deflate strips of 16 rows that all name the
-  // same 150-odd bytes: 64 MiB of pixels from a file of 4 KiB.
-  const uint32_t side = 8192, rows = 16, strips = side / rows;
+  // 4096 x 4096 grey in 256 Deflate strips of 16 rows that all name the
+  // same 80-odd bytes: 16 MiB of pixels from a file of 2 KiB.
+  const uint32_t side = 4096, rows = 16, strips = side / rows;
   const std::vector<uint8_t> raw(size_t(side) * rows, 0);
   uLongf zSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> blob(zSize);
@@ -475,7 +475,7 @@ TEST(TiffReader, StripsSharingTheirDataCannotExpandBeyondTheFile) {
 
   // The same strips each with data of their own are a real image.
   std::vector<uint8_t> own(blob.begin(), blob.begin() + static_cast<long>(zSize));
-  const uint32_t small = 64;  // rows of 8192 in 4 strips of 16
+  const uint32_t small = 64;  // rows of 4096 in 4 strips of 16
   std::vector<uint8_t> real;
   for (uint32_t i = 0; i < small / rows; ++i) real.insert(real.end(), own.begin(), own.end());
   if (real.size() & 1) real.push_back(0);
@@ -529,12 +529,13 @@ TEST(ImageCodecs, EveryReaderRefusesMorePixelsThanTheCapAtTheHeader) {
     uint32_t w, h;
     bool taken;
   } sizes[] = {
-      {16384, 4096, true},  // exactly 2^26 pixels
-      {4096, 16384, true},
-      {32767, 2048, true},
+      {4096, 4096, true},  // exactly 2^24 pixels
+      {16384, 1024, true},
+      {32767, 512, true},
       {1, 32767, true},
-      {16385, 4096, false},
-      {8193, 8192, false},
+      {4097, 4096, false},
+      {16385, 1024, false},
+      {8192, 8192, false},  // 261 KB as an RGBA PNG, 256 MiB decoded
       {32767, 32767, false},
       {32000, 32000, false},  // the 1 MB deflate file that unfolds into 1 GB
   };
@@ -551,13 +552,13 @@ TEST(ImageCodecs, EveryReaderRefusesMorePixelsThanTheCapAtTheHeader) {
     }
   }
   EXPECT_STREQ(ImageErrorText(ImageError::TooLarge),
-               "The image is larger than 32767 pixels on a side or 67108864 pixels (8192 x 8192) in all.");
+               "The image is larger than 32767 pixels on a side or 16777216 pixels (4096 x 4096) in all.");
 }
 
 TEST(ImageCodecs, WritersRefuseWhatTheReadersWouldRefuse) {
-  // 16385 x 4096 grey: 64 MiB of pixels, one row over the cap.
+  // 4097 x 4096 grey: 16 MiB of pixels, one column over the cap.
   Image image;
-  ASSERT_TRUE(image.allocate(16385, 4096, kFormatAlpha, nullptr));
+  ASSERT_TRUE(image.allocate(4097, 4096, kFormatAlpha, nullptr));
   for (auto write : {WriteBmp, WritePng, WriteTiff}) {
     std::vector<uint8_t> bytes;
     MemoryImageStream out(&bytes);
@@ -577,7 +578,7 @@ TEST(DiskFile, ADeflateTiffOfAGigapixelIsRefusedAtItsHeaderWithItsSize) {
   EXPECT_STREQ(ErrorName(file.lastError), "TooLarge");
   EXPECT_EQ(file.errorText(),
             "The image is too large (32000 x 32000 pixels); an image may have at most 32767 pixels on a side and "
-            "67108864 pixels (8192 x 8192) in all.");
+            "16777216 pixels (4096 x 4096) in all.");
   if (watched) {
     EXPECT_LT(allocation_watch::largest(), size_t(4) << 20);
   }

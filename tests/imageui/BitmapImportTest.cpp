@@ -370,10 +370,10 @@ TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
       {"cut.bmp", false, 0, "'cut.bmp': An error occurred while reading the image data."},
       {"wide.png", true, 0,
        "'wide.png': The image is too large (40000 x 2 pixels); an image may have at most 32767 pixels on a side "
-       "and 67108864 pixels (8192 x 8192) in all."},
+       "and 16777216 pixels (4096 x 4096) in all."},
       {"tall.bmp", false, 0,
        "'tall.bmp': The image is too large (3 x 40000 pixels); an image may have at most 32767 pixels on a side "
-       "and 67108864 pixels (8192 x 8192) in all."},
+       "and 16777216 pixels (4096 x 4096) in all."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -292,18 +292,18 @@ TEST_F(FileChooserTest, OpenSeveralWithOneBadFileFailsWhole) {
 }
 
 TEST_F(FileChooserTest, AnImageOfMorePixelsThanAnyCommandTakesIsRefusedWithItsSize) {
-  // A BMP header (from the byte layout) of 16385 x 4096 pixels: one column
+  // A BMP header (from the byte layout) of 4097 x 4096 pixels: one column
   // over the cap. Its rows are not there; the header alone is refused.
   BmpFields f;
-  f.width = 16385;
+  f.width = 4097;
   f.height = 4096;
   const std::vector<uint8_t> header = BmpBytes(f, {});
   folder("i");
   file("i/wide.bmp", std::string(header.begin(), header.end()));
   file("i/ok.wav", kWav);
   const std::string text =
-      "'wide.bmp': The image is too large (16385 x 4096 pixels); an image may have at most 32767 pixels on a side "
-      "and 67108864 pixels (8192 x 8192) in all.";
+      "'wide.bmp': The image is too large (4097 x 4096 pixels); an image may have at most 32767 pixels on a side "
+      "and 16777216 pixels (4096 x 4096) in all.";
   answer({root + "i/wide.bmp", root + "i/wide.bmp\t" + root + "i/ok.wav"});
   DiskFile one;
   EXPECT_FALSE(ChooseFileToOpen(nullptr, &one, 0, nullptr));

@@ -327,20 +327,20 @@ TEST_F(ThreeBitmaps, PlatesOfNothingOrOfShadedBitmapsAreRefused) {
 
 TEST_F(ThreeBitmaps, APlateOfMorePixelsThanAnImageMayHaveIsNotWritten) {
   // 1024 cells of 256 x 256: about 68.7 million pixels, which no image
-  // reader would take back.
+  // reader would take back (it takes 16.8 million).
   BoxRecorder boxes;
   const Bitmap* big = AddPattern(&collection, "big", 256, 256, kBitmapRle);
   const std::vector<const Bitmap*> many(1024, big);
   PlateLayout plate;
   plate.chooseLayout(many, 0);
-  ASSERT_GT(uint64_t(plate.width) * uint64_t(plate.height), kMaxImagePixels);
+  ASSERT_GT(uint64_t(plate.width) * uint64_t(plate.height), 16777216u);
   DiskFile out(folder + "/huge.png");
   out.format = kFileFormatPng;
   EXPECT_EQ(ShowResult(ExportBitmapPlate(&collection, many, &out, 0, 0)), 0);
   EXPECT_EQ(boxes.lastText(), "'huge.png': The plate would be " + std::to_string(plate.width) + " x " +
                                   std::to_string(plate.height) +
-                                  " pixels; an image may have at most 32767 pixels on a side and 67108864 pixels "
-                                  "(8192 x 8192) in all. Export fewer bitmaps at a time.");
+                                  " pixels; an image may have at most 32767 pixels on a side and 16777216 pixels "
+                                  "(4096 x 4096) in all. Export fewer bitmaps at a time.");
   EXPECT_FALSE(std::ifstream(out.path).good()) << "nothing written";
 }
 

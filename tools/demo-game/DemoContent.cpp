@@ -388,13 +388,14 @@ bool WriteHut(const std::string& work) {
     f << ")\n";
   };
   // Walls: four sides of a 2 x 2 box 1.5 high and its floor, two triangles
-  // each, wound so that they face outwards once read (the reader turns every
-  // triangle round).
-  const double p[8][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 1.5}, {1, -1, 1.5}, {1, 1, 1.5}, {-1, 1, 1.5}};
+  // each, listed counter-clockwise seen from outside: the reader turns every
+  // triangle round, into the clockwise order the viewer draws as a front
+  // face. The model's y is up, as the geometry reads it.
+  const double p[8][3] = {{-1, 0, 1}, {1, 0, 1}, {1, 0, -1}, {-1, 0, -1}, {-1, 1.5, 1}, {1, 1.5, 1}, {1, 1.5, -1}, {-1, 1.5, -1}};
   f << "TriMesh ( 10 0 0 0 20 0\n";
   for (int side = 0; side < 5; ++side) {
     const int a = side * 4;
-    f << a << " " << a + 2 << " " << a + 1 << "  " << a << " " << a + 3 << " " << a + 2 << "\n";
+    f << a << " " << a + 1 << " " << a + 2 << "  " << a << " " << a + 2 << " " << a + 3 << "\n";
   }
   for (int side = 0; side < 4; ++side) {
     const int i0 = side, i1 = (side + 1) % 4;
@@ -402,14 +403,14 @@ bool WriteHut(const std::string& work) {
     f << "\n";
   }
   for (int k : {3, 2, 1, 0}) f << p[k][0] << " " << p[k][1] << " " << p[k][2] << "  ";
-  f << "\n-1 -1 0 1 1 1.5 False )\n";
+  f << "\n-1 0 -1 1 1.5 1 False )\n";
   f << "AttributeArray ( 2 0 2 0 0\n";
   for (int side = 0; side < 5; ++side) f << "0 0  1 0  1 1  0 1\n";
   f << ")\n";
   texture(0x9A6A3A, 0x6A4A2A);
   // Roof: four triangles up to the ridge point.
-  f << "TriMesh ( 4 0 0 0 5 0\n0 4 1  1 4 2  2 4 3  3 4 0\n";
-  f << "-1.2 -1.2 1.5  1.2 -1.2 1.5  1.2 1.2 1.5  -1.2 1.2 1.5  0 0 2.6\n-1.2 -1.2 1.5 1.2 1.2 2.6 False )\n";
+  f << "TriMesh ( 4 0 0 0 5 0\n0 1 4  1 2 4  2 3 4  3 0 4\n";
+  f << "-1.2 1.5 1.2  1.2 1.5 1.2  1.2 1.5 -1.2  -1.2 1.5 -1.2  0 2.6 0\n-1.2 1.5 -1.2 1.2 2.6 1.2 False )\n";
   f << "AttributeArray ( 2 0 2 0 0  0 0  1 0  0 0  1 0  0.5 1 )\n";
   texture(0xC03020, 0x802018);
   const std::string path = work + "hut.3dmf";
