@@ -199,7 +199,9 @@ void RootMenu::closeAllWindows() {
   const std::vector<Window*> targets = windowMenuTargets_;
   for (Window* w : targets) {
     if (!IsDesktopWindow(w) || !w->testFlags(kWinCloseBox)) continue;
-    if (!w->tryClose(1)) break;
+    // A window that its close request only hides (the Log Viewer) counts as
+    // closed: only one that stays on screen stops the command.
+    if (!w->tryClose(1) && IsDesktopWindow(w) && w->isVisible()) break;
   }
 }
 

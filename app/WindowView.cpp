@@ -101,6 +101,8 @@ WindowView* OpenWindowSpy() {
     const ListColumn* last = spy->list->column(spy->list->columnCount() - 1);
     const int missing = last->x + last->width - spy->list->clientWidth();
     if (missing > 0) spy->setBounds(at.x, at.y, 512 + missing, 700);
+    // A later cascade position would run it off the bottom of the desktop.
+    spy->clampToDesktop();
   }
   spy->refresh();
   spy->bringToFront();

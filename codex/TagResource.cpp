@@ -11,7 +11,13 @@ bool TagResource::load() {
   FILE* stream = nullptr;
   OpenTag(&stream, tag, &header);
   if (!stream) return false;
-  bool ok = readBody(stream, &header);
+  bool ok = false;
+  try {
+    ok = readBody(stream, &header);
+  } catch (...) {
+    CloseTag(tag);
+    throw;
+  }
   CloseTag(tag);
   return ok;
 }

@@ -15,11 +15,17 @@ TagResource* TagResourceManagerBase::acquireTag(Tag* tag) {
   if (!resource) {
     resource = make(tag);
     if (!resource) return nullptr;
-    if (!resource->load()) {
+    try {
+      if (!resource->load()) {
+        delete resource;
+        return nullptr;
+      }
+      insert(resource);
+    } catch (...) {
+      // Out of memory: the half-read resource lets go of its tag.
       delete resource;
-      return nullptr;
+      throw;
     }
-    insert(resource);
   }
   addRef(resource);
   return resource;

@@ -6,7 +6,8 @@
 // its start and calls a snapshot entry only while that very connection still
 // exists, so a slot disconnected (or whose receiver is destroyed) during the
 // emission is never called, and slots connected meanwhile wait for the next
-// emission. The signal itself may be destroyed by one of its slots.
+// emission. The signal itself may be destroyed by one of its slots, and a
+// slot's exception leaves the signal as it was.
 #pragma once
 
 #include <cstddef>
@@ -138,18 +139,24 @@ class Signal : public SignalBase {
     snapshot.push_back(primary_);
     snapshot.insert(snapshot.end(), further_.begin(), further_.end());
 
-    bool destroyed = false;
-    bool* outer = destroyed_;
-    destroyed_ = &destroyed;
+    // However the emission ends (a slot may throw), the enclosing emission's
+    // flag is put back, or told that the signal died: a flag left pointing
+    // into this finished call would be written by a later destruction.
+    struct Scope {
+      bool*& flag;
+      bool* outer;
+      bool destroyed;
+      ~Scope() {
+        if (!destroyed) flag = outer;
+        else if (outer) *outer = true;  // enclosing emissions must stop too
+      }
+    } scope{destroyed_, destroyed_, false};
+    destroyed_ = &scope.destroyed;
     for (const SlotType& s : snapshot) {
       if (!holds(s.id)) continue;
       s.invoke(s.receiver, s.method, args...);
-      if (destroyed) {
-        if (outer) *outer = true;  // enclosing emissions must stop too
-        return;
-      }
+      if (scope.destroyed) return;
     }
-    destroyed_ = outer;
   }
 
   // Queries for tests and assertions.

@@ -109,7 +109,13 @@ bool TagEdit::load() {
     CloseTag(tag_);
     return false;
   }
-  bool ok = readBody(stream, &header_);
+  bool ok = false;
+  try {
+    ok = readBody(stream, &header_);
+  } catch (...) {
+    CloseTag(tag_);
+    throw;
+  }
   CloseTag(tag_);
   return ok;
 }

@@ -21,11 +21,20 @@ TagEdit* OpenTagEditor(Tag* tag) {
   }
   TagEdit* editor = CreateTagEditor(tag);
   if (!editor) return nullptr;
-  if (editor->load()) {
-    editor->setDirty(0);
-    editor->show();
-    return editor;
+  bool loaded = false;
+  try {
+    loaded = editor->load();
+    if (loaded) {
+      editor->setDirty(0);
+      editor->show();
+    }
+  } catch (...) {
+    // Out of memory (say): the half-made editor must not stay attached to
+    // the tag, or the next open would only raise it.
+    editor->close();
+    throw;
   }
+  if (loaded) return editor;
   std::string text = "The tag could not be loaded.";
   if (!editor->loadError().empty()) text += "\n" + editor->loadError();
   ShowMessageBox("Error", text.c_str(), "OK", nullptr);
@@ -54,14 +63,21 @@ TagEdit* CreateNewTagEditor(uint32_t group, const char* name) {
   if (!row || !row->factory) return nullptr;
   TagEdit* editor = row->factory(nullptr);
   if (!editor) return nullptr;
-  if (!editor->create(group, name)) {
+  bool created = false;
+  try {
+    created = editor->create(group, name);
+    if (created) editor->show();
+  } catch (...) {
+    editor->close();
+    throw;
+  }
+  if (!created) {
     char text[256];
     std::snprintf(text, sizeof text, "The tag file '%s' could not be created; It may already exist.", name);
     ShowMessageBox("Error", text, "OK", nullptr);
     editor->close();
     return nullptr;
   }
-  editor->show();
   editor->setDirty(1);
   return editor;
 }

@@ -17,11 +17,6 @@
 
 namespace {
 
-void ReportOutOfMemory() {
-  LogToChannel(kLogError, "Varn", "a command ran out of memory and was stopped\n");
-  ShowMessageBox("Error", "There is not enough memory to complete the command.", "OK", nullptr);
-}
-
 // Function keys the base key handler takes (F1..F15 are consecutive).
 constexpr int kKeyF2 = kKeyF1 + 1, kKeyF4 = kKeyF1 + 3, kKeyF10 = kKeyF1 + 9, kKeyF11 = kKeyF1 + 10,
               kKeyF12 = kKeyF1 + 11;
@@ -272,18 +267,27 @@ void DrainEvents() {
 
     // A command that runs out of memory fails alone: its allocations are
     // unwound, it says so, and every other window keeps its work.
-    try {
+    RunGuardingMemory([&] {
       if (type == kEventQuit) {
         HandleQuitRequest();
       } else {
         EventHandler h = TopEventHandler();
         (h ? h : BaseEventHandler)(type, &e);
       }
-    } catch (const std::bad_alloc&) {
-      ReportOutOfMemory();
-    }
+    });
     if (!s.deferred.empty()) FlushDeferredDeletions();
   }
+}
+
+void ReportOutOfMemory() {
+  static bool reporting = false;
+  if (reporting) return;
+  LogToChannel(kLogError, "Varn", "a command ran out of memory and was stopped\n");
+  struct Reporting {
+    Reporting() { reporting = true; }
+    ~Reporting() { reporting = false; }
+  } scope;
+  ShowMessageBox("Error", "There is not enough memory to complete the command.", "OK", nullptr);
 }
 
 bool IsKeyDown(int key) { return KeyBit(key); }

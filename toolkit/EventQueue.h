@@ -3,6 +3,8 @@
 // the standard event handlers (base, modal filter, base key handler).
 #pragma once
 
+#include <new>
+
 #include "toolkit/Event.h"
 #include "toolkit/Geometry.h"
 
@@ -25,6 +27,22 @@ void PostReleasesOfHeldKeys();
 // Handles the events present when it starts, stopping early when the ring
 // runs empty (nested modal loops drain it too).
 void DrainEvents();
+
+// Logs and says "There is not enough memory to complete the command.";
+// while that box is up, further failures are not told again (work that fails
+// at every frame would stack boxes).
+void ReportOutOfMemory();
+// Runs one piece of work of the main loop (an event's handler, the frame
+// calls, the idle hook); when it runs out of memory it fails alone: the user
+// is told and the loop goes on.
+template <class Work>
+void RunGuardingMemory(Work&& work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
+}
 bool IsKeyDown(int key);
 int GetModifiers();
 Point GetMousePosition();

@@ -41,7 +41,7 @@ int RunIdleStep() {
     p.sleep(0.001);
   }
   p.pollEvents();
-  if (g_idleHook) g_idleHook();
+  if (g_idleHook) RunGuardingMemory(g_idleHook);
   if (StepWindowSystem()) PresentFrame();
   return 1;
 }

@@ -247,7 +247,7 @@ bool StepWindowSystem() {
   }
   DrainEvents();
   if (!s.running || s.unwind) return false;
-  WalkPostOrder(s.root, CallOnFrame, nullptr);
+  RunGuardingMemory([&] { WalkPostOrder(s.root, CallOnFrame, nullptr); });
   StepOverview();
   return RenderFrame();
 }

@@ -145,6 +145,30 @@ TEST_F(RootMenuTest, CloseAllWindowsStopsAtTheFirstWindowThatRefuses) {
   (void)last;
 }
 
+// The Log Viewer's close request only hides it: that counts as closed, and
+// the command goes on to the windows behind it; one that stays on screen
+// still stops it.
+TEST_F(RootMenuTest, CloseAllWindowsGoesPastTheLogViewerWhichItHides) {
+  const uint32_t closable = kWinVisible | kWinCloseBox;
+  new ProbeWindow(closable, nullptr, "Last");
+  ProbeWindow* refusing = new ProbeWindow(closable, nullptr, "Refusing");
+  refusing->refuseClose = 1;
+  new ProbeWindow(closable, nullptr, "Behind The Log");
+  ShowLogWindow();
+  MessageLogWindow* log = FindLogWindow();
+  ASSERT_NE(log, nullptr);
+  ASSERT_EQ(GetLayer(0)->firstChild(), log);
+  openWindowMenu();
+  menu->runCommand(kCmdCloseAllWindows);
+  FlushDeferredDeletions();
+  std::vector<std::string> names;
+  for (Window* w = GetLayer(0)->firstChild(); w; w = w->nextSibling())
+    if (w->isVisible()) names.push_back(w->getText());
+  EXPECT_EQ(names, (std::vector<std::string>{"Refusing", "Last"}));
+  EXPECT_EQ(FindLogWindow(), log) << "hidden, not closed";
+  EXPECT_FALSE(log->isVisible());
+}
+
 TEST_F(RootMenuTest, AScreenResizeIsStoredAsTheNextStartsWindowSize) {
   ResizeScreen(900, 700);
   int32_t w = 0, h = 0;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "tagedit/SoundEdit.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TagEdit.h"
+#include "tagedit/TextEdit.h"
 #include "tagedit/XmlDefinitions.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/WindowSystem.h"
@@ -258,6 +260,69 @@ TEST_F(GameFolderLoad, ATagOpenedFromTheBrowserOpensInItsEditor) {
   SetCollectionDecoder(installed);
   editor->close();
   FlushDeferredDeletions();
+}
+
+// A text editor whose next loads run out of memory.
+int g_loadsOutOfMemory = 0;
+class OutOfMemoryTextEdit : public TextEdit {
+ public:
+  using TextEdit::TextEdit;
+  bool readBody(FILE* stream, TagHeader* header) override {
+    if (g_loadsOutOfMemory > 0) {
+      --g_loadsOutOfMemory;
+      throw std::bad_alloc();
+    }
+    return TextEdit::readBody(stream, header);
+  }
+};
+TagEdit* MakeOutOfMemoryTextEdit(Tag* tag) { return new OutOfMemoryTextEdit(tag); }
+
+// Opening a tag from the browser (Return on its row, through the event loop)
+// runs out of memory while the editor reads it: the user is told, nothing of
+// the half-made editor stays, the same tag then opens, and everything is
+// deleted cleanly at shut-down (the fixture's tear-down, under ASan).
+TEST_F(GameFolderLoad, AnOpenThatRunsOutOfMemoryLeavesTheTagToOpenAgain) {
+  const uint32_t textGroup = MakeFourCC("text");
+  const TagEditorFactory textFactory = FindTagGroup(textGroup)->factory;
+  RegisterTagEditor(textGroup, MakeOutOfMemoryTextEdit);
+  InitCodex();
+  ArchiveBrowser* browser = ArchiveBrowser::instance();
+  ASSERT_NE(browser, nullptr);
+  Tag* text = nullptr;
+  std::vector<Tag*> local;
+  ListLocalTags(&local);
+  for (Tag* tag : local)
+    if (tag->group == textGroup) text = tag;
+  ASSERT_NE(text, nullptr) << "the demo has a local text tag";
+  TagTreeEntry* entry = browser->findEntry(text->group, text->tagId);
+  ASSERT_NE(entry, nullptr);
+  auto windows = [] {
+    std::vector<std::string> names;
+    for (Window* w = GetLayer(0)->firstChild(); w; w = w->nextSibling()) names.push_back(w->className());
+    return names;
+  };
+  const std::vector<std::string> before = windows();
+  browser->tagTree()->selectItem(entry->row, 0);
+  browser->tagTree()->setFocus(0);
+  RecordBoxes();
+
+  g_loadsOutOfMemory = 1;
+  tap(kKeyEnter);
+  step();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: There is not enough memory to complete the command."}));
+  EXPECT_EQ(FindTagReference(text, kRefEditor), nullptr) << "the half-made editor let go of the tag";
+  EXPECT_EQ(text->readFile, nullptr) << "the tag's file was closed";
+  EXPECT_EQ(windows(), before);
+  EXPECT_EQ(TheWindowSystem().focus, browser->tagTree()) << "the keys go to the browser again";
+
+  tap(kKeyEnter);
+  step();
+  auto* editor = static_cast<TagEdit*>(FindTagReference(text, kRefEditor));
+  ASSERT_NE(editor, nullptr) << "the same tag opens";
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(std::string(editor->getText()), text->localSource->localHeader.name);
+  EXPECT_EQ(boxes.size(), 1u);
+  RegisterTagEditor(textGroup, textFactory);
 }
 
 TEST_F(GameFolderLoad, EditorsOfEveryLibraryAreRegisteredAtStartUp) {

@@ -216,7 +216,7 @@ TEST_F(Spy, PlacementIsStoredOnCloseAndRestoredOnScreen) {
   if (width > 512) {
     EXPECT_EQ(spy->list->clientWidth(), address->x + address->width);
   }
-  EXPECT_EQ(first.bottom - first.top, 700);
+  EXPECT_EQ(first.bottom - first.top, 600) << "700, held inside the 600-pixel desktop";
   spy->setBounds(50, 40, 300, 200);
   spy->close();
   step();
@@ -231,6 +231,23 @@ TEST_F(Spy, PlacementIsStoredOnCloseAndRestoredOnScreen) {
   SetPrefString("WindowSpyPlacement", "0 700 500 1000 700");
   WindowView* moved = OpenWindowSpy();
   EXPECT_EQ(moved->rect(), (Rect{500, 400, 800, 600}));
+}
+
+// A new spy at a later cascade position (an editor took the first) stays
+// inside the desktop, below the menu bar, and keeps its size.
+TEST_F(Spy, ANewSpyAtALaterCascadePositionStaysOnTheDesktop) {
+  ResizeScreen(1024, 768);
+  Window* bar = new Window(kWinVisible | kWinFloating, nullptr);
+  bar->setBounds(0, 0, 1024, 20);
+  bar->setAsMenuBar();
+  ASSERT_EQ(GetLayer(0)->frameRect(), (Rect{0, 20, 1024, 768}));
+  NextCascadePosition();
+  WindowView* spy = OpenWindowSpy();
+  const Rect r = spy->rect();
+  EXPECT_EQ(r.left, 112);
+  EXPECT_EQ(r.bottom, 748) << "the bottom of the desktop";
+  EXPECT_EQ(r.bottom - r.top, 700);
+  EXPECT_EQ(spy->parent(), GetLayer(0));
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 # would: the mouse opens File, the arrow keys walk to Tools, Window, Debug
 # and Help; New Script makes a script that is typed and saved; the Window
 # menu lists the open windows and raises one; "Close All Windows" stops at
-# the script editor when its question is answered "Cancel"; the Log Viewer
-# shows the tag database's start-up warning (a duplicate tag id in the game
-# folder); About and the Window Spy open; a resize of the window is stored
-# and used by the next start; File > Exit quits. A screenshot of every state
-# is kept in SHOTS. Every wait has a deadline; the program is killed if it
-# outlives the test.
+# the script editor when its question is answered "Cancel", and goes past
+# the Log Viewer, which it only hides; the Log Viewer shows the tag
+# database's start-up warning (a duplicate tag id in the game folder); About
+# and the Window Spy (held inside the desktop) open; a resize of the window
+# is stored and used by the next start; File > Exit quits. A screenshot of
+# every state is kept in SHOTS. Every wait has a deadline; the program is
+# killed if it outlives the test.
 #   menu_bar_session.sh VARN64 VARN_CODEX RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
@@ -154,6 +155,36 @@ keys Escape
 open_file_menu
 keys Right Right Right Return
 shot 18-window-spy
+# Pixels of a colour (within fuzz%, 6 by default) in a rectangle of a shot.
+count() {  # count SHOT W H X Y COLOUR
+  convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -fuzz "${fuzz:-6}%" -fill black +opaque "$6" -fill white \
+    -opaque "$6" -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+title_blue="rgb(48,105,205)"
+# The spy opens at the second cascade position (the script editor took the
+# first), 700 pixels tall: held inside the desktop, its bottom is the
+# screen's last row and its title bar lies at 68 (at 140 it would run 44
+# rows off the bottom).
+spy_title_at_68() { [ "$(fuzz=15 count 18-window-spy 560 12 120 76 "$title_blue")" -gt 5000 ]; }
+until_pixels 18-window-spy spy_title_at_68 || fail "the Window Spy runs off the bottom ($shots/18-window-spy.png)"
+
+# ---- Close All Windows with the Log Viewer in front: its close request
+# hides it, which counts as closed, so the command goes on: the Window Spy
+# closes and the script editor asks again; "Cancel".
+open_file_menu
+keys Right Down Down Down Down Return
+shot 18a-log-viewer-in-front
+open_file_menu
+keys Right Right Return
+shot 18b-save-question-again
+expect_change 18a-log-viewer-in-front 18b-save-question-again 400x60+312+340 \
+  "Close All Windows stopped at the Log Viewer (no question from the script editor)"
+keys Tab Tab Return
+shot 18c-after-second-cancel
+spy_closed() { [ "$(fuzz=15 count 18c-after-second-cancel 560 12 120 76 "$title_blue")" -lt 100 ]; }
+until_pixels 18c-after-second-cancel spy_closed || fail "the Window Spy behind the Log Viewer stayed open"
+expect_change 18a-log-viewer-in-front 18c-after-second-cancel 26x180+36+120 "the Log Viewer was not hidden"
+[ "$(md5sum <"$script_file")" = "$saved" ] || fail "the second Cancel saved the script"
 open_file_menu
 keys Left Return
 shot 19-about

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +279,29 @@ TEST_F(SignalTest, NestedEmissionOfTheSameSignalThenDestruction) {
   Signal<>* raw = s.get();
   raw->emit();
   EXPECT_EQ(TakeCalls(), (V{"A", "A"}));
+}
+
+// A slot that throws (a command out of memory) ends its emission only: the
+// enclosing emission of the same signal still learns when a later slot
+// destroys the signal, and stops there.
+TEST_F(SignalTest, ASlotThatThrowsLeavesTheSignalAsItWas) {
+  auto s = std::make_unique<Signal<>>();
+  Actor a("A"), thrower("T");
+  Receiver c("C");
+  s->connect(&a, &Actor::onEvent);
+  s->connect(&thrower, &Actor::onEvent);
+  s->connect(&c, &Receiver::onEvent);
+  thrower.action = [] { throw std::bad_alloc(); };
+  int depth = 0;
+  a.action = [&] {
+    if (++depth > 1) return;
+    EXPECT_THROW(s->emit(), std::bad_alloc);  // the inner emission: A, then T throws
+    thrower.action = nullptr;
+    s.reset();  // the outer emission must stop here
+  };
+  s->emit();
+  EXPECT_EQ(TakeCalls(), (V{"A", "A", "T"})) << "nothing is called after the signal died";
+  EXPECT_EQ(c.signalCount(), 0u);
 }
 
 TEST_F(SignalTest, ConnectsAHandlerOfABaseClassThroughASecondBase) {

@@ -4,6 +4,7 @@
 
 #include "ToolkitTestSupport.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ShellLoop.h"
 
 using namespace tk;
 
@@ -291,6 +292,67 @@ TEST_F(EventQueue, ACommandOutOfMemoryFailsWithAMessageAndTheLoopGoesOn) {
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0", "t:release0"}));
   EXPECT_EQ(std::string(other->getText()), "kept work");
   EXPECT_EQ(other->parent(), target->parent());
+}
+
+}  // namespace
+
+namespace {
+
+class FailingFrameWindow : public Window {
+ public:
+  using Window::Window;
+  void onFrame() override {
+    ++frames;
+    throw std::bad_alloc();
+  }
+  int frames = 0;
+};
+
+int g_failingIdleHooks = 0;
+
+// The frame calls and the idle hook run out of memory alone too: the user is
+// told once (the box's own loop meets the same failure again without
+// stacking a second box), and the loop goes on.
+TEST_F(EventQueue, AFrameCallOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
+  std::vector<std::string> boxes;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.title + ": " + r.text);
+    step();  // as the box's modal loop would
+    return 0;
+  });
+  const std::string told = "Error: There is not enough memory to complete the command.";
+  auto* failing = new FailingFrameWindow(kWinVisible, nullptr);
+  failing->setBounds(400, 100, 100, 100);
+  step();
+  EXPECT_EQ(failing->frames, 2) << "the step and the box's step";
+  EXPECT_EQ(boxes, (std::vector<std::string>{told}));
+  failing->close();
+  step();
+  step();
+  EXPECT_EQ(boxes.size(), 1u);
+
+  ToolkitPlatform hooks = {};
+  hooks.getTime = [] { return g_now; };
+  hooks.sleep = [](double s) { g_now += s; };
+  hooks.pollEvents = [] {};
+  hooks.swapBuffers = [] {};
+  SetToolkitPlatform(hooks);
+  SetIdleHook([] {
+    ++g_failingIdleHooks;
+    throw std::bad_alloc();
+  });
+  g_failingIdleHooks = 0;
+  EXPECT_EQ(RunIdleStep(), 1);
+  SetIdleHook(nullptr);
+  SetMessageBoxAnswerHook(nullptr);
+  EXPECT_EQ(g_failingIdleHooks, 1);
+  EXPECT_EQ(boxes, (std::vector<std::string>{told, told}));
+  // Later input still arrives.
+  TakeLog();
+  press();
+  release();
+  step();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0", "t:release0"}));
 }
 
 }  // namespace
