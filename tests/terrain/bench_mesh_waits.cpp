@@ -25,6 +25,7 @@
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
+#include "core/LargeHeap.h"
 #include "platform/Platform.h"
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
@@ -158,6 +159,9 @@ int OpenBench(const std::string& root, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap as Varn64 reserves it at start: where page faults are dear,
+  // they would otherwise weigh on the large mesh far more than in the program.
+  ReserveLargeHeap(size_t(64) << 20);
   const std::string which = argc > 1 ? argv[1] : "";
   if (which != "" && which != "brush" && which != "open") {
     std::fprintf(stderr, "usage: bench_mesh_waits [brush|open] [RUNS]\n");
