@@ -51,15 +51,17 @@ uint32_t MakeCellCode(int t, int a, int b, int c) {
   return code;
 }
 
+const uint8_t* ColorMapPlane(const Bitmap* b) {
+  // Raw 8-bit rows: neither run-length coded nor two bytes a pixel.
+  if (b && b->bitmapFormat == kIndexAlphaFormat && b->width == kColorMapSide && b->height == kColorMapSide &&
+      !(b->flags & (kBitmapRle | kBitmapPartialAlpha)) && b->data.size() >= size_t(kColorMapSide) * kColorMapSide)
+    return b->data.data();
+  return nullptr;
+}
+
 std::vector<const uint8_t*> ColorMapPlanes(const Collection& collection) {
   std::vector<const uint8_t*> planes(collection.bitmapCount(), nullptr);
-  for (uint32_t k = 0; k < planes.size(); ++k) {
-    const Bitmap* b = collection.bitmap(k);
-    // Raw 8-bit rows: neither run-length coded nor two bytes a pixel.
-    if (b && b->bitmapFormat == kIndexAlphaFormat && b->width == kColorMapSide && b->height == kColorMapSide &&
-        !(b->flags & (kBitmapRle | kBitmapPartialAlpha)) && b->data.size() >= size_t(kColorMapSide) * kColorMapSide)
-      planes[k] = b->data.data();
-  }
+  for (uint32_t k = 0; k < planes.size(); ++k) planes[k] = ColorMapPlane(collection.bitmap(k));
   return planes;
 }
 

@@ -90,6 +90,8 @@ uint32_t MakeCellCode(int t, int a, int b, int c);
 // the collection has no such bitmap or holds it otherwise (coded, wider
 // pixels, another size): such planes give black texels.
 std::vector<const uint8_t*> ColorMapPlanes(const Collection& collection);
+// The plane of one bitmap, or null as above.
+const uint8_t* ColorMapPlane(const struct Bitmap* bitmap);
 
 // The RGB texels of a chunk's colour-map texture, side x side x 3 bytes:
 // side 257 repeats the last row of the chunk above and the last column of

@@ -11,6 +11,7 @@
 #include "images/ColorTableFile.h"
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
+#include "terrain/ColorMapSource.h"
 #include "terrain/DtexTag.h"
 #include "terrain/MediaType.h"
 #include "terrain/TerrainBytes.h"
@@ -124,24 +125,24 @@ bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
   const uint32_t mediaId = read->header.mediaId;
   model_.setMesh(std::move(read));
 
-  Collection collection;
-  if (!loadColorMap(colorMapId, &collection)) return false;
+  auto colorMap = std::make_unique<ColorMapSource>();
+  if (!loadColorMap(colorMapId, colorMap.get())) return false;
   loadMedia(mediaId);
   loadDetailMap(colorMapId);
-  if (!buildChunks(collection)) return false;
+  if (!buildChunks(std::move(colorMap))) return false;
   setText(header->name);
   setDirty(dirty_);
   return true;
 }
 
-bool MeshEdit::loadColorMap(uint32_t collectionId, Collection* collection) {
+bool MeshEdit::loadColorMap(uint32_t collectionId, ColorMapSource* colorMap) {
   Tag* tag = FindTag(kCollectionGroup, collectionId);
   if (!tag) return false;
   FILE* stream = nullptr;
   TagHeader header{};
   OpenTag(&stream, tag, &header);
   if (!stream) return false;
-  const bool ok = collection->read(stream, &header, true);
+  const bool ok = colorMap->open(stream, header);
   CloseTag(tag);
   if (!ok) return false;
   colorMapName = TagHeaderName(header);
@@ -194,23 +195,53 @@ void MeshEdit::loadMedia(uint32_t mediaId) {
   waveAmplitude[1] *= 512.0f;
 }
 
-bool MeshEdit::buildChunks(const Collection& collection) {
-  const int columns = chunkColumns(), rows = chunkRows();
+bool MeshEdit::buildChunks(std::unique_ptr<ColorMapSource> colorMap) {
   model_.buildChunks();
   chunkDrawings_.clear();
+  colorMap_.reset();
+  colorPlanes_.clear();
+  shades_.reset();
+  texturesToMake_ = 0;
   const bool gl = !IsHeadlessRendering();
   textureSide = gl && HasNonPowerOfTwoTextures() ? kColorMapSide + 1 : kColorMapSide;
   if (!gl) return true;
-  ShadeTable shades;
-  BuildShadeTable(&shades, collection.colorTable(), model_.mesh()->header);
-  const std::vector<const uint8_t*> planes = ColorMapPlanes(collection);
-  std::vector<uint8_t> texels;
-  for (auto& chunk : model_.chunks()) {
-    BuildChunkTexels(&texels, textureSide, planes, shades, columns, rows, chunk->index);
-    chunkDrawings_.push_back(std::make_unique<ChunkDrawing>());
-    chunkDrawings_.back()->texture.create(texels.data(), GL_RGB, textureSide, textureSide, 0, 0);
-  }
+  // A chunk the view never shows costs neither its bitmaps, its texels nor
+  // an upload.
+  shades_ = std::make_unique<ShadeTable>();
+  BuildShadeTable(shades_.get(), colorMap->colorTable(), model_.mesh()->header);
+  colorPlanes_.assign(colorMap->bitmapCount(), nullptr);
+  colorMap_ = std::move(colorMap);
+  for (size_t k = 0; k < model_.chunks().size(); ++k) chunkDrawings_.push_back(std::make_unique<ChunkDrawing>());
+  texturesToMake_ = chunkDrawings_.size();
+  if (!texturesToMake_) colorMap_.reset();
   return true;
+}
+
+const GLTexture* MeshEdit::chunkTexture(size_t index) {
+  if (index >= chunkDrawings_.size()) return nullptr;
+  ChunkDrawing& drawing = *chunkDrawings_[index];
+  if (!drawing.textureMade && colorMap_) {
+    // The chunk's bitmaps and those of the chunks above and to the left,
+    // whose last row and column its border repeats.
+    const int columns = chunkColumns(), column = static_cast<int>(index) % columns;
+    const int row = static_cast<int>(index) / columns;
+    for (int r = row - 1; r <= row; ++r)
+      for (int c = column - 1; c <= column; ++c) {
+        if (r < 0 || c < 0) continue;
+        const uint32_t j = static_cast<uint32_t>(r * columns + c);
+        for (uint32_t k = 2 * j; k <= 2 * j + 1 && k < colorPlanes_.size(); ++k) colorPlanes_[k] = colorMap_->plane(k);
+      }
+    std::vector<uint8_t> texels;
+    BuildChunkTexels(&texels, textureSide, colorPlanes_, *shades_, columns, chunkRows(), static_cast<int>(index));
+    drawing.texture.create(texels.data(), GL_RGB, textureSide, textureSide, 0, 0);
+    drawing.textureMade = true;
+    if (--texturesToMake_ == 0) {
+      colorPlanes_.clear();
+      shades_.reset();
+      colorMap_.reset();
+    }
+  }
+  return &drawing.texture;
 }
 
 void MeshEdit::loadDetailMap(uint32_t collectionId) {

@@ -32,6 +32,7 @@
 #include "toolkit/GLTexture.h"
 
 struct Archive;
+class ColorMapSource;
 class DtexTag;
 class ListWindow;
 struct ListItem;
@@ -58,10 +59,11 @@ struct DetailSlot {
 };
 
 // What the window draws a chunk with: its colour-map texture, 257 or 256
-// texels a side, and its terrain's vertex arrays, remade when the chunk or
-// a slot's scales change.
+// texels a side, made when the chunk is first drawn, and its terrain's
+// vertex arrays, remade when the chunk or a slot's scales change.
 struct ChunkDrawing {
   GLTexture texture;
+  bool textureMade = false;
   MeshChunkBatches batches;
 };
 
@@ -153,6 +155,8 @@ class MeshEdit : public TagEdit {
 
   // The info text as drawn (MeshEditDraw.cpp).
   std::string infoText() const;
+  // The info text with the brush at (x, z).
+  std::string infoTextAt(float x, float z) const;
   int32_t chunkColumns() const { return model_.chunkColumns(); }
   int32_t chunkRows() const { return model_.chunkRows(); }
   // What is edited.
@@ -208,6 +212,11 @@ class MeshEdit : public TagEdit {
   void drawHighlightCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
   void drawWireframeCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
   void drawTriangleCentres(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
+  // Asks for the redraw of a brush moved without painting: the screen
+  // bounds of the outline shown and of the one the next frame draws, and
+  // the info text's lines that change; the whole view where they cannot be
+  // told (nothing drawn yet, or an outline reaching behind the eye).
+  void invalidateBrush();
 
   // ---- key commands and tools menu (MeshEditCommands.cpp) --------------------------------
   int onKey(Event* event) override;
@@ -250,26 +259,61 @@ class MeshEdit : public TagEdit {
   int32_t pressModifiers;
   const char* materialName;
   float lastBrushX, lastBrushZ;
+  int32_t brushRedraw = 0;  // the mouse moved without painting: only the brush is redrawn
   uint32_t colorMapId;  // the collection's id: the detail map's tag id
   // Name of the detail map that existed at load but could not be read;
   // empty once it has been replaced by a save (or when there was none).
   std::string unreadableDetailMap;
   int32_t textureSide;  // 257 or 256 texels a chunk
-  // The colour-map texture of chunk `index` (null before the chunks are made).
-  const GLTexture* chunkTexture(size_t index) const {
-    return index < chunkDrawings_.size() ? &chunkDrawings_[index]->texture : nullptr;
+  // The colour-map texture of chunk `index`, made now when it was not yet
+  // (null before the chunks are made).
+  const GLTexture* chunkTexture(size_t index);
+  // True once the texture of chunk `index` is made.
+  bool chunkTextureMade(size_t index) const {
+    return index < chunkDrawings_.size() && chunkDrawings_[index]->textureMade;
   }
 
  private:
   TerrainEditModel model_;
   std::vector<std::unique_ptr<ChunkDrawing>> chunkDrawings_;  // one per chunk of the model
+  // What the chunk textures not yet made are made from; dropped once all are.
+  std::unique_ptr<ColorMapSource> colorMap_;
+  std::vector<const uint8_t*> colorPlanes_;  // the planes read so far, null for the others
+  std::unique_ptr<ShadeTable> shades_;
+  size_t texturesToMake_ = 0;
   std::vector<uint16_t> visible_;  // scratch: the indices of a partly visible chunk's cells
+  // The matrices of the last frame drawn (valid once one was drawn), for
+  // finding where the brush outline will be drawn before drawing it.
+  float drawnModel_[16] = {}, drawnProjection_[16] = {};
+  bool drawnValid_ = false;
+  // Screen area holding every outline pixel on screen (empty for none).
+  Rect outlineArea_ = {};
+  // The brush position the screen shows or, once invalidated, will show.
+  float shownBrushX_ = -1, shownBrushZ_ = -1;
   // Brings the chunk's arrays up to date and moves its liquid corners.
   MeshChunkBatches& chunkBatches(const MeshChunk& chunk, int x1, int y1, bool detail);
-  bool loadColorMap(uint32_t collectionId, class Collection* collection);
+  bool loadColorMap(uint32_t collectionId, ColorMapSource* colorMap);
   void loadMedia(uint32_t mediaId);
-  bool buildChunks(const Collection& collection);
+  // Makes the chunk records; their textures are made from the colour map,
+  // kept until then, as each chunk is first drawn.
+  bool buildChunks(std::unique_ptr<ColorMapSource> colorMap);
   void pickBrush(const float model[16], const float projection[16]);
+  // The grid position (column, row) at that depth under the mouse, each -1
+  // off the grid.
+  void gridUnderMouse(float depth, const float model[16], const float projection[16], float* x, float* z) const;
+  // The depth buffer's value under the mouse.
+  float depthUnderMouse() const;
+  // True when the brush outline is drawn with the brush at (x, z).
+  bool outlineShownAt(float x, float z) const;
+  // The points of the outline's line loop around (x, z), on the terrain.
+  void outlinePoints(float x, float z, std::vector<float>* xyz) const;
+  // The screen rectangle the outline around (x, z) draws in, projected with
+  // the last frame's matrices and grown for the line's width, within the
+  // client area; false when it reaches behind the near plane.
+  bool outlineBounds(float x, float z, Rect* out) const;
+  // The screen rectangle of the lines that differ between two info texts
+  // (empty when none does).
+  Rect infoChange(const std::string& shown, const std::string& next) const;
   void drawBrushOutline();
   void drawInfo();
 };

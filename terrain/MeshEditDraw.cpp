@@ -11,6 +11,7 @@
 #include "platform/VarnGL.h"
 #include "terrain/DtexTag.h"
 #include "terrain/MeshEdit.h"
+#include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
 
@@ -167,7 +168,7 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
   };
   blend(false);  // the colour map's draw and the bases are opaque
   if (multitexture) ActiveTexture(GL_TEXTURE0);
-  chunkDrawings_[static_cast<size_t>(chunk.index)]->texture.bind();
+  chunkTexture(static_cast<size_t>(chunk.index))->bind();
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
   if (multitexture) VarnGL_ClientActiveTexture(GL_TEXTURE0);
@@ -368,11 +369,27 @@ void MeshEdit::draw() {
   }
   if (gl) {
     glDisable(GL_CULL_FACE);
+    glGetFloatv(GL_MODELVIEW_MATRIX, drawnModel_);
+    glGetFloatv(GL_PROJECTION_MATRIX, drawnProjection_);
+    drawnValid_ = true;
+    // A pass over the whole view redraws every outline pixel there was.
+    const bool wholeView = geom::Inside(clientRect(), TheWindowSystem().passRect);
+    if (wholeView) outlineArea_ = Rect{};
     if (mouseInside) {
-      float model[16], projection[16];
-      glGetFloatv(GL_MODELVIEW_MATRIX, model);
-      glGetFloatv(GL_PROJECTION_MATRIX, projection);
-      pickBrush(model, projection);
+      pickBrush(drawnModel_, drawnProjection_);
+      const TerrainBrush& brush = model_.brush();
+      // A pass over part of the view expects the brush where the last
+      // invalidation put it; found elsewhere (the depth under the mouse had
+      // changed), the next frame draws the whole view again.
+      if (!wholeView && (brush.x != shownBrushX_ || brush.z != shownBrushZ_)) invalidate(false);
+      shownBrushX_ = brush.x;
+      shownBrushZ_ = brush.z;
+      if (outlineShownAt(brush.x, brush.z)) {
+        Rect bounds = clientRect();
+        outlineBounds(brush.x, brush.z, &bounds);
+        const Rect drawn = geom::Intersect(bounds, visibleRect());
+        if (!geom::IsEmpty(drawn)) outlineArea_ = geom::IsEmpty(outlineArea_) ? drawn : geom::Union(outlineArea_, drawn);
+      }
       drawBrushOutline();
     }
   }
@@ -381,21 +398,30 @@ void MeshEdit::draw() {
   if (gl) glPopAttrib();
 }
 
-void MeshEdit::pickBrush(const float model[16], const float projection[16]) {
-  const int cw = clientWidth(), ch = clientHeight();
+float MeshEdit::depthUnderMouse() const {
   const Point screen = GetScreenSize();
   float depth = 1;
   glReadPixels(clientRect().left + mouseX, screen.y - 1 - (clientRect().top + mouseY), 1, 1, GL_DEPTH_COMPONENT,
                GL_FLOAT, &depth);
+  return depth;
+}
+
+void MeshEdit::gridUnderMouse(float depth, const float model[16], const float projection[16], float* gridX,
+                              float* gridZ) const {
+  const int cw = clientWidth(), ch = clientHeight();
   double m[16], p[16];
   for (int i = 0; i < 16; ++i) m[i] = model[i], p[i] = projection[i];
   const GLint viewport[4] = {0, 0, cw, ch};
   double x = -1, y = 0, z = -1;
   if (gluUnProject(mouseX, ch - mouseY, depth, m, p, viewport, &x, &y, &z) != GL_TRUE) x = z = -1;
   const TerrainMesh* mesh = model_.mesh();
+  *gridX = x > 0 && x <= mesh->vertexColumns ? static_cast<float>(x) : -1.0f;
+  *gridZ = z > 0 && z <= mesh->vertexRows ? static_cast<float>(z) : -1.0f;
+}
+
+void MeshEdit::pickBrush(const float model[16], const float projection[16]) {
   TerrainBrush& brush = model_.brush();
-  brush.x = x > 0 && x <= mesh->vertexColumns ? static_cast<float>(x) : -1.0f;
-  brush.z = z > 0 && z <= mesh->vertexRows ? static_cast<float>(z) : -1.0f;
+  gridUnderMouse(depthUnderMouse(), model, projection, &brush.x, &brush.z);
   brushMoved = brush.x != lastBrushX || brush.z != lastBrushZ ? 1 : 0;
   if (brushMoved) {
     lastBrushX = brush.x;
@@ -403,16 +429,16 @@ void MeshEdit::pickBrush(const float model[16], const float projection[16]) {
   }
 }
 
-void MeshEdit::drawBrushOutline() {
+bool MeshEdit::outlineShownAt(float x, float z) const {
+  const TerrainMesh* mesh = model_.mesh();
+  return tool == 1 && hasFocus() && x >= 0 && z >= 0 && x < mesh->vertexColumns && z < mesh->vertexRows;
+}
+
+void MeshEdit::outlinePoints(float brushX, float brushZ, std::vector<float>* xyz) const {
   const TerrainMesh* mesh = model_.mesh();
   const TerrainBrush& brush = model_.brush();
-  const float brushX = brush.x, brushZ = brush.z;
-  if (tool != 1 || !hasFocus() || brushX < 0 || brushZ < 0 || brushX >= mesh->vertexColumns ||
-      brushZ >= mesh->vertexRows)
-    return;
-  glDisable(GL_DEPTH_TEST);
-  glBegin(GL_LINE_LOOP);
-  auto point = [&](float x, float z) { glVertex3f(x, mesh->heightAt(x, z), z); };
+  xyz->clear();
+  auto point = [&](float x, float z) { xyz->insert(xyz->end(), {x, mesh->heightAt(x, z), z}); };
   const float r = brush.radius;
   if (brush.shape == 0) {
     for (int n = 256; n >= 0; --n) {
@@ -426,11 +452,122 @@ void MeshEdit::drawBrushOutline() {
     for (int i = 0; i < 64; ++i) point(brushX + r - i * step, brushZ + r);
     for (int i = 0; i < 64; ++i) point(brushX - r, brushZ + r - i * step);
   }
+}
+
+bool MeshEdit::outlineBounds(float x, float z, Rect* out) const {
+  std::vector<float> xyz;
+  outlinePoints(x, z, &xyz);
+  const Rect client = clientRect();
+  const int cw = clientWidth(), ch = clientHeight();
+  const float* m = drawnModel_;
+  const float* p = drawnProjection_;
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
+    double eye[4], clip[4];
+    for (int r = 0; r < 4; ++r) eye[r] = m[r] * xyz[i] + m[4 + r] * xyz[i + 1] + m[8 + r] * xyz[i + 2] + m[12 + r];
+    for (int r = 0; r < 4; ++r) clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+    // Nearer than the near plane (1) the loop is clipped there, and its
+    // picture is no longer bounded by its points'.
+    if (clip[3] < 1.0) return false;
+    const double wx = (clip[0] / clip[3] + 1) * 0.5 * cw, wy = (clip[1] / clip[3] + 1) * 0.5 * ch;
+    x0 = std::min(x0, wx), x1 = std::max(x1, wx);
+    y0 = std::min(y0, wy), y1 = std::max(y1, wy);
+  }
+  // Lines light the pixels next to their points; 3 pixels round them hold
+  // that and any rounding of the driver's transform.
+  const double margin = 3;
+  auto clamp = [](double v, int lo, int hi) { return static_cast<int>(std::clamp(v, double(lo), double(hi))); };
+  const Rect bounds = {clamp(client.left + std::floor(x0) - margin, client.left, client.right),
+                       clamp(client.top + ch - std::ceil(y1) - margin, client.top, client.bottom),
+                       clamp(client.left + std::ceil(x1) + margin, client.left, client.right),
+                       clamp(client.top + ch - std::floor(y0) + margin, client.top, client.bottom)};
+  *out = bounds;
+  return true;
+}
+
+Rect MeshEdit::infoChange(const std::string& shown, const std::string& next) const {
+  Rect changed = {};
+  const BitmapFont* f = font();
+  const Rect area = localClientRect();
+  const int lineHeight = BitmapFont::lineHeight(f);
+  size_t a = 0, b = 0;
+  for (int line = 0; a < shown.size() || b < next.size(); ++line) {
+    const size_t aEnd = std::min(shown.find('\n', a), shown.size()), bEnd = std::min(next.find('\n', b), next.size());
+    const std::string was = shown.substr(std::min(a, shown.size()), aEnd - std::min(a, shown.size()));
+    const std::string now = next.substr(std::min(b, next.size()), bEnd - std::min(b, next.size()));
+    if (was != now) {
+      // The line laid out alone where the whole text puts it.
+      const Rect lineArea = {area.left, area.top + line * lineHeight, area.right, area.bottom};
+      std::vector<GlyphQuad> quads;
+      for (const std::string* text : {&was, &now}) BitmapFont::layoutText(f, text->c_str(), 0, 0x106, &lineArea, &quads);
+      for (const GlyphQuad& q : quads) {
+        const Rect glyph = {static_cast<int>(std::floor(std::min({q.x[0], q.x[1], q.x[2], q.x[3]}))) - 1,
+                            static_cast<int>(std::floor(std::min({q.y[0], q.y[1], q.y[2], q.y[3]}))) - 1,
+                            static_cast<int>(std::ceil(std::max({q.x[0], q.x[1], q.x[2], q.x[3]}))) + 1,
+                            static_cast<int>(std::ceil(std::max({q.y[0], q.y[1], q.y[2], q.y[3]}))) + 1};
+        changed = geom::IsEmpty(changed) ? glyph : geom::Union(changed, glyph);
+      }
+    }
+    a = aEnd + 1;
+    b = bEnd + 1;
+  }
+  if (geom::IsEmpty(changed)) return changed;
+  const Rect client = clientRect();
+  return geom::Intersect(geom::Offset(changed, client.left, client.top), client);
+}
+
+void MeshEdit::invalidateBrush() {
+  brushRedraw = 0;
+  if (!drawnValid_ || IsHeadlessRendering() || !model_.mesh()) {
+    invalidate(false);
+    return;
+  }
+  float x = shownBrushX_, z = shownBrushZ_;
+  Rect next = {};
+  if (mouseInside) {
+    // The next frame's pick reads the depth the last frame left under the
+    // mouse: the terrain has not changed since.
+    TerrainBrush& brush = model_.brush();
+    gridUnderMouse(depthUnderMouse(), drawnModel_, drawnProjection_, &x, &z);
+    brush.x = x;
+    brush.z = z;
+    if (outlineShownAt(x, z) && !outlineBounds(x, z, &next)) {
+      invalidate(false);
+      return;
+    }
+  }
+  const Rect info = showInfo ? infoChange(infoTextAt(shownBrushX_, shownBrushZ_), infoTextAt(x, z)) : Rect{};
+  shownBrushX_ = x;
+  shownBrushZ_ = z;
+  const Rect old = outlineArea_;
+  outlineArea_ = Rect{};
+  auto area = [](const Rect& r) { return geom::IsEmpty(r) ? 0LL : 1LL * geom::Width(r) * geom::Height(r); };
+  // Overlapping or near, one rectangle; far apart, each its own.
+  if (area(old) && area(next) && area(geom::Union(old, next)) <= area(old) + area(next)) {
+    const Rect both = geom::Union(old, next);
+    invalidateRect(&both, false);
+  } else {
+    for (const Rect* r : {&old, static_cast<const Rect*>(&next)})
+      if (area(*r)) invalidateRect(r, false);
+  }
+  if (area(info)) invalidateRect(&info, false);
+}
+
+void MeshEdit::drawBrushOutline() {
+  const TerrainBrush& brush = model_.brush();
+  if (!outlineShownAt(brush.x, brush.z)) return;
+  std::vector<float> xyz;
+  outlinePoints(brush.x, brush.z, &xyz);
+  glDisable(GL_DEPTH_TEST);
+  glBegin(GL_LINE_LOOP);
+  for (size_t i = 0; i + 2 < xyz.size(); i += 3) glVertex3f(xyz[i], xyz[i + 1], xyz[i + 2]);
   glEnd();
   glEnable(GL_DEPTH_TEST);
 }
 
-std::string MeshEdit::infoText() const {
+std::string MeshEdit::infoText() const { return infoTextAt(model_.brush().x, model_.brush().z); }
+
+std::string MeshEdit::infoTextAt(float brushX, float brushZ) const {
   int counts[3] = {0, 0, 0};
   for (const auto& chunk : model_.chunks()) counts[chunk->visibility >= 0 && chunk->visibility <= 2 ? chunk->visibility : 0]++;
   const int cc = chunkColumns(), cr = chunkRows();
@@ -452,7 +589,7 @@ std::string MeshEdit::infoText() const {
                   OnOff(showDetailTextures && model_.hasDetailMap()), OnOff(showHighlights),
                   kHighlightModeNames[highlightMode >= 0 && highlightMode < 3 ? highlightMode : 0],
                   brush.shape ? "Square" : "Round", brush.mode ? "Triangle" : "Vertex", brush.radius,
-                  materialName ? materialName : "<none>", scale, scale * 0.125, brush.x, brush.z);
+                  materialName ? materialName : "<none>", scale, scale * 0.125, brushX, brushZ);
   }
   return text;
 }

@@ -1,8 +1,9 @@
 // MeshEdit: the camera keys, the per-frame tick, the mouse and the wheel.
 //
 // Mouse state per frame (onFrame):
-//   over the view, moved        -> stored, mouseInside 1, redraw
-//   left the view               -> mouseInside 0, redraw
+//   over the view, moved        -> stored, mouseInside 1, redraw (the brush alone
+//                                  unless the button is down)
+//   left the view               -> mouseInside 0, redraw (likewise)
 //   no focus                    -> nothing more
 //   tool 1, Alt press           -> one fill, mouseDown 0
 //   tool 1, press inside        -> stroke begins
@@ -44,11 +45,14 @@ void MeshEdit::onFrame() {
       mouseX = p.x;
       mouseY = p.y;
       mouseInside = 1;
-      needsRedraw = 1;
+      // A move that paints redraws the view; one that does not, the brush.
+      if (mouseDown) needsRedraw = 1;
+      else brushRedraw = 1;
     }
   } else if (mouseInside) {
     mouseInside = 0;
-    needsRedraw = 1;
+    if (mouseDown) needsRedraw = 1;
+    else brushRedraw = 1;
   }
   if (!hasFocus()) return;
 
@@ -88,9 +92,13 @@ void MeshEdit::onFrame() {
     }
     if (animateMedia) {
       needsRedraw = 1;
+      brushRedraw = 0;
       invalidate(false);
     } else if (moved) {
+      brushRedraw = 0;
       invalidate(false);
+    } else if (brushRedraw) {
+      invalidateBrush();
     }
     ++ticksDone;
   }

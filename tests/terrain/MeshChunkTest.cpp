@@ -11,6 +11,8 @@
 #include "MeshFixture.h"
 #include "images/Collection.h"
 #include "images/ColorTable.h"
+#include "codex/TagHeader.h"
+#include "terrain/ColorMapSource.h"
 #include "terrain/DetailPatch.h"
 #include "terrain/MeshChunk.h"
 #include "terrain/MeshChunkBatches.h"
@@ -193,6 +195,57 @@ TEST(ChunkTexels, OnlyRaw256By256BitmapsArePlanes) {
     EXPECT_EQ(planes[k][0], k);
     EXPECT_EQ(planes[k][256 * 3 + 2], uint8_t(k + 5));
   }
+}
+
+// The colour map read a bitmap at a time gives every plane a whole read
+// gives: raw bitmaps, a coded one (no plane), and the boards that stand for
+// a body too short and one outside the collection, grey and colour.
+TEST(ChunkTexels, AColourMapReadAsChunksNeedItGivesTheWholeReadsPlanes) {
+  meshfixture::ColorMapSpec spec;
+  spec.chunks = 3;
+  spec.colors = [](int i) { return meshfixture::RgbColorBytes{uint8_t(i), uint8_t(i), uint8_t(i)}; };
+  spec.texel = [](int bitmap, int x, int y) { return uint8_t(bitmap * 7 + x + 3 * y); };
+  spec.coded = {1};
+  Bytes body = meshfixture::ColorMapBody(spec);
+  auto putBE32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) body[at + i] = uint8_t(v >> (24 - 8 * i));
+  };
+  const size_t entries = 320 + 2080;  // base + the colour table
+  putBE32(entries + 3 * 128 + 68, 10);          // bitmap 3: a body of 10 bytes
+  putBE32(entries + 4 * 128 + 64, 0x7FFFFFF0);  // bitmap 4: outside the collection
+  char name[] = "/tmp/varn-colormap-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  FILE* stream = fdopen(fd, "w+b");
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(std::fwrite(body.data(), 1, body.size(), stream), body.size());
+  std::fflush(stream);
+  TagHeader header{};
+  header.dataOffset = 0;
+  header.size = static_cast<uint32_t>(body.size());
+  header.user = kCollectionColorMap;
+  Collection whole;
+  ASSERT_TRUE(whole.read(stream, &header, true));
+  ColorMapSource source;
+  ASSERT_TRUE(source.open(stream, header));
+  std::fclose(stream);  // the source reads through its own handle
+  std::remove(name);
+  const std::vector<const uint8_t*> planes = ColorMapPlanes(whole);
+  ASSERT_EQ(planes.size(), 6u);
+  ASSERT_EQ(source.bitmapCount(), 6u);
+  EXPECT_EQ(planes[1], nullptr);
+  for (uint32_t k : {5u, 0u, 3u, 1u, 4u, 2u}) {
+    const uint8_t* plane = source.plane(k);
+    ASSERT_EQ(plane == nullptr, planes[k] == nullptr) << k;
+    if (plane) {
+      EXPECT_TRUE(std::equal(plane, plane + 256 * 256, planes[k])) << k;
+    }
+  }
+  // The boards are squares of two values: grey for bitmap 3, colour for 4.
+  ASSERT_NE(planes[3], nullptr);
+  EXPECT_NE(planes[3][0], planes[3][16]);
+  ASSERT_NE(planes[4], nullptr);
+  EXPECT_NE(planes[4][0], planes[4][16]);
 }
 
 // ---- cells ------------------------------------------------------------------------------------------

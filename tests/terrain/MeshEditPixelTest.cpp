@@ -20,12 +20,15 @@
 #include "MeshGame.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
+#include "codex/TagOperations.h"
+#include "images/Collection.h"
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "terrain/DtexEdit.h"
 #include "terrain/DtexTag.h"
 #include "terrain/MeshEdit.h"
+#include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
@@ -284,6 +287,155 @@ TEST_F(MeshEditPixels, PaintAndNewScalesAreDrawnAsTheImmediateFrameDrawsThem) {
   // Undo takes the vertex stroke back.
   ASSERT_EQ(model.undo(), 1);
   expectSameFrame("paint-undone");
+}
+
+TEST_F(MeshEditPixels, ChunkTexturesAreMadeAsTheViewShowsChunksWithTheColourMapsTexels) {
+  open(8, 8, "detail");
+  const size_t chunks = editor->model().chunks().size();
+  ASSERT_EQ(chunks, 64u);
+  for (size_t k = 0; k < chunks; ++k) EXPECT_FALSE(editor->chunkTextureMade(k)) << k;
+
+  // The texels every chunk's texture must hold, made here from the colour
+  // map as the editor made them all at load before.
+  Tag* tag = FindTag(MakeFourCC(".256"), meshfixture::kColorMapId);
+  ASSERT_NE(tag, nullptr);
+  FILE* stream = nullptr;
+  TagHeader header{};
+  OpenTag(&stream, tag, &header);
+  ASSERT_NE(stream, nullptr);
+  Collection colorMap;
+  ASSERT_TRUE(colorMap.read(stream, &header, true));
+  CloseTag(tag);
+  ShadeTable shades;
+  BuildShadeTable(&shades, colorMap.colorTable(), editor->model().mesh()->header);
+  const std::vector<const uint8_t*> planes = ColorMapPlanes(colorMap);
+  auto expectTexels = [&](size_t k) {
+    std::vector<uint8_t> expected, made(size_t(editor->textureSide) * editor->textureSide * 3);
+    BuildChunkTexels(&expected, editor->textureSide, planes, shades, 8, 8, int(k));
+    editor->chunkTexture(k)->bind();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, made.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    EXPECT_TRUE(made == expected) << "chunk " << k;
+  };
+
+  // The first frame makes the textures of the chunks it shows, and only those.
+  expectSameFrame("chunks-first-frame");
+  size_t made = 0;
+  for (size_t k = 0; k < chunks; ++k) {
+    const bool shown = editor->model().chunks()[k]->visibility != 0;
+    EXPECT_EQ(editor->chunkTextureMade(k), shown) << k;
+    if (shown) ++made, expectTexels(k);
+  }
+  EXPECT_GT(made, 4u);
+  EXPECT_LT(made, chunks / 2);
+
+  // Painting chunks far from the view, whose textures are not made yet: a
+  // stroke in each mode and a fill, then a look at them.
+  const size_t far = 7 * 8 + 6;  // chunk (6, 7): columns 192 to 224, rows 224 to 256
+  ASSERT_FALSE(editor->chunkTextureMade(far));
+  TerrainEditModel& model = editor->model();
+  model.brush().slot = 1;
+  model.beginStroke();
+  model.applyBrushToVertices(205, 240, 4);
+  model.endStroke();
+  model.brush().slot = 2;
+  model.brush().mode = 1;
+  model.beginStroke();
+  model.applyBrushToTriangles(212, 236, 3);
+  model.endStroke();
+  model.brush().slot = 3;
+  model.fillVertices(100, 100);  // the 2s below row 40, as far as the last row
+  EXPECT_EQ(model.vertexLayer()->at(220, 250), 3);
+  EXPECT_EQ(model.vertexLayer()->at(205, 240), 1);
+  full();
+  EXPECT_FALSE(editor->chunkTextureMade(far));
+  PlaceCamera(&editor->camera, 208, 236, 20, 180, -60);
+  expectSameFrame("chunks-far-painted");
+  EXPECT_TRUE(editor->chunkTextureMade(far));
+  for (size_t k = 0; k < chunks; ++k)
+    if (editor->chunkTextureMade(k)) expectTexels(k);
+}
+
+// One step of a mouse path over the editor: where the mouse goes (client
+// coordinates; outside the client area it leaves the view) and what is
+// changed first (then the whole view is redrawn, as the editor asks).
+struct BrushStep {
+  int x, y;
+  void (*change)(MeshEdit* editor);
+};
+
+TEST_F(MeshEditPixels, BrushMovesRedrawTheBrushAloneAndDrawWhatAWholeFrameDraws) {
+  open(4, 4, "detail");
+  ASSERT_EQ(editor->tool, 1);
+  ASSERT_TRUE(editor->hasFocus());
+  WindowSystem& ws = TheWindowSystem();
+  const Rect client = editor->clientRect();
+  const long clientArea = long(client.right - client.left) * (client.bottom - client.top);
+  auto square = [](MeshEdit* e) { e->runToolCommand(kMeshToggleBrushShape); };
+  auto large = [](MeshEdit* e) {
+    e->model().brush().radius = 8;
+    e->invalidate(false);
+  };
+  auto noInfo = [](MeshEdit* e) { e->runToolCommand(kMeshToggleInfo); };
+  auto wireframe = [](MeshEdit* e) { e->runToolCommand(kMeshToggleWireframe); };
+  const std::vector<BrushStep> path = {
+      {300, 300, nullptr}, {304, 302, nullptr}, {309, 305, nullptr}, {313, 309, nullptr}, {318, 311, nullptr},
+      {150, 400, nullptr},  // a jump: the old and the new outline far apart
+      {154, 396, nullptr}, {330, 12, nullptr},  // over the sky: no outline
+      {320, 260, nullptr}, {326, 263, square}, {331, 266, nullptr}, {337, 270, nullptr},
+      {340, 280, large},   {347, 284, nullptr}, {352, 290, nullptr},
+      {-20, 290, nullptr},  // out of the view
+      {360, 300, nullptr}, {366, 303, wireframe}, {371, 305, nullptr}, {377, 306, noInfo},
+      {383, 309, nullptr}, {390, 311, nullptr},
+  };
+  // The path twice from the same start: drawn as the editor asks, then with
+  // every frame redrawn whole.
+  std::vector<std::vector<uint8_t>> frames[2];
+  for (int whole = 0; whole < 2; ++whole) {
+    editor->model().brush() = TerrainBrush{};
+    editor->showInfo = 1, editor->showWireframe = 0;
+    editor->renderPasses[kPassWireframe].enabled = 0;
+    ws.hover = editor;
+    ws.mouse = Point{client.left + 200, client.top + 200};
+    now += 0.02;
+    editor->onFrame();
+    full();
+    for (size_t i = 0; i < path.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i) + (whole ? " drawn whole" : " drawn as asked"));
+      if (path[i].change) {
+        path[i].change(editor);
+        ASSERT_TRUE(RenderFrame());
+      }
+      ws.mouse = Point{client.left + path[i].x, client.top + path[i].y};
+      now += 0.02;  // a tick is due
+      editor->onFrame();
+      if (!whole) {
+        // Only rectangles of the brush are asked for: together far less
+        // than the view.
+        EXPECT_EQ(ws.systemFlags & kSysFullRedraw, 0u);
+        long area = 0;
+        for (int k = 0; k < ws.dirtyCount; ++k)
+          area += long(ws.dirty[k].right - ws.dirty[k].left) * (ws.dirty[k].bottom - ws.dirty[k].top);
+        EXPECT_LT(area, clientArea / 5);
+      } else {
+        RequestFullRedraw();
+      }
+      RenderFrame();
+      glFinish();
+      frames[whole].push_back(gltest::ReadPixels(0, 0, gltest::kWidth, gltest::kHeight));
+      if (const char* folder = std::getenv("VARN_EDITOR_SHOT"))
+        gltest::WritePng(std::string(folder) + "/brush-" + std::to_string(i) + (whole ? "-whole" : "") + ".png",
+                         gltest::kWidth, gltest::kHeight, frames[whole].back());
+    }
+  }
+  int outlines = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    EXPECT_TRUE(frames[0][i] == frames[1][i]) << "step " << i << " differs from the whole frame";
+    // Most steps show an outline: the frame changes from the step before.
+    if (i > 0 && frames[1][i] != frames[1][i - 1]) ++outlines;
+  }
+  EXPECT_GT(outlines, int(path.size()) * 3 / 4);
 }
 
 }  // namespace
