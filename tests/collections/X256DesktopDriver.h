@@ -269,7 +269,7 @@ class X256Desktop : public ::testing::Test {
   // capture that does not end (a display that stopped answering) is given up
   // after a minute instead of holding the test until its time-out.
   void shot(const std::string& name) {
-    char number[8];
+    char number[16];  // room for any int
     std::snprintf(number, sizeof number, "%02d-", ++shotNumber);
     Shell("timeout 60 import -silent -window " + window + " '" + shots + number + name + ".png' 2>/dev/null");
   }
