@@ -5,6 +5,9 @@
 # so any number of these may start at once without a race over the number.
 # Keyboard focus, pointer, clipboard and window stacking are the command's
 # alone, so the tests that drive the real program can run beside others.
+# The server repeats no key (-r): a key whose press and release reach it far
+# apart on a busy machine is one press, as the test sent it; a test that
+# holds a key to see it repeat turns auto-repeat on for itself.
 # The server ends with the command; the command's exit code is ours.
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: own_display.sh COMMAND [ARGUMENTS...]" >&2; exit 2; }
@@ -20,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>"$fifo.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -r -nolisten tcp -noreset 3>"$fifo" 2>"$fifo.log" &
 server=$!
 # The number arrives once the server accepts connections; a server that
 # cannot start closes the pipe without one.

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Checks own_display.sh, under which the desktop tests run side by side:
 # servers started at the same moment each get a display of their own, the
-# command runs there with DISPLAY set, its exit code comes back, and the
-# server is gone once the command has ended.
-#   own_display_check.sh OWN_DISPLAY
+# command runs there with DISPLAY set, the server repeats no held key, its
+# exit code comes back, and the server is gone once the command has ended.
+#   own_display_check.sh OWN_DISPLAY AUTO_REPEAT
 set -euo pipefail
-own=$1
+own=$1 auto_repeat=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/own-display-check-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Six at once, each also asked for its screen through its own connection.
+# Six at once, each also asked for its screen and its auto-repeat through
+# its own connections.
 pids=()
 for i in 1 2 3 4 5 6; do
   # The server's process id from its lock file, to see it gone afterwards.
-  bash "$own" sh -c 'echo "$DISPLAY $(tr -d " " </tmp/.X${DISPLAY#:}-lock) $(xdotool getdisplaygeometry)"' \
-    >"$work/out$i" 2>"$work/err$i" &
+  bash "$own" sh -c 'echo "$DISPLAY $(tr -d " " </tmp/.X${DISPLAY#:}-lock) $(xdotool getdisplaygeometry) $("$0")"' \
+    "$auto_repeat" >"$work/out$i" 2>"$work/err$i" &
   pids+=($!)
 done
 for i in 1 2 3 4 5 6; do
@@ -26,7 +27,8 @@ echo "displays: $(echo $displays)"
 [ "$(echo "$displays" | grep -c '^:[0-9][0-9]*$')" = 6 ] || fail "not six displays: $(cat "$work"/out*)"
 [ "$(echo "$displays" | sort -u | wc -l)" = 6 ] || fail "two runs shared a display: $displays"
 for i in 1 2 3 4 5 6; do
-  grep -q ' 1280 1024$' "$work/out$i" || fail "run $i: no 1280 x 1024 screen: $(cat "$work/out$i")"
+  grep -q ' 1280 1024 ' "$work/out$i" || fail "run $i: no 1280 x 1024 screen: $(cat "$work/out$i")"
+  grep -q ' off$' "$work/out$i" || fail "run $i: the server repeats held keys: $(cat "$work/out$i")"
 done
 # Each server ended with its command.
 for server in $(cut -d' ' -f2 "$work"/out*); do
@@ -39,4 +41,4 @@ bash "$own" sh -c 'exit 7'
 code=$?
 set -e
 [ "$code" = 7 ] || fail "exit code $code, not 7"
-echo "six servers side by side, each ended with its command; exit codes pass"
+echo "six servers side by side, none repeating keys, each ended with its command; exit codes pass"

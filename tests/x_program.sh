@@ -107,10 +107,32 @@ type_text() {
   local text=$1 i
   for ((i = 0; i < ${#text}; i += 4)); do xdotool type --window "$id" --delay 40 "${text:i:4}"; done
 }
-# type_ahead TEXT: into a list, at once, since the list forgets what was
-# typed after half a second without a character (by the program's clock,
-# which a slow program's frames advance); TEXT must fit the queue (a prefix
-# that picks its row will do).
+# Whether the program is stopped (its state in /proc is T).
+stopped() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" = T ]
+}
+# while_stopped XDOTOOL-ARGUMENTS...: sends input while the program is
+# stopped (SIGSTOP), then lets it go on and settles, so that it reads all of
+# it in one poll however far apart a busy machine delivers its events: a
+# state the program judges by its own clock between two events (keys still
+# down at its next look, the gap between two typed characters) is then what
+# the test sent, not what the load made of it.
+while_stopped() {
+  kill -STOP "$pid" || fail "could not stop the program"
+  until_true stopped || { kill -CONT "$pid"; fail "the program did not stop"; }
+  local code=0
+  command xdotool "$@" || code=$?
+  kill -CONT "$pid"
+  settle
+  return "$code"
+}
+# type_ahead TEXT: into a list, read at once, since the list forgets what
+# was typed after half a second without a character (by the program's
+# clock, which runs on while a slow program draws a frame between two
+# characters); TEXT must fit the queue (a prefix that picks its row will do).
 type_ahead() {
   local text=$1 events=0 i c
   for ((i = 0; i < ${#text}; i++)); do
@@ -118,7 +140,7 @@ type_ahead() {
     case $c in [A-Z] | [\~\!@#\$%^\&*\(\)_+{}\|:\"\<\>?]) events=$((events + 5)) ;; *) events=$((events + 3)) ;; esac
   done
   [ "$events" -le 32 ] || fail "'$text' takes $events input events, more than the program's queue keeps"
-  xdotool type --window "$id" --delay 40 "$text"
+  while_stopped type --window "$id" --delay 40 "$text"
 }
 # Waits (at most $wait_seconds) until the program has written the file $1:
 # it is there, not empty, and its size has settled.

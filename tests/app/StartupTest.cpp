@@ -82,7 +82,7 @@ class Startup : public ::testing::Test {
   // With badDisplay the program is pointed at an X server that does not exist.
   int StartVarn(int quitAfterPasses = 10, bool badDisplay = false) {
     const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
-    std::string wrap = display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+    std::string wrap = display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24 -r' ";
     if (badDisplay) wrap = "env DISPLAY=:9753 ";
     // The GL driver unloaded at exit leaves allocations no library name
     // can be given to; leak checking is off for the program itself.

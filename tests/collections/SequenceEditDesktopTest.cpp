@@ -178,9 +178,11 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   open(CellX(0), CellY(0));
   shot("frame-editor");
   const Shot before = ReadShot(lastShot() + "frame-editor.png");
-  // Real key presses (XTEST), so that the held Shift is seen while Right goes down.
+  // Real key presses (XTEST), so that the held Shift is seen while Right
+  // goes down; Right as one stroke, since the view moves again for every
+  // 0.1 s it finds the arrow down.
   xdo("keydown shift");
-  xdo("key Right");
+  stroke("Right");
   xdo("keyup shift");
   shot("frame-editor-moved");
   const Shot after = ReadShot(lastShot() + "frame-editor-moved.png");
@@ -328,7 +330,7 @@ TEST_F(HighResDesktop, EditsOfShownHighResolutionCellsAreSaved) {
   doubleClick(CellX(0), CellY(2));
   shot("frame-editor");
   xdo("keydown shift");
-  xdo("key Right");
+  stroke("Right");
   xdo("keyup shift");
   shot("frame-editor-moved");
   key("ctrl+w");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,13 @@ bool WaitFor(Check check) {
     if (std::chrono::steady_clock::now() > end) return false;
     Sleep(100);
   }
+}
+
+// The state letter of a process (R, S, T for stopped, ...), or 0 when it is gone.
+inline char ProcessState(pid_t process) {
+  const std::string stat = ReadFileText("/proc/" + std::to_string(process) + "/stat");
+  const size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : 0;
 }
 
 // Waits for a file the program writes (an export runs once its menu and
@@ -172,6 +180,25 @@ class X256Desktop : public ::testing::Test {
     Settle(window);
   }
   void key(const std::string& keys) { xdo("key --window " + window + " --delay 80 " + keys); }
+  // xdotool while the program is stopped (SIGSTOP), so that it reads all
+  // of the input in one poll however far apart a busy machine delivers the
+  // events: what the program judges by its own clock between two events
+  // (an arrow still down at the frame editor's next look, which moves it
+  // again every 0.1 s; the time between the clicks of a double click) is
+  // then what the test sent.
+  void xdoStopped(const std::string& args) {
+    const pid_t program = static_cast<pid_t>(std::atoi(Capture("xdotool getwindowpid " + window).c_str()));
+    ASSERT_GT(program, 0) << "no process id on the window";
+    ASSERT_EQ(kill(program, SIGSTOP), 0);
+    const bool stopped = WaitFor([&] { return ProcessState(program) == 'T'; });
+    const int sent = stopped ? Shell("timeout 20 xdotool " + args) : -1;
+    kill(program, SIGCONT);
+    ASSERT_TRUE(stopped) << "the program did not stop";
+    ASSERT_EQ(sent, 0) << args;
+    Settle(window);
+  }
+  // Keys pressed and let go as one stroke (xdoStopped).
+  void stroke(const std::string& keys) { xdoStopped("key --window " + window + " " + keys); }
   // Four characters at a time, each piece settled: the program's event queue
   // keeps 32 events between two reads, and a character can take five.
   void type(const std::string& text) {
@@ -202,11 +229,10 @@ class X256Desktop : public ::testing::Test {
     key("Return");
   }
   // A double click: one command with the two clicks a millisecond apart,
-  // which the program takes for a double click even when a slow frame lies
-  // between the polls that read them.
+  // read by one poll (xdoStopped).
   void doubleClick(int x, int y) {
     x = apart(x, y, 1);
-    xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) +
+    xdoStopped("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + yShift) +
         " click --repeat 2 --delay 1 1");
   }
   void drag(int x0, int y0, int x1, int y1) {
@@ -243,7 +269,7 @@ class X256Desktop : public ::testing::Test {
   // capture that does not end (a display that stopped answering) is given up
   // after a minute instead of holding the test until its time-out.
   void shot(const std::string& name) {
-    char number[8];
+    char number[16];  // room for any int
     std::snprintf(number, sizeof number, "%02d-", ++shotNumber);
     Shell("timeout 60 import -silent -window " + window + " '" + shots + number + name + ".png' 2>/dev/null");
   }

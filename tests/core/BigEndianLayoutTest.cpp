@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -160,8 +161,9 @@ TEST(BigEndianLayout, PointerSlotAfterOneValueIsPrecededByPadding) {
   const Bytes file = {0, 0, 0, 7, 1, 2, 3, 4, 0, 0, 0, 8, 0, 0, 0, 9};
   SlotAfterOne recs[2];
   std::memset(recs, 0xCC, sizeof recs);
-  Bytes twice = file;
-  twice.insert(twice.end(), file.begin(), file.end());
+  Bytes twice(2 * file.size());
+  std::copy(file.begin(), file.end(), twice.begin());
+  std::copy(file.begin(), file.end(), twice.begin() + 16);
   twice[31] = 10;
   File in = StreamWith(twice);
   ASSERT_EQ(ReadBigEndianStructs(recs, 2, layout, in.get()), 32u);

@@ -268,6 +268,12 @@ TEST_F(RealWindow, AKeyHeldDownRepeatsAsPressesWithoutReleases) {
   g_events.clear();
   // The server repeats a held key after its auto-repeat delay (660 ms by
   // default), 25 times a second: the key is held until four presses came.
+  // The test servers start with auto-repeat off (own_display.sh), so this
+  // test turns it on for the hold.
+  ASSERT_EQ(std::system("'" VARN_AUTO_REPEAT_TOOL "' on"), 0);
+  struct RepeatOff {
+    ~RepeatOff() { EXPECT_EQ(std::system("'" VARN_AUTO_REPEAT_TOOL "' off"), 0); }
+  } repeatOff;
   std::string cmd = "timeout 10 xdotool windowfocus --sync " + std::to_string(OsGetNativeWindow()) + " keydown x";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const bool repeated = PollUntil([] { return g_events.size() >= 4; });

@@ -9,8 +9,12 @@
 namespace {
 
 std::vector<uint8_t> Uniform(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  std::vector<uint8_t> p;
-  for (int i = 0; i < w * h; ++i) p.insert(p.end(), {r, g, b});
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < p.size(); i += 3) {
+    p[i] = r;
+    p[i + 1] = g;
+    p[i + 2] = b;
+  }
   return p;
 }
 

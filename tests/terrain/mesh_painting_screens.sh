@@ -188,15 +188,15 @@ types_closed() { [ "$(differing before-terrain-types terrain-types-closed 400x30
 until_shot terrain-types-closed types_closed || fail "the terrain types dialog stayed"
 
 # A double click on slot 4's row (after a click that brings the focus back
-# to the list): the attribute dialog; "Gr" picks Grass, Shift+Tab goes to
-# the description.
+# to the list), read by one poll: the attribute dialog; "Gr" picks Grass,
+# Shift+Tab goes to the description.
 xdotool mousemove --window "$id" 620 "$(row_y 4)" click 1
 shot brush-list-before-dialog
-xdotool click --repeat 2 --delay 1 1
+while_stopped click --repeat 2 --delay 1 1
 dialog_open() { [ "$(differing brush-list-before-dialog attributes 400x300+310+230)" -gt 20000 ]; }
 until_shot attributes dialog_open || fail "no attribute dialog"
 
-xdotool type --delay 80 Gr
+type_ahead Gr
 xdotool key shift+Tab
 xdotool type --delay 50 meadow
 shot attributes-filled
