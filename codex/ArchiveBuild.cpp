@@ -55,8 +55,9 @@ void SortTagsForArchive(std::vector<Tag*>* tags) {
   for (size_t i = 0; i < keyed.size(); ++i) (*tags)[i] = keyed[i].second;
 }
 
-// Writes the archive into stream; false on any failure.
-static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const ArchiveHeader& base) {
+// Writes the archive into stream; false on any failure, with *why set when
+// a tag could not be read.
+static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const ArchiveHeader& base, std::string* why) {
   std::vector<ArchiveMeshRecord> meshes;
   for (Tag* t : tags) {
     TagHeader h;
@@ -81,7 +82,10 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
     Tag* tag = tags[i];
     FILE* in = nullptr;
     OpenTag(&in, tag, &rows[i]);
-    if (!in) return false;
+    if (!in) {
+      *why = "a tag cannot be read: " + LastTagReadError();
+      return false;
+    }
     if (bodyPos + rows[i].size > kMaxArchiveSize) {
       CloseTag(tag);
       return false;
@@ -135,8 +139,9 @@ bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, cons
   WalkFolder(plugins, false, RemoveStaleBuildTemp, nullptr, nullptr);
   FileReplacement replacement;
   if (!replacement.begin(path)) return BuildFailed(replacement.error());
-  bool written = WriteArchiveBody(replacement.stream(), *tags, base);
-  if (!written) replacement.fail("the tags could not be packed");
+  std::string why;
+  bool written = WriteArchiveBody(replacement.stream(), *tags, base, &why);
+  if (!written) replacement.fail(why.empty() ? "the tags could not be packed" : why);
   // Written and flushed: now the old archive may go before the rename.
   if (written && !std::ferror(replacement.stream()) && std::fflush(replacement.stream()) == 0) {
     previous = FindLoadedArchive(path.c_str());
