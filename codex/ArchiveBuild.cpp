@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,34 @@ int RemoveStaleBuildTemp(const FileInfo*, const std::string& folder, const std::
 bool BuildFailed(const std::string& reason) {
   g_buildError = reason;
   return false;
+}
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+// True when a file written at path (which need not exist yet) lands inside
+// root, a real path: the deepest part of path that exists, followed through
+// any links, is root or lies under it. A dangling link counts as leaving.
+bool StaysInside(const std::string& path, const std::string& root) {
+  std::string existing = path;
+  struct stat st;
+  while (lstat(existing.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    size_t slash = existing.find_last_not_of('/');
+    slash = slash == std::string::npos ? std::string::npos : existing.rfind('/', slash);
+    if (slash == std::string::npos || slash == 0) return false;
+    existing.resize(slash);
+  }
+  std::string real = RealPath(existing);
+  if (real.empty()) return false;
+  if (root == "/") return true;
+  return real == root || (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+                          real[root.size()] == '/');
 }
 
 }  // namespace
@@ -158,6 +187,11 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
   uint32_t failed = 0;
   FILE* in = std::fopen(archive->path.c_str(), "rb");
   if (!in) failed = uint32_t(archive->entries.size());
+  // Nothing is written outside the chosen folder, also not through a link
+  // that is already inside it. A folder that cannot be made fails each entry
+  // when its file is created.
+  MakeFolders(folder, true);
+  const std::string root = RealPath(folder);
   for (TagSource& entry : archive->entries) {
     if (!in) break;
     Tag* tag = entry.owner;
@@ -166,6 +200,13 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
     MakeNewLocalHeader(&header, tag);
     header.size = entry.size;
     const std::string name = TagHeaderName(header);
+    const std::string path = GroupFolderIn(folder, header.group) + "/" + SafeFileName(name);
+    if (!root.empty() && !StaysInside(path, root)) {
+      ++failed;
+      LogToChannel(1, "Codex", "couldn't extract '%s' from '%s': '%s' leads out of '%s' through a link\n",
+                   name.c_str(), archive->fileName.c_str(), path.c_str(), folder.c_str());
+      continue;
+    }
     bool copied = false;
     if (CreateLocalTagFile(folder, tag, &header, name.c_str())) {
       copied = entry.size == 0 || (std::fseek(in, long(entry.dataOffset), SEEK_SET) == 0 &&
