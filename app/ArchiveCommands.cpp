@@ -41,7 +41,10 @@ void ShowArchiveBuildResult(bool success, const std::string& name, const char* k
     const std::string text = FormatString("The %s has been written to the plugins folder as '%s'", kind, name.c_str());
     ShowMessageBox("Success", text.c_str(), "OK", nullptr);
   } else {
-    ShowMessageBox("Error", FormatString(kBuildFailedFormat, kind).c_str(), "OK", nullptr);
+    // The reason the builder recorded follows, as a failed save gives it.
+    std::string text = FormatString(kBuildFailedFormat, kind);
+    if (!LastArchiveBuildError().empty()) text += "\n" + LastArchiveBuildError();
+    ShowMessageBox("Error", text.c_str(), "OK", nullptr);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "app/Shell.h"
 
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -53,6 +56,23 @@ int g_quitAfterPasses = -1;
 // The browser's open command and model import open tags through this.
 void OpenTagInEditor(Tag* tag) { OpenTagEditor(tag); }
 
+// Creates or empties the log file. Opened without waiting, and kept only
+// when it is a regular file: a named pipe there must not stall the start.
+FILE* OpenLogFile(const char* path) {
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags == -1 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) ::close(fd);
+  return f;
+}
+
 [[noreturn]] void FatalExit(const char* title, const char* text, int code) {
   OsFatalMessage(title, text);
   std::exit(code);
@@ -70,7 +90,7 @@ void ShellIdleStep() {
 
 void LogLine(const char* format, ...) {
   if (!g_log) {
-    g_log = std::fopen(kShellLogFile, "w");
+    g_log = OpenLogFile(kShellLogFile);
     if (!g_log) FatalExit("FATAL ERROR", "Couldn't open varn_log.txt for writing. Press OK to quit.", -1);
   }
   va_list ap;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,34 @@ bool BuildFailed(const std::string& reason) {
   return false;
 }
 
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+// True when a file written at path (which need not exist yet) lands inside
+// root, a real path: the deepest part of path that exists, followed through
+// any links, is root or lies under it. A dangling link counts as leaving.
+bool StaysInside(const std::string& path, const std::string& root) {
+  std::string existing = path;
+  struct stat st;
+  while (lstat(existing.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    size_t slash = existing.find_last_not_of('/');
+    slash = slash == std::string::npos ? std::string::npos : existing.rfind('/', slash);
+    if (slash == std::string::npos || slash == 0) return false;
+    existing.resize(slash);
+  }
+  std::string real = RealPath(existing);
+  if (real.empty()) return false;
+  if (root == "/") return true;
+  return real == root || (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+                          real[root.size()] == '/');
+}
+
 }  // namespace
 
 void SortTagsForArchive(std::vector<Tag*>* tags) {
@@ -55,8 +84,9 @@ void SortTagsForArchive(std::vector<Tag*>* tags) {
   for (size_t i = 0; i < keyed.size(); ++i) (*tags)[i] = keyed[i].second;
 }
 
-// Writes the archive into stream; false on any failure.
-static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const ArchiveHeader& base) {
+// Writes the archive into stream; false on any failure, with *why set when
+// a tag could not be read.
+static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const ArchiveHeader& base, std::string* why) {
   std::vector<ArchiveMeshRecord> meshes;
   for (Tag* t : tags) {
     TagHeader h;
@@ -81,7 +111,10 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
     Tag* tag = tags[i];
     FILE* in = nullptr;
     OpenTag(&in, tag, &rows[i]);
-    if (!in) return false;
+    if (!in) {
+      *why = "a tag cannot be read: " + LastTagReadError();
+      return false;
+    }
     if (bodyPos + rows[i].size > kMaxArchiveSize) {
       CloseTag(tag);
       return false;
@@ -135,8 +168,9 @@ bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, cons
   WalkFolder(plugins, false, RemoveStaleBuildTemp, nullptr, nullptr);
   FileReplacement replacement;
   if (!replacement.begin(path)) return BuildFailed(replacement.error());
-  bool written = WriteArchiveBody(replacement.stream(), *tags, base);
-  if (!written) replacement.fail("the tags could not be packed");
+  std::string why;
+  bool written = WriteArchiveBody(replacement.stream(), *tags, base, &why);
+  if (!written) replacement.fail(why.empty() ? "the tags could not be packed" : why);
   // Written and flushed: now the old archive may go before the rename.
   if (written && !std::ferror(replacement.stream()) && std::fflush(replacement.stream()) == 0) {
     previous = FindLoadedArchive(path.c_str());
@@ -153,6 +187,11 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
   uint32_t failed = 0;
   FILE* in = std::fopen(archive->path.c_str(), "rb");
   if (!in) failed = uint32_t(archive->entries.size());
+  // Nothing is written outside the chosen folder, also not through a link
+  // that is already inside it. A folder that cannot be made fails each entry
+  // when its file is created.
+  MakeFolders(folder, true);
+  const std::string root = RealPath(folder);
   for (TagSource& entry : archive->entries) {
     if (!in) break;
     Tag* tag = entry.owner;
@@ -161,6 +200,13 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
     MakeNewLocalHeader(&header, tag);
     header.size = entry.size;
     const std::string name = TagHeaderName(header);
+    const std::string path = GroupFolderIn(folder, header.group) + "/" + SafeFileName(name);
+    if (!root.empty() && !StaysInside(path, root)) {
+      ++failed;
+      LogToChannel(1, "Codex", "couldn't extract '%s' from '%s': '%s' leads out of '%s' through a link\n",
+                   name.c_str(), archive->fileName.c_str(), path.c_str(), folder.c_str());
+      continue;
+    }
     bool copied = false;
     if (CreateLocalTagFile(folder, tag, &header, name.c_str())) {
       copied = entry.size == 0 || (std::fseek(in, long(entry.dataOffset), SEEK_SET) == 0 &&

@@ -14,6 +14,7 @@
 #include "codex/TagGroup.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
+#include "core/RegularFile.h"
 #include "core/Log.h"
 #include "core/StringUtil.h"
 
@@ -41,6 +42,7 @@ void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& 
 }
 
 std::string g_writeError;  // why the last tag write failed
+std::string g_readError;   // why the last tag read could not begin
 
 }  // namespace
 
@@ -48,6 +50,7 @@ std::string g_writeError;  // why the last tag write failed
 
 void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
   *out = nullptr;
+  g_readError.clear();
   if (!tag || !source || source->owner != tag) return;
   CloseTag(tag);
   if (header) *header = source->header();
@@ -56,15 +59,23 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
     FILE* stream = nullptr;
     if (!OpenLocalSourceFile(tag->localSource, &fresh, &stream)) {
       LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", tag->localSource->fileName.c_str());
+      g_readError = "'" + LocalSourcePath(tag->localSource) + "': it cannot be opened or is no longer a tag file";
       return;
     }
     tag->localSource->localHeader = fresh;
     if (header) *header = fresh;
     tag->readFile = stream;
   } else if (source->archive()) {
-    FILE* stream = std::fopen(source->archive()->path.c_str(), "rb");
-    if (!stream) return;
+    // The archive may have gone (or been replaced) since it was loaded.
+    const std::string& path = source->archive()->path;
+    std::string why;
+    FILE* stream = OpenRegularFile(path, &why);
+    if (!stream) {
+      g_readError = "'" + path + "': " + why;
+      return;
+    }
     if (std::fseek(stream, long(source->dataOffset), SEEK_SET) != 0) {
+      g_readError = "'" + path + "': it cannot be positioned at the tag's data (" + std::strerror(errno) + ")";
       std::fclose(stream);
       return;
     }
@@ -113,6 +124,8 @@ std::string SafeFileName(const std::string& name) {
 
 const std::string& LastTagWriteError() { return g_writeError; }
 
+const std::string& LastTagReadError() { return g_readError; }
+
 // Begins the replacement of groupFolder + '/' + name and writes the header.
 // A missing group folder is made; for a new file (newFile) of the local
 // folder, the group's folders are first looked for again in any letter case
@@ -132,7 +145,14 @@ static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header,
   if (!begun && !PathExists(groupFolder, 1)) {
     // The folders are made only when missing (a missing parent, as for
     // "quicktime/mp3", is made too).
-    if (MakeFolders(folder, true) && MakeFolders(groupFolder, true)) begun = tag->write().begin(groupFolder + "/" + name);
+    if (MakeFolders(folder, true) && MakeFolders(groupFolder, true)) {
+      begun = tag->write().begin(groupFolder + "/" + name);
+    } else {
+      // The folder that could not be made says why, not the missing folder.
+      g_writeError = "'" + groupFolder + "': " + std::strerror(errno);
+      LogToChannel(0, "Codex", "couldn't open tag file %s for writing\n", g_writeError.c_str());
+      return false;
+    }
   }
   if (begun && WriteTagHeaders(header, tag->write().stream(), 1) == 0) {
     tag->write().fail("the header could not be written");

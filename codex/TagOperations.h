@@ -18,6 +18,9 @@
 void OpenTag(FILE** out, Tag* tag, TagHeader* header);
 // The same for a given source of the tag (null when it belongs to another tag).
 void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header);
+// Why the last OpenTag or OpenTagSource gave no stream: the file and the
+// reason (empty when it gave one).
+const std::string& LastTagReadError();
 // Closes the tag's read stream if open; returns 0.
 int CloseTag(Tag* tag);
 

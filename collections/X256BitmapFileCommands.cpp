@@ -31,6 +31,14 @@ void SetDefaultName(DiskFile* file, const std::string& name) {
 
 std::string FileBaseName(const DiskFile& file) { return GetFileName(file.path.c_str(), true); }
 
+// Writes one bitmap or its alpha to file; a file that could not be written
+// adds its name and the reason to failures.
+void ExportOne(Collection* collection, const Bitmap* bitmap, int alpha, DiskFile* file,
+               std::vector<std::string>* failures) {
+  const int written = alpha ? ExportBitmapAlpha(bitmap, file) : ExportBitmapImage(collection, bitmap, file);
+  if (!written && file->lastError != ImageError::None) failures->push_back(file->saveFailure());
+}
+
 }  // namespace
 
 // ---- export ------------------------------------------------------------------------------
@@ -41,8 +49,9 @@ void X256BitmapBrowser::exportBitmaps(const std::vector<Bitmap*>& list, int alph
     DiskFile file;
     SetDefaultName(&file, FormatString("%s%s", list[0]->name, alpha ? " alpha" : ""));
     if (!ChooseFileToSave(alpha ? "Export Alpha" : "Export Bitmap", &file, kFileKindImage, nullptr)) return;
-    if (alpha) ExportBitmapAlpha(list[0], &file);
-    else ExportBitmapImage(collection_, list[0], &file);
+    std::vector<std::string> failures;
+    ExportOne(collection_, list[0], alpha, &file, &failures);
+    ShowExportFailures(failures);
     return;
   }
   int32_t mode = 0;
@@ -65,14 +74,15 @@ void X256BitmapBrowser::exportBitmaps(const std::vector<Bitmap*>& list, int alph
     }
   }
   const char* extension = GetFileFormatExtension(static_cast<uint32_t>(format));
+  std::vector<std::string> failures;
   for (size_t i = 0; i < list.size(); ++i) {
     DiskFile file(
         WithFileExtension(folder + ExportFileBaseName(list[i]->name, static_cast<int>(i), mode, kind_, alpha), extension));
     file.kind = kFileKindImage;
     file.format = static_cast<uint32_t>(format);
-    if (alpha) ExportBitmapAlpha(list[i], &file);
-    else ExportBitmapImage(collection_, list[i], &file);
+    ExportOne(collection_, list[i], alpha, &file, &failures);
   }
+  ShowExportFailures(failures);
 }
 
 void X256BitmapBrowser::exportPlate(const std::vector<Bitmap*>& list, int alpha) {

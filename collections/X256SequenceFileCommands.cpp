@@ -211,6 +211,7 @@ void X256SequenceEdit::exportBitmaps(bool alphas) {
   int format = 0;
   if (!ChooseFolder("Choose a destination folder", &folder, &format, kFileKindImage, nullptr)) return;
   const char* extension = GetFileFormatExtension(static_cast<uint32_t>(format));
+  std::vector<std::string> failures;
   for (const SequenceGridCell& c : SequenceCellOrder(*sequence_, true)) {
     const Bitmap* b = sequence_->cellBitmap(static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column));
     if (b == nullptr) continue;
@@ -218,9 +219,10 @@ void X256SequenceEdit::exportBitmaps(bool alphas) {
         folder + FormatString("Frame #%02d, view #%02d%s", c.row, c.column, alphas ? " alpha" : ""), extension));
     file.kind = kFileKindImage;
     file.format = static_cast<uint32_t>(format);
-    if (alphas) ExportBitmapAlpha(b, &file);
-    else ExportBitmapImage(collection_, b, &file);
+    const int written = alphas ? ExportBitmapAlpha(b, &file) : ExportBitmapImage(collection_, b, &file);
+    if (!written && file.lastError != ImageError::None) failures.push_back(file.saveFailure());
   }
+  ShowExportFailures(failures);
 }
 
 bool X256SequenceEdit::exportPlate(bool alphas) {

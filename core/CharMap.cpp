@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/RegularFile.h"
+
 namespace {
 
 // Mac OS Roman before the euro sign (0xDB is the currency sign, 0xF0 the
@@ -77,7 +79,7 @@ void LoadCharMapBytes(const uint8_t* data, size_t size) {
 }
 
 bool LoadCharMap(const char* path) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = OpenRegularFile(path, nullptr);  // never waits on a pipe or device
   if (!f) return false;
   uint8_t bytes[kCharMapFileBytes];
   size_t got = std::fread(bytes, 1, sizeof(bytes), f);

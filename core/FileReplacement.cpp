@@ -82,7 +82,8 @@ int FileReplacement::cookieSeek(void* self, off64_t* offset, int whence) {
 }
 
 bool FileReplacement::setError(const std::string& path, int code) {
-  error_ = "'" + path + "': " + std::strerror(code);
+  reason_ = std::strerror(code);
+  error_ = "'" + path + "': " + reason_;
   return false;
 }
 
@@ -92,12 +93,13 @@ void FileReplacement::fail(const std::string& reason) {
   if (writeErrno_ != 0)
     setError(target_, writeErrno_);
   else
-    error_ = "'" + target_ + "': " + reason;
+    error_ = "'" + target_ + "': " + (reason_ = reason);
 }
 
 bool FileReplacement::begin(const std::string& target) {
   abandon();
   error_.clear();
+  reason_.clear();
   writeErrno_ = 0;
   target_ = target;
   std::string folder = FolderOf(target);
@@ -133,7 +135,7 @@ void FileReplacement::abandon() {
 
 bool FileReplacement::commit() {
   if (!stream_) {
-    if (error_.empty()) error_ = "'" + target_ + "': nothing was written";
+    if (error_.empty()) error_ = "'" + target_ + "': " + (reason_ = "nothing was written");
     return false;
   }
   bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);

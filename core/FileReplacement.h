@@ -38,6 +38,8 @@ class FileReplacement {
   void abandon();
   // Why the last begin or commit failed: the file and the system's reason.
   const std::string& error() const { return error_; }
+  // The reason alone, without the file ("File too large").
+  const std::string& reason() const { return reason_; }
   // Records a failure found by the writer (a write that failed in a way the
   // stream did not see): error() names the target and the reason.
   void fail(const std::string& reason);
@@ -55,6 +57,7 @@ class FileReplacement {
   int fd_ = -1;
   int writeErrno_ = 0;  // first failed write or read, kept for the reason
   std::string error_;
+  std::string reason_;
 };
 
 // Writes target through write (false when it failed) as one replacement.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/FileReplacement.h"
+#include "core/RegularFile.h"
 
 namespace {
 
@@ -249,7 +250,8 @@ std::string PrefStore::serialize() const {
 }
 
 bool PrefStore::load(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  // A named pipe or device in place of the file must not stall the start.
+  FILE* f = OpenRegularFile(path, nullptr);
   if (!f) return false;
   std::string bytes;
   char buffer[65536];

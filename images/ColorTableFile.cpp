@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/BigEndianLayout.h"
+#include "core/FileReplacement.h"
 
 namespace {
 constexpr uint16_t kBigEndianU16 = 1;  // plain run code of a 16-bit value
@@ -32,17 +33,23 @@ bool ReadColorTable(const std::string& path, uint8_t rgb[768], uint32_t* count) 
   return ParseColorTable(bytes, got, rgb, count);
 }
 
-bool WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t count) {
+bool WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t count, std::string* error) {
   using namespace ColorTableLayout;
-  if (count > kMaxColors || (count > 0 && !rgb)) return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool ok = count == 0 || std::fwrite(rgb, 3, count, file) == count;
-  if (ok && count != kMaxColors) {
-    uint16_t tail[2] = {static_cast<uint16_t>(count), kNoTransparentIndex};
-    ok = std::fseek(file, static_cast<long>(kCountOffset), SEEK_SET) == 0 &&
-         WriteBigEndianArray(tail, 2, kBigEndianU16, file) == 4;
+  if (count > kMaxColors || (count > 0 && !rgb)) {
+    if (error) *error = "'" + path + "': not a colour table of at most 256 colours";
+    return false;
   }
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
+  // The old file stays whole until the new one is complete.
+  return ReplaceFile(
+      path,
+      [&](FILE* file) {
+        bool ok = count == 0 || std::fwrite(rgb, 3, count, file) == count;
+        if (ok && count != kMaxColors) {
+          uint16_t tail[2] = {static_cast<uint16_t>(count), kNoTransparentIndex};
+          ok = std::fseek(file, static_cast<long>(kCountOffset), SEEK_SET) == 0 &&
+               WriteBigEndianArray(tail, 2, kBigEndianU16, file) == 4;
+        }
+        return ok;
+      },
+      error);
 }

@@ -45,6 +45,7 @@ DiskFile& DiskFile::operator=(DiskFile&& other) noexcept {
   bmpDataOffset = other.bmpDataOffset;
   bmpBottomUp = other.bmpBottomUp;
   lastError = other.lastError;
+  lastReason = std::move(other.lastReason);
   other.stream = nullptr;
   other.openMode = 0;
   return *this;
@@ -215,7 +216,14 @@ std::string DiskFile::errorText() const {
                         "and %llu pixels (4096 x 4096) in all.",
                         image.width, image.height, kMaxImageDimension,
                         static_cast<unsigned long long>(kMaxImagePixels));
-  return ImageErrorText(lastError);
+  std::string text = ImageErrorText(lastError);
+  if (!lastReason.empty() && (lastError == ImageError::OpenFailed || lastError == ImageError::WriteFailed))
+    text = text.substr(0, text.size() - 1) + " (" + lastReason + ").";
+  return text;
+}
+
+std::string DiskFile::saveFailure() const {
+  return "'" + path + "': " + (lastReason.empty() ? errorText() : lastReason);
 }
 
 int DiskFile::textureImage(Image* out) {
@@ -227,6 +235,7 @@ int DiskFile::textureImage(Image* out) {
 
 int DiskFile::save() {
   close();
+  lastReason.clear();
   ImageError (*writer)(ImageStream&, const Image&) = nullptr;
   switch (format) {
     case kFileFormatBmp: writer = WriteBmp; break;
@@ -242,14 +251,21 @@ int DiskFile::save() {
   FileReplacement replacement;
   if (!replacement.begin(path)) {
     lastError = ImageError::OpenFailed;
+    lastReason = replacement.reason();
     return 0;
   }
   FileImageStream sink(replacement.stream(), 0);
   ImageError error = writer(sink, image);
   if (error != ImageError::None) {
+    // A write the system refused (a full disk) gives its reason.
+    if (error == ImageError::WriteFailed) {
+      replacement.fail("");
+      lastReason = replacement.reason();
+    }
     replacement.abandon();
   } else if (!replacement.commit()) {
     error = ImageError::WriteFailed;
+    lastReason = replacement.reason();
   }
   lastError = error;
   return error == ImageError::None ? 1 : 0;

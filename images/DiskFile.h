@@ -38,6 +38,7 @@ class DiskFile {
   int32_t bmpDataOffset = 0;         // stream position of the BMP pixel rows
   int32_t bmpBottomUp = 0;           // 1 when the BMP rows are stored bottom-up
   ImageError lastError = ImageError::None;  // why the last operation failed
+  std::string lastReason;                   // the system's reason of a save that could not write
 
   // An empty record (the choosers fill arrays of these).
   DiskFile() = default;
@@ -67,8 +68,12 @@ class DiskFile {
   // Closes the stream when one is open.
   void close();
   // Why the last operation failed, as a sentence for the user; an image
-  // refused for its size names that size.
+  // refused for its size names that size, a file that could not be written
+  // gives the system's reason.
   std::string errorText() const;
+  // Why the last save failed, naming the file: "'<path>': <the system's
+  // reason>", or the error's sentence where the system gave none.
+  std::string saveFailure() const;
 
  private:
   bool openFor(uint32_t mode, bool* opened);

@@ -311,7 +311,8 @@ OpResult ExportBitmapPlate(Collection* collection, const std::vector<const Bitma
   }
   file->kind = kFileKindImage;
   file->image = std::move(plate.image);
-  return OpResult::Done(file->save());
+  if (!file->save()) return OpResult::Failed("The plate could not be written.\n" + file->saveFailure());
+  return OpResult::Done();
 }
 
 OpResult AddBitmapsFromPlate(Collection* collection, DiskFile* file, std::vector<Bitmap*>* made,

@@ -36,3 +36,11 @@ int ShowResult(const OpResult& result) {
   if (!result.message.empty()) ShowErrorBox("%s", result.message.c_str());
   return result.value;
 }
+
+void ShowExportFailures(const std::vector<std::string>& failures) {
+  if (failures.empty()) return;
+  std::string text =
+      failures.size() == 1 ? "The image file could not be written:" : "Some image files could not be written:";
+  for (const std::string& failure : failures) text += "\n" + failure;
+  ShowErrorBox("%s", text.c_str());
+}

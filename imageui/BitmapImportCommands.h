@@ -3,6 +3,9 @@
 // on images failed.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "images/OpResult.h"
 
 class DiskFileArray;
@@ -27,3 +30,7 @@ bool AskReplaceColorTable();
 // Shows the result's message, when it has one, in an error box; the
 // result's value.
 int ShowResult(const OpResult& result);
+
+// After an export of image files: when some could not be written, one error
+// box lists each with its reason (the others were written).
+void ShowExportFailures(const std::vector<std::string>& failures);

@@ -263,8 +263,9 @@ bool ExportColorTable(const std::string& defaultName, const uint8_t rgb[], uint3
   std::string path = defaultName;
   AppendIfAbsent(path, ".act");
   if (OsSaveFile("Export Color Table", &filters, nullptr, &path, nullptr) != DialogResult::kOk) return false;
-  if (!WriteColorTable(path, rgb, count)) {
-    ShowError("The color table could not be saved.");
+  std::string error;
+  if (!WriteColorTable(path, rgb, count, &error)) {
+    ShowError(("The color table could not be saved.\n" + error).c_str());
     return false;
   }
   return true;

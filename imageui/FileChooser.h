@@ -82,5 +82,6 @@ void ApplyRememberedFolder(std::string& path, const char* key);
 // cannot be read shows an error. False when cancelled or failed.
 bool ImportColorTable(const std::string& defaultName, uint8_t rgb[768], uint32_t* count);
 // Save dialog for defaultName + ".act", then WriteColorTable; a file that
-// cannot be written shows an error. False when cancelled or failed.
+// cannot be written shows an error with the file and the reason (an old
+// file stays as it was). False when cancelled or failed.
 bool ExportColorTable(const std::string& defaultName, const uint8_t rgb[], uint32_t count);

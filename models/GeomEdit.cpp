@@ -11,8 +11,10 @@
 #include "core/FileTypes.h"
 #include "imageui/FileChooser.h"
 #include "models/CodexTextureSource.h"
+#include "models/ModelMessages.h"
 #include "models/ViewTransformButton.h"
 #include "toolkit/Menu.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
 
 namespace {
@@ -154,6 +156,9 @@ void GeomEdit::runCommand(int id) {
     std::string folder;
     if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
     const std::string name(header_.name, strnlen(header_.name, sizeof header_.name));
-    displayMesh_->writeLWO(folder, name);
+    // A failure says which file and why; the old file stays as it was.
+    std::string error;
+    if (!displayMesh_->writeLWO(folder, name, MeshPngWriter(), &error))
+      ShowMessageBox("Error", (std::string(kLwoCreationFailed) + "\n" + error).c_str(), "OK", nullptr);
   }
 }

@@ -25,5 +25,7 @@ void Convert3DMFToLWO() {
   if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
   std::string sourceFolder, name, extension;
   SplitPathBuffers(file.path, &sourceFolder, &name, &extension);
-  if (!mesh->writeLWO(folder, name)) ShowMessageBox("Error", kLwoCreationFailed, "OK", nullptr);
+  error.clear();
+  if (!mesh->writeLWO(folder, name, MeshPngWriter(), &error))
+    ShowMessageBox("Error", (std::string(kLwoCreationFailed) + "\n" + error).c_str(), "OK", nullptr);
 }

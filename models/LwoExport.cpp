@@ -2,6 +2,7 @@
 // map per texture, one PNG per texture beside the object.
 #include <cstdio>
 
+#include "core/FileReplacement.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
 #include "core/StringUtil.h"
@@ -164,7 +165,7 @@ std::vector<uint8_t> TexturedMesh::buildLWO() const {
 }
 
 bool TexturedMesh::writeLWO(const std::string& folder, const std::string& baseName,
-                            const MeshPngWriter& pngWriter) const {
+                            const MeshPngWriter& pngWriter, std::string* error) const {
   std::string dir = folder;
   NormalizeFolderPath(dir);
   MakeFolder(dir);
@@ -173,12 +174,14 @@ bool TexturedMesh::writeLWO(const std::string& folder, const std::string& baseNa
     const MeshTexture& texture = *textures[t];
     if (texture.image.format != 0 && texture.image.pixels) writePng(texture.image, dir + ImageFileName(texture, t));
   }
-  const std::vector<uint8_t> bytes = buildLWO();
-  if (bytes.empty()) return false;
   std::string name = SafeName(baseName);
   AppendIfAbsent(name, ".lwo");
-  FILE* f = std::fopen((dir + name).c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  const std::vector<uint8_t> bytes = buildLWO();
+  if (bytes.empty()) {
+    if (error) *error = "'" + dir + name + "': the object does not fit the format's chunk sizes";
+    return false;
+  }
+  // The old object stays whole until the new one is complete.
+  return ReplaceFile(
+      dir + name, [&](FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }, error);
 }

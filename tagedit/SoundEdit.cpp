@@ -9,6 +9,7 @@
 #include "tagedit/WavWriter.h"
 #include "toolkit/Button.h"
 #include "toolkit/ListWindow.h"
+#include "toolkit/MessageBoxWindow.h"
 
 namespace {
 
@@ -92,13 +93,16 @@ void SoundEdit::onResized() {
   if (exportAll_ && exportSelected_) exportAll_->moveTo(8 + exportSelected_->frameWidth() + 8, h - 40);
 }
 
-int SoundEdit::exportSounds(const std::string& folder, const std::vector<uint32_t>& indices) const {
+int SoundEdit::exportSounds(const std::string& folder, const std::vector<uint32_t>& indices,
+                            std::vector<std::string>* failures) const {
   int written = 0;
   const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   for (uint32_t i : indices) {
     if (i >= data_.sounds.size() || i >= data_.names.size()) continue;
     const std::string path = base + WavFileName(data_.names[i].name);
-    written += ExportSoundAsWav(data_.sounds[i], path.c_str());
+    std::string error;
+    written += ExportSoundAsWav(data_.sounds[i], path.c_str(), &error);
+    if (!error.empty() && failures) failures->push_back(error);
   }
   return written;
 }
@@ -106,7 +110,13 @@ int SoundEdit::exportSounds(const std::string& folder, const std::vector<uint32_
 void SoundEdit::exportIndices(const std::vector<uint32_t>& indices) {
   std::string folder;
   if (!ChooseFolderOfKind(nullptr, &folder, kFileKindSound)) return;
-  exportSounds(folder, indices);
+  std::vector<std::string> failures;
+  exportSounds(folder, indices, &failures);
+  if (failures.empty()) return;
+  // Each file that could not be written, with the reason; the others are written.
+  std::string text = "Some sound files could not be written:";
+  for (const std::string& failure : failures) text += "\n" + failure;
+  ShowMessageBox("Error", text.c_str(), "OK", nullptr);
 }
 
 void SoundEdit::exportAll() {

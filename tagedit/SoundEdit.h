@@ -38,7 +38,10 @@ class SoundEdit : public TagEdit {
 
   // Writes "<folder>/<name>.wav" for each sound index, in order (the name
   // made safe for a file name); returns the number of files written.
-  int exportSounds(const std::string& folder, const std::vector<uint32_t>& indices) const;
+  // failures (when given) receives, for each file that could not be
+  // written, its name and the reason.
+  int exportSounds(const std::string& folder, const std::vector<uint32_t>& indices,
+                   std::vector<std::string>* failures = nullptr) const;
   // Slots of the buttons: a folder choice, then every sound or the selected
   // rows' sounds in selection order ("Export Selected" with nothing
   // selected asks nothing).

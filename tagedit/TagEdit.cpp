@@ -101,7 +101,10 @@ bool TagEdit::load() {
   FILE* stream = nullptr;
   loadError_.clear();
   OpenTag(&stream, tag_, &header_);
-  if (!stream) return false;
+  if (!stream) {
+    loadError_ = LastTagReadError();
+    return false;
+  }
   if (header_.size > maxBodySize()) {
     // Refused before any allocation: a tag can claim up to 4 GiB.
     loadError_ = "'" + TagHeaderName(header_) + "' holds " + std::to_string(header_.size) +

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codex/TagOperations.h"
+#include "core/FileReplacement.h"
 #include "tagedit/SoundTagData.h"
 
 namespace {
@@ -23,46 +24,49 @@ void WavWriter::init(int bits, uint32_t rate, int channels, const int16_t* sampl
   count_ = count;
 }
 
-int WavWriter::write(const char* path) const {
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return 0;
+int WavWriter::write(const char* path, std::string* error) const {
   const uint64_t dataSize = uint64_t(bits_) * count_ / 8;
   // A RIFF file cannot describe more than 4 GiB.
-  if (!samples_ || count_ == 0 || bits_ != 16 || channels_ < 1 || dataSize > 0xFFFFFFFFull - 36) {
-    std::fclose(file);
-    return 0;
-  }
-  const uint32_t blockAlign = uint32_t(bits_ / 8) * uint32_t(channels_);
-  std::vector<uint8_t> head;
-  PutText(head, "RIFF");
-  PutLE(head, uint32_t(dataSize + 36), 4);
-  PutText(head, "WAVE");
-  PutText(head, "fmt ");
-  PutLE(head, 16, 4);
-  PutLE(head, 1, 2);
-  PutLE(head, uint32_t(channels_), 2);
-  PutLE(head, rate_, 4);
-  PutLE(head, rate_ * blockAlign, 4);
-  PutLE(head, blockAlign, 2);
-  PutLE(head, uint32_t(bits_), 2);
-  PutText(head, "data");
-  PutLE(head, uint32_t(dataSize), 4);
-  bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
-  std::vector<uint8_t> chunk;
-  const uint64_t kChunk = 32768;
-  for (uint64_t i = 0; ok && i < count_; i += kChunk) {
-    chunk.clear();
-    for (uint64_t k = i; k < count_ && k < i + kChunk; ++k) PutLE(chunk, uint16_t(samples_[k]), 2);
-    ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
-  }
-  ok = std::fclose(file) == 0 && ok;
-  return ok ? 1 : 0;
+  const bool writable = samples_ && count_ != 0 && bits_ == 16 && channels_ >= 1 && dataSize <= 0xFFFFFFFFull - 36;
+  // The old file stays whole until the new one is complete; a sound
+  // without samples replaces it by an empty file.
+  const bool replaced = ReplaceFile(
+      path,
+      [&](FILE* file) {
+        if (!writable) return true;
+        const uint32_t blockAlign = uint32_t(bits_ / 8) * uint32_t(channels_);
+        std::vector<uint8_t> head;
+        PutText(head, "RIFF");
+        PutLE(head, uint32_t(dataSize + 36), 4);
+        PutText(head, "WAVE");
+        PutText(head, "fmt ");
+        PutLE(head, 16, 4);
+        PutLE(head, 1, 2);
+        PutLE(head, uint32_t(channels_), 2);
+        PutLE(head, rate_, 4);
+        PutLE(head, rate_ * blockAlign, 4);
+        PutLE(head, blockAlign, 2);
+        PutLE(head, uint32_t(bits_), 2);
+        PutText(head, "data");
+        PutLE(head, uint32_t(dataSize), 4);
+        bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
+        std::vector<uint8_t> chunk;
+        const uint64_t kChunk = 32768;
+        for (uint64_t i = 0; ok && i < count_; i += kChunk) {
+          chunk.clear();
+          for (uint64_t k = i; k < count_ && k < i + kChunk; ++k) PutLE(chunk, uint16_t(samples_[k]), 2);
+          ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+        }
+        return ok;
+      },
+      error);
+  return replaced && writable ? 1 : 0;
 }
 
-int ExportSoundAsWav(const SoundRecord& sound, const char* path) {
+int ExportSoundAsWav(const SoundRecord& sound, const char* path, std::string* error) {
   WavWriter writer;
   writer.init(sound.bits, sound.sampleRate(), sound.channels, sound.samples, sound.sampleCount());
-  return writer.write(path);
+  return writer.write(path, error);
 }
 
 std::string WavFileName(const char* soundName) {

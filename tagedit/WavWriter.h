@@ -11,9 +11,11 @@ class WavWriter {
  public:
   // count is the number of samples over all channels.
   void init(int bits, uint32_t rate, int channels, const int16_t* samples, uint64_t count);
-  // 1 when the file was written. The file is created (replacing one of the
-  // same name) also when there are no samples, and then left empty with 0.
-  int write(const char* path) const;
+  // 1 when the file was written. A complete new file replaces one of the
+  // same name; also without samples, when it is left empty with 0. When the
+  // file cannot be written, 0 with *error (when given) naming the file and
+  // the reason, and an old file stays as it was.
+  int write(const char* path, std::string* error = nullptr) const;
 
  private:
   int bits_ = 16;
@@ -23,8 +25,9 @@ class WavWriter {
   uint64_t count_ = 0;
 };
 
-// Writes the sound's samples to path; 1 when the file was written.
-int ExportSoundAsWav(const SoundRecord& sound, const char* path);
+// Writes the sound's samples to path; 1 when the file was written (see
+// WavWriter::write for *error).
+int ExportSoundAsWav(const SoundRecord& sound, const char* path, std::string* error = nullptr);
 
 // The file name of an exported sound: the name with '/', '\\' and control
 // bytes as '_' and a leading ".." as "__", then ".wav" (an empty name

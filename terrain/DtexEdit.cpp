@@ -237,7 +237,7 @@ void DtexEdit::exportImage() {
   if (!ChooseFileToSave("Export Detail Texture", &file, kFileKindImage, nullptr)) return;
   if (!file.image.allocate(uint32_t(dtex_->width), uint32_t(dtex_->height), kFormatRGB, dtex_->pixels.data()) ||
       !file.save())
-    ShowError("The file could not be written.");
+    ShowError(("The file could not be written.\n" + file.saveFailure()).c_str());
 }
 
 void DtexEdit::importImage() {

@@ -44,7 +44,7 @@ void ExportDetails(MeshEdit* editor, bool perTriangle) {
   if (!DetailLayerImage::Build(LayerView(editor, perTriangle), model.mesh()->vertexColumns, model.mesh()->vertexRows,
                                &model.highlightPalette()[0][0], &file.image) ||
       !file.save())
-    ShowErrorText("Unable to write the image");
+    ShowErrorText("Unable to write the image\n" + file.saveFailure());
 }
 
 void ImportDetails(MeshEdit* editor, bool perTriangle) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/RegularFile.h"
 
 // Sections: reading, packing and upload, measuring, layout and drawing.
 
@@ -214,7 +215,7 @@ BitmapFont* BitmapFont::loadWith(const char* path, int maxSide, const FontPageUp
 
 BitmapFont* BitmapFont::loadFile(const char* path, int maxSide, const FontPageUploader& uploader,
                                  bool glTextures, FontError* error) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = OpenRegularFile(path, nullptr);  // never waits on a pipe or device
   if (!f) {
     if (error)
       *error = FontError::kShortFile;

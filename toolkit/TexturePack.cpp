@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/RegularFile.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void TexturePack::clearImages() {
 }
 
 int TexturePack::load(const char* path) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = OpenRegularFile(path, nullptr);  // never waits on a pipe or device
   if (!f)
     return 0;
   const int bytes = read(f);

@@ -3,8 +3,12 @@
 // build that keeps the previous archive, and the tags of the dtex add-on.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -281,10 +285,29 @@ TEST_F(ArchiveBuilding, AFailedBuildKeepsThePreviousArchiveByteForByte) {
   BuildGenericArchive();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].rfind("Overwrite Archive?: ", 0), 0u);
-  EXPECT_EQ(boxes[1],
-            "Error: The archive could not be created. Possible reasons include:\n\xA5Tags from the destination file "
-            "are open in Varn.\n\xA5The destination file is open in another program.\n\xA5Some tags from the local "
-            "folder were corrupt or unreadable.");
+  const std::string failed =
+      "Error: The archive could not be created. Possible reasons include:\n\xA5Tags from the destination file "
+      "are open in Varn.\n\xA5The destination file is open in another program.\n\xA5Some tags from the local "
+      "folder were corrupt or unreadable.\n'" + game + "plugins/mine.vdat': ";
+  // The reason the builder recorded follows the message.
+  EXPECT_EQ(boxes[1], failed + "a tag cannot be read: '" + game +
+                          "local/text/My Notes': it cannot be opened or is no longer a tag file");
+  EXPECT_EQ(ReadAll(game + "plugins/mine.vdat"), before);
+
+  // A full disk (a file-size limit here) gives the system's reason.
+  PollLocalFolder(1);
+  boxes.clear();
+  AnswerPopup("Build Archive", {"mine.vdat", "http://example.org/other", "2", "1", "0"});
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {100, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  BuildGenericArchive();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], failed + std::strerror(EFBIG));
   EXPECT_EQ(ReadAll(game + "plugins/mine.vdat"), before);
 }
 

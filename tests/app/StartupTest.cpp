@@ -186,4 +186,47 @@ TEST_F(Startup, AnUnwritableLogEndsTheProgramWithTheFatalMessage) {
       << Stderr();
 }
 
+// A named pipe in place of a file read or written at start (nothing writes
+// to it) must not stall the start: the preferences and the character map
+// are optional, the font and the skin are missing files, the log is one that
+// cannot be written.
+TEST_F(Startup, ANamedPipeInPlaceOfAStartFileNeverStallsTheStart) {
+  struct Case {
+    const char* file;
+    int code;       // the exit code
+    size_t stages;  // log lines written
+    const char* skipped = nullptr;  // the line of the definition scan that skips the pipe in res/
+  };
+  const Case cases[] = {
+      {"res/prefs.txt", 0, kStartLines.size(),
+       "[Definitions] the definition file 'res/prefs.txt' was skipped: it is a named pipe."},
+      {"charmap", 0, kStartLines.size()},
+      {"res/tessel.varnfont", 1, 8},
+      {"res/texturepack", 255, 9},
+      {"varn_log.txt", 255, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Run("rm -f '" + dir + "/varn_log.txt'");
+    if (std::string(c.file) != "res/prefs.txt") WritePrefs("VyrmPath \"" + game + "\"\nShowSplash 0\n");
+    const std::string pipe = dir + "/" + c.file;
+    const std::string saved = dir + "/saved";
+    ASSERT_EQ(Run("if [ -e '" + pipe + "' ]; then mv '" + pipe + "' '" + saved + "'; fi && mkfifo '" + pipe + "'"), 0);
+    const int code = StartVarn();
+    EXPECT_NE(code, -2) << "the start stalled on the pipe";
+    EXPECT_EQ(code, c.code) << Stderr();
+    if (std::string(c.file) == "varn_log.txt")  // still the pipe: not to be read
+      EXPECT_NE(Stderr().find("Couldn't open varn_log.txt for writing."), std::string::npos) << Stderr();
+    else if (c.skipped)
+      EXPECT_EQ(Log(), [&] {
+        std::vector<std::string> lines = Prefix(c.stages);
+        lines.insert(lines.begin() + 10, c.skipped);  // before "XML Editors Initialized"
+        return lines;
+      }());
+    else
+      EXPECT_EQ(Log(), Prefix(c.stages));
+    ASSERT_EQ(Run("rm -f '" + pipe + "' && if [ -e '" + saved + "' ]; then mv '" + saved + "' '" + pipe + "'; fi"), 0);
+  }
+}
+
 }  // namespace

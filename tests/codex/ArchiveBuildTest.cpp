@@ -279,6 +279,54 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
       << "the two names that can never be files are skipped";
 }
 
+// Links already inside the chosen folder: one that stays inside is followed,
+// one that leads out (a group folder or a tag file) is not written through,
+// and its entry counts among those not written.
+TEST_F(ArchiveBuilding, ExtractionNeverWritesThroughALinkThatLeavesTheFolder) {
+  std::vector<fixture::ArchiveEntry> entries;
+  auto add = [&](const char* group, const char* id, const std::string& name) {
+    fixture::ArchiveEntry e;
+    e.fields.group = FourCC(group);
+    e.fields.tagId = FourCC(id);
+    e.fields.name = name;
+    e.body = fixture::Text("body of " + std::string(id));
+    entries.push_back(e);
+  };
+  add("text", "out1", "Through Folder");
+  add("scri", "in01", "Inside Link");
+  add("stli", "out2", "Victim");
+  add("stli", "ok01", "Plain");
+  std::string arc = game + "links.arc";
+  ASSERT_TRUE(fixture::WriteFile(arc, fixture::CurrentArchive({}, {}, entries)));
+  Archive* archive = LoadArchive(arc.c_str());
+  ASSERT_NE(archive, nullptr);
+  const std::string target = game + "out/", outside = game + "elsewhere/";
+  fs::create_directories(target + "real scripts");
+  fs::create_directories(target + "string lists");
+  fs::create_directories(outside);
+  ASSERT_TRUE(fixture::WriteFile(outside + "victim", fixture::Text("kept")));
+  fs::create_directory_symlink(outside, target + "text");
+  fs::create_directory_symlink("real scripts", target + "scripts");
+  fs::create_symlink(outside + "victim", target + "string lists/Victim");
+  log.take();
+  uint32_t notWritten = 0;
+  EXPECT_FALSE(ExtractArchive(archive, target, &notWritten));
+  EXPECT_EQ(notWritten, 2u);
+  EXPECT_EQ(Tree(outside), (std::vector<std::string>{"victim"}));
+  EXPECT_EQ(fixture::ReadFile(outside + "victim"), fixture::Text("kept"));
+  EXPECT_TRUE(fs::is_symlink(target + "string lists/Victim"));
+  EXPECT_EQ(filesIn(target), (std::vector<std::string>{"real scripts", "scripts", "string lists", "text"}));
+  EXPECT_EQ(filesIn(target + "real scripts"), std::vector<std::string>{"Inside Link"});
+  EXPECT_EQ(filesIn(target + "string lists"), (std::vector<std::string>{"Plain", "Victim"}));  // the link, kept
+  EXPECT_EQ(fixture::ReadFile(target + "real scripts/Inside Link").size(), 64u + 12);
+  EXPECT_EQ(log.take(),
+            (std::vector<std::string>{
+                "1: couldn't extract 'Through Folder' from 'links.arc': '" + target + "text/Through Folder' leads out of '" +
+                    target + "' through a link\n",
+                "1: couldn't extract 'Victim' from 'links.arc': '" + target + "string lists/Victim' leads out of '" +
+                    target + "' through a link\n"}));
+}
+
 TEST_F(ArchiveBuilding, AHeaderOnlyTagPacksAsAnEntryOfNoBytes) {
   Tag* hollow = localTag("text", "Hollow", FourCC("text"), "holo", "");
   Tag* full = localTag("text", "Full", FourCC("text"), "full", "abc");

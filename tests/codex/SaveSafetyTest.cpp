@@ -1,13 +1,18 @@
 // A save never loses the previous file: failures of the body writer, of the
 // commit, and a writer killed halfway all leave it byte-identical and still
 // the tag's active source.
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "CodexFolderFixture.h"
@@ -59,6 +64,29 @@ int InChild(F body) {
   waitpid(pid, &status, 0);
   return status;
 }
+
+// While it lives, this thread obeys permission bits as any user does, also
+// when the tests run as root (its capabilities to override them are out of
+// effect; other threads keep theirs).
+class PermissionBitsObeyed {
+ public:
+  PermissionBitsObeyed() {
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    active_ = syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~PermissionBitsObeyed() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+  PermissionBitsObeyed(const PermissionBitsObeyed&) = delete;
+  PermissionBitsObeyed& operator=(const PermissionBitsObeyed&) = delete;
+
+ private:
+  __user_cap_header_struct header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool active_ = false;
+};
 
 }  // namespace
 
@@ -149,4 +177,23 @@ TEST_F(SaveSafety, FailedSaveOfANewTagLeavesNoFile) {
   EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{"Precious"});
   EXPECT_EQ(FindTagAny(kText, FourCC("Brne")), nullptr) << "an unheld sourceless tag is forgotten";
   PollLocalFolder(0);
+}
+
+// A read-only local folder whose group folder is missing: the reason is the
+// folder that cannot be made, not the file that is not there.
+TEST_F(SaveSafety, ASaveIntoAReadOnlyFolderGivesTheRealReason) {
+  ASSERT_EQ(chmod(local.c_str(), 0555), 0);
+  TagHeader h;
+  Tag* fresh = CreateTag(FourCC("scri"), kNoTagId, "Fresh", &h, false);
+  ASSERT_NE(fresh, nullptr);
+  FILE* out = nullptr;
+  {
+    PermissionBitsObeyed obeyed;
+    OpenTagForWriting(&out, fresh, &h, nullptr);
+  }
+  ASSERT_EQ(chmod(local.c_str(), 0755), 0);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(LastTagWriteError(), "'" + local + "scripts': " + std::strerror(EACCES));
+  EXPECT_EQ(filesIn(local), std::vector<std::string>{"text"});
+  expectUntouched();
 }

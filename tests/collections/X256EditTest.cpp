@@ -4,7 +4,11 @@
 // files given to the import commands.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -302,6 +306,37 @@ TEST_F(X256EditTest, HueChangesAreDuplicatedNextToTheirSourceAndNotDeletedWhileO
   EXPECT_EQ(boxes.back(), "|Are you sure you want to remove the selected hue change?|Delete,Cancel");
   ASSERT_EQ(c->hueChangeCount(), 2u);
   EXPECT_STREQ(c->hueChange(1)->name, "Team Blue");
+}
+
+// A full disk (a file-size limit here): a bitmap and a plate that cannot be
+// written keep the old files byte for byte, and the boxes name the files and
+// the reason.
+TEST_F(X256EditTest, ImageExportsThatCannotBeWrittenKeepTheOldFilesAndSayWhy) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  X256BitmapBrowser* page = editor->bitmapBrowser();
+  Collection* c = editor->collection();
+  const std::string bitmap = game + "bitmap.png", plate = game + "plate.png";
+  fixture::WriteFile(bitmap, fixture::Text("old bitmap"));
+  fixture::WriteFile(plate, fixture::Text("old plate"));
+  answers.push_back({0});
+  answers.push_back({0});
+  script({bitmap + "\tfilter=1", plate + "\tfilter=1"});  // written before the limit
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {16, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  page->exportBitmaps({c->bitmap(0)}, 0);
+  page->exportPlate({c->bitmap(0), c->bitmap(1)}, 0);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  const std::string reason = std::strerror(EFBIG);
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Error|The image file could not be written:\n'" + bitmap + "': " + reason + "|OK",
+                       "Error|The plate could not be written.\n'" + plate + "': " + reason + "|OK"}));
+  EXPECT_EQ(readFile(bitmap), fixture::Text("old bitmap"));
+  EXPECT_EQ(readFile(plate), fixture::Text("old plate"));
 }
 
 TEST_F(X256EditTest, BitmapsExportedByNameComeBackByName) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,16 +115,30 @@ TEST_F(ColorTableFileTest, WritingFewerColoursAddsZerosCountAndNoTransparentInde
   EXPECT_EQ(Bytes(back, back + 768), Bytes(expect.begin(), expect.begin() + 768));
 }
 
-TEST_F(ColorTableFileTest, WriteFailuresAreReported) {
+// Every failure leaves the old file byte-identical and names the file with
+// the reason; a full disk is a file-size limit here.
+TEST_F(ColorTableFileTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
   Bytes table = CountingTable();
-  EXPECT_FALSE(WriteColorTable(path("w.act"), table.data(), 257)) << "would read past the table";
-  EXPECT_FALSE(WriteColorTable(path("no/such/folder/w.act"), table.data(), 256));
-  // The device accepts the open and refuses every byte.
-  if (FILE* full = std::fopen("/dev/full", "wb")) {
-    std::fclose(full);
-    EXPECT_FALSE(WriteColorTable("/dev/full", table.data(), 256));
-    EXPECT_FALSE(WriteColorTable("/dev/full", table.data(), 16));
-  }
+  const Bytes old = {'o', 'l', 'd'};
+  put("w.act", old);
+  std::string error;
+  EXPECT_FALSE(WriteColorTable(path("w.act"), table.data(), 257, &error)) << "would read past the table";
+  EXPECT_EQ(error, "'" + path("w.act") + "': not a colour table of at most 256 colours");
+  EXPECT_FALSE(WriteColorTable(path("no/such/folder/w.act"), table.data(), 256, &error));
+  EXPECT_EQ(error, "'" + path("no/such/folder/w.act") + "': " + std::strerror(ENOENT));
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {100, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = WriteColorTable(path("w.act"), table.data(), 16, &error);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "'" + path("w.act") + "': " + std::strerror(EFBIG));
+  EXPECT_EQ(contents("w.act"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()), 1)
+      << "no temporary file is left";
 }
 
 TEST(ParseColorTable, NeverReadsPastTheGivenBytes) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -360,7 +362,7 @@ TEST_F(FileChooserTest, ColorTableFailuresShowTheirMessages) {
   ASSERT_EQ(boxes.size(), 2u) << "a cancelled dialog shows nothing";
   EXPECT_EQ(boxes[0].title, "Error");
   EXPECT_EQ(boxes[0].text, "The color table could not be opened.");
-  EXPECT_EQ(boxes[1].text, "The color table could not be saved.");
+  EXPECT_EQ(boxes[1].text, "The color table could not be saved.\n'" + root + "missing/x.act': " + std::strerror(ENOENT));
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // context menu commands, and that it never writes the tag.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "../tagedit/EditorTestSupport.h"
@@ -178,12 +183,30 @@ TEST_F(GeomEditTest, ExportWritesTheObjectIntoTheChosenFolder) {
   const std::string out = game + "out/";
   std::filesystem::create_directories(out);
   const std::string script = game + "dialogs.txt";
-  ASSERT_TRUE(fixture::WriteFile(script, fixture::Text(out + "\ncancel\n")));
+  ASSERT_TRUE(fixture::WriteFile(script, fixture::Text(out + "\n" + out + "\ncancel\n")));
   setenv("VARN_DIALOGS", ("script:" + script).c_str(), 1);
   OsResetDialogScript();
   editor->runCommand(kGeomExportLwo);
   EXPECT_EQ(listFolder(out), std::vector<std::string>{"Rock.lwo"});
   EXPECT_GT(std::filesystem::file_size(out + "Rock.lwo"), 12u);
+  EXPECT_TRUE(boxes.empty());
+
+  // A full disk (a file-size limit here): the old object stays byte for
+  // byte, and the box names the file and the reason.
+  ASSERT_TRUE(fixture::WriteFile(out + "Rock.lwo", fixture::Text("old object")));
+  answers.push_back({0});
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {8, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  editor->runCommand(kGeomExportLwo);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error|LWO creation failed.\n'" + out + "Rock.lwo': " +
+                                             std::strerror(EFBIG) + "|OK"});
+  EXPECT_EQ(fixture::ReadFile(out + "Rock.lwo"), fixture::Text("old object"));
+
   editor->runCommand(kGeomExportLwo);  // cancelled: nothing more is written
   EXPECT_EQ(listFolder(out), std::vector<std::string>{"Rock.lwo"});
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -677,7 +678,8 @@ TEST_F(ModelImport, Convert3DMFToLWOWritesTheObjectBesideItsTexturesOrSaysWhy) {
   EXPECT_TRUE(fs::exists(out / "Pixmap1.png"));
 
   Convert3DMFToLWO();
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: LWO creation failed."}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: LWO creation failed.\n'/nonexistent/deeper/folder/crate.lwo': " +
+                                              std::string(std::strerror(ENOENT))}));
 
   SetMessageBoxAnswerHook(nullptr);
   unsetenv("VARN_DIALOGS");

@@ -2,7 +2,12 @@
 // the tag.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "../core/ScriptedFolderChooser.h"
@@ -135,6 +140,32 @@ TEST_F(SoundEditTest, ExportsGoToTheChosenFolderAndExportSelectedNeedsASelection
     EXPECT_EQ(r.kind, kFileKindSound);
     EXPECT_EQ(r.start, "");
   }
+}
+
+// A file that cannot be written (a full disk: a file-size limit here) keeps
+// its old bytes and is named in one box with the reason; the others are written.
+TEST_F(SoundEditTest, AnExportThatCannotBeWrittenKeepsTheOldFileAndSaysWhy) {
+  TagEdit* editor = OpenTagEditor(tag);
+  ASSERT_NE(editor, nullptr);
+  SoundEdit* sound = static_cast<SoundEdit*>(editor);
+  const std::string folder = game + "out/";
+  std::filesystem::create_directories(folder);
+  fixture::WriteFile(folder + "Howl Near.wav", fixture::Text("the old export"));
+  ScriptedFolderChooser chooser({folder});
+  answers.push_back({0});
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {600, before.rlim_max};  // the far howl (556 bytes) fits, the near one (1324) does not
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  sound->exportAll();
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error|Some sound files could not be written:\n'" + folder +
+                                             "Howl Near.wav': " + std::strerror(EFBIG) + "|OK"});
+  EXPECT_EQ(fixture::ReadFile(folder + "Howl Near.wav"), fixture::Text("the old export"));
+  EXPECT_EQ(std::filesystem::file_size(folder + "___Howl Far.wav"), 44u + 512u);
+  EXPECT_EQ(listFolder(folder), (std::vector<std::string>{"Howl Near.wav", "___Howl Far.wav"}));
 }
 
 TEST(SoundEditText, DurationAndChannelTexts) {

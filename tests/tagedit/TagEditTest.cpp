@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../codex/ArchiveFixture.h"
 #include "EditorTestSupport.h"
+#include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "tagedit/BuiltInEditors.h"
@@ -114,10 +116,38 @@ TEST_F(TagEditTest, ATagThatCannotBeLoadedLeavesNoEditorAndNoReference) {
   std::filesystem::remove(path);
   answers.push_back({0});
   EXPECT_EQ(OpenTagEditor(tag), nullptr);
-  EXPECT_EQ(boxes, std::vector<std::string>{"Error|The tag could not be loaded.|OK"});
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error|The tag could not be loaded.\n'" + path +
+                                             "': it cannot be opened or is no longer a tag file|OK"});
   flush();
   EXPECT_EQ(GetLayer(0)->firstChild(), nullptr);
   EXPECT_EQ(TagReferenceCount(tag), 0u);
+}
+
+// The archive that holds the tag went while the program ran: the box names
+// the archive and why it cannot be read.
+TEST_F(TagEditTest, ATagWhoseArchiveVanishedSaysWhichFileAndWhy) {
+  fixture::ArchiveEntry entry;
+  entry.fields.name = "Packed";
+  entry.fields.group = kText;
+  entry.fields.tagId = kTestTagId;
+  entry.body = fixture::Text("packed text");
+  fixture::ArchiveFields a;
+  a.name = "pack";
+  const std::string archivePath = game + "pack";
+  ASSERT_TRUE(fixture::WriteFile(archivePath, fixture::CurrentArchive(a, {}, {entry})));
+  Archive* archive = LoadArchive(archivePath.c_str());
+  ASSERT_NE(archive, nullptr);
+  ApplyWorkingSet({archive});
+  Tag* tag = FindTag(kText, kTestTagId);
+  ASSERT_NE(tag, nullptr);
+  std::filesystem::remove(archivePath);
+  answers.push_back({0});
+  EXPECT_EQ(OpenTagEditor(tag), nullptr);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error|The tag could not be loaded.\n'" + archivePath +
+                                             "': it cannot be opened (" + std::strerror(ENOENT) + ")|OK"});
+  flush();
+  EXPECT_EQ(TagReferenceCount(tag), 0u);
+  EXPECT_TRUE(UnloadArchives());
 }
 
 TEST_F(TagEditTest, CtrlSSavesTheBodyAndClearsTheStar) {

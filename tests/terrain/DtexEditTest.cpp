@@ -4,7 +4,9 @@
 // new-texture commands.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,7 +185,8 @@ TEST_F(DtexEditTest, ExportWritesTheTextureAsAnImageFile) {
   answers.push_back({0});
   script({game + "missing-folder/grass.bmp"});
   editor->exportImage();
-  EXPECT_EQ(boxes.back(), "Error|The file could not be written.|OK");
+  EXPECT_EQ(boxes.back(), "Error|The file could not be written.\n'" + game + "missing-folder/grass.bmp': " +
+                              std::strerror(ENOENT) + "|OK");
 }
 
 TEST_F(DtexEditTest, CopyAndPasteGoThroughTheClipboard) {

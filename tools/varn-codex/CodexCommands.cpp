@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -78,6 +79,11 @@ void LoadGameFolder(const std::string& gameFolder) {
 }
 
 int ListCommand(const std::string& gameFolder) {
+  // A mistyped path must not look like an empty game.
+  struct stat st;
+  if (stat(gameFolder.c_str(), &st) != 0)
+    return Fail("cannot list '%s': " + std::string(std::strerror(errno)), gameFolder);
+  if (!S_ISDIR(st.st_mode)) return Fail("cannot list '%s': it is not a folder", gameFolder);
   // Thousands of lines: written in large blocks (before any output).
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

@@ -48,6 +48,13 @@ grep -q '^ok: archive' odd.txt || fail "the archive was taken for a tag file"
 [ ! -e elsewhere ] || fail "the stored game folder was used in place of the given one"
 rm -rf res
 
+# A folder that is not there is no empty game.
+if "$tool" list "$work/no such game" >none.txt 2>reason.txt; then fail "list of a missing folder succeeded"; fi
+[ ! -s none.txt ] || fail "list of a missing folder printed rows"
+grep -q "cannot list '$work/no such game': No such file or directory" reason.txt || { cat reason.txt; fail "no reason"; }
+if "$tool" list "$work/game/tags/foundation.vdat" 2>reason.txt; then fail "list of a file succeeded"; fi
+grep -q "it is not a folder" reason.txt || { cat reason.txt; fail "no reason for a file"; }
+
 # Broken files are refused with a reason.
 head -c 100 "$work/game/plugins/addon.vdat" >short.bin
 if "$tool" check short.bin 2>reason.txt; then fail "short file accepted"; fi
