@@ -32,9 +32,7 @@ bool DescribeEntry(const struct stat& st, FileInfo* info, EntryStamp* stamp) {
   info->accessTime = st.st_atime;
   info->modifyTime = st.st_mtime;
   info->changeTime = st.st_ctime;
-  stamp->inode = uint64_t(st.st_ino);
-  stamp->modifyNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp->changeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  *stamp = FolderWatcher::StampOf(st);
   return true;
 }
 
@@ -58,6 +56,14 @@ std::vector<FolderEntry*>::iterator FindEntry(std::vector<FolderEntry*>& entries
 }
 
 }  // namespace
+
+EntryStamp FolderWatcher::StampOf(const struct stat& st) {
+  EntryStamp stamp;
+  stamp.inode = uint64_t(st.st_ino);
+  stamp.modifyNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return stamp;
+}
 
 bool FolderWatcher::Describe(FolderEntry* entry, const struct stat& st) {
   if (!DescribeEntry(st, &entry->info, &entry->stamp)) return false;
