@@ -33,9 +33,7 @@ bool DescribeEntry(const struct stat& st, FolderEntry* e) {
   e->info.accessTime = st.st_atime;
   e->info.modifyTime = st.st_mtime;
   e->info.changeTime = st.st_ctime;
-  e->stamp.inode = uint64_t(st.st_ino);
-  e->stamp.modifyNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  e->stamp.changeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  e->stamp = FolderWatcher::StampOf(st);
   return !e->tooLarge;
 }
 
@@ -59,6 +57,14 @@ std::vector<FolderEntry*>::iterator FindEntry(std::vector<FolderEntry*>& entries
 }
 
 }  // namespace
+
+EntryStamp FolderWatcher::StampOf(const struct stat& st) {
+  EntryStamp stamp;
+  stamp.inode = uint64_t(st.st_ino);
+  stamp.modifyNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return stamp;
+}
 
 bool FolderWatcher::Describe(FolderEntry* entry, const struct stat& st) {
   entry->described = true;

@@ -120,6 +120,8 @@ class FolderWatcher {
   // Fills an entry's info and stamp from a stat of it (for a user that has
   // the file open anyway). False for entries of 2 GiB or more (tooLarge).
   static bool Describe(FolderEntry* entry, const struct stat& st);
+  // The stamp of a file from a stat of it.
+  static EntryStamp StampOf(const struct stat& st);
 
   // Snapshot order: natural order, ties broken by the bytes, so that names
   // that differ only in case or leading zeros stay distinct.

@@ -44,6 +44,13 @@ void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& 
 std::string g_writeError;  // why the last tag write failed
 std::string g_readError;   // why the last tag read could not begin
 
+// The stamp of the regular file at path; empty when there is none.
+EntryStamp StampOfFile(const std::string& path) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return EntryStamp{};
+  return FolderWatcher::StampOf(st);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reading
@@ -87,6 +94,26 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
 void OpenTag(FILE** out, Tag* tag, TagHeader* header) {
   *out = nullptr;
   if (TagSource* source = ActiveSource(tag)) OpenTagSource(out, tag, source, header);
+}
+
+EntryStamp TagReadStamp(Tag* tag) {
+  struct stat st;
+  if (!tag || !tag->readFile || !tag->localSource || tag->localSource != ActiveSource(tag) ||
+      fstat(fileno(tag->readFile), &st) != 0 || !S_ISREG(st.st_mode))
+    return EntryStamp{};
+  return FolderWatcher::StampOf(st);
+}
+
+EntryStamp TagLocalFileStamp(Tag* tag) {
+  if (!tag || !tag->localSource) return EntryStamp{};
+  std::string path;
+  LocalTagPath(&tag->localSource->localHeader, tag->localSource->fileName.c_str(), &path);
+  return StampOfFile(path);
+}
+
+EntryStamp TagWriteTargetStamp(Tag* tag) {
+  if (!tag || !tag->write().stream()) return EntryStamp{};
+  return StampOfFile(tag->write().target());
 }
 
 int CloseTag(Tag* tag) {

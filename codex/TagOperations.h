@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "codex/FolderWatcher.h"
 #include "codex/Tag.h"
 
 // *out = a stream at the body of the tag's active source, or null; header
@@ -37,6 +38,17 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
 bool FinishLocalTagFile(Tag* tag, bool keep);
 // Why the last failed tag write failed: the file and the system's reason.
 const std::string& LastTagWriteError();
+
+// Stamps of a tag's file, so that an editor can tell whether another program
+// replaced the file since the editor read or wrote it. An empty stamp
+// (inode 0) stands for "no file": an archive entry, or nothing there.
+// The local file the tag's open read stream (OpenTag) reads.
+EntryStamp TagReadStamp(Tag* tag);
+// The tag's local file as it is on disk now.
+EntryStamp TagLocalFileStamp(Tag* tag);
+// The file that the tag's pending write (OpenTagForWriting) will replace, as
+// it is on disk now.
+EntryStamp TagWriteTargetStamp(Tag* tag);
 
 // A new tag without source (written later), or null with a logged reason.
 Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite);

@@ -18,16 +18,19 @@ bool TagResource::load() {
     CloseTag(tag);
     throw;
   }
+  fileStamp = TagReadStamp(tag);
   CloseTag(tag);
   return ok;
 }
 
-bool TagResource::save() {
+bool TagResource::save(const ReplaceCheck& mayReplace) {
   FILE* stream = nullptr;
   OpenTagForWriting(&stream, tag, &header, nullptr);
   if (!stream) return false;
+  if (mayReplace && !mayReplace(tag, fileStamp)) return CommitTagWrite(tag, &header, false);
   bool ok = writeBody(stream, &header);
   bool committed = CommitTagWrite(tag, &header, ok) && ok;
   if (committed && tag->localSource) header = tag->localSource->localHeader;  // as saved: size and name fixed
+  if (committed) fileStamp = TagLocalFileStamp(tag);
   return committed;
 }

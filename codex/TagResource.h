@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
+#include "codex/FolderWatcher.h"
 #include "codex/Tag.h"
 
 // Base of everything the resource cache holds.
@@ -26,9 +28,13 @@ class TagResource : public Resource {
   virtual const char* className() const { return "TagResource"; }
   // Reads the resource from its tag's active source.
   virtual bool load();
+  // Asked, once the write is open, whether the file there may be replaced,
+  // given the tag and the stamp of its file as this resource read it.
+  using ReplaceCheck = std::function<bool(Tag* tag, const EntryStamp& read)>;
   // Writes the resource to its tag's local file: true when the body was
-  // written and the commit replaced the file.
-  virtual bool save();
+  // written and the commit replaced the file. A mayReplace that answers
+  // false leaves the file as it is, and the save fails.
+  virtual bool save(const ReplaceCheck& mayReplace = nullptr);
   // Gives a brand-new resource its initial content.
   virtual void initNew() = 0;
   // Decodes the body from a stream positioned at it.
@@ -39,4 +45,5 @@ class TagResource : public Resource {
   Tag* tag = nullptr;
   uint32_t referenceCount = 0;  // holders, counted by the cache
   TagHeader header{};           // as last loaded, created or saved
+  EntryStamp fileStamp;         // the tag's local file as last loaded or saved (empty: none)
 };

@@ -36,7 +36,10 @@ void TagEdit::setDirty(int dirty) {
 void TagEdit::markDirty() { setDirty(1); }
 
 bool TagEdit::saveChanges() {
+  saveDeclined_ = false;
   if (!save()) {
+    // The user chose not to replace a file: nothing failed.
+    if (saveDeclined_) return false;
     // The reason of a failed file write follows the message.
     std::string text = "The save operation could not be completed.";
     if (!LastTagWriteError().empty()) text += "\n" + LastTagWriteError();
@@ -88,10 +91,31 @@ bool TagEdit::save() {
   FILE* stream = nullptr;
   OpenTagForWriting(&stream, tag_, &header_, nullptr);
   if (!stream) return false;
+  // Declined: the commit of a failed write removes what was begun.
+  if (!confirmReplacingChangedFile(tag_, fileStamp_)) return CommitTagWrite(tag_, &header_, false);
   bool ok = writeBody(stream, &header_);
   // The commit refuses a failed or unfinished write, and then the tag's
   // previous file stays untouched.
-  return CommitTagWrite(tag_, &header_, ok);
+  if (!CommitTagWrite(tag_, &header_, ok)) return false;
+  fileStamp_ = TagLocalFileStamp(tag_);
+  return true;
+}
+
+bool TagEdit::confirmOverwrite(const char* text) {
+  if (ShowMessageBox("Overwrite Tag?", text, "Overwrite", "Don't Overwrite", static_cast<const char*>(nullptr)) == 0)
+    return true;
+  saveDeclined_ = true;
+  return false;
+}
+
+bool TagEdit::confirmReplacingChangedFile(Tag* tag, const EntryStamp& read) {
+  const EntryStamp now = TagWriteTargetStamp(tag);
+  // No file there now (or gone since): nothing of anyone else's is lost.
+  if (now == EntryStamp{} || now == read) return true;
+  std::string text = "'" + tag->write().target() +
+                     "' was replaced after it was read here, perhaps by another program. Saving writes the "
+                     "changes made here over it. Overwrite it?";
+  return confirmOverwrite(text.c_str());
 }
 
 bool TagEdit::readBody(FILE*, TagHeader*) { return false; }
@@ -119,12 +143,14 @@ bool TagEdit::load() {
     CloseTag(tag_);
     throw;
   }
+  fileStamp_ = TagReadStamp(tag_);
   CloseTag(tag_);
   return ok;
 }
 
 bool TagEdit::create(uint32_t group, const char* name) {
   Tag* created = CreateTag(group, kNoTagId, name, &header_, false);
+  fileStamp_ = EntryStamp{};  // a new tag has no file yet
   if (tag_) ReleaseTagReference(tag_, kRefEditor, this);
   tag_ = created;
   if (tag_) AddTagReference(tag_, kRefEditor, this);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "codex/FolderWatcher.h"
 #include "codex/Tag.h"
 #include "codex/TagHeader.h"
 #include "toolkit/Window.h"
@@ -35,7 +36,9 @@ class TagEdit : public Window {
   // Sets the mark; the title becomes the header's name, with "*" when dirty.
   void setDirty(int dirty);
   // Saves through save(); a failure shows "The save operation could not be
-  // completed." and keeps the mark. True when saved.
+  // completed." and keeps the mark. A save that the user declined (an
+  // overwrite question answered "Don't Overwrite") only keeps the mark.
+  // True when saved.
   bool saveChanges();
   // Slot for the change signals of child windows: setDirty(1).
   void markDirty();
@@ -55,7 +58,9 @@ class TagEdit : public Window {
   // Writes the body after the fresh header; the base writes nothing and fails.
   virtual bool writeBody(FILE* stream, TagHeader* header);
   // Writes the tag's local file: OpenTagForWriting, writeBody, CommitTagWrite.
-  // The previous file stays unless the whole write succeeded.
+  // The previous file stays unless the whole write succeeded. A file that
+  // another program replaced since this editor read it is replaced only
+  // when the user agrees (confirmReplacingChangedFile).
   virtual bool save();
   // Reads the body from a stream standing at its start; the base fails.
   virtual bool readBody(FILE* stream, TagHeader* header);
@@ -73,11 +78,22 @@ class TagEdit : public Window {
   // Places the window at the next cascade position, shows, raises and focuses it.
   virtual void show();
 
+  // Asks "Overwrite Tag?" with text; "Don't Overwrite" (false) makes the
+  // save under way one that the user declined (see saveChanges).
+  bool confirmOverwrite(const char* text);
+  // Between OpenTagForWriting and CommitTagWrite on tag: true when the file
+  // the write replaces is the one whose stamp is read (an empty stamp: there
+  // was none), or when the user agrees to replace the file that is there now.
+  bool confirmReplacingChangedFile(Tag* tag, const EntryStamp& read);
+
  protected:
   int32_t dirty_ = 0;
   Tag* tag_ = nullptr;
   TagHeader header_ = {};
   std::string loadError_;
+  // The tag's local file as this editor last read or wrote it (empty: none).
+  EntryStamp fileStamp_;
+  bool saveDeclined_ = false;  // the save under way was declined by the user
 };
 
 // Window flags of the editor frame: enabled, title bar, drop shadow, thick

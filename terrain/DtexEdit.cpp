@@ -132,7 +132,8 @@ bool DtexEdit::create(uint32_t group, const char* name) {
 }
 
 bool DtexEdit::save() {
-  if (!dtex_ || !dtex_->save()) return false;
+  const auto mayReplace = [this](Tag* tag, const EntryStamp& read) { return confirmReplacingChangedFile(tag, read); };
+  if (!dtex_ || !dtex_->save(mayReplace)) return false;
   adoptResourceTag();
   return true;
 }

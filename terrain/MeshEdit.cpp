@@ -245,6 +245,7 @@ const GLTexture* MeshEdit::chunkTexture(size_t index) {
 }
 
 void MeshEdit::loadDetailMap(uint32_t collectionId) {
+  detailMapStamp_ = EntryStamp{};
   Tag* tag = FindTag(kDetailMapGroup, collectionId);
   if (!tag || !model_.mesh()) return;
   auto map = std::make_unique<DetailMap>();
@@ -255,6 +256,7 @@ void MeshEdit::loadDetailMap(uint32_t collectionId) {
   std::vector<uint8_t> body;
   const bool whole = terrain::ReadTagBodyBytes(stream, header, &body);
   const bool read = whole && map->readBody(body.data(), body.size(), header.version);
+  detailMapStamp_ = TagReadStamp(tag);
   CloseTag(tag);
   if (!read) {
     // The editor opens without it; the file stays as it is until a save
@@ -308,18 +310,21 @@ bool MeshEdit::saveDetailMap() {
                   "The detail map '%s' could not be read when this mesh was opened. Saving replaces it with the "
                   "detail map being edited here. Overwrite it?",
                   unreadableDetailMap.c_str());
-    if (ShowMessageBox("Overwrite Tag?", text, "Overwrite", "Don't Overwrite", static_cast<const char*>(nullptr)) != 0)
-      return false;
+    if (!confirmOverwrite(text)) return false;
   }
   if (!tag) tag = CreateTag(kDetailMapGroup, colorMapId, colorMapName.c_str(), &header, false);
   if (!tag) return false;
   FILE* stream = nullptr;
   OpenTagForWriting(&stream, tag, &header, nullptr);
   if (!stream) return false;
+  if (!confirmReplacingChangedFile(tag, detailMapStamp_)) return CommitTagWrite(tag, &header, false);
   const std::unique_ptr<DetailMap> map = model_.makeDetailMap();
   const bool ok = map && map->write(stream, &header);
   const bool saved = CommitTagWrite(tag, &header, ok) && ok;
-  if (saved) unreadableDetailMap.clear();
+  if (saved) {
+    unreadableDetailMap.clear();
+    detailMapStamp_ = TagLocalFileStamp(tag);
+  }
   return saved;
 }
 

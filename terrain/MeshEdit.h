@@ -149,7 +149,8 @@ class MeshEdit : public TagEdit {
   // another size warns with a message box.
   void loadDetailMap(uint32_t collectionId);
   // Writes the layers as the colour map's detail map. Replacing a map that
-  // could not be read at load asks first; "Don't Overwrite" fails the save.
+  // could not be read at load, or a file that another program replaced since
+  // it was read, asks first; "Don't Overwrite" declines the save.
   bool saveDetailMap();
   static void onCodexEvent(void* userData, Archive* archive, Tag* tag, int32_t event);
 
@@ -275,6 +276,8 @@ class MeshEdit : public TagEdit {
 
  private:
   TerrainEditModel model_;
+  // The detail map's local file as last read or written here (empty: none).
+  EntryStamp detailMapStamp_;
   std::vector<std::unique_ptr<ChunkDrawing>> chunkDrawings_;  // one per chunk of the model
   // What the chunk textures not yet made are made from; dropped once all are.
   std::unique_ptr<ColorMapSource> colorMap_;

@@ -124,6 +124,9 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
     x += widths[static_cast<size_t>(i)] + kButtonGap;
     previous = button;
   }
+  // The box borrows the keyboard and gives it back to whoever had it.
+  Window* const before = TheWindowSystem().focus;
+  WindowGuard beforeGuard(before);
   if (box->promptBox) box->promptBox->setFocus(0);
   else box->firstButton->setFocus(0);
 
@@ -132,6 +135,12 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
   box->setVisible(true);
   WindowGuard guard(box);
   box->runModal(kModalKeysToWindow | kModalDim, nullptr);
+  // The box's deletion hands the keyboard to the front window of its own
+  // layer (the menu bar, which takes no keys), or to none: unless someone
+  // gave it elsewhere meanwhile, it goes back.
+  const Window* const now = TheWindowSystem().focus;
+  const bool lost = !now || now->isHiddenInTree() || (guard.alive() && (now == box || box->isAncestorOf(now)));
+  if (lost && beforeGuard.alive() && !before->isHiddenInTree()) before->setFocus(0);
   // A button closes the box, and so may someone else while it runs.
   if (!guard.alive()) return answer;
   // The loop also ends when the pump stops; the box must not outlive it.

@@ -116,7 +116,13 @@ MessageLogWindow* FindLogWindow() { return g_logWindow; }
 
 MessageLogWindow* GetLogWindow() {
   if (!WindowSystemUp()) return nullptr;
-  if (!g_logWindow) g_logWindow = new MessageLogWindow(kLogWindowStyle, nullptr);
+  if (!g_logWindow) {
+    g_logWindow = new MessageLogWindow(kLogWindowStyle, nullptr);
+    // Made hidden, it goes behind the others: the window in front stays the
+    // active one (its title drawn so) until the log is shown.
+    g_logWindow->sendToBack();
+    if (Window* front = TheWindowSystem().layer0->firstChild()) front->invalidateFrame(false);
+  }
   return g_logWindow;
 }
 

@@ -346,7 +346,11 @@ void Window::onFlagsChanged(uint32_t changed) {
       UpdateHover();
     } else {
       invalidateFrame(true);
-      if (parent_) focusFirstVisibleBehind();
+      // Only a window that held the keyboard hands it on: hiding a pane of
+      // a hidden window (the Log Viewer switching channels for a new line)
+      // must not pull the keyboard away from the window the user types in.
+      const Window* f = ws().focus;
+      if (parent_ && f && (f == this || isAncestorOf(f))) focusFirstVisibleBehind();
       UpdateHover();
     }
   } else if (changed & kWinEnabled) {

@@ -194,6 +194,49 @@ TEST_F(TagEditTest, AFailedSaveKeepsThePreviousFileAndTheStar) {
   flush();
 }
 
+// Another program replaces the file after the editor read it (a new file
+// renamed over it, as careful programs save): the save asks first. "Don't
+// Overwrite" keeps that program's file and the editor's changes unsaved,
+// and says nothing more; "Overwrite" writes the editor's text, and the file
+// is then the editor's own, so the next save does not ask.
+TEST_F(TagEditTest, ASaveOverAFileReplacedSinceItWasReadAsksFirst) {
+  Tag* tag = writeNote("original");
+  TagEdit* editor = OpenTagEditor(tag);
+  ASSERT_NE(editor, nullptr);
+  type("mine ");
+  fixture::TagFields f;
+  f.name = "Note";
+  f.group = kText;
+  f.tagId = kTestTagId;
+  const fixture::Bytes theirs = fixture::CurrentTagFile(f, fixture::Text("theirs"));
+  ASSERT_TRUE(fixture::WriteFile(game + "/elsewhere", theirs));
+  std::filesystem::rename(game + "/elsewhere", path);
+  const std::string ask = "Overwrite Tag?|'" + path +
+                          "' was replaced after it was read here, perhaps by another program. Saving writes the "
+                          "changes made here over it. Overwrite it?|Overwrite,Don't Overwrite";
+
+  answers.push_back({1});  // Don't Overwrite
+  pressCtrlS();
+  EXPECT_EQ(boxes, std::vector<std::string>{ask});
+  EXPECT_EQ(readFile(path), theirs);
+  EXPECT_TRUE(editor->isDirty());
+  EXPECT_STREQ(editor->getText(), "Note*");
+  EXPECT_EQ(listFolder(local + "text"), std::vector<std::string>{"Note"}) << "no temporary file left";
+
+  boxes.clear();
+  answers.push_back({0});  // Overwrite
+  pressCtrlS();
+  EXPECT_EQ(boxes, std::vector<std::string>{ask});
+  EXPECT_FALSE(editor->isDirty());
+  EXPECT_EQ(body(path), "mine original");
+
+  boxes.clear();
+  type("+");
+  pressCtrlS();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(body(path), "mine +original");
+}
+
 // A full disk (a file-size limit here): the box gives the file and the
 // system's reason, the file and the star stay, and the editor goes on.
 TEST_F(TagEditTest, ASaveThatTheDiskRefusesSaysWhyAndKeepsTheFile) {

@@ -285,6 +285,34 @@ TEST_F(DtexEditTest, CtrlSSavesAndDiscardReloadsForOtherHolders) {
   EXPECT_EQ(pixelsOf(editor), centred);
 }
 
+// Another program replaces the texture's file after it was read: the save
+// asks first, and "Don't Overwrite" keeps that file and the change unsaved.
+TEST_F(DtexEditTest, ASaveOverATextureReplacedSinceItWasReadAsksFirst) {
+  DtexEdit* editor = open(terrainfixture::Ramp(4, 4), 4, 4);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(OsSetClipboardImage(terrainfixture::Ramp(8, 8).data(), 8, 8));
+  editor->pasteImage();
+  const std::string elsewhere =
+      writeLocal("elsewhere", "Grass", kDtexGroup, kId, terrainfixture::DtexBody(terrainfixture::Ramp(2, 2), 2, 2));
+  const fixture::Bytes theirs = readFile(elsewhere);
+  std::filesystem::rename(elsewhere, path);
+
+  answers.push_back({1});  // Don't Overwrite
+  pressCtrlS();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, 15), "Overwrite Tag?|");
+  EXPECT_TRUE(editor->isDirty());
+  EXPECT_EQ(readFile(path), theirs);
+
+  boxes.clear();
+  answers.push_back({0});  // Overwrite
+  pressCtrlS();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(editor->isDirty());
+  int w = 0, h = 0;
+  EXPECT_EQ(savedPixels(path, &w, &h), terrainfixture::Ramp(8, 8));
+}
+
 TEST_F(DtexEditTest, SidesTheTagCannotStoreAreRefusedWhenTheImageIsTaken) {
   const char* const box = "Error|The texture must not be larger than 2048 pixels on a side.|OK";
   DtexEdit* editor = open(terrainfixture::Ramp(4, 4), 4, 4);

@@ -245,7 +245,8 @@ TEST_F(MeshEditTest, DamagedMediaOrDetailMapOpenWithAWarning) {
 }
 
 // A save that would replace a detail map the editor could not read asks
-// first; "Don't Overwrite" leaves the file byte for byte.
+// first; "Don't Overwrite" leaves the file byte for byte and, as the user
+// chose it, shows no error.
 TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
   writeMesh(meshfixture::MeshSpec());
   Damage("truncated detail map",
@@ -265,9 +266,9 @@ TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
       "Overwrite Tag?|The detail map 'Test Colors' could not be read when this mesh was opened. Saving replaces it "
       "with the detail map being edited here. Overwrite it?|Overwrite,Don't Overwrite";
 
-  answers = {{1}, {0}};
+  answers = {{1}};
   pressCtrlS();
-  EXPECT_EQ(boxes, (std::vector<std::string>{ask, "Error|The save operation could not be completed.|OK"}));
+  EXPECT_EQ(boxes, std::vector<std::string>{ask});
   EXPECT_TRUE(editor->isDirty());
   EXPECT_EQ(readFile(dmapPath()), before);
 
@@ -289,6 +290,49 @@ TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
   pressCtrlS();
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(editor->isDirty());
+}
+
+// Another program (a second Varn on another mesh of this colour map) writes
+// the detail map after this editor read it: the save asks before replacing
+// that file. "Don't Overwrite" keeps it and the editor's changes unsaved.
+TEST_F(MeshEditTest, ADetailMapReplacedSinceItWasReadIsReplacedOnlyWhenTheUserAgrees) {
+  writeMesh(meshfixture::MeshSpec());
+  write("detail maps", "Test Colors", kDetailMapGroup, meshfixture::kColorMapId, meshfixture::DetailMapBody(64, 64),
+        2);
+  MeshEdit* editor = open();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->model().hasDetailMap(), 1);
+  editor->model().brush().mode = 0;
+  editor->model().brush().slot = 3;
+  editor->model().applyBrushToVertices(5, 5, 1);
+  editor->setDirty(1);
+  std::vector<uint8_t> theirLayer(64 * 64, 0);
+  theirLayer[9 * 64 + 9] = 6;
+  const std::string elsewhere = write("elsewhere", "Test Colors", kDetailMapGroup, meshfixture::kColorMapId,
+                                      meshfixture::DetailMapBody(64, 64, {}, theirLayer), 2);
+  const fixture::Bytes theirs = readFile(elsewhere);
+  std::filesystem::rename(elsewhere, dmapPath());
+  const std::string ask = "Overwrite Tag?|'" + dmapPath() +
+                          "' was replaced after it was read here, perhaps by another program. Saving writes the "
+                          "changes made here over it. Overwrite it?|Overwrite,Don't Overwrite";
+
+  answers = {{1}};
+  pressCtrlS();
+  EXPECT_EQ(boxes, std::vector<std::string>{ask});
+  EXPECT_TRUE(editor->isDirty());
+  EXPECT_EQ(readFile(dmapPath()), theirs);
+
+  boxes.clear();
+  answers = {{0}};
+  pressCtrlS();
+  EXPECT_EQ(boxes, std::vector<std::string>{ask});
+  EXPECT_FALSE(editor->isDirty());
+  const fixture::Bytes file = readFile(dmapPath());
+  ASSERT_GT(file.size(), 64u);
+  DetailMap map;
+  ASSERT_TRUE(map.readBody(file.data() + 64, file.size() - 64, 2));
+  EXPECT_EQ(map.vertex(5, 5), 3);
+  EXPECT_EQ(map.vertex(9, 9), 0);
 }
 
 TEST_F(MeshEditTest, AMeshTooLargeForTheCellCodesIsRefusedWithAMessage) {

@@ -7,7 +7,8 @@
 # detail map is made, slot 1 is painted in triangle mode with the wireframe
 # on and highlighting off, and the painted triangles show their yellow
 # outlines. Ctrl+S then asks before replacing the unreadable map: "Don't
-# Overwrite" keeps the file byte for byte, "Overwrite" writes the new map.
+# Overwrite" keeps the file byte for byte (and no error box follows),
+# "Overwrite" writes the new map.
 # Every state is kept as a PNG in SHOTS; every wait has a deadline.
 #   mesh_damaged_screens.sh VARN64 MAKE_MESH_GAME VARN_CODEX CLOSE_WINDOW RES_DIR SHOTS
 set -euo pipefail
@@ -88,20 +89,17 @@ outlined() { [ "$(count painted $view "$yellow")" -gt 200 ]; }
 until_shot painted outlined || fail "no yellow outlines ($(count painted $view "$yellow") pixels)"
 echo "triangle mode, highlighting off: $(count painted $view "$yellow") yellow pixels"
 
-# Ctrl+S asks first. Tab then Return: "Don't Overwrite"; the save fails and
-# says so (Return dismisses that), and the file is as it was.
+# Ctrl+S asks first. Tab then Return: "Don't Overwrite"; the save stops as
+# chosen, with no error box after it, and the file is as it was.
 key ctrl+s
 box_shown() { [ "$(differing painted "$1" 400x200+200+250)" -gt 5000 ]; }
 until_shot ask-first box_shown ask-first || fail "no question before replacing the detail map"
 key Tab
 key Return
-error_box() { [ "$(differing ask-first "$1" 400x200+200+250)" -gt 2000 ]; }
-until_shot save-refused error_box save-refused || fail "no message after Don't Overwrite"
-key Return
 closed() { [ "$(differing painted "$1" 400x200+200+250)" -lt 500 ]; }
-until_shot refused-closed closed refused-closed || fail "the message box stayed"
+until_shot declined closed declined || fail "a box stayed after Don't Overwrite"
 cmp -s unreadable.dmap "$dmap" || fail "Don't Overwrite changed the detail map"
-echo "Don't Overwrite: the detail map is byte-identical"
+echo "Don't Overwrite: the detail map is byte-identical, no error box"
 
 # Ctrl+S again, Return: "Overwrite"; the new map is written.
 key ctrl+s

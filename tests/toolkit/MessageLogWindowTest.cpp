@@ -1,6 +1,7 @@
 // The log viewer fed through LogToChannel: creation, channel matching and
 // order, which channel is shown and selected, hiding on close, and the
 // window being forgotten when it goes away.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/Log.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/ListWindow.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/MessageLogWindow.h"
 #include "toolkit/TextBox.h"
 
@@ -134,6 +136,38 @@ TEST_F(MessageLogTest, LinesWrittenWhileTheWindowSystemIsDownGoToStandardError) 
   InitWindowSystem();
   ResizeScreen(800, 600);
   TheWindowSystem().running = true;
+}
+
+// Lines logged while the window is hidden (a failed save's reason, the
+// first line of each channel making the window and its panes) leave the
+// keyboard with the window the user types in, and that window in front,
+// before and after the box that reports the failure.
+TEST_F(MessageLogTest, LinesLoggedWhileTheWindowIsHiddenLeaveTheKeyboardWhereItIs) {
+  ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinTitleBar, nullptr, "editor");
+  editor->setBounds(10, 40, 300, 200);
+  ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
+  text->setBounds(0, 0, 100, 100);
+  text->setFocus(0);
+  LogToChannel(kLogInfo, "Codex", "couldn't write tag file\n");
+  LogToChannel(kLogInfo, "Image Conversion", "one\n");
+  LogToChannel(kLogInfo, "Codex", "again\n");
+  ASSERT_NE(FindLogWindow(), nullptr);
+  ASSERT_FALSE(FindLogWindow()->isVisible());
+  EXPECT_EQ(TheWindowSystem().focus, text);
+  EXPECT_EQ(GetLayer(0)->firstChild(), editor) << "the editor stays the active window";
+  script.push_back([this] {
+    key(kKeyEnter, 1);
+    key(kKeyEnter, 0);
+  });
+  EXPECT_EQ(ShowMessageBox("Error", "The save operation could not be completed.", "OK", nullptr), 0);
+  script.clear();
+  step();  // the box is deleted
+  EXPECT_EQ(TheWindowSystem().focus, text);
+  TakeLog();
+  tap('Q');
+  step();
+  const std::vector<std::string> log = TakeLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "text:key 81 down"), log.end()) << "the key reached the editor";
 }
 
 TEST_F(MessageLogTest, SelectingAChannelInTheListShowsItsPane) {

@@ -187,6 +187,22 @@ TEST_F(WindowTree, HidingTheFrontWindowFocusesTheNextVisibleOne) {
   EXPECT_EQ(TheWindowSystem().focus, back);
 }
 
+// Hiding a window that does not hold the keyboard (a pane of another
+// window) hands nothing on: the focus stays where the user left it.
+TEST_F(WindowTree, HidingAWindowWithoutTheFocusLeavesTheFocusWhereItIs) {
+  ProbeWindow* other = new ProbeWindow(kWinFocusable, nullptr, "other");  // hidden
+  ProbeWindow* list = new ProbeWindow(kWinVisible | kWinFocusable, other, "list");
+  ProbeWindow* pane = new ProbeWindow(kWinVisible | kWinFocusable, other, "pane");
+  ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "editor");
+  editor->setFocus(0);
+  pane->setVisible(false);
+  EXPECT_EQ(TheWindowSystem().focus, editor);
+  ProbeWindow* front = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "front");
+  front->setVisible(false);
+  EXPECT_EQ(TheWindowSystem().focus, editor);
+  (void)list;
+}
+
 TEST_F(WindowTree, DestroyedWindowLeavesNoGlobalPointerBehind) {
   WindowSystem& s = TheWindowSystem();
   ProbeWindow* a = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "a");
