@@ -5,8 +5,9 @@
 
 #include "images/Image.h"
 
-// Every image file fits a bitmap.
-static_assert(kMaxImagePixels <= kMaxBitmapPixels, "an image file is never larger than a bitmap may be");
+// Every image file fits a bitmap: the most pixels a file may have are those
+// of one byte each.
+static_assert(kMaxImageFileBytes <= kMaxBitmapPixels, "an image file is never larger than a bitmap may be");
 
 namespace {
 

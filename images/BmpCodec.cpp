@@ -50,8 +50,6 @@ ImageError ReadBmpHeader(ImageStream& stream, Image* image, BmpRows* rows) {
 
   int64_t magnitude = height < 0 ? -static_cast<int64_t>(height) : height;
   if (width <= 0 || height == 0) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(static_cast<uint32_t>(width), static_cast<uint64_t>(magnitude)))
-    return TooLargeImage(image, static_cast<uint32_t>(width), static_cast<uint32_t>(magnitude));
   if (planes != 1) return ImageError::BadPlanes;
   if (compression != 0) return ImageError::UnsupportedCompression;
   if (bits != 8 && bits != 24 && bits != 32) return ImageError::UnsupportedDepth;
@@ -62,6 +60,8 @@ ImageError ReadBmpHeader(ImageStream& stream, Image* image, BmpRows* rows) {
   if (bits != 8 && (colorsUsed != 0 || colorsImportant != 0)) return ImageError::BadPaletteCount;
 
   PixelFormat format = bits == 8 ? kFormatColorIndex : bits == 24 ? kFormatRGB : kFormatRGBA;
+  if (!ImageFileSizeAllowed(static_cast<uint32_t>(width), static_cast<uint64_t>(magnitude), format))
+    return TooLargeImage(image, static_cast<uint32_t>(width), static_cast<uint32_t>(magnitude), format);
   if (bits == 8) {
     uint8_t raw[BmpLayout::kMaxColors * BmpLayout::kPaletteEntrySize];
     if (!stream.readExact(raw, static_cast<size_t>(effectiveUsed) * BmpLayout::kPaletteEntrySize))
@@ -125,7 +125,7 @@ ImageError WriteBmp(ImageStream& stream, const Image& image) {
     default: return ImageError::UnsupportedPixelFormat;
   }
   if (image.width == 0 || image.height == 0 || image.pixels == nullptr) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(image.width, image.height)) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(image.width, image.height, image.format)) return ImageError::TooLarge;
 
   uint32_t declared = 0;
   uint8_t palette[BmpLayout::kMaxColors * 4] = {};

@@ -212,10 +212,8 @@ int DiskFile::loadImage() {
 
 std::string DiskFile::errorText() const {
   if (lastError == ImageError::TooLarge && image.width != 0 && image.height != 0)
-    return FormatString("The image is too large (%u x %u pixels); an image may have at most %u pixels on a side "
-                        "and %llu pixels (4096 x 4096) in all.",
-                        image.width, image.height, kMaxImageDimension,
-                        static_cast<unsigned long long>(kMaxImagePixels));
+    return "The image is too large (" + ImageSizeText(image.width, image.height, image.format) + "); " +
+           kImageFileSizeRule + ".";
   std::string text = ImageErrorText(lastError);
   if (!lastReason.empty() && (lastError == ImageError::OpenFailed || lastError == ImageError::WriteFailed))
     text = text.substr(0, text.size() - 1) + " (" + lastReason + ").";

@@ -26,23 +26,27 @@ inline bool operator==(const ImageRect& a, const ImageRect& b) {
 constexpr uint32_t kMaxImageDimension = 32767;
 constexpr uint64_t kMaxImageBytes = 1ull << 30;
 
-// The most pixels an image file may have (4096 x 4096 in area): what the
-// largest command needs, the detail-layer images of a mesh of 16 x 16 chunks
-// (512 x 512 vertices, 8 x 8 pixels each). Detail textures stop at 2048 x 2048,
-// the interface's texture pages at 1024 x 1024, and imported images, renders,
-// model textures and plates become collection bitmaps, which hold more (the
-// bitmap reader's cap). At this size an RGBA file decodes to 64 MiB, so
-// reading it, writing it and reading it back stay within the fuzzers' 256 MiB.
-// Compressed files are refused at their header beyond it, before a few bytes
-// of deflate data can unfold into gigabytes, and the writers refuse it too,
-// so that every image written can be read back.
-constexpr uint64_t kMaxImagePixels = uint64_t(1) << 24;
+// The most bytes of pixels an image file may decode to (64 MiB): what the
+// largest command needs, the terrain editor's detail-layer images of a mesh
+// of 32 x 32 chunks (1024 x 1024 vertices, 8 x 8 pixels each: 8192 x 8192 at
+// 8 bits). An RGBA file may then be 4096 x 4096. Detail textures stop at
+// 2048 x 2048, the interface's texture pages at 1024 x 1024, and imported
+// images, renders, model textures and plates become collection bitmaps, which
+// hold up to 8192 x 8192 pixels, so that every image file fits one. Reading a
+// file at the cap, writing it and reading it back stay within the fuzzers'
+// 256 MiB. Files are refused at their header beyond it, once their pixel
+// format is known and before a few bytes of deflate data can unfold into
+// gigabytes, and the writers refuse it too, so that every image written can
+// be read back.
+constexpr uint64_t kMaxImageFileBytes = uint64_t(64) << 20;
 
-// True when an image file of that size may be read or written: each side
-// 1..kMaxImageDimension and at most kMaxImagePixels pixels.
-inline bool ImageFileSizeAllowed(uint64_t width, uint64_t height) {
-  return width >= 1 && height >= 1 && width <= kMaxImageDimension && height <= kMaxImageDimension &&
-         width * height <= kMaxImagePixels;
+// True when an image file of that size and pixel format may be read or
+// written: each side 1..kMaxImageDimension and width x height x
+// BytesPerPixel(format) at most kMaxImageFileBytes.
+inline bool ImageFileSizeAllowed(uint64_t width, uint64_t height, PixelFormat format) {
+  const int32_t bpp = BytesPerPixel(format);
+  return bpp > 0 && width >= 1 && height >= 1 && width <= kMaxImageDimension && height <= kMaxImageDimension &&
+         width * height * static_cast<uint64_t>(bpp) <= kMaxImageFileBytes;
 }
 
 class Image {

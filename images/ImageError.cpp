@@ -1,5 +1,6 @@
 #include "images/ImageError.h"
 
+#include "core/StringUtil.h"
 #include "images/Image.h"
 
 const char* ImageErrorText(ImageError error) {
@@ -13,7 +14,9 @@ const char* ImageErrorText(ImageError error) {
     case ImageError::Truncated: return "The file ends before the data it declares.";
     case ImageError::BadHeaderSize: return "The BMP information header has an unsupported size.";
     case ImageError::BadDimensions: return "The image width or height is not valid.";
-    case ImageError::TooLarge: return "The image is larger than 32767 pixels on a side or 16777216 pixels (4096 x 4096) in all.";
+    case ImageError::TooLarge:
+      return "The image is larger than 32767 pixels on a side or 64 MiB of pixels (8192 x 8192 at 1 byte a pixel, "
+             "4096 x 4096 at 4 bytes).";
     case ImageError::BadPlanes: return "The BMP plane count is not 1.";
     case ImageError::UnsupportedCompression: return "The BMP compression is not supported.";
     case ImageError::BadPaletteCount: return "The palette colour count is not valid.";
@@ -30,11 +33,27 @@ const char* ImageErrorText(ImageError error) {
   return "Unknown error.";
 }
 
-ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height) {
+ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height, PixelFormat format) {
   // An image that holds pixels keeps the size that goes with them.
   if (image && !image->pixels) {
     image->width = width;
     image->height = height;
+    image->format = format;
   }
   return ImageError::TooLarge;
+}
+
+static_assert(kMaxImageDimension == 32767 && kMaxImageFileBytes == 67108864, "the rule below says these numbers");
+const char kImageFileSizeRule[] =
+    "an image may have at most 32767 pixels on a side and 64 MiB (67108864 bytes) of pixels, such as "
+    "8192 x 8192 at 1 byte a pixel or 4096 x 4096 at 4 bytes";
+
+std::string ImageSizeText(uint64_t width, uint64_t height, PixelFormat format) {
+  const int32_t bpp = BytesPerPixel(format);
+  if (bpp <= 0)
+    return FormatString("%llu x %llu pixels", static_cast<unsigned long long>(width),
+                        static_cast<unsigned long long>(height));
+  return FormatString("%llu x %llu pixels at %d %s a pixel, %llu bytes", static_cast<unsigned long long>(width),
+                      static_cast<unsigned long long>(height), bpp, bpp == 1 ? "byte" : "bytes",
+                      static_cast<unsigned long long>(width * height * static_cast<uint64_t>(bpp)));
 }

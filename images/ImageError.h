@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "images/PixelFormat.h"
 
 enum class ImageError : uint32_t {
   None = 0,
@@ -14,7 +17,7 @@ enum class ImageError : uint32_t {
   Truncated,               // the file ends before the data it declares
   BadHeaderSize,           // BMP information header of an unknown size
   BadDimensions,           // width or height 0 (or negative where not allowed)
-  TooLarge,                // beyond kMaxImageDimension, kMaxImagePixels or kMaxImageBytes
+  TooLarge,                // beyond kMaxImageDimension, kMaxImageFileBytes or kMaxImageBytes
   BadPlanes,               // BMP planes not 1
   UnsupportedCompression,  // BMP compression not 0
   BadPaletteCount,         // more than 256 colours, or important > used
@@ -33,7 +36,13 @@ enum class ImageError : uint32_t {
 const char* ImageErrorText(ImageError error);
 
 class Image;
-// TooLarge, with the size the file declares left in the width and height of
-// an image that holds no pixels yet (a header being probed), so that the
-// refusal can name it.
-ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height);
+// TooLarge, with the size and pixel format the file declares left in an
+// image that holds no pixels yet (a header being probed), so that the
+// refusal can name them.
+ImageError TooLargeImage(Image* image, uint32_t width, uint32_t height, PixelFormat format);
+
+// The size of an image for a refusal: "8192 x 8192 pixels at 4 bytes a pixel,
+// 268435456 bytes" (the pixels alone when the format is not known).
+std::string ImageSizeText(uint64_t width, uint64_t height, PixelFormat format);
+// The rule ImageFileSizeAllowed applies, in words, to follow a refusal.
+extern const char kImageFileSizeRule[];

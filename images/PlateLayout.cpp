@@ -298,13 +298,13 @@ OpResult ExportBitmapPlate(Collection* collection, const std::vector<const Bitma
   }
   PlateLayout plate;
   plate.chooseLayout(bitmaps, bitmapsPerRow);
-  // A plate no image reader would take back is not written.
-  if (!ImageFileSizeAllowed(static_cast<uint32_t>(plate.width), static_cast<uint32_t>(plate.height))) {
-    return OpResult::Failed(
-        FormatString("'%s': The plate would be %d x %d pixels; an image may have at most %u pixels on a side and "
-                     "%llu pixels (4096 x 4096) in all. Export fewer bitmaps at a time.",
-                     fileName.c_str(), plate.width, plate.height, kMaxImageDimension,
-                     static_cast<unsigned long long>(kMaxImagePixels)));
+  // A plate no image reader would take back is not written (plates are
+  // 8-bit, kFormatColorIndex).
+  const uint32_t width = static_cast<uint32_t>(plate.width), height = static_cast<uint32_t>(plate.height);
+  if (!ImageFileSizeAllowed(width, height, kFormatColorIndex)) {
+    return OpResult::Failed(FormatString("'%s': The plate would be %s; %s. Export fewer bitmaps at a time.",
+                                         fileName.c_str(), ImageSizeText(width, height, kFormatColorIndex).c_str(),
+                                         kImageFileSizeRule));
   }
   if (!plate.draw(bitmaps, collection->colorTable(), alphaPlate != 0)) {
     return OpResult::Failed(FormatString("'%s': The plate could not be made.", fileName.c_str()));

@@ -62,7 +62,7 @@ ImageError ReadPngBody(png_structp png, png_infop info, PngIo* io, Image* image,
     default: return ImageError::UnsupportedColorType;
   }
   if (width == 0 || height == 0) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(width, height)) return TooLargeImage(image, width, height);
+  if (!ImageFileSizeAllowed(width, height, format)) return TooLargeImage(image, width, height, format);
   if (format == kFormatColorIndex && image->palette == nullptr) {
     png_colorp colors = nullptr;
     int count = 0;
@@ -164,7 +164,7 @@ ImageError WritePng(ImageStream& stream, const Image& image) {
     default: return ImageError::UnsupportedPixelFormat;
   }
   if (image.width == 0 || image.height == 0 || image.pixels == nullptr) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(image.width, image.height)) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(image.width, image.height, image.format)) return ImageError::TooLarge;
   if (colorType == PNG_COLOR_TYPE_PALETTE &&
       (image.palette == nullptr || image.paletteCount == 0 || image.paletteCount > 256))
     return ImageError::BadPaletteCount;

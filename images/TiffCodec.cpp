@@ -97,7 +97,7 @@ ImageError ReadOpen(TIFF* tif, ImageStream& stream, Image* image, bool withPixel
   if (samples > 1 && planar != PLANARCONFIG_CONTIG) return ImageError::UnsupportedLayout;
   if (TIFFIsTiled(tif)) return ImageError::UnsupportedLayout;
   if (width == 0 || length == 0) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(width, length)) return TooLargeImage(image, width, length);
+  if (!ImageFileSizeAllowed(width, length, format)) return TooLargeImage(image, width, length, format);
   if (format == kFormatColorIndex && image->palette == nullptr) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)) return ImageError::MissingColorMap;
@@ -158,7 +158,7 @@ ImageError WriteTiff(ImageStream& stream, const Image& image) {
     default: return ImageError::UnsupportedPixelFormat;
   }
   if (image.width == 0 || image.height == 0 || image.pixels == nullptr) return ImageError::BadDimensions;
-  if (!ImageFileSizeAllowed(image.width, image.height)) return ImageError::TooLarge;
+  if (!ImageFileSizeAllowed(image.width, image.height, image.format)) return ImageError::TooLarge;
   TIFF* tif = Open(stream, "w");
   if (tif == nullptr) return ImageError::WriteFailed;
   bool ok = TIFFSetField(tif, TIFFTAG_IMAGEDEPTH, 1) && TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.width) &&

@@ -3,10 +3,15 @@
 //
 // Each input runs under the limits the fuzzers run with, so that an input
 // that costs far too much fails the suite although it does not crash: 10 s
-// per input, no single allocation over 256 MiB (watched under
-// AddressSanitizer), and no more than 256 MiB of memory newly touched.
+// of processor time per input, no single allocation over 256 MiB (watched
+// under AddressSanitizer), and no more than 256 MiB of memory newly touched.
+// The time is the process's own (ITIMER_PROF: user and system time), not the
+// clock's: the suite runs with every core busy, where an input that costs
+// 3 s may take well over 10 s of the clock. (An input that waits instead of
+// computing is stopped by the test's own timeout.)
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,12 +35,19 @@ constexpr long kMaxNewResidentKiB = 256L << 10;
 
 char g_current[4096];
 
-void OnAlarm(int) {
+void OnTimeUp(int) {
   const char text[] = "input took longer than the limit: ";
   (void)!write(2, text, sizeof text - 1);
   (void)!write(2, g_current, strnlen(g_current, sizeof g_current));
   (void)!write(2, "\n", 1);
   _exit(1);
+}
+
+// Arms (or with 0 stops) the processor-time timer; it fires once.
+void SetTimer(unsigned seconds) {
+  itimerval timer{};
+  timer.it_value.tv_sec = static_cast<time_t>(seconds);
+  setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 long PeakResidentKiB() {
@@ -54,9 +66,9 @@ int RunFile(const std::filesystem::path& path) {
   std::snprintf(g_current, sizeof g_current, "%s", path.c_str());
   const long peakBefore = PeakResidentKiB();
   allocation_watch::reset();
-  alarm(kSecondsPerInput);
+  SetTimer(kSecondsPerInput);
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-  alarm(0);
+  SetTimer(0);
   int failures = 0;
   if (allocation_watch::largest() > kMaxAllocation) {
     std::fprintf(stderr, "%s: one allocation of %zu bytes\n", path.c_str(), allocation_watch::largest());
@@ -72,7 +84,7 @@ int RunFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  signal(SIGALRM, OnAlarm);
+  signal(SIGPROF, OnTimeUp);
   allocation_watch::available();
   int failures = 0, files = 0;
   for (int i = 1; i < argc; ++i) {

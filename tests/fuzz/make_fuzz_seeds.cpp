@@ -12,9 +12,13 @@
 // - fuzz_archive: archives of hundreds of entries, many naming the same tag.
 // - fuzz_mesh_batches: meshes of one to four chunks, with liquid and with
 //   detail layers painted by vertex and by triangle.
-// - fuzz_png, fuzz_tiff, fuzz_disk_image: RGBA images at the pixel cap, and
-//   an RGBA PNG past it (made here, since the writers refuse it), which a
+// - fuzz_png, fuzz_tiff, fuzz_disk_image: images at the size cap of 64 MiB
+//   of pixels (8192 x 8192 grey, 4096 x 4096 RGBA), and an RGBA PNG of
+//   8192 x 8192 past it (made here, since the writers refuse it), which a
 //   reader must refuse at its header.
+// - fuzz_collection_body: bodies whose unreadable bitmaps make boards just
+//   under the 64 MiB board bound and just over it; the generator checks that
+//   the reader takes the one and refuses the other.
 #include <zlib.h>
 
 #include <cmath>
@@ -30,6 +34,7 @@
 #include "../terrain/MeshFixture.h"
 #include "codex/Archive.h"
 #include "codex/TagHeader.h"
+#include "images/Collection.h"
 #include "images/Image.h"
 #include "images/ImageStream.h"
 #include "images/PngCodec.h"
@@ -319,10 +324,11 @@ void WriteMeshSeeds() {
 
 // ---------------------------------------------------------------- images at the cap
 
-std::vector<uint8_t> CapImage(ImageError (*write)(ImageStream&, const Image&)) {
+// An image of 64 MiB of pixels, each byte its position over 2^14.
+std::vector<uint8_t> CapImage(uint32_t side, PixelFormat format, ImageError (*write)(ImageStream&, const Image&)) {
   Image image;
-  if (!image.allocate(4096, 4096, kFormatRGBA, nullptr)) return {};
-  for (size_t i = 0; i < size_t(4096) * 4096 * 4; ++i) image.pixels[i] = uint8_t(i >> 14);
+  if (!image.allocate(side, side, format, nullptr)) return {};
+  for (size_t i = 0; i < image.byteSize(); ++i) image.pixels[i] = uint8_t(i >> 14);
   std::vector<uint8_t> bytes;
   MemoryImageStream out(&bytes);
   if (write(out, image) != ImageError::None) bytes.clear();
@@ -371,13 +377,80 @@ std::vector<uint8_t> PngPastTheCap() {
 }
 
 void WriteImageSeeds() {
-  const std::vector<uint8_t> png = CapImage(WritePng), tiff = CapImage(WriteTiff), past = PngPastTheCap();
-  if (png.empty() || tiff.empty() || past.empty()) Fail("an image at or past the cap was not written");
-  for (const char* target : {"fuzz_png", "fuzz_disk_image"}) {
-    Save(target, "rgba_4096x4096.png", png);
-    Save(target, "rgba_8192x8192.png", past);
+  const struct {
+    const char* name;
+    uint32_t side;
+    PixelFormat format;
+  } atCap[] = {{"grey_8192x8192", 8192, kFormatAlpha}, {"rgba_4096x4096", 4096, kFormatRGBA}};
+  for (const auto& image : atCap) {
+    const std::vector<uint8_t> png = CapImage(image.side, image.format, WritePng),
+                               tiff = CapImage(image.side, image.format, WriteTiff);
+    if (png.empty() || tiff.empty()) Fail(std::string(image.name) + " was not written");
+    for (const char* target : {"fuzz_png", "fuzz_disk_image"}) Save(target, std::string(image.name) + ".png", png);
+    for (const char* target : {"fuzz_tiff", "fuzz_disk_image"})
+      Save(target, std::string(image.name) + "_deflate.tiff", tiff);
   }
-  for (const char* target : {"fuzz_tiff", "fuzz_disk_image"}) Save(target, "rgba_4096x4096_deflate.tiff", tiff);
+  const std::vector<uint8_t> past = PngPastTheCap();
+  if (past.empty()) Fail("the image past the cap was not written");
+  for (const char* target : {"fuzz_png", "fuzz_disk_image"}) Save(target, "rgba_8192x8192.png", past);
+}
+
+// ---------------------------------------------------------------- collection boards
+
+void PutBE32(std::vector<uint8_t>* v, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) (*v)[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+
+// A '.256' body of one grey colour table and `boards` bitmap entries whose
+// data lie outside the body, so that each becomes a 256 x 256 board of
+// 66,608 bytes: the header's colour-table and bitmap lists (count, offset,
+// size), then the table, then the entries.
+std::vector<uint8_t> BoardsBody(uint32_t boards) {
+  const uint32_t base = 320, tableSize = 2080, entrySize = 128;
+  std::vector<uint8_t> body(base + tableSize + size_t(boards) * entrySize, 0);
+  PutBE32(&body, 64, 1);
+  PutBE32(&body, 68, 0);
+  PutBE32(&body, 72, tableSize);
+  PutBE32(&body, 96, boards);
+  PutBE32(&body, 100, tableSize);
+  PutBE32(&body, 104, boards * entrySize);
+  PutBE32(&body, 248, base);
+  PutBE32(&body, 252, tableSize + boards * entrySize);
+  PutBE32(&body, base, 256);
+  for (uint32_t i = 0; i < 256; ++i)
+    for (uint32_t c = 0; c < 3; ++c) {
+      body[base + 32 + 6 * i + 2 * c] = uint8_t(i);  // channel i << 8
+    }
+  for (uint32_t i = 0; i < boards; ++i) {
+    const size_t at = base + tableSize + size_t(i) * entrySize;
+    body[at] = 'b';
+    body[at + 1] = 'm';
+    PutBE32(&body, at + 64, 0xFFFFFF00u);  // data offset past any body
+    PutBE32(&body, at + 68, 16);
+  }
+  return body;
+}
+
+void WriteBoardSeeds() {
+  // 1007 boards take 67,074,256 bytes, 1008 take 67,140,864: the bound is
+  // 64 MiB (67,108,864 bytes).
+  const struct {
+    const char* name;
+    uint32_t boards;
+    CollectionError expected;
+  } seeds[] = {{"boards_1007_under_the_bound", 1007, CollectionError::kNone},
+               {"boards_1008_over_the_bound", 1008, CollectionError::kTooManyBoards}};
+  for (const auto& seed : seeds) {
+    const std::vector<uint8_t> body = BoardsBody(seed.boards);
+    Collection collection;
+    const CollectionError read = collection.readBody(body.data(), body.size(), "seed", 6, true);
+    if (read != seed.expected)
+      Fail(std::string(seed.name) + " was read as " + CollectionErrorName(read) + ", not " +
+           CollectionErrorName(seed.expected));
+    std::vector<uint8_t> input = {1};  // the target's first byte: read the bitmaps
+    input.insert(input.end(), body.begin(), body.end());
+    Save("fuzz_collection_body", seed.name, input);
+  }
 }
 
 }  // namespace
@@ -394,5 +467,6 @@ int main(int argc, char** argv) {
   WriteArchiveSeed("patch_260_own.vdat", kArchivePatch, 260, 1000);
   WriteMeshSeeds();
   WriteImageSeeds();
+  WriteBoardSeeds();
   return g_failures == 0 ? 0 : 1;
 }

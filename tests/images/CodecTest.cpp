@@ -499,71 +499,119 @@ TEST(TiffReader, StripsSharingTheirDataCannotExpandBeyondTheFile) {
   EXPECT_EQ(ok.height, small);
 }
 
-// ------------------------------------------------------------------ pixel cap
+// ------------------------------------------------------------------ size cap
 
-// Header-only reads, as probing a file does; the pixels are never there.
-ImageError ReadHeaderOf(const char* codec, uint32_t w, uint32_t h, Image* image) {
-  std::vector<uint8_t> bytes;
-  const std::string name = codec;
-  if (name == "BMP") {
+// A file of w x h pixels of one byte (8-bit BMP, grey PNG and TIFF) or four
+// (32-bit BMP, RGBA PNG and TIFF); its pixels are never there.
+std::vector<uint8_t> HeaderOf(const std::string& codec, uint32_t w, uint32_t h, int bytesPerPixel) {
+  const bool rgba = bytesPerPixel == 4;
+  if (codec == "BMP") {
     BmpFields f;
     f.width = static_cast<int32_t>(w);
     f.height = -static_cast<int32_t>(h);  // top-down: the magnitude counts
-    bytes = BmpBytes(f, {});
-    MemoryImageStream stream(bytes.data(), bytes.size());
+    f.bits = rgba ? 32 : 8;
+    return BmpBytes(f, std::vector<uint8_t>(rgba ? 0 : 1024, 0));  // an 8-bit file has its palette
+  }
+  if (codec == "PNG") return PngBytes(w, h, 8, rgba ? 6 : 0, {0, 0});
+  return TiffBytes(TiffHeader(w, h, 8, rgba ? 4 : 1, rgba ? 2 : 1, 2), {0, 0});
+}
+
+// Header-only reads, as probing a file does.
+ImageError ReadHeaderOf(const std::string& codec, const std::vector<uint8_t>& bytes, Image* image) {
+  MemoryImageStream stream(bytes.data(), bytes.size());
+  if (codec == "BMP") {
     BmpRows rows;
     return ReadBmpHeader(stream, image, &rows);
   }
-  if (name == "PNG") {
-    bytes = PngBytes(w, h, 8, 0, {0, 0});
-    MemoryImageStream stream(bytes.data(), bytes.size());
-    return ReadPng(stream, image, false);
-  }
-  bytes = TiffBytes(TiffHeader(w, h, 8, 1, 1, 2), {0, 0});
-  MemoryImageStream stream(bytes.data(), bytes.size());
-  return ReadTiff(stream, image, false);
+  return codec == "PNG" ? ReadPng(stream, image, false) : ReadTiff(stream, image, false);
 }
 
 TEST(ImageCodecs, EveryReaderRefusesMorePixelsThanTheCapAtTheHeader) {
+  // The cap is 64 MiB of decoded pixels and 32767 pixels on a side.
   struct Size {
     uint32_t w, h;
+    int bytesPerPixel;
     bool taken;
   } sizes[] = {
-      {4096, 4096, true},  // exactly 2^24 pixels
-      {16384, 1024, true},
-      {32767, 512, true},
-      {1, 32767, true},
-      {4097, 4096, false},
-      {16385, 1024, false},
-      {8192, 8192, false},  // 261 KB as an RGBA PNG, 256 MiB decoded
-      {32767, 32767, false},
-      {32000, 32000, false},  // the 1 MB deflate file that unfolds into 1 GB
+      {8192, 8192, 1, true},  // 64 MiB: the detail-layer image of a mesh of 32 x 32 chunks
+      {32767, 2048, 1, true},
+      {1, 32767, 1, true},
+      {4096, 4096, 4, true},  // 64 MiB of RGBA
+      {8193, 8192, 1, false},
+      {4097, 4096, 4, false},
+      {4096, 4097, 4, false},
+      {8192, 8192, 4, false},  // 261 KB as an RGBA PNG, 256 MiB decoded
+      {32768, 1, 1, false},
+      {32767, 32767, 1, false},
+      {32000, 32000, 1, false},  // the 1 MB deflate file that unfolds into 1 GB
   };
   for (const char* codec : {"BMP", "PNG", "TIFF"}) {
     for (const Size& s : sizes) {
-      SCOPED_TRACE(testing::Message() << codec << " " << s.w << " x " << s.h);
+      SCOPED_TRACE(testing::Message() << codec << " " << s.w << " x " << s.h << " x " << s.bytesPerPixel);
+      const std::vector<uint8_t> bytes = HeaderOf(codec, s.w, s.h, s.bytesPerPixel);
       Image image;
-      const ImageError error = ReadHeaderOf(codec, s.w, s.h, &image);
+      const ImageError error = ReadHeaderOf(codec, bytes, &image);
       EXPECT_STREQ(ErrorName(error), s.taken ? "None" : "TooLarge");
-      // The size read stays, for a message that names it.
+      // The size and format read stay, for a message that names them.
       EXPECT_EQ(image.width, s.w);
       EXPECT_EQ(image.height, s.h);
+      EXPECT_EQ(BytesPerPixel(image.format), s.bytesPerPixel);
       EXPECT_EQ(image.pixels, nullptr);
+      if (s.taken) continue;
+      // A whole read stops at the header too, before any pixel is allocated.
+      const bool watched = allocation_watch::available();
+      allocation_watch::reset();
+      Image whole;
+      const std::string name = codec;
+      EXPECT_STREQ(ErrorName(name == "BMP" ? DecodeBmp(bytes, &whole)
+                             : name == "PNG" ? DecodePng(bytes, &whole)
+                                             : DecodeTiff(bytes, &whole)),
+                   "TooLarge");
+      if (watched) {
+        EXPECT_LT(allocation_watch::largest(), size_t(1) << 20);
+      }
     }
   }
   EXPECT_STREQ(ImageErrorText(ImageError::TooLarge),
-               "The image is larger than 32767 pixels on a side or 16777216 pixels (4096 x 4096) in all.");
+               "The image is larger than 32767 pixels on a side or 64 MiB of pixels (8192 x 8192 at 1 byte a pixel, "
+               "4096 x 4096 at 4 bytes).");
 }
 
-TEST(ImageCodecs, WritersRefuseWhatTheReadersWouldRefuse) {
-  // 4097 x 4096 grey: 16 MiB of pixels, one column over the cap.
-  Image image;
-  ASSERT_TRUE(image.allocate(4097, 4096, kFormatAlpha, nullptr));
-  for (auto write : {WriteBmp, WritePng, WriteTiff}) {
-    std::vector<uint8_t> bytes;
-    MemoryImageStream out(&bytes);
-    EXPECT_STREQ(ErrorName(write(out, image)), "TooLarge");
-    EXPECT_TRUE(bytes.empty());
+TEST(ImageCodecs, WritersTakeWhatTheReadersTakeAndRefuseTheRest) {
+  struct Size {
+    uint32_t w, h;
+    PixelFormat format;
+    bool taken;
+  } sizes[] = {
+      {8192, 8192, kFormatAlpha, true},  // 64 MiB
+      {4096, 4096, kFormatRGBA, true},   // 64 MiB
+      {8193, 8192, kFormatAlpha, false},
+      {4097, 4096, kFormatRGBA, false},
+  };
+  struct Codec {
+    const char* name;
+    ImageError (*write)(ImageStream&, const Image&);
+  } codecs[] = {{"BMP", WriteBmp}, {"PNG", WritePng}, {"TIFF", WriteTiff}};
+  for (const Size& s : sizes) {
+    Image image;
+    ASSERT_TRUE(image.allocate(s.w, s.h, s.format, nullptr));
+    for (const Codec& codec : codecs) {
+      SCOPED_TRACE(testing::Message() << codec.name << " " << s.w << " x " << s.h << " x "
+                                      << BytesPerPixel(s.format));
+      std::vector<uint8_t> bytes;
+      MemoryImageStream out(&bytes);
+      EXPECT_STREQ(ErrorName(codec.write(out, image)), s.taken ? "None" : "TooLarge");
+      if (!s.taken) {
+        EXPECT_TRUE(bytes.empty());
+        continue;
+      }
+      // Read back: the header names the same size.
+      Image back;
+      ASSERT_STREQ(ErrorName(ReadHeaderOf(codec.name, bytes, &back)), "None");
+      EXPECT_EQ(back.width, s.w);
+      EXPECT_EQ(back.height, s.h);
+      EXPECT_EQ(BytesPerPixel(back.format), BytesPerPixel(s.format));
+    }
   }
 }
 
@@ -577,8 +625,9 @@ TEST(DiskFile, ADeflateTiffOfAGigapixelIsRefusedAtItsHeaderWithItsSize) {
   EXPECT_EQ(file.loadImage(), 0);
   EXPECT_STREQ(ErrorName(file.lastError), "TooLarge");
   EXPECT_EQ(file.errorText(),
-            "The image is too large (32000 x 32000 pixels); an image may have at most 32767 pixels on a side and "
-            "16777216 pixels (4096 x 4096) in all.");
+            "The image is too large (32000 x 32000 pixels at 1 byte a pixel, 1024000000 bytes); an image may have "
+            "at most 32767 pixels on a side and 64 MiB (67108864 bytes) of pixels, such as 8192 x 8192 at 1 byte a "
+            "pixel or 4096 x 4096 at 4 bytes.");
   if (watched) {
     EXPECT_LT(allocation_watch::largest(), size_t(4) << 20);
   }

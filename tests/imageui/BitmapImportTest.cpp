@@ -369,11 +369,13 @@ TEST_F(BitmapImport, TheLoadingChecksNameTheFileAndTheFault) {
       {"missing.png", false, 0, "'missing.png': The file is not of the right format."},
       {"cut.bmp", false, 0, "'cut.bmp': An error occurred while reading the image data."},
       {"wide.png", true, 0,
-       "'wide.png': The image is too large (40000 x 2 pixels); an image may have at most 32767 pixels on a side "
-       "and 16777216 pixels (4096 x 4096) in all."},
+       "'wide.png': The image is too large (40000 x 2 pixels at 1 byte a pixel, 80000 bytes); an image may have "
+       "at most 32767 pixels on a side and 64 MiB (67108864 bytes) of pixels, such as 8192 x 8192 at 1 byte a "
+       "pixel or 4096 x 4096 at 4 bytes."},
       {"tall.bmp", false, 0,
-       "'tall.bmp': The image is too large (3 x 40000 pixels); an image may have at most 32767 pixels on a side "
-       "and 16777216 pixels (4096 x 4096) in all."},
+       "'tall.bmp': The image is too large (3 x 40000 pixels at 1 byte a pixel, 120000 bytes); an image may have "
+       "at most 32767 pixels on a side and 64 MiB (67108864 bytes) of pixels, such as 8192 x 8192 at 1 byte a "
+       "pixel or 4096 x 4096 at 4 bytes."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

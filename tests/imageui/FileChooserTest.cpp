@@ -294,18 +294,21 @@ TEST_F(FileChooserTest, OpenSeveralWithOneBadFileFailsWhole) {
 }
 
 TEST_F(FileChooserTest, AnImageOfMorePixelsThanAnyCommandTakesIsRefusedWithItsSize) {
-  // A BMP header (from the byte layout) of 4097 x 4096 pixels: one column
-  // over the cap. Its rows are not there; the header alone is refused.
+  // A 32-bit BMP header (from the byte layout) of 4097 x 4096 pixels: one
+  // column over the 64 MiB cap. Its rows are not there; the header alone is
+  // refused.
   BmpFields f;
   f.width = 4097;
   f.height = 4096;
+  f.bits = 32;
   const std::vector<uint8_t> header = BmpBytes(f, {});
   folder("i");
   file("i/wide.bmp", std::string(header.begin(), header.end()));
   file("i/ok.wav", kWav);
   const std::string text =
-      "'wide.bmp': The image is too large (4097 x 4096 pixels); an image may have at most 32767 pixels on a side "
-      "and 16777216 pixels (4096 x 4096) in all.";
+      "'wide.bmp': The image is too large (4097 x 4096 pixels at 4 bytes a pixel, 67125248 bytes); an image may "
+      "have at most 32767 pixels on a side and 64 MiB (67108864 bytes) of pixels, such as 8192 x 8192 at 1 byte a "
+      "pixel or 4096 x 4096 at 4 bytes.";
   answer({root + "i/wide.bmp", root + "i/wide.bmp\t" + root + "i/ok.wav"});
   DiskFile one;
   EXPECT_FALSE(ChooseFileToOpen(nullptr, &one, 0, nullptr));

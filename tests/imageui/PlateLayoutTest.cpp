@@ -326,21 +326,24 @@ TEST_F(ThreeBitmaps, PlatesOfNothingOrOfShadedBitmapsAreRefused) {
 }
 
 TEST_F(ThreeBitmaps, APlateOfMorePixelsThanAnImageMayHaveIsNotWritten) {
-  // 1024 cells of 256 x 256: about 68.7 million pixels, which no image
-  // reader would take back (it takes 16.8 million).
+  // 1024 cells of 256 x 256: about 68.7 million pixels of one byte, which no
+  // image reader would take back (it takes 64 MiB, 67108864 bytes).
   BoxRecorder boxes;
   const Bitmap* big = AddPattern(&collection, "big", 256, 256, kBitmapRle);
   const std::vector<const Bitmap*> many(1024, big);
   PlateLayout plate;
   plate.chooseLayout(many, 0);
-  ASSERT_GT(uint64_t(plate.width) * uint64_t(plate.height), 16777216u);
+  const uint64_t bytes = uint64_t(plate.width) * uint64_t(plate.height);
+  ASSERT_GT(bytes, 67108864u);
   DiskFile out(folder + "/huge.png");
   out.format = kFileFormatPng;
   EXPECT_EQ(ShowResult(ExportBitmapPlate(&collection, many, &out, 0, 0)), 0);
   EXPECT_EQ(boxes.lastText(), "'huge.png': The plate would be " + std::to_string(plate.width) + " x " +
-                                  std::to_string(plate.height) +
-                                  " pixels; an image may have at most 32767 pixels on a side and 16777216 pixels "
-                                  "(4096 x 4096) in all. Export fewer bitmaps at a time.");
+                                  std::to_string(plate.height) + " pixels at 1 byte a pixel, " +
+                                  std::to_string(bytes) +
+                                  " bytes; an image may have at most 32767 pixels on a side and 64 MiB (67108864 "
+                                  "bytes) of pixels, such as 8192 x 8192 at 1 byte a pixel or 4096 x 4096 at 4 "
+                                  "bytes. Export fewer bitmaps at a time.");
   EXPECT_FALSE(std::ifstream(out.path).good()) << "nothing written";
 }
 

@@ -87,31 +87,35 @@ TEST(DetailLayerImage, ExportedBlocksAreMirroredWithColumnZeroAtTheRightEdge) {
 }
 
 TEST(DetailLayerImage, ExportThenImportRestoresBothLayersExactly) {
-  const int columns = 5, rows = 3;
-  std::vector<uint8_t> tri(columns * rows * 2), vert(columns * rows);
-  for (size_t i = 0; i < tri.size(); ++i) tri[i] = uint8_t((i * 37) % 128);
-  for (size_t i = 0; i < vert.size(); ++i) vert[i] = uint8_t((i * 11 + 3) % 128);
+  // Both layers of a small grid, and the triangle layer of a mesh of 32 x 32
+  // chunks (1024 x 1024 vertices): an image of 8192 x 8192 pixels, the
+  // largest any command writes.
+  struct Case {
+    int columns, rows, shift;
+  } cases[] = {{5, 3, 0}, {5, 3, 1}, {1024, 1024, 1}};
   const std::vector<uint8_t> palette = GreyPalette();
   const std::string dir = std::filesystem::temp_directory_path() / ("varn-layer-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  for (int shift : {0, 1}) {
-    SCOPED_TRACE(shift);
-    std::vector<uint8_t>& cells = shift ? tri : vert;
+  for (const Case& c : cases) {
+    const int columns = c.columns, rows = c.rows, shift = c.shift;
+    SCOPED_TRACE(testing::Message() << columns << " x " << rows << ", shift " << shift);
+    std::vector<uint8_t> cells(size_t(columns) * rows << shift);
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint8_t(shift ? (i * 37) % 128 : (i * 11 + 3) % 128);
     const std::vector<uint8_t> original = cells;
     DiskFile out(dir + "/layer.png");
     out.kind = kFileKindImage;
     out.format = kFileFormatPng;
     ASSERT_TRUE(DetailLayerImage::Build(DetailLayerView{cells.data(), columns, rows, shift}, columns, rows,
                                         palette.data(), &out.image));
-    ASSERT_TRUE(out.save());
+    ASSERT_TRUE(out.save()) << out.errorText();
     std::fill(cells.begin(), cells.end(), 0);
     DiskFile in(dir + "/layer.png");
     std::string message;
     ASSERT_TRUE(DetailLayerImage::Load(&in, columns, rows, shift == 1, &message)) << message;
     MirrorRows(in.image.pixels, int(in.image.width), int(in.image.height));
-    EXPECT_TRUE(DetailLayerImage::Apply(in.image.pixels, columns, rows, DetailLayerView{cells.data(), columns, rows, shift},
-                                        nullptr, false));
-    EXPECT_EQ(cells, original);
+    EXPECT_TRUE(DetailLayerImage::Apply(in.image.pixels, columns, rows,
+                                        DetailLayerView{cells.data(), columns, rows, shift}, nullptr, false));
+    EXPECT_TRUE(cells == original);
   }
   std::filesystem::remove_all(dir);
 }
