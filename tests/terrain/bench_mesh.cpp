@@ -16,21 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "MeshGame.h"
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
-#include "platform/Platform.h"
-#include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEdit.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "terrain/DtexEdit.h"
 #include "terrain/MeshEdit.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
-#include "toolkit/SkinPainter.h"
 #include "toolkit/WindowSystem.h"
 #include "tools/FrameTiming.h"
 
@@ -57,26 +54,8 @@ int main(int argc, char** argv) {
   if (chdir(root.c_str()) != 0) return 1;
 
   const int width = 1024, height = 768;
-  OsInit();
-  if (!OsSetWindow(width, height, "Varn mesh benchmark", 0, 0)) {
-    std::fprintf(stderr, "bench_mesh: cannot open the window\n");
-    OsTerminate();
-    return 1;
-  }
-  VarnGL_Init();
-  BitmapFont* font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-  if (!font) {
-    std::fprintf(stderr, "bench_mesh: no font in %s\n", VARN_RES_DIR);
-    OsTerminate();
-    return 1;
-  }
-  SkinPainter* skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  SetDefaultFont(font);
-  SetSkinPainter(skin);
-  SetPartialRedraw(true);
-  InitWindowSystem();
-  ResizeScreen(width, height);
-  TheWindowSystem().running = true;
+  BenchWindow window;
+  if (!window.open("bench_mesh", width, height)) return 1;
 
   SetLocalFolder(root + "/game/local/");
   PollLocalFolder(1);
@@ -124,11 +103,7 @@ int main(int argc, char** argv) {
               plain.median / blank.median, plain.max / blank.max);
   empty->close();
   FlushDeferredDeletions();
-  UnloadCodex();
-  ShutdownWindowSystem();
-  BitmapFont::destroy(font);
-  delete skin;
-  OsTerminate();
+  window.close();
   std::filesystem::remove_all(root, ec);
   return 0;
 }

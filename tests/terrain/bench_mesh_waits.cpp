@@ -21,22 +21,19 @@
 #include <string>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "MeshGame.h"
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "core/LargeHeap.h"
-#include "platform/Platform.h"
-#include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEdit.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "terrain/DtexEdit.h"
 #include "terrain/MeshEdit.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
-#include "toolkit/SkinPainter.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
@@ -176,26 +173,8 @@ int main(int argc, char** argv) {
   if (chdir(root.c_str()) != 0) return 1;
 
   const int width = 1024, height = 768;
-  OsInit();
-  if (!OsSetWindow(width, height, "Varn mesh benchmark", 0, 0)) {
-    std::fprintf(stderr, "bench_mesh_waits: cannot open the window\n");
-    OsTerminate();
-    return 1;
-  }
-  VarnGL_Init();
-  BitmapFont* font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
-  if (!font) {
-    std::fprintf(stderr, "bench_mesh_waits: no font in %s\n", VARN_RES_DIR);
-    OsTerminate();
-    return 1;
-  }
-  SkinPainter* skin = new SkinPainter(VARN_RES_DIR "/texturepack");
-  SetDefaultFont(font);
-  SetSkinPainter(skin);
-  SetPartialRedraw(true);
-  InitWindowSystem();
-  ResizeScreen(width, height);
-  TheWindowSystem().running = true;
+  BenchWindow window;
+  if (!window.open("bench_mesh_waits", width, height)) return 1;
   AddTerrainEditors();
   RegisterTagEditors();
 
@@ -203,11 +182,7 @@ int main(int argc, char** argv) {
   if (which != "open") result = BrushBench(root, given ? given : 30);
   if (result == 0 && which != "brush") result = OpenBench(root, given ? given : 5);
 
-  UnloadCodex();
-  ShutdownWindowSystem();
-  BitmapFont::destroy(font);
-  delete skin;
-  OsTerminate();
+  window.close();
   std::filesystem::remove_all(root, ec);
   return result;
 }
