@@ -65,6 +65,25 @@ class MeshEditTest : public meshedit::MeshEditorFolderTest {
     return editor ? dynamic_cast<MeshEdit*>(editor) : nullptr;
   }
   std::string dmapPath() const { return local + "detail maps/Test Colors"; }
+  // Saves twice through the question ask: "Don't Overwrite" leaves the
+  // editor's changes unsaved and the detail map's file as kept; "Overwrite"
+  // saves. *map gets the detail map then on disk.
+  void refuseThenOverwrite(MeshEdit* editor, const std::string& ask, const fixture::Bytes& kept, DetailMap* map) {
+    answers = {{1}};
+    pressCtrlS();
+    EXPECT_EQ(boxes, std::vector<std::string>{ask});
+    EXPECT_TRUE(editor->isDirty());
+    EXPECT_EQ(readFile(dmapPath()), kept);
+
+    boxes.clear();
+    answers = {{0}};
+    pressCtrlS();
+    EXPECT_EQ(boxes, std::vector<std::string>{ask});
+    EXPECT_FALSE(editor->isDirty());
+    const fixture::Bytes file = readFile(dmapPath());
+    ASSERT_GT(file.size(), 64u);
+    ASSERT_TRUE(map->readBody(file.data() + 64, file.size() - 64, 2));
+  }
 };
 
 TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {
@@ -266,21 +285,8 @@ TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
       "Overwrite Tag?|The detail map 'Test Colors' could not be read when this mesh was opened. Saving replaces it "
       "with the detail map being edited here. Overwrite it?|Overwrite,Don't Overwrite";
 
-  answers = {{1}};
-  pressCtrlS();
-  EXPECT_EQ(boxes, std::vector<std::string>{ask});
-  EXPECT_TRUE(editor->isDirty());
-  EXPECT_EQ(readFile(dmapPath()), before);
-
-  boxes.clear();
-  answers = {{0}};
-  pressCtrlS();
-  EXPECT_EQ(boxes, std::vector<std::string>{ask});
-  EXPECT_FALSE(editor->isDirty());
-  const fixture::Bytes file = readFile(dmapPath());
-  ASSERT_GT(file.size(), 64u);
   DetailMap map;
-  ASSERT_TRUE(map.readBody(file.data() + 64, file.size() - 64, 2));
+  ASSERT_NO_FATAL_FAILURE(refuseThenOverwrite(editor, ask, before, &map));
   EXPECT_EQ(map.width, 64u);
   EXPECT_EQ(map.vertex(5, 5), 3);
 
@@ -316,21 +322,8 @@ TEST_F(MeshEditTest, ADetailMapReplacedSinceItWasReadIsReplacedOnlyWhenTheUserAg
                           "' was replaced after it was read here, perhaps by another program. Saving writes the "
                           "changes made here over it. Overwrite it?|Overwrite,Don't Overwrite";
 
-  answers = {{1}};
-  pressCtrlS();
-  EXPECT_EQ(boxes, std::vector<std::string>{ask});
-  EXPECT_TRUE(editor->isDirty());
-  EXPECT_EQ(readFile(dmapPath()), theirs);
-
-  boxes.clear();
-  answers = {{0}};
-  pressCtrlS();
-  EXPECT_EQ(boxes, std::vector<std::string>{ask});
-  EXPECT_FALSE(editor->isDirty());
-  const fixture::Bytes file = readFile(dmapPath());
-  ASSERT_GT(file.size(), 64u);
   DetailMap map;
-  ASSERT_TRUE(map.readBody(file.data() + 64, file.size() - 64, 2));
+  ASSERT_NO_FATAL_FAILURE(refuseThenOverwrite(editor, ask, theirs, &map));
   EXPECT_EQ(map.vertex(5, 5), 3);
   EXPECT_EQ(map.vertex(9, 9), 0);
 }
