@@ -53,8 +53,6 @@ class Archives : public CodexFolderTest {
   }
 };
 
-std::string BodyOf(Tag* tag);
-
 }  // namespace
 
 TEST(ArchiveCrc, IsTheComplementOfTheStandardCrc) {
@@ -149,7 +147,7 @@ TEST_F(Archives, CurrentArchiveLoadsDisabledWithItsMeshesAndEntries) {
   EXPECT_EQ(FindTag(kText, FourCC("aaaa")), nullptr) << "disabled until a working set enables it";
   ApplyDefaultWorkingSet();
   EXPECT_EQ(FindTag(kText, FourCC("aaaa")), alpha);
-  EXPECT_EQ(BodyOf(alpha), "alpha body");
+  EXPECT_EQ(TagBodyOf(alpha), "alpha body");
 }
 
 // An entry keeps only some of its header's fields; the rest are shared
@@ -242,7 +240,7 @@ TEST_F(Archives, EveryEntryGivesBackTheHeaderItsRowHolds) {
     GetTagHeader(tag, &active);
     TagHeader row7 = archive->entries[7].header();
     EXPECT_EQ(std::memcmp(&active, &row7, sizeof row7), 0);
-    EXPECT_EQ(BodyOf(tag), std::string(entries[7].body.begin(), entries[7].body.end()));
+    EXPECT_EQ(TagBodyOf(tag), std::string(entries[7].body.begin(), entries[7].body.end()));
     EXPECT_TRUE(UnloadArchive(archive));
   }
 }
@@ -339,8 +337,8 @@ TEST_F(Archives, OldArchiveWithItsTableAtTheEndLoadsAsAPlugin) {
   EXPECT_EQ(archive->entries[0].header().version, 4);
   EXPECT_EQ(archive->entries[0].header().signature, kOldTagSignature);
   ApplyWorkingSet({archive});
-  EXPECT_EQ(BodyOf(FindTag(kText, FourCC("old1"))), "first old body");
-  EXPECT_EQ(BodyOf(FindTag(kText, FourCC("old2"))), "second");
+  EXPECT_EQ(TagBodyOf(FindTag(kText, FourCC("old1"))), "first old body");
+  EXPECT_EQ(TagBodyOf(FindTag(kText, FourCC("old2"))), "second");
 }
 
 TEST_F(Archives, FilesThatAreNotLoadableArchivesAreSkippedWithOneWarningEach) {
@@ -392,8 +390,8 @@ TEST_F(Archives, EntriesWhoseBodiesLieOutsideTheFileAreDroppedWithAWarning) {
                             "1: entry 'Huge' of the archive 'mixed.arc' lies outside its file and was skipped.\n",
                             "1: entry 'Table' of the archive 'mixed.arc' lies outside its file and was skipped.\n"}));
   ApplyWorkingSet({archive});
-  EXPECT_EQ(BodyOf(FindTag(kText, FourCC("good"))), "fine");
-  EXPECT_EQ(BodyOf(FindTag(kText, FourCC("gd2 "))), "ok");
+  EXPECT_EQ(TagBodyOf(FindTag(kText, FourCC("good"))), "fine");
+  EXPECT_EQ(TagBodyOf(FindTag(kText, FourCC("gd2 "))), "ok");
 }
 
 TEST_F(Archives, WorkingSetsEnableNumberAndOrderTheArchives) {
@@ -410,8 +408,8 @@ TEST_F(Archives, WorkingSetsEnableNumberAndOrderTheArchives) {
   ApplyDefaultWorkingSet();
   EXPECT_TRUE(foundation->enabled && patch->enabled && addon->enabled && addon2->enabled);
   EXPECT_FALSE(plugA->enabled || plugB->enabled || iface->enabled) << "the default leaves these disabled";
-  EXPECT_EQ(BodyOf(tag1), "from patch") << "a Patch entry beats a Foundation entry";
-  EXPECT_EQ(BodyOf(tag2), "from zaddon") << "equal add-on priorities: the greater file name";
+  EXPECT_EQ(TagBodyOf(tag1), "from patch") << "a Patch entry beats a Foundation entry";
+  EXPECT_EQ(TagBodyOf(tag2), "from zaddon") << "equal add-on priorities: the greater file name";
   EXPECT_EQ(CodexArchives(), (std::vector<Archive*>{foundation, patch, plugA, addon, plugB, iface, addon2}))
       << "Foundation, Patch, then disabled archives and add-ons by file name";
 
@@ -423,7 +421,7 @@ TEST_F(Archives, WorkingSetsEnableNumberAndOrderTheArchives) {
   EXPECT_EQ(iface->header.version, 2);
   EXPECT_EQ(foundation->header.version, 9) << "other types keep their version";
   EXPECT_FALSE(patch->enabled);
-  EXPECT_EQ(BodyOf(tag1), "from plugin a") << "the higher working-set number wins";
+  EXPECT_EQ(TagBodyOf(tag1), "from plugin a") << "the higher working-set number wins";
   EXPECT_EQ(CodexArchives(), (std::vector<Archive*>{foundation, addon, patch, addon2, plugB, plugA, iface}));
   std::vector<Archive*> enabled;
   ListEnabledArchives(&enabled);
@@ -432,13 +430,13 @@ TEST_F(Archives, WorkingSetsEnableNumberAndOrderTheArchives) {
   // An add-on's priority word competes with the plugins' numbers.
   addon->header.version = 1;
   ApplyWorkingSet({plugB, plugA, addon});
-  EXPECT_EQ(BodyOf(tag2), "from addon");
+  EXPECT_EQ(TagBodyOf(tag2), "from addon");
   Archive* plugC = load("c-plugin.arc", kArchivePlugin, 0, {Entry("tag2", "C", "from plugin c")});
   ApplyWorkingSet({plugB, plugA, plugC, addon});
-  EXPECT_EQ(BodyOf(tag2), "from plugin c") << "plugin number 2 beats add-on priority 1";
+  EXPECT_EQ(TagBodyOf(tag2), "from plugin c") << "plugin number 2 beats add-on priority 1";
   addon->header.version = 100;
   ApplyWorkingSet({plugB, plugA, plugC, addon});
-  EXPECT_EQ(BodyOf(tag2), "from addon") << "add-on priority 100 beats plugin number 2";
+  EXPECT_EQ(TagBodyOf(tag2), "from addon") << "add-on priority 100 beats plugin number 2";
 
   ApplyWorkingSet({});
   for (Archive* a : CodexArchives()) EXPECT_FALSE(a->enabled);
@@ -471,20 +469,6 @@ TEST_F(Archives, UnloadIsRefusedWhileATagIsReferencedButAnnouncedAnyway) {
   EXPECT_EQ(IndexedTagCount(), 0u);
   EXPECT_EQ(GetArchive(0), nullptr);
 }
-
-namespace {
-std::string BodyOf(Tag* tag) {
-  if (!tag) return "<no tag>";
-  FILE* in = nullptr;
-  TagHeader h;
-  OpenTag(&in, tag, &h);
-  if (!in) return "<no stream>";
-  std::string body(h.size, '\0');
-  body.resize(std::fread(body.data(), 1, body.size(), in));
-  CloseTag(tag);
-  return body;
-}
-}  // namespace
 
 TEST_F(Archives, UnloadCodexEmptiesArchivesLocalSourcesAndTheWatcher) {
   load("p.arc", kArchivePlugin, 0, {Entry("arch", "A", "a")});

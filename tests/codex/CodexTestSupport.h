@@ -1,7 +1,8 @@
 // Helpers shared by the codex tests: a recorder of the "Codex" log channel,
-// a recorder of listener events, and a temporary folder.
+// a recorder of listener events, a temporary folder and a tag's body as read.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
 #include "core/Log.h"
 
 // Records what the "Codex" channel receives while it lives.
@@ -66,3 +68,16 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The body of the tag as the tag operations read it, or a note of why not.
+inline std::string TagBodyOf(Tag* tag) {
+  if (!tag) return "<no tag>";
+  FILE* in = nullptr;
+  TagHeader h;
+  OpenTag(&in, tag, &h);
+  if (!in) return "<no stream>";
+  std::string body(h.size, '\0');
+  body.resize(std::fread(body.data(), 1, body.size(), in));
+  CloseTag(tag);
+  return body;
+}

@@ -433,17 +433,6 @@ bool SaveThroughCodex(Tag* tag, TagHeader* header, const std::string& body) {
   return CommitTagWrite(tag, header, true);
 }
 
-std::string LocalBodyOf(Tag* tag) {
-  FILE* in = nullptr;
-  TagHeader h;
-  OpenTag(&in, tag, &h);
-  if (!in) return "<no stream>";
-  std::string body(h.size, '\0');
-  body.resize(std::fread(body.data(), 1, body.size(), in));
-  CloseTag(tag);
-  return body;
-}
-
 const uint32_t kSoundsGroup = FourCC("soun");
 const uint32_t kTemplatesGroup = FourCC("temp");
 const uint32_t kScriptsGroup = FourCC("scri");
@@ -458,7 +447,7 @@ TEST_F(LocalFolderTest, GroupFoldersMadeWhileRunningInAnotherCaseAreWatchedAndSa
   Tag* beep = FindTag(kSoundsGroup, FourCC("beep"));
   ASSERT_NE(beep, nullptr);
   ASSERT_NE(FindTag(kTemplatesGroup, FourCC("form")), nullptr);
-  EXPECT_EQ(LocalBodyOf(beep), "beep body");
+  EXPECT_EQ(TagBodyOf(beep), "beep body");
   // Later files in those folders are seen too.
   writeTag("Sounds", "Chime", kSoundsGroup, "chim");
   PollLocalFolder(1);
@@ -491,7 +480,7 @@ TEST_F(LocalFolderTest, GroupFoldersMadeWhileRunningInAnotherCaseAreWatchedAndSa
     SCOPED_TRACE(id);
     EXPECT_NE(FindTag(group, FourCC(id)), nullptr);
   }
-  EXPECT_EQ(LocalBodyOf(FindTag(kSoundsGroup, FourCC("beep"))), "edited");
+  EXPECT_EQ(TagBodyOf(FindTag(kSoundsGroup, FourCC("beep"))), "edited");
   EXPECT_EQ(log.take(), std::vector<std::string>{});
 }
 
@@ -509,8 +498,8 @@ TEST_F(LocalFolderTest, TwoFoldersOfOneGroupThatDifferInCaseAreBothReadWithAWarn
   Tag* lower = FindTag(kSoundsGroup, FourCC("low1"));
   ASSERT_NE(upper, nullptr);
   ASSERT_NE(lower, nullptr);
-  EXPECT_EQ(LocalBodyOf(upper), "upper body");
-  EXPECT_EQ(LocalBodyOf(lower), "lower body");
+  EXPECT_EQ(TagBodyOf(upper), "upper body");
+  EXPECT_EQ(TagBodyOf(lower), "lower body");
   // Each file is saved where it lies.
   TagHeader header = upper->localSource->localHeader;
   ASSERT_TRUE(SaveThroughCodex(upper, &header, "upper edit"));
@@ -521,7 +510,7 @@ TEST_F(LocalFolderTest, TwoFoldersOfOneGroupThatDifferInCaseAreBothReadWithAWarn
 
   // The next start reads both, and says so again.
   SetLocalFolder(local);
-  EXPECT_EQ(LocalBodyOf(FindTag(kSoundsGroup, FourCC("upp1"))), "upper edit");
+  EXPECT_EQ(TagBodyOf(FindTag(kSoundsGroup, FourCC("upp1"))), "upper edit");
   EXPECT_NE(FindTag(kSoundsGroup, FourCC("low1")), nullptr);
   EXPECT_EQ(log.take(), std::vector<std::string>{warning});
   // Removing one folder drops its tags only.
