@@ -157,7 +157,18 @@ TEST(SplashFade, EasesOutFrom255To0) {
 // ---- the tag database from a game folder ------------------------------------------------
 
 // The game folder is loaded as at start-up.
-class GameFolderLoad : public GameFolderTest {};
+class GameFolderLoad : public GameFolderTest {
+ protected:
+  // The last local tag of the group, or null.
+  static Tag* LocalTagOfGroup(uint32_t group) {
+    Tag* found = nullptr;
+    std::vector<Tag*> local;
+    ListLocalTags(&local);
+    for (Tag* tag : local)
+      if (tag->group == group) found = tag;
+    return found;
+  }
+};
 
 TEST_F(GameFolderLoad, LoadsEveryArchiveOfTagsAndPluginsSkipsOtherFilesAndSubFolders) {
   // A file that is no archive sorts first and must not stop the walk.
@@ -236,11 +247,7 @@ TEST_F(GameFolderLoad, ATagOpenedFromTheBrowserOpensInItsEditor) {
   InitCodex();
   ArchiveBrowser* browser = ArchiveBrowser::instance();
   ASSERT_NE(browser, nullptr);
-  Tag* text = nullptr;
-  std::vector<Tag*> local;
-  ListLocalTags(&local);
-  for (Tag* tag : local)
-    if (tag->group == MakeFourCC("text")) text = tag;
+  Tag* text = LocalTagOfGroup(MakeFourCC("text"));
   ASSERT_NE(text, nullptr) << "the demo has a local text tag";
   TagTreeEntry* entry = browser->findEntry(text->group, text->tagId);
   ASSERT_NE(entry, nullptr);
@@ -288,11 +295,7 @@ TEST_F(GameFolderLoad, AnOpenThatRunsOutOfMemoryLeavesTheTagToOpenAgain) {
   InitCodex();
   ArchiveBrowser* browser = ArchiveBrowser::instance();
   ASSERT_NE(browser, nullptr);
-  Tag* text = nullptr;
-  std::vector<Tag*> local;
-  ListLocalTags(&local);
-  for (Tag* tag : local)
-    if (tag->group == textGroup) text = tag;
+  Tag* text = LocalTagOfGroup(textGroup);
   ASSERT_NE(text, nullptr) << "the demo has a local text tag";
   TagTreeEntry* entry = browser->findEntry(text->group, text->tagId);
   ASSERT_NE(entry, nullptr);
