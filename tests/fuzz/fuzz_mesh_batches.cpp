@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "MeshInput.h"
 #include "terrain/DetailPatch.h"
 #include "terrain/MeshChunk.h"
 #include "terrain/MeshChunkBatches.h"
@@ -71,15 +72,12 @@ void Check(const MeshChunkBatches& b, const MeshChunk& chunk, int x1, int y1, bo
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
-  const size_t meshSize = size_t(data[0]) << 24 | size_t(data[1]) << 16 | size_t(data[2]) << 8 | data[3];
-  if (meshSize > size - 4) return 0;
   TerrainMesh mesh;
-  if (!ParseTerrainMesh(mesh, data + 4, meshSize, 11)) return 0;
+  const uint8_t* rest = nullptr;
+  size_t restSize = 0;
+  if (!ReadMeshInput(data, size, mesh, &rest, &restSize)) return 0;
   const int columns = mesh.header.chunkColumns, rows = mesh.header.chunkRows;
   if (columns * rows == 0 || columns * rows > 4) return 0;  // keep each run short
-  const uint8_t* rest = data + 4 + meshSize;
-  const size_t restSize = size - 4 - meshSize;
   const bool detail = restSize > 0;
   auto byte = [&](size_t i) -> uint8_t { return detail ? rest[i % restSize] : 0; };
 

@@ -8,21 +8,21 @@
 #include <cstdlib>
 #include <memory>
 
+#include "MeshInput.h"
 #include "images/Collection.h"
 #include "terrain/DetailPatch.h"
 #include "terrain/MeshChunk.h"
 #include "terrain/TerrainMesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
-  const size_t meshSize = size_t(data[0]) << 24 | size_t(data[1]) << 16 | size_t(data[2]) << 8 | data[3];
-  if (meshSize > size - 4) return 0;
   TerrainMesh mesh;
-  if (!ParseTerrainMesh(mesh, data + 4, meshSize, 11)) return 0;
+  const uint8_t* rest = nullptr;
+  size_t restSize = 0;
+  if (!ReadMeshInput(data, size, mesh, &rest, &restSize)) return 0;
   const int columns = mesh.header.chunkColumns, rows = mesh.header.chunkRows;
   if (columns * rows > 4) return 0;  // keep each run short
   Collection collection;
-  collection.readBody(data + 4 + meshSize, size - 4 - meshSize, "map", 0x100, true);
+  collection.readBody(rest, restSize, "map", 0x100, true);
   ShadeTable shades;
   BuildShadeTable(&shades, collection.colorTable(), mesh.header);
   const std::vector<const uint8_t*> planes = ColorMapPlanes(collection);
