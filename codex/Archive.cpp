@@ -110,6 +110,15 @@ uint32_t WriteArchiveMeshRecords(const ArchiveMeshRecord* records, FILE* stream,
   return uint32_t(WriteBigEndianStructs(records, count, kMeshRecordLayout, stream));
 }
 
+ArchiveMeshRecord ArchiveMeshRecordOf(const TagHeader& header) {
+  ArchiveMeshRecord r;
+  std::memset(&r, 0, sizeof r);
+  r.meshId = header.tagId;
+  std::memcpy(r.name, header.name, 31);
+  std::memcpy(r.longName, header.name, 31);
+  return r;
+}
+
 int32_t ArchiveEntryPriority(uint16_t type) {
   switch (type) {
     case kArchivePlugin:

@@ -137,6 +137,9 @@ bool DecodeArchiveHeader(ArchiveHeader* out, const uint8_t* raw, uint32_t fileSi
 uint32_t WriteArchiveHeader(const ArchiveHeader* header, FILE* stream);
 uint32_t ReadArchiveMeshRecords(ArchiveMeshRecord* out, FILE* stream, uint32_t count);
 uint32_t WriteArchiveMeshRecords(const ArchiveMeshRecord* records, FILE* stream, uint32_t count);
+// The mesh record of a 'mesh' tag: its id, and its name (at most 31
+// characters) as both the short and the long name.
+ArchiveMeshRecord ArchiveMeshRecordOf(const TagHeader& header);
 // Entry priority of an archive type, or -1 for types that are not loaded.
 int32_t ArchiveEntryPriority(uint16_t type);
 // Reads an archive file (not attached to any tag), or null. Entries whose

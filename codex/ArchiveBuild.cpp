@@ -92,12 +92,7 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
     TagHeader h;
     GetTagHeader(t, &h);
     if (h.group != MakeFourCC("mesh")) continue;
-    ArchiveMeshRecord r;
-    std::memset(&r, 0, sizeof r);
-    r.meshId = h.tagId;
-    std::memcpy(r.name, h.name, 31);
-    std::memcpy(r.longName, h.name, 31);
-    meshes.push_back(r);
+    meshes.push_back(ArchiveMeshRecordOf(h));
   }
   if (meshes.size() > kMaxArchiveEntries) return false;
   uint64_t tableStart = kArchiveHeaderSize + uint64_t(kArchiveMeshRecordSize) * meshes.size();

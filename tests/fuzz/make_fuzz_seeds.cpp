@@ -237,14 +237,7 @@ void WriteArchiveSeed(const std::string& name, uint16_t type, int count, uint32_
     h.version = uint16_t(1 + i % 4);
     h.size = uint32_t(i % 7);  // some entries hold no bytes
     h.signature = kTagSignature;
-    if (h.group == MakeFourCC("mesh") && meshIds.insert(h.tagId).second) {
-      ArchiveMeshRecord r;
-      std::memset(&r, 0, sizeof r);
-      r.meshId = h.tagId;
-      std::memcpy(r.name, h.name, 31);
-      std::memcpy(r.longName, h.name, 31);
-      meshes.push_back(r);
-    }
+    if (h.group == MakeFourCC("mesh") && meshIds.insert(h.tagId).second) meshes.push_back(ArchiveMeshRecordOf(h));
   }
   const uint32_t tableStart = kArchiveHeaderSize + kArchiveMeshRecordSize * uint32_t(meshes.size());
   uint32_t at = tableStart + kTagHeaderSize * uint32_t(count);
