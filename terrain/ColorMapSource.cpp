@@ -88,8 +88,16 @@ const uint8_t* ColorMapSource::plane(uint32_t k) {
     const BitmapEntry& entry = entries_[k];
     const uint64_t start = base_ + entry.offset;
     // As a whole read: a body outside the collection body reads as nothing.
-    if (start <= size_ && entry.size <= size_ - start && readRange(start, entry.size))
-      bitmaps_[k] = ReadBitmapBody(body_.get() + start, entry.size, &record_, nullptr);
+    // The bitmap is read into a buffer of its own, not into place: the
+    // bitmaps of the chunks in view lie far apart in a large colour map, and
+    // each first write into the body's untouched pages would cost a fresh
+    // (possibly huge) page.
+    if (start <= size_ && entry.size <= size_ - start) {
+      std::vector<uint8_t> bytes(std::max<size_t>(entry.size, 1));
+      if (std::fseek(file_, static_cast<long>(bodyOffset_ + start), SEEK_SET) == 0 &&
+          std::fread(bytes.data(), 1, entry.size, file_) == entry.size)
+        bitmaps_[k] = ReadBitmapBody(bytes.data(), entry.size, &record_, nullptr);
+    }
     if (!bitmaps_[k] || bitmaps_[k]->data.empty()) {
       // The board a whole read puts in its place: light and dark squares of
       // 16 pixels at full alpha, raw unless the bitmap was run-length coded.

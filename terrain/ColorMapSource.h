@@ -40,8 +40,8 @@ class ColorMapSource {
 
   FILE* file_ = nullptr;
   uint64_t bodyOffset_ = 0;
-  // The body: only the ranges read so far hold its bytes (the rest is never
-  // touched, so its pages cost nothing).
+  // The body: only the ranges opening reads hold its bytes (the rest,
+  // bitmaps included, is never touched, so its pages cost nothing).
   std::unique_ptr<uint8_t, void (*)(void*)> body_{nullptr, nullptr};
   uint64_t size_ = 0;
   uint64_t base_ = 0;

@@ -80,6 +80,52 @@ TEST(TerrainMesh, OnlyVersionElevenIsRead) {
   std::fclose(f);
 }
 
+// The file reader decodes the grid as it reads it, in slices: a mesh larger
+// than a slice, at a data offset, reads as the whole body parses; a file
+// shorter than its header says is refused.
+TEST(TerrainMesh, TheFileReaderGivesWhatTheBodyParsesTo) {
+  MeshBody spec;
+  spec.chunkColumns = 9;
+  spec.chunkRows = 8;  // 73,728 vertices
+  const Bytes body = spec.build([](int c, int r, uint16_t* h, uint16_t* flags, uint16_t* liquid) {
+    *h = static_cast<uint16_t>(c * 7 + r * 13);
+    *flags = static_cast<uint16_t>(((c ^ r) & 3) == 0 ? 0x1800 : ((c + r) & 0x4207));
+    *liquid = static_cast<uint16_t>(r - c);
+  });
+  TerrainMesh parsed;
+  ASSERT_TRUE(ParseTerrainMesh(parsed, body.data(), body.size(), 11));
+  FILE* f = std::tmpfile();
+  const Bytes before(37, 0x5A);
+  std::fwrite(before.data(), 1, before.size(), f);
+  std::fwrite(body.data(), 1, body.size(), f);
+  TagHeader header{};
+  header.version = 11;
+  header.dataOffset = 37;
+  header.size = static_cast<uint32_t>(body.size());
+  TerrainMesh read;
+  ASSERT_TRUE(ReadTerrainMesh(read, f, header));
+  EXPECT_EQ(read.vertexColumns, 288);
+  EXPECT_EQ(read.vertexRows, 256);
+  EXPECT_EQ(read.header.mediaId, parsed.header.mediaId);
+  EXPECT_EQ(read.header.neutralShade, parsed.header.neutralShade);
+  ASSERT_EQ(read.vertices.size(), 73728u);
+  size_t differing = 0;
+  for (size_t i = 0; i < read.vertices.size(); ++i) {
+    const TerrainVertex &a = read.vertices[i], &b = parsed.vertices[i];
+    differing += a.height != b.height || a.unused != b.unused || a.flags != b.flags ||
+                 a.liquidHeight != b.liquidHeight || a.pad1 != b.pad1 || a.pad2 != b.pad2;
+  }
+  EXPECT_EQ(differing, 0u);
+  // One byte more than the file holds, and a body too short for the header.
+  header.size += 1;
+  TerrainMesh cut;
+  EXPECT_FALSE(ReadTerrainMesh(cut, f, header));
+  EXPECT_TRUE(cut.vertices.empty());
+  header.size = 1023;
+  EXPECT_FALSE(ReadTerrainMesh(cut, f, header));
+  std::fclose(f);
+}
+
 TEST(TerrainMesh, NoChunksReadsAsAnEmptyGrid) {
   MeshBody spec;
   spec.chunkColumns = 0;
