@@ -207,6 +207,8 @@ class MeshEdit : public TagEdit {
   // ---- drawing (MeshEditDraw.cpp) ----------------------------------------------------------
   void draw() override;
   void cullChunks(const float rot[16]);
+  // False when no pixel of the chunk can fall inside the pass being drawn.
+  bool chunkReachesPass(const MeshChunk& chunk, const float viewProjection[16]) const;
   // Moves a liquid vertex (flag 0x0400) by the waves while media animate.
   void waveVertex(int column, int row, float position[3]) const;
   void drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1);

@@ -348,16 +348,39 @@ void MeshEdit::draw() {
     glScalef(-1, 1.0f / 512, 1);
     glEnable(GL_CULL_FACE);
   }
+  // A pass over the whole view redraws every outline pixel there was.
+  const bool wholeView = geom::Inside(clientRect(), TheWindowSystem().passRect);
+  // A pass over part of the view draws only the chunks whose picture can
+  // reach it: the rasteriser would otherwise transform and set up every
+  // triangle in view only for the scissor to drop their pixels.
+  float viewProjection[16] = {};
+  if (gl && !wholeView) {
+    float model[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, model);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) {
+        float sum = 0;
+        for (int k = 0; k < 4; ++k) sum += projection[4 * k + r] * model[4 * c + k];
+        viewProjection[4 * c + r] = sum;
+      }
+  }
+  const bool terrainPass = std::any_of(std::begin(renderPasses), std::end(renderPasses), [](const RenderPass& pass) {
+    return pass.enabled && pass.drawCells == &MeshEdit::drawTerrainCells;
+  });
   for (auto& owned : model_.chunks()) {
     const MeshChunk& chunk = *owned;
     if (chunk.visibility == 0) continue;
     const int x1 = std::min(chunk.column0 + kChunkCells, lastColumn);
     const int y1 = std::min(chunk.row0 + kChunkCells, lastRow);
-    if (!gl) {
-      // Without GL the terrain pass still counts the cells it would draw.
-      for (int r = chunk.row0; r < y1; ++r)
-        for (int c = chunk.column0; c < x1; ++c)
-          if (IsCellVisible(chunk, c, r)) ++cellsRendered;
+    // Without GL, or left out of this pass, the terrain pass still counts
+    // the cells it would draw.
+    if (!gl || (!wholeView && !chunkReachesPass(chunk, viewProjection))) {
+      if (!gl || terrainPass) {
+        for (int r = chunk.row0; r < y1; ++r)
+          for (int c = chunk.column0; c < x1; ++c)
+            if (IsCellVisible(chunk, c, r)) ++cellsRendered;
+      }
       continue;
     }
     for (RenderPass& pass : renderPasses) {
@@ -372,8 +395,6 @@ void MeshEdit::draw() {
     glGetFloatv(GL_MODELVIEW_MATRIX, drawnModel_);
     glGetFloatv(GL_PROJECTION_MATRIX, drawnProjection_);
     drawnValid_ = true;
-    // A pass over the whole view redraws every outline pixel there was.
-    const bool wholeView = geom::Inside(clientRect(), TheWindowSystem().passRect);
     if (wholeView) outlineArea_ = Rect{};
     if (mouseInside) {
       pickBrush(drawnModel_, drawnProjection_);
@@ -396,6 +417,39 @@ void MeshEdit::draw() {
   EndDraw();
   if (showInfo) drawInfo();
   if (gl) glPopAttrib();
+}
+
+bool MeshEdit::chunkReachesPass(const MeshChunk& chunk, const float viewProjection[16]) const {
+  // The chunk's box, grown by the waves' reach, in the drawing's units
+  // (heights in 1/512).
+  const float m = animateMedia ? maxWaveAmplitude : 0.0f;
+  const float* b = chunk.box;
+  const float xs[2] = {b[0] - m, b[3] + m}, ys[2] = {(b[1] - m) * 512, (b[4] + m) * 512}, zs[2] = {b[2] - m, b[5] + m};
+  const int cw = clientWidth(), ch = clientHeight();
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (int i = 0; i < 8; ++i) {
+    const float v[3] = {xs[i & 1], ys[(i >> 1) & 1], zs[(i >> 2) & 1]};
+    double clip[4];
+    for (int r = 0; r < 4; ++r)
+      clip[r] = viewProjection[r] * v[0] + viewProjection[4 + r] * v[1] + viewProjection[8 + r] * v[2] +
+                viewProjection[12 + r];
+    // A corner nearer than the near plane (1): the clipped picture is no
+    // longer bounded by the corners', so the chunk is drawn.
+    if (clip[3] < 1.0) return true;
+    const double wx = (clip[0] / clip[3] + 1) * 0.5 * cw, wy = (clip[1] / clip[3] + 1) * 0.5 * ch;
+    x0 = std::min(x0, wx), x1 = std::max(x1, wx);
+    y0 = std::min(y0, wy), y1 = std::max(y1, wy);
+  }
+  // The picture of the box holds every triangle's; lines and the 2-pixel
+  // points of the passes reach a pixel or two further.
+  const double margin = 4;
+  const Rect client = clientRect();
+  if (x1 - x0 > 1e6 || y1 - y0 > 1e6) return true;
+  const Rect picture = {client.left + static_cast<int>(std::floor(x0 - margin)),
+                        client.top + ch - static_cast<int>(std::ceil(y1 + margin)),
+                        client.left + static_cast<int>(std::ceil(x1 + margin)),
+                        client.top + ch - static_cast<int>(std::floor(y0 - margin))};
+  return geom::Overlaps(picture, geom::Intersect(visibleRect(), client));
 }
 
 float MeshEdit::depthUnderMouse() const {
