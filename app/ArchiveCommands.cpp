@@ -7,7 +7,7 @@
 #include "codex/ArchiveBuild.h"
 #include "codex/CodexIndex.h"
 #include "codex/TagGroup.h"
-#include "codex/TagOperations.h"
+#include "codex/TagReader.h"
 #include "core/StringUtil.h"
 #include "terrain/DetailMap.h"
 #include "terrain/DtexTag.h"
@@ -100,11 +100,10 @@ bool CollectDtexAddOnTags(std::vector<Tag*>* out, std::string* error) {
     const std::string name = TagHeaderName(header);
     const std::string id = FourCCToText(header.tagId).c_str();
     Tag* tag = FindTag(kDetailMapGroup, header.tagId);
-    FILE* stream = nullptr;
-    if (tag) OpenTag(&stream, tag, &header);
+    TagReader reader(tag, &header);  // opens nothing for a null tag
     DetailMap map;
-    const bool read = stream && map.read(stream, header);
-    if (tag) CloseTag(tag);
+    const bool read = reader.isOpen() && map.read(reader.stream(), header);
+    reader.close();
     if (!read) {
       *error = Cut255(FormatString("The detail map '%s' ('%s') could not be read. Aborting.", name.c_str(), id.c_str()));
       return false;

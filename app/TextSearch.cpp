@@ -7,7 +7,7 @@
 
 #include "codex/CodexIndex.h"
 #include "codex/TagGroup.h"
-#include "codex/TagOperations.h"
+#include "codex/TagReader.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/StringUtil.h"
@@ -25,15 +25,13 @@ bool IsTextGroup(uint32_t group) {
 // The body of one copy followed by a zero byte; false when the copy does not
 // open or holds fewer bytes than its header says.
 bool ReadSourceBody(Tag* tag, TagSource* source, TagHeader* header, std::vector<char>* body) {
-  FILE* stream = nullptr;
-  OpenTagSource(&stream, tag, source, header);
-  if (!stream) return false;
-  bool ok = StreamBytesLeft(stream) >= int64_t(header->size);
+  TagReader reader(tag, source, header);
+  if (!reader.isOpen()) return false;
+  bool ok = StreamBytesLeft(reader.stream()) >= int64_t(header->size);
   if (ok) {
     body->assign(size_t(header->size) + 1, '\0');
-    ok = std::fread(body->data(), 1, header->size, stream) == header->size;
+    ok = reader.read(body->data(), header->size);
   }
-  CloseTag(tag);
   return ok;
 }
 

@@ -13,6 +13,7 @@
 #include "codex/TagGroup.h"
 #include "codex/TagInfoWindow.h"
 #include "codex/TagOperations.h"
+#include "codex/TagReader.h"
 #include "codex/TagTreeEntry.h"
 #include "codex/TagTreeGroup.h"
 #include "core/GameFolder.h"
@@ -320,12 +321,11 @@ TagTreeGroup* ArchiveBrowser::updateTagRow(Tag* tag) {
   if (header.group == kCollectionGroup) {
     if (entry->header.user & kColorMapBit) entry->notOpenable = 1;
     if (entry->header.user == 0 && entry->header.size >= kLargeCollectionSize) {
-      FILE* stream = nullptr;
-      OpenTag(&stream, tag, nullptr);
+      TagReader reader(tag);
       uint8_t word[4];
-      if (stream && std::fseek(stream, 4, SEEK_CUR) == 0 && std::fread(word, 1, 4, stream) == 4)
+      if (reader.isOpen() && std::fseek(reader.stream(), 4, SEEK_CUR) == 0 && reader.read(word, 4))
         entry->header.user = (uint32_t(word[0]) << 24) | (uint32_t(word[1]) << 16) | (uint32_t(word[2]) << 8) | word[3];
-      if (stream) CloseTag(tag);
+      reader.close();
       if (entry->header.user & kColorMapBit) entry->notOpenable = 1;
     }
   } else if (header.group == kMeshGroup) {

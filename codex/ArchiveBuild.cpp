@@ -12,6 +12,7 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
+#include "codex/TagReader.h"
 #include "core/FileReplacement.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
@@ -104,22 +105,18 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
   std::vector<TagHeader> rows(tags.size());
   for (size_t i = 0; i < tags.size(); ++i) {
     Tag* tag = tags[i];
-    FILE* in = nullptr;
-    OpenTag(&in, tag, &rows[i]);
-    if (!in) {
-      *why = "a tag cannot be read: " + LastTagReadError();
+    TagReader in(tag, &rows[i]);
+    if (!in.isOpen()) {
+      *why = "a tag cannot be read: " + in.error();
       return false;
     }
-    if (bodyPos + rows[i].size > kMaxArchiveSize) {
-      CloseTag(tag);
-      return false;
-    }
+    if (bodyPos + rows[i].size > kMaxArchiveSize) return false;
     rows[i].dataOffset = uint32_t(bodyPos);
     rows[i].signature = kTagSignature;  // an old-layout tag is packed in the current layout
     // A header-only tag packs as an entry of no bytes.
     bool ok = std::fseek(stream, long(bodyPos), SEEK_SET) == 0 &&
-              (rows[i].size == 0 || CopyBytes(stream, in, rows[i].size) != 0);
-    CloseTag(tag);
+              (rows[i].size == 0 || CopyBytes(stream, in.stream(), rows[i].size) != 0);
+    in.close();
     if (!ok) return false;
     bodyPos += rows[i].size;
   }

@@ -12,6 +12,7 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagGroup.h"
+#include "codex/TagReader.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
 #include "core/RegularFile.h"
@@ -442,28 +443,25 @@ Tag* DuplicateTag(Tag* tag, const char* name) {
     DeleteTag(copy);
     return nullptr;
   }
-  FILE* in = nullptr;
   TagHeader read = source;
-  OpenTag(&in, tag, &read);
-  uint32_t copied = in ? CopyBytes(copy->write().stream(), in, read.size) : 0;
-  CloseTag(tag);
+  uint32_t copied = 0;
+  {
+    TagReader in(tag, &read);
+    if (in.isOpen()) copied = CopyBytes(copy->write().stream(), in.stream(), read.size);
+  }
   return CommitTagWrite(copy, &read, copied != 0) ? copy : nullptr;
 }
 
 bool CopyTagToLocal(Tag* tag) {
   if (!TagHasSource(tag) || tag->localSource) return false;
-  FILE* in = nullptr;
   TagHeader read;
-  OpenTag(&in, tag, &read);
-  if (!in) return false;
+  TagReader in(tag, &read);
+  if (!in.isOpen()) return false;
   TagHeader header = read;
   MakeNewLocalHeader(&header, tag);
-  if (!CreateLocalTagFile(GetLocalFolderPath(), tag, &header, nullptr)) {
-    CloseTag(tag);
-    return false;
-  }
-  uint32_t copied = CopyBytes(tag->write().stream(), in, read.size);
-  CloseTag(tag);
+  if (!CreateLocalTagFile(GetLocalFolderPath(), tag, &header, nullptr)) return false;
+  uint32_t copied = CopyBytes(tag->write().stream(), in.stream(), read.size);
+  in.close();
   return CommitTagWrite(tag, nullptr, copied != 0);
 }
 

@@ -6,7 +6,8 @@
 #include "codex/CodexIndex.h"
 #include "codex/Tag.h"
 #include "codex/TagHeader.h"
-#include "codex/TagOperations.h"
+#include "codex/TagReader.h"
+#include "codex/TagWriter.h"
 #include "collections/UpResJob.h"
 #include "core/Log.h"
 #include "core/PathUtil.h"
@@ -20,13 +21,12 @@ int g_runCount = 0;
 
 std::unique_ptr<Collection> ReadCollectionFrom(Tag* tag, TagSource* source, TagHeader* header) {
   if (!tag || !source) return nullptr;
-  FILE* in = nullptr;
   TagHeader read;
-  OpenTagSource(&in, tag, source, &read);
-  if (!in) return nullptr;
+  TagReader in(tag, source, &read);
+  if (!in.isOpen()) return nullptr;
   auto collection = std::make_unique<Collection>();
-  const bool ok = collection->read(in, &read, true);
-  CloseTag(tag);
+  const bool ok = collection->read(in.stream(), &read, true);
+  in.close();
   if (!ok) return nullptr;
   if (header) *header = read;
   return collection;
@@ -98,10 +98,9 @@ bool UpRes(Tag* tag, const std::string& renderFolder, double targetScale, double
   LogToChannel(kLogInfo, ch, "%.2lfs elpased\n", OsGetTime() - start);
   if (!write) return false;
 
-  FILE* out = nullptr;
-  OpenTagForWriting(&out, tag, &header, nullptr);
+  TagWriter out;
   bool written = false;
-  if (out) written = CommitTagWrite(tag, &header, job.collection->write(out, &header));
+  if (out.begin(tag, &header)) written = out.commit(job.collection->write(out.stream(), &header)).ok;
   if (!written) LogToChannel(kLogError, ch, "ERROR: the collection '%s' could not be written.\n", tagName.c_str());
   return written;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codex/CodexIndex.h"
-#include "codex/TagOperations.h"
+#include "codex/TagReader.h"
 
 uint32_t ReadCollectionReference(CollectionReference* out, FILE* stream) {
   if (!stream) return 0;
@@ -25,12 +25,11 @@ void MakeCollectionReference(CollectionReference* out, uint32_t collectionTagId)
 }
 
 Tag* FindReferencedCollection(Tag* referenceTag) {
-  FILE* stream = nullptr;
-  OpenTag(&stream, referenceTag, nullptr);
-  if (!stream) return nullptr;
+  TagReader reader(referenceTag);
+  if (!reader.isOpen()) return nullptr;
   CollectionReference reference;
-  const uint32_t read = ReadCollectionReference(&reference, stream);
-  CloseTag(referenceTag);
+  const uint32_t read = ReadCollectionReference(&reference, reader.stream());
+  reader.close();
   if (read == 0) return nullptr;
   return FindTag(CollectionLayout::kGroup, reference.collectionTagId);
 }

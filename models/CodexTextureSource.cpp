@@ -1,7 +1,7 @@
 #include "models/CodexTextureSource.h"
 
 #include "codex/CodexIndex.h"
-#include "codex/TagOperations.h"
+#include "codex/TagReader.h"
 #include "images/Bitmap.h"
 #include "images/Collection.h"
 #include "images/CollectionReference.h"
@@ -16,13 +16,12 @@ bool CodexTextureSource::open(uint32_t coreTagId) {
   Tag* reference = FindTag(kCollectionReferenceGroup, coreTagId);
   Tag* tag = reference ? FindReferencedCollection(reference) : nullptr;
   if (!tag) return false;
-  FILE* stream = nullptr;
   TagHeader header{};
-  OpenTag(&stream, tag, &header);
-  if (!stream) return false;
+  TagReader reader(tag, &header);
+  if (!reader.isOpen()) return false;
   auto collection = std::make_unique<Collection>();
-  const bool read = collection->read(stream, &header, true);
-  CloseTag(tag);
+  const bool read = collection->read(reader.stream(), &header, true);
+  reader.close();
   if (!read) return false;
   collection_ = std::move(collection);
   return true;

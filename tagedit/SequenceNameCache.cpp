@@ -6,7 +6,7 @@
 #include "codex/CodexIndex.h"
 #include "codex/Tag.h"
 #include "codex/TagHeader.h"
-#include "codex/TagOperations.h"
+#include "codex/TagReader.h"
 #include "tagedit/StructEditor.h"
 #include "tagedit/StructMember.h"
 #include "toolkit/ComboBox.h"
@@ -29,16 +29,14 @@ std::map<Key, SequenceCacheEntry>& Cache() {
 int32_t CollectionOfReference(int32_t id) {
   Tag* tag = FindTag(kReferenceGroup, uint32_t(id));
   if (!tag) return -1;
-  FILE* stream = nullptr;
   TagHeader header;
-  OpenTag(&stream, tag, &header);
+  TagReader reader(tag, &header);
   int32_t result = -1;
-  if (stream && header.size >= kReferenceBodySize) {
+  if (reader.isOpen() && header.size >= kReferenceBodySize) {
     uint8_t bytes[4];
-    if (std::fread(bytes, 1, 4, stream) == 4)
+    if (reader.read(bytes, 4))
       result = int32_t(uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]);
   }
-  if (stream) CloseTag(tag);
   return result;
 }
 
@@ -64,12 +62,11 @@ CollectionSequences* SequenceCacheEntry::resolve(uint32_t newGroup, int32_t newI
   if (shared) {
     AddTagReference(found, kRefStructEditor, shared);
   } else if (g_decoder) {
-    FILE* stream = nullptr;
     TagHeader header;
-    OpenTag(&stream, found, &header);
-    if (stream) {
-      std::unique_ptr<CollectionSequences> decoded = g_decoder(stream, &header);
-      CloseTag(found);
+    TagReader reader(found, &header);
+    if (reader.isOpen()) {
+      std::unique_ptr<CollectionSequences> decoded = g_decoder(reader.stream(), &header);
+      reader.close();
       if (decoded) {
         shared = decoded.release();
         AddTagReference(found, kRefStructEditor, shared);

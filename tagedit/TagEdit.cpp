@@ -4,6 +4,8 @@
 
 #include "codex/CodexIndex.h"
 #include "codex/TagOperations.h"
+#include "codex/TagReader.h"
+#include "codex/TagWriter.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/WindowSystem.h"
 
@@ -88,15 +90,14 @@ bool TagEdit::writeBody(FILE*, TagHeader*) { return false; }
 
 bool TagEdit::save() {
   if (!tag_) return false;
-  FILE* stream = nullptr;
-  OpenTagForWriting(&stream, tag_, &header_, nullptr);
-  if (!stream) return false;
-  // Declined: the commit of a failed write removes what was begun.
-  if (!confirmReplacingChangedFile(tag_, fileStamp_)) return CommitTagWrite(tag_, &header_, false);
-  bool ok = writeBody(stream, &header_);
+  TagWriter writer;
+  if (!writer.begin(tag_, &header_)) return false;
+  // Declined: the writer removes what was begun.
+  if (!confirmReplacingChangedFile(tag_, fileStamp_)) return false;
+  bool ok = writeBody(writer.stream(), &header_);
   // The commit refuses a failed or unfinished write, and then the tag's
   // previous file stays untouched.
-  if (!CommitTagWrite(tag_, &header_, ok)) return false;
+  if (!writer.commit(ok)) return false;
   fileStamp_ = TagLocalFileStamp(tag_);
   return true;
 }
@@ -122,29 +123,20 @@ bool TagEdit::readBody(FILE*, TagHeader*) { return false; }
 
 bool TagEdit::load() {
   if (!tag_) return false;
-  FILE* stream = nullptr;
   loadError_.clear();
-  OpenTag(&stream, tag_, &header_);
-  if (!stream) {
-    loadError_ = LastTagReadError();
+  TagReader reader(tag_, &header_);
+  if (!reader.isOpen()) {
+    loadError_ = reader.error();
     return false;
   }
   if (header_.size > maxBodySize()) {
     // Refused before any allocation: a tag can claim up to 4 GiB.
     loadError_ = "'" + TagHeaderName(header_) + "' holds " + std::to_string(header_.size) +
                  " bytes; this editor opens at most " + std::to_string(maxBodySize()) + " bytes.";
-    CloseTag(tag_);
     return false;
   }
-  bool ok = false;
-  try {
-    ok = readBody(stream, &header_);
-  } catch (...) {
-    CloseTag(tag_);
-    throw;
-  }
-  fileStamp_ = TagReadStamp(tag_);
-  CloseTag(tag_);
+  bool ok = readBody(reader.stream(), &header_);
+  fileStamp_ = reader.stamp();
   return ok;
 }
 

@@ -1,8 +1,8 @@
 // TagEdit: the base window of every tag editor and viewer. It holds the
 // edited tag (with one 'edit' reference on it), a copy of the tag's header
 // and the unsaved-changes mark, and runs the parts of the editing cycle that
-// every group shares: loading the body through OpenTag / CloseTag, saving it
-// through OpenTagForWriting / CommitTagWrite (the Codex's safe save: a failed
+// every group shares: loading the body through a TagReader, saving it
+// through a TagWriter (the Codex's safe save: a failed
 // save leaves the previous file as it was), the title with its dirty star,
 // the question on closing and Ctrl+S. Subclasses decode and encode their
 // group's body (readBody, writeBody) and build their own child windows.
@@ -57,14 +57,14 @@ class TagEdit : public Window {
   // ---- operations of editors -----------------------------------------------------------
   // Writes the body after the fresh header; the base writes nothing and fails.
   virtual bool writeBody(FILE* stream, TagHeader* header);
-  // Writes the tag's local file: OpenTagForWriting, writeBody, CommitTagWrite.
+  // Writes the tag's local file: TagWriter begin, writeBody, commit.
   // The previous file stays unless the whole write succeeded. A file that
   // another program replaced since this editor read it is replaced only
   // when the user agrees (confirmReplacingChangedFile).
   virtual bool save();
   // Reads the body from a stream standing at its start; the base fails.
   virtual bool readBody(FILE* stream, TagHeader* header);
-  // OpenTag, readBody, CloseTag. A body larger than maxBodySize is refused
+  // Opens a TagReader and runs readBody. A body larger than maxBodySize is refused
   // before anything is read, with loadError saying so.
   virtual bool load();
   // The largest body this editor loads (bytes): what it can show and edit.
@@ -81,7 +81,7 @@ class TagEdit : public Window {
   // Asks "Overwrite Tag?" with text; "Don't Overwrite" (false) makes the
   // save under way one that the user declined (see saveChanges).
   bool confirmOverwrite(const char* text);
-  // Between OpenTagForWriting and CommitTagWrite on tag: true when the file
+  // Between the begin and the commit of a write of tag: true when the file
   // the write replaces is the one whose stamp is read (an empty stamp: there
   // was none), or when the user agrees to replace the file that is there now.
   bool confirmReplacingChangedFile(Tag* tag, const EntryStamp& read);
