@@ -1,21 +1,12 @@
-// Importing a 3DMF or LightWave model file into model tags, and the menu
-// command that asks for the file.
+// Importing a 3DMF or LightWave model file into model tags.
 #include "models/ModelImport.h"
 
-#include "core/FileTypes.h"
 #include "core/Log.h"
-#include "core/PathUtil.h"
 #include "core/WorkingFolder.h"
-#include "images/DiskFile.h"
-#include "imageui/FileChooser.h"
 #include "models/3dmfmodel/Load3DMF.h"
 #include "models/LwoReader.h"
-#include "platform/OptionGroupList.h"
-#include "toolkit/MessageBoxWindow.h"
 
 namespace {
-
-ImportedModelOpener g_opener = nullptr;
 
 Tag* EndImport(Tag* geometryTag) {
   LogToChannel(kLogInfo, kModelImportChannel, geometryTag ? "Import Successful.\n\n" : "Import Failed.\n\n");
@@ -71,29 +62,4 @@ Tag* ImportLWOModel(const ModelImportOptions& options, const std::string& path, 
       LogToChannel(kLogError, kModelImportChannel, "Texture '%s' could not be loaded.\n", texture->imageName.c_str());
 
   return WriteImported(options, *mesh, tagName, "LWO");
-}
-
-void SetImportedModelOpener(ImportedModelOpener opener) { g_opener = opener; }
-
-void NewModelFromFile() {
-  OptionGroupList options;
-  options.add("Auto Passability", 1, "False", 0, "True", 1, static_cast<const char*>(nullptr));
-  options.add("Auto Mesh Weld", 1, "False", 0, "True", 1, static_cast<const char*>(nullptr));
-  DiskFile file;
-  if (!ChooseFileToOpen("Import Model", &file, kFileKindModel, &options)) return;
-  ModelImportOptions importOptions;
-  importOptions.autoPassability = options.selectedValue(0) != 0;
-  importOptions.autoMeshWeld = options.selectedValue(1) != 0;
-  std::string folder, name, extension;
-  SplitPathBuffers(file.path, &folder, &name, &extension);
-  Tag* geometryTag = nullptr;
-  if (file.format == kFileFormatLightWave) {
-    geometryTag = ImportLWOModel(importOptions, file.path, folder, name);
-  } else if (file.format == kFileFormat3dmf) {
-    geometryTag = Import3DMFModel(importOptions, file.path, name);
-  } else {
-    ShowMessageBox("Error", "Unsupported model format", "OK", nullptr);
-    return;
-  }
-  if (geometryTag && g_opener) g_opener(geometryTag);
 }

@@ -46,11 +46,3 @@ const char* ModelImportRefusal(const TexturedMesh& mesh);
 // (logged; the other bodies are still written). The textures' images become
 // palette indices in place.
 Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName);
-
-// Opens the new geometry tag in its editor; installed by the tag-editing layer.
-using ImportedModelOpener = void (*)(Tag* tag);
-void SetImportedModelOpener(ImportedModelOpener opener);
-
-// "New Model From File": the file dialog with the two options, the import
-// of the chosen file by its format, and its geometry tag opened.
-void NewModelFromFile();

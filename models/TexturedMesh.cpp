@@ -27,7 +27,6 @@ void DestroyMeshTextures(std::vector<std::unique_ptr<MeshTexture>>& textures) {
     t->alphaMask.release();
     t->name.clear();
     t->imageName.clear();
-    t->texture.release();
     t.reset();
   }
   textures.clear();

@@ -11,7 +11,6 @@
 
 #include "core/DynArray.h"
 #include "images/Image.h"
-#include "toolkit/GLTexture.h"
 
 class TexturedMesh;
 
@@ -37,8 +36,8 @@ struct MeshTriangle {
   float normal[3];
 };
 
+// The model view keeps the GL texture made from a mesh texture's image.
 struct MeshTexture {
-  GLTexture texture;      // the uploaded image, when one exists
   Image image;            // colour pixels; format 0 when none could be loaded
   Image alphaMask;        // GL_ALPHA pixels (geometry display meshes only)
   std::string name;       // the collection sequence this texture becomes
@@ -80,6 +79,6 @@ class TexturedMesh {
   std::vector<std::unique_ptr<MeshTexture>> textures;
 };
 
-// Releases every texture's images, names and GL texture, deletes the
-// records and empties the array.
+// Releases every texture's images and names, deletes the records and
+// empties the array.
 void DestroyMeshTextures(std::vector<std::unique_ptr<MeshTexture>>& textures);

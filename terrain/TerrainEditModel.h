@@ -18,7 +18,7 @@
 #include "terrain/DetailPatch.h"
 #include "terrain/MeshChunk.h"
 #include "terrain/TerrainMesh.h"
-#include "toolkit/UndoHistory.h"
+#include "core/UndoHistory.h"
 
 // The model half of a detail-texture slot: what a detail map keeps of it,
 // and how painting treats it.

@@ -1,19 +1,29 @@
-# Fails when a target links a library it must not use. CHECKS holds entries
-# "target:linked1,linked2,...", separated by '|'; FORBIDDEN holds the
-# library names, separated by ','.
+# Fails when a target links a library it may not use. CHECKS holds entries
+# "target:may use:links", separated by '|', the lists inside separated by
+# ','; a '?' for "may use" marks a library without a row in the table.
+# LIBRARIES names our libraries (',' between them): only they and the window
+# system (WINDOW_SYSTEM, a regular expression) are judged. A target that may
+# use platform may link the window system; no other may.
 cmake_minimum_required(VERSION 3.18)
-string(REPLACE "," ";" forbidden "${FORBIDDEN}")
+string(REPLACE "," ";" libraries "${LIBRARIES}")
 string(REPLACE "|" ";" checks "${CHECKS}")
 set(failed FALSE)
 foreach(check ${checks})
-  string(FIND "${check}" ":" colon)
-  string(SUBSTRING "${check}" 0 ${colon} target)
-  math(EXPR start "${colon} + 1")
-  string(SUBSTRING "${check}" ${start} -1 linked)
-  string(REPLACE "," ";" linked "${linked}")
-  foreach(lib ${forbidden})
-    if(lib IN_LIST linked)
+  string(REGEX MATCH "^([^:]*):([^:]*):(.*)$" parts "${check}")
+  set(target "${CMAKE_MATCH_1}")
+  string(REPLACE "," ";" allowed "${CMAKE_MATCH_2}")
+  string(REPLACE "," ";" linked "${CMAKE_MATCH_3}")
+  if(allowed STREQUAL "?")
+    message("${target} has no row in the table of tests/LibraryLayers.cmake")
+    set(failed TRUE)
+    continue()
+  endif()
+  foreach(lib ${linked})
+    if(lib IN_LIST libraries AND NOT lib IN_LIST allowed)
       message("${target} links ${lib}")
+      set(failed TRUE)
+    elseif(lib MATCHES "${WINDOW_SYSTEM}" AND NOT "platform" IN_LIST allowed AND NOT target STREQUAL "platform")
+      message("${target} links the window system (${lib})")
       set(failed TRUE)
     endif()
   endforeach()

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/Signal.h"
+#include "core/UndoHistory.h"
 #include "toolkit/ScrollableWindow.h"
-#include "toolkit/UndoHistory.h"
 
 // Behaviour classes of a box.
 enum TextBoxMode : int {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/UndoHistory.h"
+#include "core/UndoHistory.h"
 
 class TextBox;
 

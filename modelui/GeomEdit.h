@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "models/Geometry.h"
-#include "models/ModelView.h"
 #include "models/TexturedMesh.h"
+#include "modelui/ModelView.h"
 #include "tagedit/TagEdit.h"
 
 class Menu;
@@ -25,7 +25,7 @@ class GeomEdit : public TagEdit {
  public:
   // Empty until readBody.
   explicit GeomEdit(Tag* tag);
-  // Deletes the view, the geometry and the display mesh with its textures.
+  // Deletes the view with its GL textures, the geometry and the display mesh.
   ~GeomEdit() override;
 
   const char* className() const override { return "GeomEdit"; }

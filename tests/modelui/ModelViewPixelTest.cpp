@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "GLTestContext.h"
-#include "models/ModelView.h"
+#include "modelui/ModelView.h"
 
 namespace {
 
@@ -52,8 +52,9 @@ TEST(ModelViewPixels, BlendsFarToNearAndBindsTexturesOnChange) {
   mesh.textures.push_back(std::make_unique<MeshTexture>());  // 0: blue image
   mesh.textures.push_back(std::make_unique<MeshTexture>());  // 1: no GL name
   const uint8_t blue[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
-  mesh.textures[0]->texture.create(blue, GL_RGBA, 2, 2, 0, 0);
-  ASSERT_NE(mesh.textures[0]->texture.id, 0u);
+  ModelView view(nullptr);
+  view.glTexture(mesh.textures[0].get()).create(blue, GL_RGBA, 2, 2, 0, 0);
+  ASSERT_NE(view.textureName(mesh.textures[0].get()), 0u);
 
   // Mesh order puts the near half-transparent green before the far red.
   const uint8_t green[4] = {0, 255, 0, 128}, red[4] = {255, 0, 0, 255};
@@ -69,7 +70,6 @@ TEST(ModelViewPixels, BlendsFarToNearAndBindsTexturesOnChange) {
   redOnly.position[2] = 2;
   ASSERT_TRUE(mesh.vertices.append(redOnly));
 
-  ModelView view(nullptr);
   ASSERT_TRUE(view.addMesh(&mesh));
   view.setDistance(20);
   view.farPlane = 100;

@@ -1,4 +1,4 @@
-#include "models/ModelView.h"
+#include "modelui/ModelView.h"
 
 #include <GL/gl.h>
 
@@ -81,12 +81,12 @@ bool CornerValid(const MeshTriangle& t, const TexturedMesh& mesh, int corner) {
   return i >= 0 && static_cast<uint32_t>(i) < mesh.vertices.length;
 }
 
-// The GL name of a triangle's texture; 0 when it has none.
-uint32_t TextureName(const MeshTriangle& t) {
-  if (!t.owner || t.textureIndex < 0) return 0;
+// A triangle's texture; null when it has none.
+const MeshTexture* TextureOf(const MeshTriangle& t) {
+  if (!t.owner || t.textureIndex < 0) return nullptr;
   const auto& textures = t.owner->textures;
-  if (static_cast<size_t>(t.textureIndex) >= textures.size() || !textures[t.textureIndex]) return 0;
-  return textures[t.textureIndex]->texture.id;
+  if (static_cast<size_t>(t.textureIndex) >= textures.size()) return nullptr;
+  return textures[t.textureIndex].get();
 }
 
 }  // namespace
@@ -100,6 +100,18 @@ ModelView::ModelView(Window* ownerWindow)
 ModelView::~ModelView() { meshes.free(); }
 
 bool ModelView::addMesh(TexturedMesh* mesh) { return meshes.append(mesh); }
+
+GLTexture& ModelView::glTexture(const MeshTexture* texture) {
+  std::unique_ptr<GLTexture>& gl = glTextures_[texture];
+  if (!gl) gl = std::make_unique<GLTexture>();
+  return *gl;
+}
+
+uint32_t ModelView::textureName(const MeshTexture* texture) const {
+  if (!texture) return 0;
+  const auto found = glTextures_.find(texture);
+  return found == glTextures_.end() ? 0 : found->second->id;
+}
 
 void ModelView::setRotation(float y, float p, float r) {
   yaw = baseYaw = y;
@@ -242,11 +254,17 @@ void ModelView::draw() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_TEXTURE_2D);
   uint32_t bound = 0;
+  // Consecutive triangles mostly share a texture: look its name up once.
+  const MeshTexture* texture = nullptr;
+  uint32_t name = 0;
   glBegin(GL_TRIANGLES);
   for (MeshTriangle* t = firstDrawn; t; t = t->drawNext) {
     const TexturedMesh* mesh = t->owner;
     if (!mesh || !CornerValid(*t, *mesh, 0) || !CornerValid(*t, *mesh, 1) || !CornerValid(*t, *mesh, 2)) continue;
-    const uint32_t name = TextureName(*t);
+    if (TextureOf(*t) != texture) {
+      texture = TextureOf(*t);
+      name = textureName(texture);
+    }
     if (name != bound) {
       glEnd();
       if (name) {

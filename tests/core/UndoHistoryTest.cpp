@@ -1,4 +1,4 @@
-#include "toolkit/UndoHistory.h"
+#include "core/UndoHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "models/ModelView.h"
+#include "modelui/ModelView.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "models/ViewTransformButton.h"
+#include "modelui/ViewTransformButton.h"
 
-#include "models/ModelView.h"
+#include "modelui/ModelView.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"

@@ -3,17 +3,21 @@
 // the target, orbit and zoom, always computed from the values at the start
 // of the drag. Every frame the triangles are sorted far to near through their
 // own drawPrev / drawNext links and drawn with alpha blending, binding a
-// texture only when it changes along the sorted list.
+// texture only when it changes along the sorted list. The view keeps the GL
+// textures of the meshes' textures, keyed by the mesh texture.
 //
 // The camera and sorting arithmetic needs no OpenGL: setupCameraFor and
 // buildDrawList compute what setupCamera and draw hand to GL.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/DynArray.h"
 #include "models/TexturedMesh.h"
+#include "toolkit/GLTexture.h"
 
 class Window;
 
@@ -22,13 +26,20 @@ class ModelView {
   // Distance 5000, near plane 1, far plane 256, field of view 45 degrees;
   // everything else zero.
   explicit ModelView(Window* owner);
-  // Frees the mesh list (the meshes belong to others).
+  // Frees the mesh list (the meshes belong to others) and deletes the GL
+  // textures (the GL context must still be current).
   ~ModelView();
   ModelView(const ModelView&) = delete;
   ModelView& operator=(const ModelView&) = delete;
 
   // Adds a mesh to draw (not owned); false when the list cannot grow.
   bool addMesh(TexturedMesh* mesh);
+
+  // The GL texture drawn for a mesh texture, empty until the caller
+  // creates it; kept until the view is destroyed.
+  GLTexture& glTexture(const MeshTexture* texture);
+  // The GL name drawn for a mesh texture; 0 when it has none.
+  uint32_t textureName(const MeshTexture* texture) const;
 
   // Set both the current and the base value.
   void setRotation(float yaw, float pitch, float roll);
@@ -92,6 +103,7 @@ class ModelView {
 
  private:
   std::vector<MeshTriangle*> drawOrder_;  // reused from frame to frame
+  std::unordered_map<const MeshTexture*, std::unique_ptr<GLTexture>> glTextures_;
   int viewport_[4];
   float projection_[16];
   float modelview_[16];

@@ -1,4 +1,4 @@
-#include "models/GeomEdit.h"
+#include "modelui/GeomEdit.h"
 
 #include <GL/gl.h>
 
@@ -11,8 +11,8 @@
 #include "core/FileTypes.h"
 #include "imageui/FileChooser.h"
 #include "models/CodexTextureSource.h"
-#include "models/ModelMessages.h"
-#include "models/ViewTransformButton.h"
+#include "modelui/ModelMessages.h"
+#include "modelui/ViewTransformButton.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
@@ -104,14 +104,14 @@ std::string GeomEdit::statisticsText() const {
 }
 
 void GeomEdit::uploadTextures() {
-  if (texturesUploaded_ || !displayMesh_) return;
+  if (texturesUploaded_ || !displayMesh_ || !view_) return;
   texturesUploaded_ = true;
   for (auto& texture : displayMesh_->textures) {
-    if (!texture || texture->texture.id != 0) continue;
+    if (!texture || view_->textureName(texture.get()) != 0) continue;
     const std::vector<uint8_t> rgba = MeshTextureRGBA(*texture);
     if (rgba.empty()) continue;
-    texture->texture.create(rgba.data(), GL_RGBA, static_cast<int>(texture->image.width),
-                            static_cast<int>(texture->image.height), 1, 0);
+    view_->glTexture(texture.get()).create(rgba.data(), GL_RGBA, static_cast<int>(texture->image.width),
+                                           static_cast<int>(texture->image.height), 1, 0);
   }
 }
 

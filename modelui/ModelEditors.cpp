@@ -1,7 +1,7 @@
-#include "models/ModelEditors.h"
+#include "modelui/ModelEditors.h"
 
 #include "codex/TagGroup.h"
-#include "models/GeomEdit.h"
+#include "modelui/GeomEdit.h"
 
 namespace {
 

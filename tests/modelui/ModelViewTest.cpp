@@ -1,4 +1,4 @@
-#include "models/ModelView.h"
+#include "modelui/ModelView.h"
 
 #include <gtest/gtest.h>
 

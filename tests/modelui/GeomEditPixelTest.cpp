@@ -15,10 +15,10 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagGroup.h"
-#include "models/GeomEdit.h"
 #include "models/ModelImport.h"
-#include "models/ModelEditors.h"
-#include "models/ViewTransformButton.h"
+#include "modelui/GeomEdit.h"
+#include "modelui/ModelEditors.h"
+#include "modelui/ViewTransformButton.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
@@ -129,7 +129,7 @@ TEST_F(GeomEditPixels, ImportedModelIsDrawnWithItsCollectionTexture) {
     gltest::WritePng(std::string(folder) + "/geom-edit-textured.png", gltest::kWidth, gltest::kHeight,
                      gltest::ReadPixels(0, 0, gltest::kWidth, gltest::kHeight));
   }
-  ASSERT_NE(mesh->textures[0]->texture.id, 0u);
+  ASSERT_NE(editor->view()->textureName(mesh->textures[0].get()), 0u);
 
   // The face probed near the corner of the smallest u and near that of the
   // largest: the texture's green there, its red here; never the untextured

@@ -1,4 +1,4 @@
-#include "models/LwoConversion.h"
+#include "modelui/LwoConversion.h"
 
 #include <memory>
 #include <string>
@@ -8,8 +8,8 @@
 #include "images/DiskFile.h"
 #include "imageui/FileChooser.h"
 #include "models/3dmfmodel/Load3DMF.h"
-#include "models/ModelMessages.h"
 #include "models/TexturedMesh.h"
+#include "modelui/ModelMessages.h"
 #include "toolkit/MessageBoxWindow.h"
 
 void Convert3DMFToLWO() {

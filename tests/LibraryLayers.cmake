@@ -1,0 +1,59 @@
+# What each library may use: one row per library, "library:used,used,...",
+# the table of the README's Layout section. link_layers checks every library
+# against it by what it links, include_layers by what its files include. A
+# row for a library that is not built is skipped; a built library without a
+# row fails both checks.
+set(VARN_LAYERS
+  "core:"
+  "platform:core"
+  "toolkit:platform,core"
+  "codex:core"
+  "codex_windows:codex,toolkit,platform,core"
+  "tagedit:codex,toolkit,platform,core"
+  "images:codex,core"
+  "imageui:images,toolkit,platform,codex,core"
+  "collections:tagedit,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "terrain:images,codex,core"
+  "terrainui:terrain,collections,tagedit,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "models:images,codex,core"
+  "modelui:models,terrainui,terrain,collections,tagedit,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "app:modelui,models,terrainui,terrain,collections,tagedit,imageui,images,codex_windows,toolkit,codex,platform,core"
+)
+
+# The data libraries: they draw nothing, ask nobody and link no window
+# system. Fuzz targets and the data libraries' own tests link only these.
+set(VARN_DATA_LIBS core codex images terrain models)
+set(VARN_DATA_TESTS test_core test_codex test_images test_terrain test_models)
+
+# Fuzz targets of readers that live in a window library: they may use that
+# library too (and what it may use), "target:library".
+set(VARN_FUZZ_WINDOW_READERS
+  "fuzz_texturepack:toolkit"
+  "fuzz_font:toolkit"
+  "fuzz_window_prefs:toolkit"
+  "fuzz_clipboard_text:platform"
+  "fuzz_xml_definitions:tagedit"
+  "fuzz_sound_body:tagedit"
+  "fuzz_text_body:tagedit"
+)
+
+# Only libraries that may use platform link the window system (GL, GLFW,
+# GTK, X11): targets whose names match this.
+set(VARN_WINDOW_SYSTEM_REGEX "^(OpenGL::.*|.*GLFW.*|.*GTK.*|X11::.*|.*X11)$")
+
+# Sets out to the libraries that lib may use (empty when it has no row) and
+# found to whether it has a row.
+function(varn_layer_row lib out found)
+  set(${out} "" PARENT_SCOPE)
+  set(${found} FALSE PARENT_SCOPE)
+  foreach(row ${VARN_LAYERS})
+    string(REPLACE ":" ";" parts "${row}")
+    list(GET parts 0 name)
+    if(name STREQUAL lib)
+      string(REGEX REPLACE "^[^:]*:" "" used "${row}")
+      string(REPLACE "," ";" used "${used}")
+      set(${out} "${used}" PARENT_SCOPE)
+      set(${found} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
