@@ -8,6 +8,7 @@
 #include "codex/Tag.h"
 #include "codex/TagHeader.h"
 #include "codex/TagOperations.h"
+#include "codex/TagWriter.h"
 #include "collections/CollectionSource.h"
 #include "core/Log.h"
 #include "images/BitmapImport.h"
@@ -125,11 +126,10 @@ OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::strin
     TagHeader header;
     Tag* tag = makeTag(&header);
     tagRefused = tag == nullptr;
-    FILE* out = nullptr;
-    if (tag) OpenTagForWriting(&out, tag, &header, nullptr);
-    if (out) {
-      const bool written = collection->write(out, &header);
-      result = CommitTagWrite(tag, &header, written);
+    TagWriter writer;
+    if (tag && writer.begin(tag, &header)) {
+      const bool written = collection->write(writer.stream(), &header);
+      result = static_cast<bool>(writer.commit(written));
     }
     LogToChannel(kLogInfo, ch, "%s\n", result ? "ok." : "failed!");
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codex/TagOperations.h"
+#include "codex/TagWriter.h"
 #include "core/Log.h"
 #include "images/Collection.h"
 #include "images/CollectionReference.h"
@@ -28,17 +29,16 @@ bool FitsGeometryUnits(float modelUnits) {
   return std::fabs(std::trunc(static_cast<double>(modelUnits) * 512.0)) <= kMaxGeometryUnits;
 }
 
-// Opens the tag's write stream, runs write on it and commits with its
+// Begins the tag's write, runs write on its stream and commits with its
 // result. A tag whose stream cannot be opened, or whose write fails, may be
 // gone afterwards (the Codex forgets a tag that has no file and no holder).
 template <class Write>
 bool WriteTagBody(Tag* tag, TagHeader* header, uint16_t version, Write write) {
-  FILE* stream = nullptr;
-  OpenTagForWriting(&stream, tag, header, nullptr);
-  if (!stream) return false;
-  bool ok = write(stream);
+  TagWriter writer;
+  if (!writer.begin(tag, header)) return false;
+  const bool ok = write(writer.stream());
   header->version = version;
-  return CommitTagWrite(tag, header, ok) && ok;
+  return writer.commit(ok) && ok;
 }
 
 // The textures as one bitmap and one single-cell sequence each, over one

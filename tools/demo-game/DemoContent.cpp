@@ -14,6 +14,7 @@
 #include "codex/TagGroup.h"
 #include "codex/TagHeader.h"
 #include "codex/TagOperations.h"
+#include "codex/TagWriter.h"
 #include "collections/BuildCollection.h"
 #include "collections/HueUnits.h"
 #include "collections/SequenceSettings.h"
@@ -46,12 +47,11 @@ bool WriteNewTag(uint32_t group, uint32_t id, const char* name, uint16_t version
   TagHeader header;
   Tag* tag = CreateTag(group, id, name, &header, true);
   if (!tag) return Fail(name);
-  FILE* out = nullptr;
-  OpenTagForWriting(&out, tag, &header, nullptr);
-  if (!out) return Fail(name);
-  const bool ok = write(out, &header);
+  TagWriter writer;
+  if (!writer.begin(tag, &header)) return Fail(name);
+  const bool ok = write(writer.stream(), &header);
   header.version = version;
-  return CommitTagWrite(tag, &header, ok) || Fail(name);
+  return writer.commit(ok) || Fail(name);
 }
 
 bool WriteBytes(FILE* out, const std::vector<uint8_t>& bytes) {
@@ -197,9 +197,9 @@ bool WriteHero(const std::string& work) {
   cloak->medianHue = HueValueOfDegrees(225);
   cloak->minSaturation = SaturationOfPercent(30);
   cloak->useAs = 1;
-  FILE* out = nullptr;
-  OpenTagForWriting(&out, tag, &header, nullptr);
-  if (!out || !CommitTagWrite(tag, &header, hero->write(out, &header))) return Fail("the hue change of 'Wizard'");
+  TagWriter writer;
+  if (!writer.begin(tag, &header) || !writer.commit(hero->write(writer.stream(), &header)))
+    return Fail("the hue change of 'Wizard'");
   if (!UpRes(tag, high, 2.0, 0.05, kAlignWholeSequence, kViewsThenFrames, false))
     return Fail("the high-resolution pass over 'Wizard'");
   return true;
@@ -298,12 +298,11 @@ bool WriteDetailTexture(uint32_t id, const char* name, int side, const std::func
     }
   DtexTag texture(tag);
   texture.width = side, texture.height = side, texture.pixels = pixels;
-  FILE* out = nullptr;
-  OpenTagForWriting(&out, tag, &header, nullptr);
-  if (!out) return Fail(name);
-  const bool ok = texture.writeBody(out, &header);
+  TagWriter writer;
+  if (!writer.begin(tag, &header)) return Fail(name);
+  const bool ok = texture.writeBody(writer.stream(), &header);
   header.version = 1;
-  return CommitTagWrite(tag, &header, ok) || Fail(name);
+  return writer.commit(ok) || Fail(name);
 }
 
 // A cheap repeatable noise in 0..1.

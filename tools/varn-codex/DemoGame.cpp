@@ -10,6 +10,7 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
+#include "codex/TagWriter.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
 #include "core/GameFolder.h"
@@ -33,11 +34,10 @@ bool SaveLocalTag(const DemoTag& t) {
   TagHeader header;
   Tag* tag = CreateTag(Code(t.group), kNoTagId, t.name, &header, true);
   if (!tag) return false;
-  FILE* out = nullptr;
-  OpenTagForWriting(&out, tag, &header, nullptr);
-  if (!out) return false;
-  bool ok = t.body.empty() || std::fwrite(t.body.data(), 1, t.body.size(), out) == t.body.size();
-  return CommitTagWrite(tag, &header, ok);
+  TagWriter writer;
+  if (!writer.begin(tag, &header)) return false;
+  const bool ok = t.body.empty() || std::fwrite(t.body.data(), 1, t.body.size(), writer.stream()) == t.body.size();
+  return static_cast<bool>(writer.commit(ok));
 }
 
 // A collection reference body: 384 bytes, the collection's id first.
