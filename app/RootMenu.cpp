@@ -21,7 +21,7 @@
 #include "models/LwoConversion.h"
 #include "models/ModelImport.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"

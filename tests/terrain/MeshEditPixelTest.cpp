@@ -25,9 +25,9 @@
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
 
@@ -92,7 +92,7 @@ class ImmediateMeshEdit : public MeshEdit {
             if (!mask) break;
             const int slotIndex = static_cast<int>(CellCode::slot(code, layer));
             DetailSlot& slot = slots[slotIndex];
-            GLTexture* texture = slotIndex != 0 && slot.texture ? slot.texture->texture() : nullptr;
+            GLTexture* texture = slotTexture(slotIndex);
             if (texture) {
               glEnable(GL_TEXTURE_2D);
               texture->bind();

@@ -22,9 +22,9 @@
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "terrain/DetailMap.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/ListWindow.h"
 
 namespace {

@@ -14,7 +14,8 @@
 #include "images/Image.h"
 #include "platform/KeyCode.h"
 #include "terrain/DtexTag.h"
-#include "terrain/TerrainTypesDialog.h"
+#include "terrainui/ChoiceDialog.h"
+#include "terrainui/TerrainTypesDialog.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/ListItem.h"
 #include "toolkit/ListWindow.h"
@@ -172,7 +173,7 @@ TEST_F(MeshEditToolsTest, ADescriptionIsCutTo31Characters) {
     PostKeyEvent(kKeyEnter, 1);
     PostKeyEvent(kKeyEnter, 0);
   });
-  EXPECT_TRUE(entry.editAttributes());
+  EXPECT_TRUE(EditDetailMapEntry(&entry));
   EXPECT_EQ(std::string(entry.description), std::string(31, 'd'));
 }
 

@@ -10,7 +10,7 @@
 //   tool 1, held, brush moved   -> brush applied, dirty
 //   tool 1, released in stroke  -> stroke ends (undoable)
 // then the fixed 60 Hz ticks of camera and liquid.
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "images/Image.h"
 #include "platform/NativeDialogs.h"
 #include "terrain/DetailLayerImage.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/MessageBoxWindow.h"
 
 namespace {

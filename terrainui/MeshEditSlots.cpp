@@ -14,7 +14,8 @@
 #include "images/ColorTableFile.h"
 #include "platform/NativeDialogs.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/ChoiceDialog.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/Event.h"
 #include "toolkit/ListItem.h"
 #include "toolkit/ListWindow.h"
@@ -146,7 +147,7 @@ bool MeshEdit::editSlot(int k, bool colourOnly) {
     changed = OsChooseColor(rgb) == DialogResult::kOk;
     if (changed) std::memcpy(entry.color, rgb, 3);
   } else {
-    changed = entry.editAttributes();
+    changed = EditDetailMapEntry(&entry);
   }
   if (changed) {
     std::memcpy(colour, entry.color, 3);
@@ -198,10 +199,23 @@ void MeshEdit::refreshSlot(int k, int forget) {
   DtexTag* texture = nullptr;
   if (!forget && k != 0)
     texture = static_cast<DtexTag*>(DtexResources().acquire(kDtexGroup, model_.slot(k).entry.tagId));
-  if (slot.texture) DtexResources().release(slot.texture);
+  if (slot.texture) releaseSlotTexture(k, texture);
   slot.texture = texture;
   setBrushScale(k, model_.slot(k).brushScale);
   setSlotText(k);
+}
+
+GLTexture* MeshEdit::slotTexture(int k) {
+  if (k <= 0 || k >= kMeshEditSlots || !slots[k].texture) return nullptr;
+  return slotTextures_.texture(*slots[k].texture);
+}
+
+void MeshEdit::releaseSlotTexture(int k, const DtexTag* next) {
+  DtexTag* texture = slots[k].texture;
+  bool held = texture == next;
+  for (int other = 0; other < kMeshEditSlots && !held; ++other) held = other != k && slots[other].texture == texture;
+  if (!held) slotTextures_.forget(texture);
+  DtexResources().release(texture);
 }
 
 void MeshEdit::setBrushScale(int k, int scale) {

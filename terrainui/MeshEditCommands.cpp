@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/KeyCode.h"
-#include "terrain/MeshEdit.h"
-#include "terrain/TerrainTypesDialog.h"
+#include "terrainui/MeshEdit.h"
+#include "terrainui/TerrainTypesDialog.h"
 #include "toolkit/Event.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Menu.h"

@@ -1,4 +1,4 @@
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -29,6 +29,7 @@
 #include "terrain/TerrainEditModel.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/ViewFrustum.h"
+#include "terrainui/DtexTextures.h"
 #include "toolkit/GLTexture.h"
 
 struct Archive;
@@ -194,6 +195,9 @@ class MeshEdit : public TagEdit {
   void setBrushScale(int slot, int scale);
   // Reads "res/dtex.act" into the highlight palette; false when it cannot.
   bool readHighlightPalette();
+  // The GL texture of slot k's detail texture, made now when its pixels
+  // changed; null for slot 0 and a slot without texture.
+  GLTexture* slotTexture(int k);
 
   // ---- camera, frame and mouse (MeshEditView.cpp) ----------------------------------------
   void onFrame() override;
@@ -279,6 +283,7 @@ class MeshEdit : public TagEdit {
   // The detail map's local file as last read or written here (empty: none).
   EntryStamp detailMapStamp_;
   std::vector<std::unique_ptr<ChunkDrawing>> chunkDrawings_;  // one per chunk of the model
+  DtexTextures slotTextures_;  // the GL textures of the slots' detail textures
   // What the chunk textures not yet made are made from; dropped once all are.
   std::unique_ptr<ColorMapSource> colorMap_;
   std::vector<const uint8_t*> colorPlanes_;  // the planes read so far, null for the others
@@ -295,6 +300,9 @@ class MeshEdit : public TagEdit {
   float shownBrushX_ = -1, shownBrushZ_ = -1;
   // Brings the chunk's arrays up to date and moves its liquid corners.
   MeshChunkBatches& chunkBatches(const MeshChunk& chunk, int x1, int y1, bool detail);
+  // Releases slot k's texture reference, and its GL texture when no other
+  // slot (nor next, the slot's new texture) holds the resource.
+  void releaseSlotTexture(int k, const DtexTag* next);
   bool loadColorMap(uint32_t collectionId, ColorMapSource* colorMap);
   void loadMedia(uint32_t mediaId);
   // Makes the chunk records; their textures are made from the colour map,

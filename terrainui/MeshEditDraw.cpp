@@ -10,7 +10,7 @@
 
 #include "platform/VarnGL.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
@@ -206,8 +206,7 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
       batches.visibleIndices(chunk, static_cast<int>(b), &visible_);
       if (visible_.empty()) continue;
     }
-    DetailSlot& slot = slots[batch.slot];
-    GLTexture* texture = batch.slot != 0 && slot.texture ? slot.texture->texture() : nullptr;
+    GLTexture* texture = slotTexture(batch.slot);
     const int slotIndex = texture ? batch.slot : 0;
     if (slotIndex != bound) {
       if (texture) {
