@@ -1,0 +1,39 @@
+#include "codex/TagReader.h"
+
+#include "codex/CodexIndex.h"
+#include "codex/TagOperations.h"
+
+TagReader::TagReader(Tag* tag, TagHeader* header) { open(tag, header); }
+
+TagReader::TagReader(Tag* tag, TagSource* source, TagHeader* header) { openSource(tag, source, header); }
+
+TagReader::~TagReader() { close(); }
+
+bool TagReader::open(Tag* tag, TagHeader* header) {
+  close();
+  OpenTag(&stream_, tag, header);
+  tag_ = tag;
+  error_ = stream_ ? std::string() : LastTagReadError();
+  return stream_ != nullptr;
+}
+
+bool TagReader::openSource(Tag* tag, TagSource* source, TagHeader* header) {
+  close();
+  OpenTagSource(&stream_, tag, source, header);
+  tag_ = tag;
+  error_ = stream_ ? std::string() : LastTagReadError();
+  return stream_ != nullptr;
+}
+
+bool TagReader::read(void* data, size_t size) {
+  return stream_ && std::fread(data, 1, size, stream_) == size;
+}
+
+EntryStamp TagReader::stamp() const { return stream_ ? TagReadStamp(tag_) : EntryStamp{}; }
+
+void TagReader::close() {
+  // Another open of the same tag has closed this stream and may hold its own.
+  if (stream_ && tag_->readFile == stream_) CloseTag(tag_);
+  stream_ = nullptr;
+  tag_ = nullptr;
+}
