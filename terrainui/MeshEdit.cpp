@@ -4,17 +4,13 @@
 #include <cstring>
 
 #include "codex/CodexIndex.h"
-#include "codex/TagOperations.h"
 #include "core/Log.h"
-#include "core/StringUtil.h"
 #include "images/Collection.h"
 #include "images/ColorTableFile.h"
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
 #include "terrain/ColorMapSource.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MediaType.h"
-#include "terrain/TerrainBytes.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
@@ -24,17 +20,9 @@
 
 namespace {
 
-constexpr uint32_t kCollectionGroup = MakeFourCC(".256");
-constexpr uint32_t kMediaGroup = MakeFourCC("medi");
-
 // The palette written when "res/dtex.act" cannot be read: 8 colours, 32 times.
 const uint8_t kFallbackPalette[8][3] = {{255, 8, 51},  {221, 0, 230},  {42, 12, 255}, {0, 123, 255},
                                         {0, 246, 204}, {32, 255, 26}, {212, 242, 0}, {255, 120, 0}};
-
-// Default waves of a mesh without media: columns, height, rows.
-const float kDefaultAmplitude[3] = {0.1f, 0.1f, 0.2f};
-const float kDefaultFrequency[3] = {0.5f, 0.5f, 1.0f};
-constexpr float kFrequencyUnit = 9.58738e-5f;  // 2 pi / 65536
 
 TagEdit* MakeMeshEdit(Tag* tag) { return new MeshEdit(tag); }
 
@@ -114,89 +102,31 @@ bool MeshEdit::save() { return saveDetailMap(); }
 // ---- loading -----------------------------------------------------------------------------
 
 bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
-  auto read = std::make_unique<TerrainMesh>();
-  if (!ReadTerrainMesh(*read, stream, *header)) return false;
-  if (read->header.chunkColumns > kMaxMeshChunkColumns || read->header.chunkRows > kMaxMeshChunkRows) {
-    ShowErrorBox("The mesh has %d x %d chunks; the editor takes at most %d x %d.", read->header.chunkColumns,
-                 read->header.chunkRows, kMaxMeshChunkColumns, kMaxMeshChunkRows);
-    return false;
+  const TerrainOpenResult opened = document_.open(stream, *header);
+  for (const std::string& warning : opened.warnings)
+    LogToChannel(kLogWarning, kMeshEditChannel, "%s", warning.c_str());
+  if (!opened.error.empty()) ShowErrorBox("%s", opened.error.c_str());
+  if (!opened.opened) return false;
+  if (!opened.conflict.empty())
+    ShowMessageBox("dmap tagid conflict detected", opened.conflict.c_str(), "OK", static_cast<const char*>(nullptr));
+  if (opened.detailMap) {
+    tool = 1;
+    showDetailTextures = 1;
+    showHighlights = 0;
+    // The overlay follows its switch from the start (it draws nothing while
+    // no slot is highlighted anyway).
+    renderPasses[kPassHighlight].enabled = showHighlights;
+    rebuildSlotList();
+    invalidate(false);
+    setDirty(0);
   }
-  colorMapId = read->header.colorMapId;
-  const uint32_t mediaId = read->header.mediaId;
-  model_.setMesh(std::move(read));
-
-  auto colorMap = std::make_unique<ColorMapSource>();
-  if (!loadColorMap(colorMapId, colorMap.get())) return false;
-  loadMedia(mediaId);
-  loadDetailMap(colorMapId);
-  if (!buildChunks(std::move(colorMap))) return false;
+  makeChunkDrawings(document_.takeColorMap());
   setText(header->name);
   setDirty(dirty_);
   return true;
 }
 
-bool MeshEdit::loadColorMap(uint32_t collectionId, ColorMapSource* colorMap) {
-  Tag* tag = FindTag(kCollectionGroup, collectionId);
-  if (!tag) return false;
-  FILE* stream = nullptr;
-  TagHeader header{};
-  OpenTag(&stream, tag, &header);
-  if (!stream) return false;
-  const bool ok = colorMap->open(stream, header);
-  CloseTag(tag);
-  if (!ok) return false;
-  colorMapName = TagHeaderName(header);
-  return true;
-}
-
-void MeshEdit::loadMedia(uint32_t mediaId) {
-  MediaType media{};
-  bool read = false;
-  if (Tag* tag = FindTag(kMediaGroup, mediaId)) {
-    FILE* stream = nullptr;
-    TagHeader header{};
-    OpenTag(&stream, tag, &header);
-    if (stream) {
-      const bool whole = header.size >= kMediaRecordSize;
-      read = whole && std::fseek(stream, static_cast<long>(header.dataOffset), SEEK_SET) == 0 &&
-             ReadMediaTypes(&media, stream, 1) != 0;
-      CloseTag(tag);
-      // Damaged media only cost the animation its true waves.
-      if (!read) {
-        const std::string name = TagHeaderName(header), id = FourCCToSpacedText(header.tagId).c_str();
-        if (!whole)
-          LogToChannel(kLogWarning, kMeshEditChannel,
-                       "WARNING: the media tag '%s' (%s) holds %u bytes, less than the %u of a media record; the "
-                       "default waves are used.\n",
-                       name.c_str(), id.c_str(), static_cast<unsigned>(header.size),
-                       static_cast<unsigned>(kMediaRecordSize));
-        else
-          LogToChannel(kLogWarning, kMeshEditChannel,
-                       "WARNING: the media tag '%s' (%s) could not be read; the default waves are used.\n",
-                       name.c_str(), id.c_str());
-      }
-    }
-  }
-  if (read) {
-    // The record holds x (columns), y (rows), z (height); the editor keeps
-    // columns, height, rows.
-    const int order[3] = {0, 2, 1};
-    for (int i = 0; i < 3; ++i) {
-      waveAmplitude[i] = media.amplitude[order[i]] / 512.0f;
-      waveFrequency[i] = media.frequency[order[i]] * kFrequencyUnit;
-    }
-  } else {
-    for (int i = 0; i < 3; ++i) {
-      waveAmplitude[i] = kDefaultAmplitude[i];
-      waveFrequency[i] = kDefaultFrequency[i];
-    }
-  }
-  maxWaveAmplitude = std::max({waveAmplitude[0], waveAmplitude[1], waveAmplitude[2]});
-  waveAmplitude[1] *= 512.0f;
-}
-
-bool MeshEdit::buildChunks(std::unique_ptr<ColorMapSource> colorMap) {
-  model_.buildChunks();
+void MeshEdit::makeChunkDrawings(std::unique_ptr<ColorMapSource> colorMap) {
   chunkDrawings_.clear();
   colorMap_.reset();
   colorPlanes_.clear();
@@ -204,7 +134,7 @@ bool MeshEdit::buildChunks(std::unique_ptr<ColorMapSource> colorMap) {
   texturesToMake_ = 0;
   const bool gl = !IsHeadlessRendering();
   textureSide = gl && HasNonPowerOfTwoTextures() ? kColorMapSide + 1 : kColorMapSide;
-  if (!gl) return true;
+  if (!gl) return;
   // A chunk the view never shows costs neither its bitmaps, its texels nor
   // an upload.
   shades_ = std::make_unique<ShadeTable>();
@@ -214,7 +144,6 @@ bool MeshEdit::buildChunks(std::unique_ptr<ColorMapSource> colorMap) {
   for (size_t k = 0; k < model_.chunks().size(); ++k) chunkDrawings_.push_back(std::make_unique<ChunkDrawing>());
   texturesToMake_ = chunkDrawings_.size();
   if (!texturesToMake_) colorMap_.reset();
-  return true;
 }
 
 const GLTexture* MeshEdit::chunkTexture(size_t index) {
@@ -244,88 +173,14 @@ const GLTexture* MeshEdit::chunkTexture(size_t index) {
   return &drawing.texture;
 }
 
-void MeshEdit::loadDetailMap(uint32_t collectionId) {
-  detailMapStamp_ = EntryStamp{};
-  Tag* tag = FindTag(kDetailMapGroup, collectionId);
-  if (!tag || !model_.mesh()) return;
-  auto map = std::make_unique<DetailMap>();
-  FILE* stream = nullptr;
-  TagHeader header{};
-  OpenTag(&stream, tag, &header);
-  if (!stream) return;
-  std::vector<uint8_t> body;
-  const bool whole = terrain::ReadTagBodyBytes(stream, header, &body);
-  const bool read = whole && map->readBody(body.data(), body.size(), header.version);
-  detailMapStamp_ = TagReadStamp(tag);
-  CloseTag(tag);
-  if (!read) {
-    // The editor opens without it; the file stays as it is until a save
-    // that the user agreed to replaces it.
-    unreadableDetailMap = TagHeaderName(header);
-    char why[128];
-    if (!whole)
-      std::snprintf(why, sizeof why, "its body is shorter than the %u bytes its header gives",
-                    static_cast<unsigned>(header.size));
-    else if (header.version != 1 && header.version != 2)
-      std::snprintf(why, sizeof why, "its version %u is not 1 or 2", static_cast<unsigned>(header.version));
-    else
-      std::snprintf(why, sizeof why, "its %u bytes do not decode as a version %u detail map",
-                    static_cast<unsigned>(body.size()), static_cast<unsigned>(header.version));
-    LogToChannel(kLogWarning, kMeshEditChannel,
-                 "WARNING: the detail map '%s' (%s) could not be read: %s. The mesh opens without a detail map.\n",
-                 unreadableDetailMap.c_str(), FourCCToSpacedText(header.tagId).c_str(), why);
-    return;
-  }
-  if (!model_.takeDetailMap(*map)) {
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "WARNING: A the dmap tag %.31s (%s) matches this color map, but its dimensions do not match. If "
-                  "you edit and save the dmap on this mesh, it will overwrite the existing file, and the meshes "
-                  "which used that dmap will no longer have working detail textures.",
-                  header.name, FourCCToSpacedText(header.tagId).c_str());
-    ShowMessageBox("dmap tagid conflict detected", text, "OK", static_cast<const char*>(nullptr));
-    return;
-  }
-  tool = 1;
-  showDetailTextures = 1;
-  showHighlights = 0;
-  // The overlay follows its switch from the start (it draws nothing while
-  // no slot is highlighted anyway).
-  renderPasses[kPassHighlight].enabled = showHighlights;
-  rebuildSlotList();
-  invalidate(false);
-  setDirty(0);
-}
-
 // ---- saving ------------------------------------------------------------------------------
 
 bool MeshEdit::saveDetailMap() {
-  if (!model_.layersAllocated() || !model_.mesh()) return false;
-  TagHeader header{};
-  CopyStringLimited(header.name, colorMapName.c_str(), sizeof header.name);
-  Tag* tag = FindTag(kDetailMapGroup, colorMapId);
-  if (tag && !unreadableDetailMap.empty()) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "The detail map '%s' could not be read when this mesh was opened. Saving replaces it with the "
-                  "detail map being edited here. Overwrite it?",
-                  unreadableDetailMap.c_str());
-    if (!confirmOverwrite(text)) return false;
-  }
-  if (!tag) tag = CreateTag(kDetailMapGroup, colorMapId, colorMapName.c_str(), &header, false);
-  if (!tag) return false;
-  FILE* stream = nullptr;
-  OpenTagForWriting(&stream, tag, &header, nullptr);
-  if (!stream) return false;
-  if (!confirmReplacingChangedFile(tag, detailMapStamp_)) return CommitTagWrite(tag, &header, false);
-  const std::unique_ptr<DetailMap> map = model_.makeDetailMap();
-  const bool ok = map && map->write(stream, &header);
-  const bool saved = CommitTagWrite(tag, &header, ok) && ok;
-  if (saved) {
-    unreadableDetailMap.clear();
-    detailMapStamp_ = TagLocalFileStamp(tag);
-  }
-  return saved;
+  TerrainSaveQuestions ask;
+  ask.overwriteUnreadable = [this](const char* text) { return confirmOverwrite(text); };
+  ask.replaceChanged = [this](Tag* tag, const EntryStamp& read) { return confirmReplacingChangedFile(tag, read); };
+  // A failure's reason is the write's, which TagEdit::saveChanges shows.
+  return document_.saveDetailMap(ask).value != 0;
 }
 
 // ---- Codex listener ----------------------------------------------------------------------

@@ -5,10 +5,11 @@
 // writes the detail map, creating the 'dmap' tag when it does not exist.
 //
 // What is edited (mesh, chunks' cell codes, layers, slots, brush, painting,
-// fills, undo) is the TerrainEditModel; this window reads and writes tags,
-// draws the model and turns input into calls on it. The class is split over
+// fills, undo) is the TerrainEditModel of a TerrainDocument, which reads the
+// tags and writes the detail map; this window shows what opening and saving
+// tell, draws the model and turns input into calls on it. The class is split over
 // several files:
-//   MeshEdit.cpp          construction, loading, saving, Codex listener, layout
+//   MeshEdit.cpp          construction, opening, saving, Codex listener, layout
 //   MeshEditSlots.cpp     the brush list and the slot textures
 //   MeshEditView.cpp      camera keys, frame tick, mouse, wheel, brush pick
 //   MeshEditDraw.cpp      projection, culling, the four render passes, info text
@@ -26,6 +27,7 @@
 #include "terrain/MeshCamera.h"
 #include "terrain/MeshChunk.h"
 #include "terrain/MeshChunkBatches.h"
+#include "terrain/TerrainDocument.h"
 #include "terrain/TerrainEditModel.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/ViewFrustum.h"
@@ -139,19 +141,16 @@ class MeshEdit : public TagEdit {
   Window* onFocusGained(Window* oldFocus, int how) override;
   // Saves the detail map (saveDetailMap).
   bool save() override;
-  // Reads the mesh, its colour map, media and detail map, builds the chunks.
+  // Opens the document: the mesh, its colour map, media and detail map.
   // False (the framework shows its load error) for a mesh, colour map or
   // chunk grid the editor cannot take. Media or a detail map that cannot be
-  // read only log a warning: the default waves, or no detail map, are used.
+  // read only log a warning: the default waves, or no detail map, are used;
+  // a detail map of another size warns with a message box.
   bool readBody(FILE* stream, TagHeader* header) override;
 
-  // Reads the detail map of that id when one exists. One that does not
-  // decode is logged and left alone (see unreadableDetailMap); one of
-  // another size warns with a message box.
-  void loadDetailMap(uint32_t collectionId);
-  // Writes the layers as the colour map's detail map. Replacing a map that
-  // could not be read at load, or a file that another program replaced since
-  // it was read, asks first; "Don't Overwrite" declines the save.
+  // Saves the document's detail map. Replacing a map that could not be read
+  // at open, or a file that another program replaced since it was read,
+  // asks first; "Don't Overwrite" declines the save.
   bool saveDetailMap();
   static void onCodexEvent(void* userData, Archive* archive, Tag* tag, int32_t event);
 
@@ -164,6 +163,7 @@ class MeshEdit : public TagEdit {
   // What is edited.
   TerrainEditModel& model() { return model_; }
   const TerrainEditModel& model() const { return model_; }
+  const TerrainDocument& document() const { return document_; }
 
   // ---- slots and the brush list (MeshEditSlots.cpp) --------------------------------------
   // "New Detail Map (Blank)": every layer 0, the undo history cleared, the
@@ -247,16 +247,12 @@ class MeshEdit : public TagEdit {
   int32_t ticksDone;
   RenderPass renderPasses[4];
   ListWindow* brushList;
-  std::string colorMapName;
   MeshCamera camera;
   ViewFrustum frustum;
   int32_t cellsRendered;
   int32_t tickCount;
   int32_t showInfo, showWireframe, showDetailTextures, showHighlights, animateMedia;
   int32_t highlightMode;
-  float waveAmplitude[3];  // columns, height (1/512 units once loaded), rows
-  float waveFrequency[3];
-  float maxWaveAmplitude;
   int32_t tool;        // 0 none, 1 the detail-map tool
   int32_t needsRedraw, keyboardUsed;
   int32_t mouseX, mouseY;
@@ -265,10 +261,6 @@ class MeshEdit : public TagEdit {
   const char* materialName;
   float lastBrushX, lastBrushZ;
   int32_t brushRedraw = 0;  // the mouse moved without painting: only the brush is redrawn
-  uint32_t colorMapId;  // the collection's id: the detail map's tag id
-  // Name of the detail map that existed at load but could not be read;
-  // empty once it has been replaced by a save (or when there was none).
-  std::string unreadableDetailMap;
   int32_t textureSide;  // 257 or 256 texels a chunk
   // The colour-map texture of chunk `index`, made now when it was not yet
   // (null before the chunks are made).
@@ -279,9 +271,9 @@ class MeshEdit : public TagEdit {
   }
 
  private:
-  TerrainEditModel model_;
-  // The detail map's local file as last read or written here (empty: none).
-  EntryStamp detailMapStamp_;
+  TerrainDocument document_;
+  TerrainEditModel& model_ = document_.model();
+  const MeshWaves& waves_ = document_.waves();
   std::vector<std::unique_ptr<ChunkDrawing>> chunkDrawings_;  // one per chunk of the model
   DtexTextures slotTextures_;  // the GL textures of the slots' detail textures
   // What the chunk textures not yet made are made from; dropped once all are.
@@ -303,11 +295,9 @@ class MeshEdit : public TagEdit {
   // Releases slot k's texture reference, and its GL texture when no other
   // slot (nor next, the slot's new texture) holds the resource.
   void releaseSlotTexture(int k, const DtexTag* next);
-  bool loadColorMap(uint32_t collectionId, ColorMapSource* colorMap);
-  void loadMedia(uint32_t mediaId);
-  // Makes the chunk records; their textures are made from the colour map,
-  // kept until then, as each chunk is first drawn.
-  bool buildChunks(std::unique_ptr<ColorMapSource> colorMap);
+  // Makes the chunks' drawing records; their textures are made from the
+  // colour map, kept until then, as each chunk is first drawn.
+  void makeChunkDrawings(std::unique_ptr<ColorMapSource> colorMap);
   void pickBrush(const float model[16], const float projection[16]);
   // The grid position (column, row) at that depth under the mouse, each -1
   // off the grid.
@@ -328,11 +318,6 @@ class MeshEdit : public TagEdit {
   void drawBrushOutline();
   void drawInfo();
 };
-
-// Largest chunk grid the editor takes: the cell codes and fill seeds keep a
-// column of the triangle grid (2 x vertex columns) and a row in 16 bits.
-constexpr int kMaxMeshChunkColumns = 1024;
-constexpr int kMaxMeshChunkRows = 2048;
 
 // The tools-menu commands that export a detail layer to an image and import
 // it back (MeshEditDetailImages.cpp).

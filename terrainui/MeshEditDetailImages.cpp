@@ -31,7 +31,7 @@ DetailLayerView LayerView(MeshEdit* editor, bool perTriangle) {
 }
 
 std::string DefaultName(const MeshEdit* editor, bool perTriangle) {
-  return editor->colorMapName + (perTriangle ? " triangle detail" : " vertex detail");
+  return editor->document().colorMapName() + (perTriangle ? " triangle detail" : " vertex detail");
 }
 
 void ExportDetails(MeshEdit* editor, bool perTriangle) {

@@ -104,7 +104,7 @@ void MeshSetupPointPass(int begin) {
 // ---- culling and waves -------------------------------------------------------------------------
 
 void MeshEdit::cullChunks(const float rot[16]) {
-  CullChunks(model_.chunks(), frustum, camera, rot, animateMedia ? maxWaveAmplitude : 0.0f);
+  CullChunks(model_.chunks(), frustum, camera, rot, animateMedia ? waves_.maxAmplitude : 0.0f);
 }
 
 void MeshEdit::waveVertex(int column, int row, float position[3]) const {
@@ -113,7 +113,7 @@ void MeshEdit::waveVertex(int column, int row, float position[3]) const {
     return;
   if (!(mesh->vertex(column, row).flags & TerrainFlags::kLiquidVertex)) return;
   const float phase = static_cast<float>(377 * column + 211 * row + (tickCount & 0xFFFF) / 2);
-  for (int i = 0; i < 3; ++i) position[i] += std::sin(phase * waveFrequency[i]) * waveAmplitude[i];
+  for (int i = 0; i < 3; ++i) position[i] += std::sin(phase * waves_.frequency[i]) * waves_.amplitude[i];
 }
 
 // ---- passes ------------------------------------------------------------------------------------

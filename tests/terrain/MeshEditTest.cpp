@@ -95,7 +95,7 @@ TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {
   EXPECT_FALSE(editor->isDirty());
   EXPECT_EQ(editor->frameWidth(), 672);
   EXPECT_EQ(editor->frameHeight(), 472);
-  EXPECT_EQ(editor->colorMapName, "Test Colors");
+  EXPECT_EQ(editor->document().colorMapName(), "Test Colors");
   ASSERT_EQ(editor->model().chunks().size(), 4u);
   const MeshChunk& last = *editor->model().chunks()[3];
   EXPECT_EQ(last.column0, 32);
@@ -104,13 +104,13 @@ TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {
   EXPECT_FLOAT_EQ(last.box[3], 64);
   EXPECT_FLOAT_EQ(last.box[5], 64);
   // Media: amplitudes (x, y, z) = (1024, 512, 256) / 512 as columns, height, rows.
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[0], 2.0f);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[1], 0.5f * 512);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[2], 1.0f);
-  EXPECT_FLOAT_EQ(editor->maxWaveAmplitude, 2.0f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[0], 100 * 9.58738e-5f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[1], 300 * 9.58738e-5f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[2], 200 * 9.58738e-5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[0], 2.0f);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[1], 0.5f * 512);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[2], 1.0f);
+  EXPECT_FLOAT_EQ(editor->document().waves().maxAmplitude, 2.0f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[0], 100 * 9.58738e-5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[1], 300 * 9.58738e-5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[2], 200 * 9.58738e-5f);
   EXPECT_EQ(editor->model().hasDetailMap(), 0);
   EXPECT_EQ(editor->tool, 0);
   EXPECT_FALSE(editor->brushList->isVisible());
@@ -123,13 +123,13 @@ TEST_F(MeshEditTest, AMeshWithoutMediaTakesTheDefaultWaves) {
   writeMesh(meshfixture::MeshSpec(), false);
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[0], 0.1f);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[1], 0.1f * 512);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[2], 0.2f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[0], 0.5f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[1], 0.5f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[2], 1.0f);
-  EXPECT_FLOAT_EQ(editor->maxWaveAmplitude, 0.2f);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[0], 0.1f);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[1], 0.1f * 512);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[2], 0.2f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[0], 0.5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[1], 0.5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[2], 1.0f);
+  EXPECT_FLOAT_EQ(editor->document().waves().maxAmplitude, 0.2f);
 }
 
 TEST_F(MeshEditTest, TheInfoTextCountsTheCellsSeen) {
@@ -250,11 +250,11 @@ TEST_F(MeshEditTest, DamagedMediaOrDetailMapOpenWithAWarning) {
     EXPECT_EQ(editor->model().chunks().size(), 4u);
     const bool media = std::string(c.what) == "truncated media";
     // The default waves replace the damaged media's.
-    EXPECT_FLOAT_EQ(editor->waveAmplitude[2], media ? 0.2f : 1.0f);
-    EXPECT_FLOAT_EQ(editor->waveFrequency[2], media ? 1.0f : 200 * 9.58738e-5f);
+    EXPECT_FLOAT_EQ(editor->document().waves().amplitude[2], media ? 0.2f : 1.0f);
+    EXPECT_FLOAT_EQ(editor->document().waves().frequency[2], media ? 1.0f : 200 * 9.58738e-5f);
     EXPECT_EQ(editor->model().hasDetailMap(), 0);
     EXPECT_EQ(editor->tool, 0);
-    EXPECT_EQ(editor->unreadableDetailMap, media ? "" : "Test Colors");
+    EXPECT_EQ(editor->document().unreadableDetailMap(), media ? "" : "Test Colors");
     editor->close();
     flush();
     std::filesystem::remove_all(local);
