@@ -36,9 +36,7 @@ void MeshSetupPointPass(int begin);
 
 MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   model_.setChangeListener([this] { setDirty(1); });
-  highlightColors = model_.highlightPalette();
-  camera = MeshCamera();
-  showInfo = 1;
+  highlightColors_ = model_.highlightPalette();
   if (!readHighlightPalette()) {
     uint8_t(*palette)[3] = model_.highlightPalette();
     for (int k = 0; k < 256; ++k) std::memcpy(palette[k], kFallbackPalette[k % 8], 3);
@@ -47,35 +45,46 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   addFlags(kWinFocusable);
   SetCodexListener(&MeshEdit::onCodexEvent, this, true);
 
-  brushList = new ListWindow(4, 0x160, this);
-  brushList->setBorderEdges(1);
-  brushList->setText("Brush List");
-  brushList->setWidth(192);
-  brushList->selectionChanged.connect(this, &MeshEdit::onSlotSelected);
-  brushList->deleteRequested.connect(this, &MeshEdit::onSlotDeleteRequested);
-  brushList->itemActivated.connect(this, &MeshEdit::onSlotActivated);
+  brushList_ = new ListWindow(4, 0x160, this);
+  brushList_->setBorderEdges(1);
+  brushList_->setText("Brush List");
+  brushList_->setWidth(192);
+  brushList_->selectionChanged.connect(this, &MeshEdit::onSlotSelected);
+  brushList_->deleteRequested.connect(this, &MeshEdit::onSlotDeleteRequested);
+  brushList_->itemActivated.connect(this, &MeshEdit::onSlotActivated);
 
-  materialName = "<none>";
-  lastBrushX = lastBrushZ = -1;
   togglePalette(0);
   setFocus(0);
 
   const Rect frame{64, 64, 736, 536};
   setRect(&frame);
 
-  renderPasses[kPassTerrain] = RenderPass{1, MeshSetupTerrainPass, &MeshEdit::drawTerrainCells};
-  renderPasses[kPassHighlight] = RenderPass{0, MeshSetupHighlightPass, &MeshEdit::drawHighlightCells};
-  renderPasses[kPassWireframe] = RenderPass{0, MeshSetupWireframePass, &MeshEdit::drawWireframeCells};
-  renderPasses[kPassCentres] = RenderPass{0, MeshSetupPointPass, &MeshEdit::drawTriangleCentres};
-  tickBase = ToolkitTime();
+  renderPasses_[kPassTerrain] = RenderPass{1, MeshSetupTerrainPass, &MeshEdit::drawTerrainCells};
+  renderPasses_[kPassHighlight] = RenderPass{0, MeshSetupHighlightPass, &MeshEdit::drawHighlightCells};
+  renderPasses_[kPassWireframe] = RenderPass{0, MeshSetupWireframePass, &MeshEdit::drawWireframeCells};
+  renderPasses_[kPassCentres] = RenderPass{0, MeshSetupPointPass, &MeshEdit::drawTriangleCentres};
+  frame_.tickBase = ToolkitTime();
 }
 
 MeshEdit::~MeshEdit() {
   SetCodexListener(&MeshEdit::onCodexEvent, this, false);
-  for (DetailSlot& slot : slots) {
+  for (DetailSlot& slot : slots_) {
     if (slot.texture) DtexResources().release(slot.texture);
     slot.texture = nullptr;
   }
+}
+
+void MeshEdit::setView(const MeshViewSwitches& view) {
+  view_ = view;
+  renderPasses_[kPassHighlight].enabled = view_.highlights;
+  renderPasses_[kPassWireframe].enabled = view_.wireframe;
+  invalidate(false);
+}
+
+void MeshEdit::restartTicks(int tickCount) {
+  frame_.tickBase = ToolkitTime();
+  frame_.ticksDone = 0;
+  frame_.tickCount = tickCount;
 }
 
 bool MeshEdit::readHighlightPalette() {
@@ -87,9 +96,9 @@ bool MeshEdit::readHighlightPalette() {
 }
 
 void MeshEdit::onResized() {
-  if (!brushList) return;
-  const int w = brushList->frameWidth();
-  brushList->setBounds(clientWidth() - w, 0, w, clientHeight());
+  if (!brushList_) return;
+  const int w = brushList_->frameWidth();
+  brushList_->setBounds(clientWidth() - w, 0, w, clientHeight());
 }
 
 Window* MeshEdit::onFocusGained(Window*, int how) {
@@ -110,12 +119,12 @@ bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
   if (!opened.conflict.empty())
     ShowMessageBox("dmap tagid conflict detected", opened.conflict.c_str(), "OK", static_cast<const char*>(nullptr));
   if (opened.detailMap) {
-    tool = 1;
-    showDetailTextures = 1;
-    showHighlights = 0;
+    tool_ = 1;
+    view_.detailTextures = 1;
+    view_.highlights = 0;
     // The overlay follows its switch from the start (it draws nothing while
     // no slot is highlighted anyway).
-    renderPasses[kPassHighlight].enabled = showHighlights;
+    renderPasses_[kPassHighlight].enabled = view_.highlights;
     rebuildSlotList();
     invalidate(false);
     setDirty(0);
@@ -133,7 +142,7 @@ void MeshEdit::makeChunkDrawings(std::unique_ptr<ColorMapSource> colorMap) {
   shades_.reset();
   texturesToMake_ = 0;
   const bool gl = !IsHeadlessRendering();
-  textureSide = gl && HasNonPowerOfTwoTextures() ? kColorMapSide + 1 : kColorMapSide;
+  textureSide_ = gl && HasNonPowerOfTwoTextures() ? kColorMapSide + 1 : kColorMapSide;
   if (!gl) return;
   // A chunk the view never shows costs neither its bitmaps, its texels nor
   // an upload.
@@ -161,8 +170,8 @@ const GLTexture* MeshEdit::chunkTexture(size_t index) {
         for (uint32_t k = 2 * j; k <= 2 * j + 1 && k < colorPlanes_.size(); ++k) colorPlanes_[k] = colorMap_->plane(k);
       }
     std::vector<uint8_t> texels;
-    BuildChunkTexels(&texels, textureSide, colorPlanes_, *shades_, columns, chunkRows(), static_cast<int>(index));
-    drawing.texture.create(texels.data(), GL_RGB, textureSide, textureSide, 0, 0);
+    BuildChunkTexels(&texels, textureSide_, colorPlanes_, *shades_, columns, chunkRows(), static_cast<int>(index));
+    drawing.texture.create(texels.data(), GL_RGB, textureSide_, textureSide_, 0, 0);
     drawing.textureMade = true;
     if (--texturesToMake_ == 0) {
       colorPlanes_.clear();
@@ -196,7 +205,7 @@ void MeshEdit::onCodexEvent(void* userData, Archive*, Tag* tag, int32_t event) {
   }
   bool refreshed = false;
   for (int k = 0; k < kMeshEditSlots; ++k) {
-    DetailSlot& slot = self->slots[k];
+    DetailSlot& slot = self->slots_[k];
     if (event == ArchivesReordered) {
       if (slot.texture && !TagHasSource(slot.texture->tag)) {
         self->refreshSlot(k, 1);

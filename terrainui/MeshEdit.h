@@ -55,10 +55,10 @@ constexpr const char* kMeshEditChannel = "Mesh Editor";
 // What the window keeps of one of the 128 detail-texture slots (the rest is
 // the model's TerrainSlot).
 struct DetailSlot {
-  float uScale;  // brushScale / texture width: repetitions per grid unit
-  float vScale;
-  DtexTag* texture;  // one reference in the detail-texture cache, or null
-  ListItem* row;     // the slot's row in the brush list
+  float uScale = 0;  // brushScale / texture width: repetitions per grid unit
+  float vScale = 0;
+  DtexTag* texture = nullptr;  // one reference in the detail-texture cache, or null
+  ListItem* row = nullptr;     // the slot's row in the brush list
 };
 
 // What the window draws a chunk with: its colour-map texture, 257 or 256
@@ -73,9 +73,18 @@ struct ChunkDrawing {
 // One render pass: its switch, its GL set-up (1 before, 0 after) and its
 // cell drawing over x0..x1 - 1, y0..y1 - 1 of a chunk.
 struct RenderPass {
-  int32_t enabled;
-  void (*setup)(int begin);
-  void (MeshEdit::*drawCells)(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
+  int32_t enabled = 0;
+  void (*setup)(int begin) = nullptr;
+  void (MeshEdit::*drawCells)(const MeshChunk& chunk, int x0, int y0, int x1, int y1) = nullptr;
+};
+
+// What the view shows; the keys and the tools menu switch them.
+struct MeshViewSwitches {
+  bool info = true;  // the info text
+  bool wireframe = false;
+  bool detailTextures = false;
+  bool highlights = false;  // the highlight overlay
+  bool animateMedia = false;
 };
 
 // One corner of a cell: position (waves applied) and colour-map coordinates.
@@ -240,28 +249,29 @@ class MeshEdit : public TagEdit {
   // "Import Highlight CLUT".
   void importHighlightPalette();
 
-  // ---- state ----------------------------------------------------------------------------------
-  DetailSlot slots[kMeshEditSlots];
-  const uint8_t (*highlightColors)[3];
-  double tickBase;
-  int32_t ticksDone;
-  RenderPass renderPasses[4];
-  ListWindow* brushList;
-  MeshCamera camera;
-  ViewFrustum frustum;
-  int32_t cellsRendered;
-  int32_t tickCount;
-  int32_t showInfo, showWireframe, showDetailTextures, showHighlights, animateMedia;
-  int32_t highlightMode;
-  int32_t tool;        // 0 none, 1 the detail-map tool
-  int32_t needsRedraw, keyboardUsed;
-  int32_t mouseX, mouseY;
-  int32_t mouseDown, mouseInside, brushMoved;
-  int32_t pressModifiers;
-  const char* materialName;
-  float lastBrushX, lastBrushZ;
-  int32_t brushRedraw = 0;  // the mouse moved without painting: only the brush is redrawn
-  int32_t textureSide;  // 257 or 256 texels a chunk
+  // ---- what the view shows (for the tests and benchmarks) -----------------------------------------
+  const DetailSlot& slot(int k) const { return slots_[k]; }
+  ListWindow* brushList() const { return brushList_; }
+  // The brush's slot as its row in the brush list shows it.
+  const char* materialName() const { return materialName_; }
+  MeshCamera& camera() { return camera_; }
+  const MeshViewSwitches& view() const { return view_; }
+  // Sets the switches and the render passes that follow them.
+  void setView(const MeshViewSwitches& view);
+  bool passEnabled(int pass) const { return renderPasses_[pass].enabled != 0; }
+  // 0 no tool, 1 the detail-map tool.
+  int tool() const { return tool_; }
+  int highlightMode() const { return highlightMode_; }
+  // The cells the last frame drew.
+  int cellsRendered() const { return cellsRendered_; }
+  // The 60 Hz ticks of camera and liquid so far; the liquid's phase follows them.
+  int tickCount() const { return frame_.tickCount; }
+  // Counts the ticks from the present time on, from tickCount.
+  void restartTicks(int tickCount);
+  // True once a key event reached the editor: the camera keys move it from then on.
+  bool keyboardUsed() const { return frame_.keyboardUsed; }
+  // 257 or 256 texels a chunk.
+  int textureSide() const { return textureSide_; }
   // The colour-map texture of chunk `index`, made now when it was not yet
   // (null before the chunks are made).
   const GLTexture* chunkTexture(size_t index);
@@ -270,10 +280,54 @@ class MeshEdit : public TagEdit {
     return index < chunkDrawings_.size() && chunkDrawings_[index]->textureMade;
   }
 
+ protected:
+  // For a view that draws a pass its own way.
+  RenderPass& renderPass(int pass) { return renderPasses_[pass]; }
+  void countCellRendered() { ++cellsRendered_; }
+
  private:
+  // The mouse over the view and the brush it moves.
+  struct MouseState {
+    int32_t x = 0, y = 0;  // in the client area
+    bool down = false;     // the left button is held
+    bool inside = false;   // over the 3-D view
+    bool brushMoved = false;
+    int32_t pressModifiers = 0;  // of the last press
+    float lastBrushX = -1, lastBrushZ = -1;
+    bool brushRedraw = false;  // moved without painting: only the brush is redrawn
+  };
+  // The fixed 60 Hz ticks and the redraws they ask for.
+  struct FrameTicks {
+    double tickBase = 0;  // the time ticksDone count from
+    int32_t ticksDone = 0;
+    int32_t tickCount = 0;
+    bool needsRedraw = false;
+    bool keyboardUsed = false;
+  };
+
   TerrainDocument document_;
   TerrainEditModel& model_ = document_.model();
   const MeshWaves& waves_ = document_.waves();
+  // The slots as the brush list shows them.
+  DetailSlot slots_[kMeshEditSlots];
+  ListWindow* brushList_ = nullptr;
+  const char* materialName_ = "<none>";
+  // View switches and the passes that draw them.
+  MeshViewSwitches view_;
+  RenderPass renderPasses_[4];
+  // The tool: 0 none, 1 the detail-map tool.
+  int32_t tool_ = 0;
+  // The highlight mode and the colours the overlay tints with.
+  int32_t highlightMode_ = kHighlightTextureIndex;
+  const uint8_t (*highlightColors_)[3] = nullptr;
+  // The mouse.
+  MouseState mouse_;
+  // The camera, its frustum and the frame's ticks.
+  MeshCamera camera_;
+  ViewFrustum frustum_;
+  FrameTicks frame_;
+  int32_t cellsRendered_ = 0;
+  int32_t textureSide_ = kColorMapSide;
   std::vector<std::unique_ptr<ChunkDrawing>> chunkDrawings_;  // one per chunk of the model
   DtexTextures slotTextures_;  // the GL textures of the slots' detail textures
   // What the chunk textures not yet made are made from; dropped once all are.

@@ -71,9 +71,11 @@ int main(int argc, char** argv) {
   }
   TimeFullFrames(3);  // textures made, caches warm
   const FrameTiming detail = TimeFullFrames(runs);
-  const int cells = editor->cellsRendered;
+  const int cells = editor->cellsRendered();
   const std::string info = editor->infoText();
-  editor->showDetailTextures = 0;
+  MeshViewSwitches switches = editor->view();
+  switches.detailTextures = false;
+  editor->setView(switches);
   const FrameTiming plain = TimeFullFrames(runs);
   const Rect frame = editor->frameRect();
   editor->close();
