@@ -21,7 +21,7 @@
 #include "modelui/LwoConversion.h"
 #include "modelui/ModelImportCommands.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"

@@ -35,7 +35,7 @@
 #include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TagStructEdit.h"
 #include "tagedit/XmlDefinitions.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/MessageBoxWindow.h"

@@ -21,11 +21,6 @@ struct DetailMapEntry {
   uint8_t color[3];        // highlight red, green, blue
   uint8_t reserved[24];    // always zero
   char description[32];    // at most 31 characters, byte 31 always zero
-
-  // Runs the "Edit Detail Texture Attributes" dialog on the entry (tag,
-  // highlight colour, description); true when it was accepted and changed
-  // the entry (ChoiceDialog.cpp).
-  bool editAttributes();
 };
 static_assert(sizeof(DetailMapEntry) == 64, "a detail map entry is 64 bytes");
 

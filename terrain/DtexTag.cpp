@@ -1,7 +1,5 @@
 #include "terrain/DtexTag.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -18,10 +16,13 @@ DtexManager& DtexResources() {
 }
 
 DtexTag::~DtexTag() {
-  textureValid = 0;
   pixels.clear();
   width = height = 0;
-  gl.release();
+}
+
+void DtexTag::pixelsChanged() {
+  static uint64_t lastRevision = 0;
+  revision_ = ++lastRevision;
 }
 
 void DtexTag::initNew() {
@@ -42,7 +43,7 @@ void DtexTag::image(const uint8_t** rgb, int* w, int* h) const {
 }
 
 void DtexTag::setImage(const uint8_t* rgb, int w, int h) {
-  textureValid = 0;
+  pixelsChanged();
   pixels.clear();
   width = std::max(w, 0);
   height = std::max(h, 0);
@@ -51,7 +52,7 @@ void DtexTag::setImage(const uint8_t* rgb, int w, int h) {
 }
 
 bool DtexTag::readBody(FILE* stream, TagHeader* header) {
-  textureValid = 0;
+  pixelsChanged();
   pixels.clear();
   width = height = 0;
   std::vector<uint8_t> body;
@@ -61,7 +62,7 @@ bool DtexTag::readBody(FILE* stream, TagHeader* header) {
 
 bool DtexTag::parseBody(const uint8_t* data, size_t size) {
   using namespace DtexLayout;
-  textureValid = 0;
+  pixelsChanged();
   pixels.clear();
   width = height = 0;
   if (size < kHeaderSize) return false;
@@ -86,16 +87,4 @@ bool DtexTag::writeBody(FILE* stream, TagHeader* header) {
   StoreBE32(head + kReserved, reserved);
   if (std::fwrite(head, 1, sizeof head, stream) != sizeof head) return false;
   return WriteDetailImage(pixels.data(), width, height, stream) != 0;
-}
-
-GLTexture* DtexTag::texture() {
-  rebuildTexture();
-  return &gl;
-}
-
-void DtexTag::rebuildTexture() {
-  if (textureValid || pixels.empty()) return;
-  textureValid = 1;
-  gl.create(pixels.data(), GL_RGB, width, height, 1, 1);
-  ++uploads;
 }

@@ -1,5 +1,6 @@
 // A detail texture ('dtex' tag) shared through the resource cache: a 24-bit
-// RGB image and the OpenGL texture made from it on demand.
+// RGB image. The views that draw it keep their own GL textures of it
+// (terrainui/DtexTextures.h), made again when pixelsRevision() changes.
 //
 // Body: u32 width, u32 height, u32 0, u32 reserved (big-endian), then the
 // detail image container (terrain/DetailImage.h), whose size is the one used.
@@ -11,7 +12,6 @@
 #include "codex/TagGroup.h"
 #include "codex/TagResource.h"
 #include "codex/TagResourceManager.h"
-#include "toolkit/GLTexture.h"
 
 constexpr uint32_t kDtexGroup = MakeFourCC("dtex");
 
@@ -43,17 +43,19 @@ class DtexTag : public TagResource {
   // Replaces the image by a copy of width x height x 3 bytes and tells the
   // Codex listeners (TagDataChanged).
   void setImage(const uint8_t* rgb, int w, int h);
-  // The texture, uploaded first when the pixels changed (needs a GL context).
-  GLTexture* texture();
-  void rebuildTexture();
+  // Changes whenever the pixels do: a read, setImage, or pixelsChanged()
+  // after an edit in place. Never the same for two images, even of two
+  // resources, so a view's texture made at one revision is of those pixels.
+  uint64_t pixelsRevision() const { return revision_; }
+  void pixelsChanged();
 
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> pixels;  // width x height x 3, empty without image
   uint32_t reserved = 0;        // the body header's fourth word, carried over
-  GLTexture gl;                 // made from the pixels on demand
-  int32_t textureValid = 0;     // 1 while gl matches the pixels
-  uint32_t uploads = 0;         // textures made so far
+
+ private:
+  uint64_t revision_ = 0;
 };
 
 using DtexManager = TagResourceManager<DtexTag>;

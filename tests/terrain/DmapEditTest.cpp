@@ -10,8 +10,8 @@
 #include "codex/LocalFolder.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DmapEdit.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DmapEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
 #include "toolkit/TextBox.h"
 

@@ -16,7 +16,7 @@
 #include "codex/LocalFolder.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
@@ -78,10 +78,10 @@ TEST_F(DtexEditPixels, TheTextureIsDrawnAtItsSizeAtTheClientsTopLeft) {
   EXPECT_EQ(rgb(c.left + 68, c.top + 3), (std::vector<int>{0, 255, 0}));
   EXPECT_EQ(rgb(c.right - 3, c.bottom - 3), (std::vector<int>{0, 255, 0}));
   // A new image shows after a redraw: the shared texture is uploaded again.
-  const uint32_t uploads = editor->texture()->uploads;
+  const uint32_t uploads = editor->textures().uploads();
   editor->runCommand(kDtexMeanCenterRgb);
   full();
-  EXPECT_EQ(editor->texture()->uploads, uploads + 1);
+  EXPECT_EQ(editor->textures().uploads(), uploads + 1);
   const std::vector<uint8_t>& p = editor->texture()->pixels;
   const size_t at = (size_t(10) * w + 10) * 3;
   EXPECT_EQ(rgb(c.left + 10, c.top + 10), (std::vector<int>{p[at], p[at + 1], p[at + 2]}));

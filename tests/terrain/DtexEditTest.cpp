@@ -24,8 +24,8 @@
 #include "platform/PlatformTestHooks.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DmapEdit.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DmapEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
 
 namespace {
@@ -234,10 +234,10 @@ TEST_F(DtexEditTest, MeanCentringChangesTheSharedPixelsAndMarksTheEditor) {
   for (int i = 0; i < 16; ++i) flat.insert(flat.end(), {10, 20, 30});
   DtexEdit* editor = open(flat, 4, 4);
   ASSERT_NE(editor, nullptr);
-  editor->texture()->textureValid = 1;
+  const uint64_t revision = editor->texture()->pixelsRevision();
   editor->runCommand(kDtexMeanCenterRgb);
   EXPECT_EQ(pixelsOf(editor), std::vector<uint8_t>(48, 128));
-  EXPECT_EQ(editor->texture()->textureValid, 0);
+  EXPECT_NE(editor->texture()->pixelsRevision(), revision);
   EXPECT_TRUE(editor->isDirty());
   editor->runCommand(kDtexMeanCenterLuma);  // grey 128 stays 128
   EXPECT_EQ(pixelsOf(editor), std::vector<uint8_t>(48, 128));

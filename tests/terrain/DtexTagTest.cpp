@@ -1,5 +1,5 @@
 // Detail-texture tags: bodies assembled by hand, the new-texture board, the
-// shared resource through a temporary local folder, and the lazy upload.
+// shared resource through a temporary local folder, and the revision of its pixels.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../images/ByteBuilder.h"
-#include "GLTestContext.h"
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -185,24 +184,22 @@ TEST_F(DtexCodex, ATagWhoseBodyDoesNotDecodeGivesNoResource) {
   EXPECT_EQ(manager.size(), 0u);
 }
 
-TEST_F(DtexCodex, TheTextureIsUploadedOnlyAfterAChange) {
-  if (!gltest::Open()) GTEST_SKIP() << "no display";
-  DtexTag dtex(newTag("t"));
-  EXPECT_EQ(dtex.texture()->id, 0u);  // no pixels: nothing to upload
-  EXPECT_EQ(dtex.uploads, 0u);
+TEST_F(DtexCodex, ThePixelsRevisionChangesWithEveryNewImage) {
+  DtexTag dtex(newTag("t")), other(newTag("u"));
   const Bytes rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  std::vector<uint64_t> seen = {dtex.pixelsRevision()};
   dtex.setImage(rgb.data(), 2, 2);
-  GLTexture* first = dtex.texture();
-  EXPECT_EQ(dtex.uploads, 1u);
-  EXPECT_NE(first->id, 0u);
-  EXPECT_EQ(first->width, 2);
-  EXPECT_EQ(dtex.texture(), first);
-  EXPECT_EQ(dtex.uploads, 1u);
-  dtex.setImage(rgb.data(), 2, 2);
-  EXPECT_EQ(dtex.textureValid, 0);
-  dtex.rebuildTexture();
-  EXPECT_EQ(dtex.uploads, 2u);
-  EXPECT_EQ(dtex.textureValid, 1);
+  seen.push_back(dtex.pixelsRevision());
+  other.setImage(rgb.data(), 2, 2);  // the same pixels in another resource
+  seen.push_back(other.pixelsRevision());
+  dtex.pixelsChanged();  // after an edit in place
+  seen.push_back(dtex.pixelsRevision());
+  ByteBuilder b;
+  b.u32(1).u32(1).u32(0).u32(0).append(kStream1x1);
+  ASSERT_TRUE(dtex.parseBody(b.bytes.data(), b.size()));
+  seen.push_back(dtex.pixelsRevision());
+  for (size_t i = 0; i < seen.size(); ++i)
+    for (size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]) << i << " " << j;
 }
 
 }  // namespace

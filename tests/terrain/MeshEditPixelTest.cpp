@@ -25,9 +25,9 @@
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
 
@@ -38,9 +38,16 @@ class ImmediateMeshEdit : public MeshEdit {
  public:
   using MeshEdit::MeshEdit;
 
+  // The terrain pass drawn in immediate mode (true) or through the arrays.
+  void drawImmediately(bool immediate) {
+    using DrawCells = void (MeshEdit::*)(const MeshChunk&, int, int, int, int);
+    renderPass(kPassTerrain).drawCells =
+        immediate ? static_cast<DrawCells>(&ImmediateMeshEdit::drawTerrainImmediate) : &MeshEdit::drawTerrainCells;
+  }
+
   void drawTerrainImmediate(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
     auto cornerOf = [&](int c, int r) { return CornerOf(*this, chunk, c, r); };
-    const bool detail = showDetailTextures && model().hasDetailMap();
+    const bool detail = view().detailTextures && model().hasDetailMap();
     VarnGL_ActiveTexture(GL_TEXTURE0);
     chunkTexture(static_cast<size_t>(chunk.index))->bind();
     if (!detail) {
@@ -48,7 +55,7 @@ class ImmediateMeshEdit : public MeshEdit {
       for (int r = y0; r < y1; ++r)
         for (int c = x0; c < x1; ++c) {
           if (!IsCellVisible(chunk, c, r)) continue;
-          ++cellsRendered;
+          countCellRendered();
           for (int t = 0; t < 2; ++t) {
             const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
             for (int i = 0; i < 3; ++i) {
@@ -65,7 +72,7 @@ class ImmediateMeshEdit : public MeshEdit {
     for (int r = y0; r < y1; ++r) {
       for (int c = x0; c < x1; ++c) {
         if (!IsCellVisible(chunk, c, r)) continue;
-        ++cellsRendered;
+        countCellRendered();
         for (int t = 0; t < 2; ++t) {
           const uint32_t code = static_cast<uint32_t>(chunk.cellCodes[r - chunk.row0][c - chunk.column0][t]);
           const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
@@ -91,15 +98,15 @@ class ImmediateMeshEdit : public MeshEdit {
             const uint32_t mask = CellCode::mask(code, layer);
             if (!mask) break;
             const int slotIndex = static_cast<int>(CellCode::slot(code, layer));
-            DetailSlot& slot = slots[slotIndex];
-            GLTexture* texture = slotIndex != 0 && slot.texture ? slot.texture->texture() : nullptr;
+            const DetailSlot& detailSlot = MeshEdit::slot(slotIndex);
+            GLTexture* texture = slotTexture(slotIndex);
             if (texture) {
               glEnable(GL_TEXTURE_2D);
               texture->bind();
             } else {
               glDisable(GL_TEXTURE_2D);
             }
-            emit(mask, texture ? &slot : nullptr);
+            emit(mask, texture ? &detailSlot : nullptr);
           }
         }
       }
@@ -172,13 +179,11 @@ class MeshEditPixels : public EditorPixelTest {
   // covers much of the view. Returns the frame.
   std::vector<uint8_t> expectSameFrame(const std::string& name) {
     const std::vector<uint8_t> arrays = frame();
-    const int cells = editor->cellsRendered;
-    const auto fast = editor->renderPasses[kPassTerrain].drawCells;
-    editor->renderPasses[kPassTerrain].drawCells =
-        static_cast<void (MeshEdit::*)(const MeshChunk&, int, int, int, int)>(&ImmediateMeshEdit::drawTerrainImmediate);
+    const int cells = editor->cellsRendered();
+    editor->drawImmediately(true);
     const std::vector<uint8_t> immediate = frame();
-    editor->renderPasses[kPassTerrain].drawCells = fast;
-    EXPECT_EQ(editor->cellsRendered, cells) << name;
+    editor->drawImmediately(false);
+    EXPECT_EQ(editor->cellsRendered(), cells) << name;
     if (const char* folder = std::getenv("VARN_EDITOR_SHOT")) {
       gltest::WritePng(std::string(folder) + "/mesh-" + name + ".png", gltest::kWidth, gltest::kHeight, arrays);
       gltest::WritePng(std::string(folder) + "/mesh-" + name + "-immediate.png", gltest::kWidth, gltest::kHeight,
@@ -219,8 +224,8 @@ void PlaceCamera(MeshCamera* camera, float column, float row, float y, float yaw
 TEST_F(MeshEditPixels, TheHillsWithDetailTexturesAndWavesMatchTheImmediateFrame) {
   open(4, 4, "detail");
   ASSERT_EQ(editor->model().hasDetailMap(), 1);
-  ASSERT_NE(editor->slots[1].texture, nullptr);
-  ASSERT_NE(editor->slots[2].texture, nullptr);
+  ASSERT_NE(editor->slot(1).texture, nullptr);
+  ASSERT_NE(editor->slot(2).texture, nullptr);
   // Corners of three slots side by side (three layers, bases and no bases),
   // painted triangles, and slot 3 without a texture.
   DetailPatch& vertices = *editor->model().vertexLayer();
@@ -247,10 +252,12 @@ TEST_F(MeshEditPixels, TheHillsWithDetailTexturesAndWavesMatchTheImmediateFrame)
   };
   std::vector<uint8_t> withDetail, without, waves;
   for (const View& view : views) {
-    PlaceCamera(&editor->camera, view.column, view.row, view.y, view.yaw, view.pitch);
-    editor->showDetailTextures = view.detail;
-    editor->animateMedia = view.animate;
-    editor->tickCount = 1234;
+    PlaceCamera(&editor->camera(), view.column, view.row, view.y, view.yaw, view.pitch);
+    MeshViewSwitches switches = editor->view();
+    switches.detailTextures = view.detail;
+    switches.animateMedia = view.animate;
+    editor->setView(switches);
+    editor->restartTicks(1234);
     const std::vector<uint8_t> pixels = expectSameFrame(view.name);
     if (std::string(view.name) == "default") withDetail = pixels;
     if (std::string(view.name) == "colour-map") without = pixels;
@@ -264,7 +271,7 @@ TEST_F(MeshEditPixels, TheHillsWithDetailTexturesAndWavesMatchTheImmediateFrame)
 TEST_F(MeshEditPixels, PaintAndNewScalesAreDrawnAsTheImmediateFrameDrawsThem) {
   open(2, 2, "paint");
   ASSERT_EQ(editor->model().hasDetailMap(), 1);
-  PlaceCamera(&editor->camera, 32, 20, 14, 180, -50);
+  PlaceCamera(&editor->camera(), 32, 20, 14, 180, -50);
   const std::vector<uint8_t> before = expectSameFrame("paint-before");
   // A stroke in triangle mode and one in vertex mode, then a fill.
   TerrainEditModel& model = editor->model();
@@ -310,8 +317,8 @@ TEST_F(MeshEditPixels, ChunkTexturesAreMadeAsTheViewShowsChunksWithTheColourMaps
   BuildShadeTable(&shades, colorMap.colorTable(), editor->model().mesh()->header);
   const std::vector<const uint8_t*> planes = ColorMapPlanes(colorMap);
   auto expectTexels = [&](size_t k) {
-    std::vector<uint8_t> expected, made(size_t(editor->textureSide) * editor->textureSide * 3);
-    BuildChunkTexels(&expected, editor->textureSide, planes, shades, 8, 8, int(k));
+    std::vector<uint8_t> expected, made(size_t(editor->textureSide()) * editor->textureSide() * 3);
+    BuildChunkTexels(&expected, editor->textureSide(), planes, shades, 8, 8, int(k));
     editor->chunkTexture(k)->bind();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, made.data());
@@ -350,7 +357,7 @@ TEST_F(MeshEditPixels, ChunkTexturesAreMadeAsTheViewShowsChunksWithTheColourMaps
   EXPECT_EQ(model.vertexLayer()->at(205, 240), 1);
   full();
   EXPECT_FALSE(editor->chunkTextureMade(far));
-  PlaceCamera(&editor->camera, 208, 236, 20, 180, -60);
+  PlaceCamera(&editor->camera(), 208, 236, 20, 180, -60);
   expectSameFrame("chunks-far-painted");
   EXPECT_TRUE(editor->chunkTextureMade(far));
   for (size_t k = 0; k < chunks; ++k)
@@ -367,7 +374,7 @@ struct BrushStep {
 
 TEST_F(MeshEditPixels, BrushMovesRedrawTheBrushAloneAndDrawWhatAWholeFrameDraws) {
   open(4, 4, "detail");
-  ASSERT_EQ(editor->tool, 1);
+  ASSERT_EQ(editor->tool(), 1);
   ASSERT_TRUE(editor->hasFocus());
   WindowSystem& ws = TheWindowSystem();
   const Rect client = editor->clientRect();
@@ -394,8 +401,9 @@ TEST_F(MeshEditPixels, BrushMovesRedrawTheBrushAloneAndDrawWhatAWholeFrameDraws)
   std::vector<std::vector<uint8_t>> frames[2];
   for (int whole = 0; whole < 2; ++whole) {
     editor->model().brush() = TerrainBrush{};
-    editor->showInfo = 1, editor->showWireframe = 0;
-    editor->renderPasses[kPassWireframe].enabled = 0;
+    MeshViewSwitches switches = editor->view();
+    switches.info = true, switches.wireframe = false;
+    editor->setView(switches);
     ws.hover = editor;
     ws.mouse = Point{client.left + 200, client.top + 200};
     now += 0.02;

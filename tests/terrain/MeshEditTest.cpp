@@ -22,9 +22,9 @@
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "terrain/DetailMap.h"
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/ListWindow.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {
   EXPECT_FALSE(editor->isDirty());
   EXPECT_EQ(editor->frameWidth(), 672);
   EXPECT_EQ(editor->frameHeight(), 472);
-  EXPECT_EQ(editor->colorMapName, "Test Colors");
+  EXPECT_EQ(editor->document().colorMapName(), "Test Colors");
   ASSERT_EQ(editor->model().chunks().size(), 4u);
   const MeshChunk& last = *editor->model().chunks()[3];
   EXPECT_EQ(last.column0, 32);
@@ -104,16 +104,16 @@ TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {
   EXPECT_FLOAT_EQ(last.box[3], 64);
   EXPECT_FLOAT_EQ(last.box[5], 64);
   // Media: amplitudes (x, y, z) = (1024, 512, 256) / 512 as columns, height, rows.
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[0], 2.0f);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[1], 0.5f * 512);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[2], 1.0f);
-  EXPECT_FLOAT_EQ(editor->maxWaveAmplitude, 2.0f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[0], 100 * 9.58738e-5f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[1], 300 * 9.58738e-5f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[2], 200 * 9.58738e-5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[0], 2.0f);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[1], 0.5f * 512);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[2], 1.0f);
+  EXPECT_FLOAT_EQ(editor->document().waves().maxAmplitude, 2.0f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[0], 100 * 9.58738e-5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[1], 300 * 9.58738e-5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[2], 200 * 9.58738e-5f);
   EXPECT_EQ(editor->model().hasDetailMap(), 0);
-  EXPECT_EQ(editor->tool, 0);
-  EXPECT_FALSE(editor->brushList->isVisible());
+  EXPECT_EQ(editor->tool(), 0);
+  EXPECT_FALSE(editor->brushList()->isVisible());
   // The palette file was made with the fallback colours.
   EXPECT_EQ(editor->model().highlightPalette()[9][0], 221);
   EXPECT_TRUE(std::filesystem::exists(game + "res/dtex.act"));
@@ -123,13 +123,13 @@ TEST_F(MeshEditTest, AMeshWithoutMediaTakesTheDefaultWaves) {
   writeMesh(meshfixture::MeshSpec(), false);
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[0], 0.1f);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[1], 0.1f * 512);
-  EXPECT_FLOAT_EQ(editor->waveAmplitude[2], 0.2f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[0], 0.5f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[1], 0.5f);
-  EXPECT_FLOAT_EQ(editor->waveFrequency[2], 1.0f);
-  EXPECT_FLOAT_EQ(editor->maxWaveAmplitude, 0.2f);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[0], 0.1f);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[1], 0.1f * 512);
+  EXPECT_FLOAT_EQ(editor->document().waves().amplitude[2], 0.2f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[0], 0.5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[1], 0.5f);
+  EXPECT_FLOAT_EQ(editor->document().waves().frequency[2], 1.0f);
+  EXPECT_FLOAT_EQ(editor->document().waves().maxAmplitude, 0.2f);
 }
 
 TEST_F(MeshEditTest, TheInfoTextCountsTheCellsSeen) {
@@ -137,17 +137,17 @@ TEST_F(MeshEditTest, TheInfoTextCountsTheCellsSeen) {
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
   // Straight down from high above the middle: everything in view.
-  editor->camera.x = -32, editor->camera.y = 1000, editor->camera.z = 32;
-  editor->camera.yaw = 0, editor->camera.pitch = -90;
+  editor->camera().x = -32, editor->camera().y = 1000, editor->camera().z = 32;
+  editor->camera().yaw = 0, editor->camera().pitch = -90;
   editor->draw();
-  EXPECT_EQ(editor->cellsRendered, 63 * 63);
+  EXPECT_EQ(editor->cellsRendered(), 63 * 63);
   EXPECT_EQ(editor->infoText(),
             "Mesh Dimensions: 2 x 2\nMesh Chunks: 0 invisible, 0 partial, 4 full\nMesh Cells: 3969 rendered "
             "(100.0%)\nWireframe: OFF\nMedia Animation: OFF\n");
   // Turned away (looking up the sky): nothing.
-  editor->camera.pitch = 90;
+  editor->camera().pitch = 90;
   editor->draw();
-  EXPECT_EQ(editor->cellsRendered, 0);
+  EXPECT_EQ(editor->cellsRendered(), 0);
   EXPECT_NE(editor->infoText().find("Mesh Chunks: 4 invisible, 0 partial, 0 full\n"), std::string::npos);
 }
 
@@ -250,11 +250,11 @@ TEST_F(MeshEditTest, DamagedMediaOrDetailMapOpenWithAWarning) {
     EXPECT_EQ(editor->model().chunks().size(), 4u);
     const bool media = std::string(c.what) == "truncated media";
     // The default waves replace the damaged media's.
-    EXPECT_FLOAT_EQ(editor->waveAmplitude[2], media ? 0.2f : 1.0f);
-    EXPECT_FLOAT_EQ(editor->waveFrequency[2], media ? 1.0f : 200 * 9.58738e-5f);
+    EXPECT_FLOAT_EQ(editor->document().waves().amplitude[2], media ? 0.2f : 1.0f);
+    EXPECT_FLOAT_EQ(editor->document().waves().frequency[2], media ? 1.0f : 200 * 9.58738e-5f);
     EXPECT_EQ(editor->model().hasDetailMap(), 0);
-    EXPECT_EQ(editor->tool, 0);
-    EXPECT_EQ(editor->unreadableDetailMap, media ? "" : "Test Colors");
+    EXPECT_EQ(editor->tool(), 0);
+    EXPECT_EQ(editor->document().unreadableDetailMap(), media ? "" : "Test Colors");
     editor->close();
     flush();
     std::filesystem::remove_all(local);
@@ -277,7 +277,7 @@ TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
   editor->runToolCommand(kMeshNewBlank);
-  ASSERT_EQ(editor->tool, 1);
+  ASSERT_EQ(editor->tool(), 1);
   editor->model().brush().mode = 0;
   editor->model().brush().slot = 3;
   editor->model().applyBrushToVertices(5, 5, 1);
@@ -357,7 +357,7 @@ TEST_F(MeshEditTest, ADetailMapOfAnotherSizeWarnsAndIsLeftAlone) {
   EXPECT_FALSE(editor->save());
   // A blank map, then Ctrl+S, writes that tag anew with the mesh's size.
   editor->runToolCommand(kMeshNewBlank);
-  EXPECT_EQ(editor->tool, 1);
+  EXPECT_EQ(editor->tool(), 1);
   EXPECT_TRUE(editor->isDirty());
   pressCtrlS();
   EXPECT_FALSE(editor->isDirty());
@@ -405,9 +405,9 @@ TEST_F(MeshEditTest, SavingCreatesTheDetailMapNamedAfterTheColourMap) {
   editor = open();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->model().hasDetailMap(), 1);
-  EXPECT_EQ(editor->tool, 1);
-  EXPECT_EQ(editor->showDetailTextures, 1);
-  EXPECT_EQ(editor->renderPasses[kPassHighlight].enabled, 0);
+  EXPECT_EQ(editor->tool(), 1);
+  EXPECT_EQ(editor->view().detailTextures, 1);
+  EXPECT_EQ(editor->passEnabled(kPassHighlight), 0);
   EXPECT_EQ(editor->model().slot(5).brushScale, 256);
   EXPECT_EQ(editor->model().highlightPalette()[5][0], 17);
   EXPECT_EQ(editor->model().vertexLayer()->at(3, 4), 5);
@@ -428,20 +428,20 @@ TEST_F(MeshEditTest, ARemovedDetailTextureEmptiesItsSlotButKeepsItsId) {
   editor->runToolCommand(kMeshNewBlank);
   editor->model().slot(3).entry.tagId = MakeFourCC("gras");
   editor->refreshSlot(3, 0);
-  ASSERT_NE(editor->slots[3].texture, nullptr);
-  EXPECT_FLOAT_EQ(editor->slots[3].uScale, 128.0f / 4);
-  EXPECT_FLOAT_EQ(editor->slots[3].vScale, 128.0f / 2);
+  ASSERT_NE(editor->slot(3).texture, nullptr);
+  EXPECT_FLOAT_EQ(editor->slot(3).uScale, 128.0f / 4);
+  EXPECT_FLOAT_EQ(editor->slot(3).vScale, 128.0f / 2);
   Tag* tag = FindTag(kDtexGroup, MakeFourCC("gras"));
   ASSERT_NE(tag, nullptr);
   MeshEdit::onCodexEvent(editor, nullptr, tag, TagRemoved);
-  EXPECT_EQ(editor->slots[3].texture, nullptr);
+  EXPECT_EQ(editor->slot(3).texture, nullptr);
   EXPECT_EQ(editor->model().slot(3).entry.tagId, MakeFourCC("gras"));
   // Any later event naming the tag takes it again.
   MeshEdit::onCodexEvent(editor, nullptr, tag, TagChanged);
-  EXPECT_NE(editor->slots[3].texture, nullptr);
+  EXPECT_NE(editor->slot(3).texture, nullptr);
   // Events about other groups are none of its business.
   MeshEdit::onCodexEvent(editor, nullptr, FindTag(kMesh, kMeshId), TagRemoved);
-  EXPECT_NE(editor->slots[3].texture, nullptr);
+  EXPECT_NE(editor->slot(3).texture, nullptr);
 }
 
 TEST_F(MeshEditTest, KeysToggleTheViewsAndTheDetailToolsOnlyWithAMap) {
@@ -450,29 +450,29 @@ TEST_F(MeshEditTest, KeysToggleTheViewsAndTheDetailToolsOnlyWithAMap) {
   ASSERT_NE(editor, nullptr);
   tap(kKeyF1);
   step();
-  EXPECT_EQ(editor->showWireframe, 1);
-  EXPECT_EQ(editor->renderPasses[kPassWireframe].enabled, 1);
+  EXPECT_EQ(editor->view().wireframe, 1);
+  EXPECT_EQ(editor->passEnabled(kPassWireframe), 1);
   EXPECT_NE(editor->infoText().find("Wireframe: ON\n"), std::string::npos);
   // Without a detail map F2, F5, ']' and Tab do nothing.
   for (int k : {kKeyF1 + 1, kKeyF1 + 4, int(']'), int(kKeyTab)}) tap(k);
   step();
-  EXPECT_EQ(editor->showDetailTextures, 0);
+  EXPECT_EQ(editor->view().detailTextures, 0);
   EXPECT_EQ(editor->model().brush().mode, 0);
   EXPECT_FLOAT_EQ(editor->model().brush().radius, 3.0f);
-  EXPECT_FALSE(editor->brushList->isVisible());
+  EXPECT_FALSE(editor->brushList()->isVisible());
   // With one, F5 switches triangle mode and its centre points.
   editor->runToolCommand(kMeshNewBlank);
   tap(kKeyF1 + 4);
   tap(']');
   step();
   EXPECT_EQ(editor->model().brush().mode, 1);
-  EXPECT_EQ(editor->renderPasses[kPassCentres].enabled, 1);
+  EXPECT_EQ(editor->passEnabled(kPassCentres), 1);
   EXPECT_FLOAT_EQ(editor->model().brush().radius, 3.2f);
   EXPECT_NE(editor->infoText().find("Brush Mode: Triangle\nBrush Radius: 3.2\n"), std::string::npos);
   // F7 three times comes back to the first highlight mode.
   for (int i = 0; i < 3; ++i) tap(kKeyF1 + 6);
   step();
-  EXPECT_EQ(editor->highlightMode, 0);
+  EXPECT_EQ(editor->highlightMode(), 0);
 }
 
 TEST_F(MeshEditTest, TheMenuOffersTheDetailCommandsOnlyWithAMap) {
@@ -492,12 +492,12 @@ TEST_F(MeshEditTest, TheMenuOffersTheDetailCommandsOnlyWithAMap) {
   EXPECT_TRUE(enabled("Toggle Wireframe (f1)"));
   EXPECT_FALSE(enabled("Toggle Triangle Mode (f5)"));
   editor->runToolCommand(-1);  // dismissed: the tool stays
-  EXPECT_EQ(editor->tool, 0);
+  EXPECT_EQ(editor->tool(), 0);
   editor->runToolCommand(kMeshNewBlank);
   EXPECT_TRUE(enabled("Detail Map Tool"));
   EXPECT_TRUE(enabled("Toggle Triangle Mode (f5)"));
   editor->runToolCommand(kMeshNoTool);
-  EXPECT_EQ(editor->tool, 0);
+  EXPECT_EQ(editor->tool(), 0);
   EXPECT_FALSE(enabled("Toggle Triangle Mode (f5)"));
 }
 
@@ -505,39 +505,38 @@ TEST_F(MeshEditTest, TheCameraMovesSixtyStepsASecondOnceAKeyWasPressed) {
   writeMesh(meshfixture::MeshSpec());
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
-  editor->tickBase = tk::g_now;
+  editor->restartTicks(0);
   key('W', 1);  // the key is held from here on, but no key event has reached the editor yet
-  editor->keyboardUsed = 0;
+  EXPECT_FALSE(editor->keyboardUsed());
   tk::g_now += 0.1085;  // 6.5 ticks
   editor->onFrame();
-  EXPECT_EQ(editor->tickCount, 6);
-  EXPECT_FLOAT_EQ(editor->camera.x, 0);
+  EXPECT_EQ(editor->tickCount(), 6);
+  EXPECT_FLOAT_EQ(editor->camera().x, 0);
   step();  // delivers the key: from now on the camera keys count
-  EXPECT_EQ(editor->keyboardUsed, 1);
-  editor->tickBase = tk::g_now;
-  editor->ticksDone = 0;
+  EXPECT_EQ(editor->keyboardUsed(), 1);
+  editor->restartTicks(editor->tickCount());
   tk::g_now += 0.1085;
   editor->onFrame();
-  EXPECT_NEAR(editor->camera.x, -6 * 0.5 * 0.7071068, 1e-4);
-  EXPECT_NEAR(editor->camera.z, 6 * 0.5 * 0.7071068, 1e-4);
+  EXPECT_NEAR(editor->camera().x, -6 * 0.5 * 0.7071068, 1e-4);
+  EXPECT_NEAR(editor->camera().z, 6 * 0.5 * 0.7071068, 1e-4);
   // Ctrl held: no motion (so Ctrl+S does not walk backwards).
   key(kKeyCtrl, 1);
   step();
-  const float x = editor->camera.x;
+  const float x = editor->camera().x;
   tk::g_now += 0.1;
   editor->onFrame();
-  EXPECT_FLOAT_EQ(editor->camera.x, x);
+  EXPECT_FLOAT_EQ(editor->camera().x, x);
   key(kKeyCtrl, 0);
   step();
   // A pause of more than a second drops the missed steps; the frame after
   // it takes one step, so frames that each come more than a second apart
   // (a very slow machine) still move the camera a step each.
-  const int ticks = editor->tickCount;
+  const int ticks = editor->tickCount();
   for (int frame = 1; frame <= 3; ++frame) {
     tk::g_now += frame == 1 ? 5.0 : 1.5;
     editor->onFrame();
-    EXPECT_EQ(editor->tickCount, ticks + frame);
-    EXPECT_NEAR(editor->camera.x, x - frame * 0.5 * 0.7071068, 1e-4);
+    EXPECT_EQ(editor->tickCount(), ticks + frame);
+    EXPECT_NEAR(editor->camera().x, x - frame * 0.5 * 0.7071068, 1e-4);
   }
   key('W', 0);
   step();

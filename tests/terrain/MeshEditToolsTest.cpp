@@ -14,7 +14,8 @@
 #include "images/Image.h"
 #include "platform/KeyCode.h"
 #include "terrain/DtexTag.h"
-#include "terrain/TerrainTypesDialog.h"
+#include "terrainui/ChoiceDialog.h"
+#include "terrainui/TerrainTypesDialog.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/ListItem.h"
 #include "toolkit/ListWindow.h"
@@ -30,10 +31,10 @@ class MeshEditToolsTest : public meshedit::MeshEditorTest {
     writeTag("detail textures", "Stone", kDtexGroup, MakeFourCC("ston"),
              terrainfixture::DtexBody(terrainfixture::Ramp(2, 2), 2, 2), 1);
   }
-  std::string rowText(int k) const { return editor->slots[k].row ? editor->slots[k].row->text : ""; }
+  std::string rowText(int k) const { return editor->slot(k).row ? editor->slot(k).row->text : ""; }
   // A click on slot k's row of the brush list with the modifier keys held.
   void clickRow(int k, const std::vector<int>& keys = {}) {
-    ListWindow* list = editor->brushList;
+    ListWindow* list = editor->brushList();
     Point p{20, k * list->rowHeight() + list->rowHeight() / 2};
     list->clientToScreenPoints(&p, 1);
     for (int key : keys) PostKeyEvent(key, 1);
@@ -50,44 +51,44 @@ TEST_F(MeshEditToolsTest, RowsNameTheSlotsTextures) {
   editor->model().slot(2).entry.tagId = MakeFourCC("gras");
   editor->model().slot(3).entry.tagId = MakeFourCC("xxxx");
   editor->rebuildSlotList();
-  EXPECT_EQ(editor->brushList->visibleItemCount(), 128);
+  EXPECT_EQ(editor->brushList()->visibleItemCount(), 128);
   EXPECT_EQ(rowText(0), " 000 ~ <no tag>");
   EXPECT_EQ(rowText(1), " 001 ~ |iGreen|p (Grass)");
   EXPECT_EQ(rowText(2), " 002 ~ Grass");
   EXPECT_EQ(rowText(3), " 003 ~ 'xxxx' <not found>");
   EXPECT_EQ(rowText(127), " 127 ~ <no tag>");
   EXPECT_EQ(editor->model().brush().slot, 0);
-  EXPECT_STREQ(editor->materialName, " 000 ~ <no tag>");
+  EXPECT_STREQ(editor->materialName(), " 000 ~ <no tag>");
   // Delete on the selected row forgets its texture but not the rest.
-  editor->brushList->selectItem(editor->slots[2].row, 0);
+  editor->brushList()->selectItem(editor->slot(2).row, 0);
   EXPECT_EQ(editor->model().brush().slot, 2);
-  EXPECT_STREQ(editor->materialName, " 002 ~ Grass");
+  EXPECT_STREQ(editor->materialName(), " 002 ~ Grass");
   editor->setDirty(0);
   editor->onSlotDeleteRequested();
   EXPECT_EQ(editor->model().slot(2).entry.tagId, kNoTagId);
   EXPECT_EQ(rowText(2), " 002 ~ <no tag>");
-  EXPECT_STREQ(editor->materialName, " 002 ~ <no tag>");
+  EXPECT_STREQ(editor->materialName(), " 002 ~ <no tag>");
   EXPECT_TRUE(editor->isDirty());
 }
 
 TEST_F(MeshEditToolsTest, ShiftLocksAndCtrlHighlightsWithoutChangingTheBrush) {
   editor->togglePalette(1);
-  ASSERT_TRUE(editor->brushList->isVisible());
-  editor->brushList->selectItem(editor->slots[7].row, 0);
+  ASSERT_TRUE(editor->brushList()->isVisible());
+  editor->brushList()->selectItem(editor->slot(7).row, 0);
   ASSERT_EQ(editor->model().brush().slot, 7);
   clickRow(2, {kKeyShift});
   EXPECT_EQ(editor->model().slot(2).locked, 1);
-  EXPECT_EQ(editor->slots[2].row->icon, 24);
+  EXPECT_EQ(editor->slot(2).row->icon, 24);
   EXPECT_EQ(editor->model().brush().slot, 7);
   clickRow(3, {kKeyCtrl});
   EXPECT_EQ(editor->model().slot(3).highlighted, 1);
   const uint8_t* c = editor->model().highlightPalette()[3];
-  EXPECT_EQ(editor->slots[3].row->textColor, 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+  EXPECT_EQ(editor->slot(3).row->textColor, 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
   EXPECT_EQ(editor->model().brush().slot, 7);
   // A second Shift-click unlocks; a plain click selects.
   clickRow(2, {kKeyShift});
   EXPECT_EQ(editor->model().slot(2).locked, 0);
-  EXPECT_EQ(editor->slots[2].row->icon, 0);
+  EXPECT_EQ(editor->slot(2).row->icon, 0);
   clickRow(3);
   EXPECT_EQ(editor->model().brush().slot, 3);
   EXPECT_EQ(editor->model().slot(3).highlighted, 1);
@@ -100,12 +101,12 @@ TEST_F(MeshEditToolsTest, SlotZeroOnlyTakesAHighlightColour) {
   scriptDialogs({"cancel", "#102030"});
   answers.push_back({0});
   editor->setDirty(0);
-  editor->onSlotActivated(editor->slots[0].row);
+  editor->onSlotActivated(editor->slot(0).row);
   EXPECT_EQ(boxes, std::vector<std::string>{reserved});
   EXPECT_EQ(0, std::memcmp(editor->model().highlightPalette()[0], before, 3));
   EXPECT_FALSE(editor->isDirty());
   answers.push_back({0});
-  editor->onSlotActivated(editor->slots[0].row);
+  editor->onSlotActivated(editor->slot(0).row);
   EXPECT_EQ(editor->model().highlightPalette()[0][0], 0x10);
   EXPECT_EQ(editor->model().highlightPalette()[0][1], 0x20);
   EXPECT_EQ(editor->model().highlightPalette()[0][2], 0x30);
@@ -127,13 +128,13 @@ TEST_F(MeshEditToolsTest, TheAttributeDialogSetsTagAndDescription) {
     PostKeyEvent(kKeyEnter, 1);
     PostKeyEvent(kKeyEnter, 0);
   });
-  editor->onSlotActivated(editor->slots[4].row);
+  editor->onSlotActivated(editor->slot(4).row);
   EXPECT_EQ(editor->model().slot(4).entry.tagId, MakeFourCC("ston"));
   EXPECT_EQ(rowText(4), " 004 ~ Stone");
   EXPECT_EQ(editor->model().brush().slot, 4);
   EXPECT_TRUE(editor->isDirty());
-  ASSERT_NE(editor->slots[4].texture, nullptr);
-  EXPECT_FLOAT_EQ(editor->slots[4].uScale, 128.0f / 2);
+  ASSERT_NE(editor->slot(4).texture, nullptr);
+  EXPECT_FLOAT_EQ(editor->slot(4).uScale, 128.0f / 2);
 
   // "<no tag>" sorts first: Home and Enter choose it.
   script.push_back([] {
@@ -172,7 +173,7 @@ TEST_F(MeshEditToolsTest, ADescriptionIsCutTo31Characters) {
     PostKeyEvent(kKeyEnter, 1);
     PostKeyEvent(kKeyEnter, 0);
   });
-  EXPECT_TRUE(entry.editAttributes());
+  EXPECT_TRUE(EditDetailMapEntry(&entry));
   EXPECT_EQ(std::string(entry.description), std::string(31, 'd'));
 }
 
@@ -360,7 +361,7 @@ TEST_F(MeshEditFromTerrainTest, EachVertexTakesItsTerrainTypesSlot) {
     PostKeyEvent(kKeyEnter, 0);
   });
   editor->runToolCommand(kMeshNewFromTerrain);
-  EXPECT_EQ(editor->tool, 1);
+  EXPECT_EQ(editor->tool(), 1);
   EXPECT_EQ(editor->model().undo(), 0);
   for (int c = 0; c < 64; ++c) ASSERT_EQ(editor->model().vertexLayer()->at(c, 9), c % 16 + 1) << c;
   EXPECT_EQ(editor->model().vertexBackup()->cells, editor->model().vertexLayer()->cells);
@@ -373,7 +374,7 @@ TEST_F(MeshEditFromTerrainTest, EachVertexTakesItsTerrainTypesSlot) {
   EXPECT_EQ(rowText(13), " 013 ~ <no tag>");
   EXPECT_EQ(editor->model().slot(0).entry.tagId, kNoTagId);
   EXPECT_EQ(0, std::memcmp(editor->model().highlightPalette()[11], kTerrainTypeColors[10], 3));
-  EXPECT_EQ(editor->showDetailTextures, 1);
+  EXPECT_EQ(editor->view().detailTextures, 1);
   EXPECT_TRUE(editor->isDirty());
 
   // Cancelled, nothing changes.

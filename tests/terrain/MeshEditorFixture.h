@@ -21,8 +21,8 @@
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "terrain/DetailMap.h"
-#include "terrain/DtexEdit.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/DtexEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/Event.h"
 
 namespace meshedit {

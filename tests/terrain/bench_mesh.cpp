@@ -24,8 +24,8 @@
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEdit.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DtexEdit.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/DtexEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
 #include "toolkit/WindowSystem.h"
@@ -71,9 +71,11 @@ int main(int argc, char** argv) {
   }
   TimeFullFrames(3);  // textures made, caches warm
   const FrameTiming detail = TimeFullFrames(runs);
-  const int cells = editor->cellsRendered;
+  const int cells = editor->cellsRendered();
   const std::string info = editor->infoText();
-  editor->showDetailTextures = 0;
+  MeshViewSwitches switches = editor->view();
+  switches.detailTextures = false;
+  editor->setView(switches);
   const FrameTiming plain = TimeFullFrames(runs);
   const Rect frame = editor->frameRect();
   editor->close();

@@ -30,8 +30,8 @@
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEdit.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrain/DtexEdit.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/DtexEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
 #include "toolkit/WindowSystem.h"
@@ -87,7 +87,7 @@ int BrushBench(const std::string& root, int runs) {
   if (!meshfixture::WriteMeshGame(root + "/brush", 16, 16, "detail")) return 1;
   SetLocalFolder(root + "/brush/local/");
   MeshEdit* editor = OpenMesh();
-  if (!editor || editor->tool != 1) {
+  if (!editor || editor->tool() != 1) {
     std::fprintf(stderr, "bench_mesh_waits: the mesh did not open with its detail map\n");
     return 1;
   }

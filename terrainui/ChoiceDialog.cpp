@@ -1,4 +1,4 @@
-#include "terrain/ChoiceDialog.h"
+#include "terrainui/ChoiceDialog.h"
 
 #include <cstdint>
 #include <cstring>
@@ -52,12 +52,15 @@ void ChoiceDialog::onResized() {
 
 void ChoiceDialog::onListActivated(ListItem*) { dismiss(0); }
 
-bool DetailMapEntry::editAttributes() {
-  const DetailMapEntry before = *this;
+bool EditDetailMapEntry(DetailMapEntry* entry) {
+  const DetailMapEntry before = *entry;
+  uint8_t* color = entry->color;
+  char* description = entry->description;
   ChoiceDialog* dialog = new ChoiceDialog("Edit Detail Texture Attributes");
   const uint8_t colour[4] = {color[0], color[1], color[2], 255};
   dialog->colorButton->setColor(colour);
-  dialog->descriptionBox->setContents(std::string(description, strnlen(description, sizeof description)).c_str());
+  dialog->descriptionBox->setContents(
+      std::string(description, strnlen(description, sizeof entry->description)).c_str());
 
   ListWindow* list = dialog->list;
   ListItem* selected = list->addItem(nullptr, 0, kItemTextRow, reinterpret_cast<void*>(intptr_t(-1)), "<no tag>");
@@ -69,7 +72,7 @@ bool DetailMapEntry::editAttributes() {
     const std::string name = TagHeaderName(header);
     ListItem* row = list->addItem(nullptr, 0, kItemTextRow, reinterpret_cast<void*>(uintptr_t(header.tagId)),
                                   name.c_str());
-    if (header.tagId == tagId) selected = row;
+    if (header.tagId == entry->tagId) selected = row;
   }
   list->selectItem(selected, 0);
   list->sort();
@@ -83,10 +86,10 @@ bool DetailMapEntry::editAttributes() {
     std::memcpy(color, chosen, 3);
     std::string text;
     dialog->descriptionBox->getContents(&text);
-    std::memset(description, 0, sizeof description);
-    CopyStringLimited(description, text.c_str(), sizeof description);
-    tagId = static_cast<uint32_t>(reinterpret_cast<intptr_t>(list->selectedItem()->userData));
+    std::memset(description, 0, sizeof entry->description);
+    CopyStringLimited(description, text.c_str(), sizeof entry->description);
+    entry->tagId = static_cast<uint32_t>(reinterpret_cast<intptr_t>(list->selectedItem()->userData));
   }
   dialog->close();
-  return accepted && std::memcmp(this, &before, sizeof before) != 0;
+  return accepted && std::memcmp(entry, &before, sizeof before) != 0;
 }

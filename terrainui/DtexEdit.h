@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "tagedit/TagEdit.h"
+#include "terrainui/DtexTextures.h"
 
 class DtexTag;
 class Image;
@@ -34,6 +35,8 @@ class DtexEdit : public TagEdit {
   ~DtexEdit() override;
 
   DtexTag* texture() const { return dtex_; }
+  // The GL texture this editor draws the resource with.
+  const DtexTextures& textures() const { return textures_; }
   const char* className() const override { return "DtexEdit"; }
   // The current frame-minus-client border, plus min(texture side, 512),
   // plus the client size asked for.
@@ -71,8 +74,12 @@ class DtexEdit : public TagEdit {
  private:
   // Takes the resource's tag (with the editor's reference) and header.
   void adoptResourceTag();
+  // Drops the resource reference, and its texture unless the resource is
+  // next, the one the editor takes now.
+  void releaseTexture(const DtexTag* next = nullptr);
 
   DtexTag* dtex_ = nullptr;
+  DtexTextures textures_;
 };
 
 // True for a GL_RGB image whose sides are non-zero powers of two that the

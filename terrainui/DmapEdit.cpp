@@ -1,4 +1,4 @@
-#include "terrain/DmapEdit.h"
+#include "terrainui/DmapEdit.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,11 @@
-#include "terrain/TerrainTypesDialog.h"
+#include "terrainui/TerrainTypesDialog.h"
 
 #include <cstring>
 
 #include "codex/CodexIndex.h"
 #include "core/StringUtil.h"
 #include "terrain/DtexTag.h"
+#include "terrainui/ChoiceDialog.h"
 #include "toolkit/ListWindow.h"
 
 const TerrainTypeDefault kTerrainTypeDefaults[16] = {
@@ -77,7 +78,7 @@ void TerrainTypesDialog::onRowActivated(ListItem* item) {
   if (!item) return;
   TerrainTypeRow* row = static_cast<TerrainTypeRow*>(item->userData);
   const uint32_t before = row->entry.tagId;
-  if (row->entry.editAttributes() && row->entry.tagId != before) {
+  if (EditDetailMapEntry(&row->entry) && row->entry.tagId != before) {
     row->textureName = TextureName(row->entry.tagId);
     list->invalidate(false);
   }

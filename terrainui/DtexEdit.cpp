@@ -1,4 +1,4 @@
-#include "terrain/DtexEdit.h"
+#include "terrainui/DtexEdit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,9 +18,9 @@
 #include "tagedit/TagEditorRegistry.h"
 #include "terrain/DetailImage.h"
 #include "terrain/DetailTextureOps.h"
-#include "terrain/DmapEdit.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/DmapEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/Event.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Menu.h"
@@ -92,8 +92,12 @@ bool CheckDetailTextureImage(const Image& header) {
 
 DtexEdit::DtexEdit(Tag* tag) : TagEdit(tag) { setFlags(flags() | kWinFocusable); }
 
-DtexEdit::~DtexEdit() {
-  if (dtex_) DtexResources().release(dtex_);
+DtexEdit::~DtexEdit() { releaseTexture(); }
+
+void DtexEdit::releaseTexture(const DtexTag* next) {
+  if (!dtex_) return;
+  if (dtex_ != next) textures_.forget(dtex_);
+  DtexResources().release(dtex_);
   dtex_ = nullptr;
 }
 
@@ -110,13 +114,13 @@ bool DtexEdit::load() {
   if (!tag_) return false;
   DtexTag* loaded = static_cast<DtexTag*>(DtexResources().acquireTag(tag_));
   if (!loaded) return false;
-  if (dtex_) DtexResources().release(dtex_);
+  releaseTexture(loaded);
   dtex_ = loaded;
   if (GetModifiers() & kModShift) {
     ShiftByHalf(dtex_->pixels.data(), dtex_->width, dtex_->height);
-    dtex_->textureValid = 0;
+    dtex_->pixelsChanged();
   }
-  dtex_->rebuildTexture();
+  textures_.texture(*dtex_);
   adoptResourceTag();
   return true;
 }
@@ -124,7 +128,7 @@ bool DtexEdit::load() {
 bool DtexEdit::create(uint32_t group, const char* name) {
   DtexTag* made = static_cast<DtexTag*>(DtexResources().createTag(group, name, kNoTagId));
   if (!made) return false;
-  if (dtex_) DtexResources().release(dtex_);
+  releaseTexture(made);
   dtex_ = made;
   dtex_->initNew();
   adoptResourceTag();
@@ -141,7 +145,7 @@ bool DtexEdit::save() {
 bool DtexEdit::discardChanges() {
   if (!dtex_ || dtex_->referenceCount <= 1) return true;
   if (!dtex_->load()) return false;
-  dtex_->rebuildTexture();
+  textures_.texture(*dtex_);
   return true;
 }
 
@@ -160,7 +164,7 @@ void DtexEdit::frameSizeForClient(Point* out, Point clientSize) {
 void DtexEdit::draw() {
   if (!dtex_) return;
   beginDraw(1, false);
-  GLTexture* t = dtex_->texture();
+  GLTexture* t = textures_.texture(*dtex_);
   if (!t) return;
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
   glEnable(GL_TEXTURE_2D);
@@ -226,7 +230,7 @@ void DtexEdit::runCommand(int id) {
 void DtexEdit::applyImage(const uint8_t* rgb, int width, int height) {
   if (!dtex_) return;
   dtex_->setImage(rgb, width, height);
-  dtex_->rebuildTexture();
+  textures_.texture(*dtex_);
   setDirty(1);
   invalidate(false);
   setSize(width, height);
@@ -276,7 +280,7 @@ void DtexEdit::meanCenter(bool byBrightness) {
     MeanCenterBrightness(dtex_->pixels.data(), dtex_->width, dtex_->height);
   else
     MeanCenterChannels(dtex_->pixels.data(), dtex_->width, dtex_->height);
-  dtex_->textureValid = 0;
+  dtex_->pixelsChanged();
   setDirty(1);
   invalidate(false);
 }

@@ -10,7 +10,7 @@
 
 #include "platform/VarnGL.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
@@ -104,16 +104,16 @@ void MeshSetupPointPass(int begin) {
 // ---- culling and waves -------------------------------------------------------------------------
 
 void MeshEdit::cullChunks(const float rot[16]) {
-  CullChunks(model_.chunks(), frustum, camera, rot, animateMedia ? maxWaveAmplitude : 0.0f);
+  CullChunks(model_.chunks(), frustum_, camera_, rot, view_.animateMedia ? waves_.maxAmplitude : 0.0f);
 }
 
 void MeshEdit::waveVertex(int column, int row, float position[3]) const {
   const TerrainMesh* mesh = model_.mesh();
-  if (!animateMedia || !mesh || column < 0 || row < 0 || column >= mesh->vertexColumns || row >= mesh->vertexRows)
+  if (!view_.animateMedia || !mesh || column < 0 || row < 0 || column >= mesh->vertexColumns || row >= mesh->vertexRows)
     return;
   if (!(mesh->vertex(column, row).flags & TerrainFlags::kLiquidVertex)) return;
-  const float phase = static_cast<float>(377 * column + 211 * row + (tickCount & 0xFFFF) / 2);
-  for (int i = 0; i < 3; ++i) position[i] += std::sin(phase * waveFrequency[i]) * waveAmplitude[i];
+  const float phase = static_cast<float>(377 * column + 211 * row + (frame_.tickCount & 0xFFFF) / 2);
+  for (int i = 0; i < 3; ++i) position[i] += std::sin(phase * waves_.frequency[i]) * waves_.amplitude[i];
 }
 
 // ---- passes ------------------------------------------------------------------------------------
@@ -135,9 +135,9 @@ CornerVertex CornerOf(const MeshEdit& editor, const MeshChunk& chunk, int c, int
 MeshChunkBatches& MeshEdit::chunkBatches(const MeshChunk& chunk, int x1, int y1, bool detail) {
   MeshChunkBatches& batches = chunkDrawings_[static_cast<size_t>(chunk.index)]->batches;
   SlotScale scales[kMeshEditSlots];
-  for (int k = 0; k < kMeshEditSlots; ++k) scales[k] = SlotScale{slots[k].uScale, slots[k].vScale};
+  for (int k = 0; k < kMeshEditSlots; ++k) scales[k] = SlotScale{slots_[k].uScale, slots_[k].vScale};
   if (!batches.current(chunk, detail, scales)) batches.build(chunk, *model_.mesh(), x1, y1, detail, scales);
-  if (animateMedia || batches.wavesApplied) {
+  if (view_.animateMedia || batches.wavesApplied) {
     for (const LiquidCorner& corner : batches.liquid) {
       float position[3] = {corner.rest[0], corner.rest[1], corner.rest[2]};
       waveVertex(corner.column, corner.row, position);
@@ -145,7 +145,7 @@ MeshChunkBatches& MeshEdit::chunkBatches(const MeshChunk& chunk, int x1, int y1,
                                        : batches.layers[static_cast<size_t>(corner.batch)].vertices[corner.vertex].position;
       std::copy(position, position + 3, target);
     }
-    batches.wavesApplied = animateMedia != 0;
+    batches.wavesApplied = view_.animateMedia != 0;
   }
   return batches;
 }
@@ -153,10 +153,10 @@ MeshChunkBatches& MeshEdit::chunkBatches(const MeshChunk& chunk, int x1, int y1,
 void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
   for (int r = y0; r < y1; ++r)
     for (int c = x0; c < x1; ++c)
-      if (IsCellVisible(chunk, c, r)) ++cellsRendered;
+      if (IsCellVisible(chunk, c, r)) ++cellsRendered_;
   if (static_cast<size_t>(chunk.index) >= chunkDrawings_.size()) return;
   const bool multitexture = VarnGL_ActiveTexture && VarnGL_MultiTexCoord2f && VarnGL_ClientActiveTexture;
-  const bool detail = showDetailTextures && model_.hasDetailMap() && multitexture;
+  const bool detail = view_.detailTextures && model_.hasDetailMap() && multitexture;
   const MeshChunkBatches& batches = chunkBatches(chunk, x1, y1, detail);
   const bool whole = chunk.visibility == 2;
   // Opaque draws (alpha 1 at every corner) leave the same pixels with or
@@ -206,8 +206,7 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
       batches.visibleIndices(chunk, static_cast<int>(b), &visible_);
       if (visible_.empty()) continue;
     }
-    DetailSlot& slot = slots[batch.slot];
-    GLTexture* texture = batch.slot != 0 && slot.texture ? slot.texture->texture() : nullptr;
+    GLTexture* texture = slotTexture(batch.slot);
     const int slotIndex = texture ? batch.slot : 0;
     if (slotIndex != bound) {
       if (texture) {
@@ -244,13 +243,13 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
 
 void MeshEdit::drawHighlightCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1) {
   const TerrainMesh* mesh = model_.mesh();
-  if (highlightMode == kHighlightTextureIndex) {
-    highlightColors = model_.highlightPalette();
+  if (highlightMode_ == kHighlightTextureIndex) {
+    highlightColors_ = model_.highlightPalette();
     bool any = false;
     for (int k = 0; k < kMeshEditSlots; ++k) any = any || model_.slot(k).highlighted;
     if (!any) return;
   } else {
-    highlightColors = highlightMode == kHighlightReflectivity ? model_.highlightPalette() : kTerrainTypeColors;
+    highlightColors_ = highlightMode_ == kHighlightReflectivity ? model_.highlightPalette() : kTerrainTypeColors;
   }
   auto tint = [&](int c, int r, int t, const uint8_t* rgb, uint32_t mask) {
     const CornerOffsets k = TriangleCorners(t, (c ^ r) & 1);
@@ -266,23 +265,23 @@ void MeshEdit::drawHighlightCells(const MeshChunk& chunk, int x0, int y0, int x1
     for (int c = x0; c < x1; ++c) {
       const uint16_t flags = mesh->vertex(c, r).flags;
       for (int t = 0; t < 2; ++t) {
-        if (highlightMode == kHighlightTextureIndex) {
+        if (highlightMode_ == kHighlightTextureIndex) {
           const uint32_t code = static_cast<uint32_t>(chunk.cellCodes[r - chunk.row0][c - chunk.column0][t]);
           if (code == CellCode::kBase) {
-            if (model_.slot(0).highlighted) tint(c, r, t, highlightColors[0], 7);
+            if (model_.slot(0).highlighted) tint(c, r, t, highlightColors_[0], 7);
             continue;
           }
           for (int layer = 0; layer < CellCode::kLayers; ++layer) {
             const uint32_t mask = CellCode::mask(code, layer);
             if (!mask) break;
             const uint32_t slot = CellCode::slot(code, layer);
-            if (model_.slot(static_cast<int>(slot)).highlighted) tint(c, r, t, highlightColors[slot], mask);
+            if (model_.slot(static_cast<int>(slot)).highlighted) tint(c, r, t, highlightColors_[slot], mask);
           }
-        } else if (highlightMode == kHighlightReflectivity) {
+        } else if (highlightMode_ == kHighlightReflectivity) {
           if (flags & (t == 0 ? TerrainFlags::kFirstLiquid : TerrainFlags::kSecondLiquid))
-            tint(c, r, t, highlightColors[0], 7);
+            tint(c, r, t, highlightColors_[0], 7);
         } else {
-          tint(c, r, t, highlightColors[t == 0 ? (flags >> 4) & 15 : flags & 15], 7);
+          tint(c, r, t, highlightColors_[t == 0 ? (flags >> 4) & 15 : flags & 15], 7);
         }
       }
     }
@@ -328,23 +327,23 @@ void MeshEdit::draw() {
   const int cw = clientWidth(), ch = clientHeight();
   if (gl) glPushAttrib(GL_ALL_ATTRIB_BITS);
   beginDraw(1, true);
-  frustum.set(cw, ch, MeshFieldOfView(cw, ch), 1, 10000);
+  frustum_.set(cw, ch, MeshFieldOfView(cw, ch), 1, 10000);
   float rot[16];
-  camera.rotation(rot);
+  camera_.rotation(rot);
   if (gl) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(frustum.left, frustum.right, frustum.bottom, frustum.top, frustum.nearPlane, frustum.farPlane);
+    glFrustum(frustum_.left, frustum_.right, frustum_.bottom, frustum_.top, frustum_.nearPlane, frustum_.farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glMultMatrixf(rot);
   }
   cullChunks(rot);
-  cellsRendered = 0;
+  cellsRendered_ = 0;
   const int lastColumn = mesh->vertexColumns - 1, lastRow = mesh->vertexRows - 1;
   if (gl) {
-    glTranslatef(-camera.x, -camera.y, -camera.z);
+    glTranslatef(-camera_.x, -camera_.y, -camera_.z);
     glScalef(-1, 1.0f / 512, 1);
     glEnable(GL_CULL_FACE);
   }
@@ -365,7 +364,7 @@ void MeshEdit::draw() {
         viewProjection[4 * c + r] = sum;
       }
   }
-  const bool terrainPass = std::any_of(std::begin(renderPasses), std::end(renderPasses), [](const RenderPass& pass) {
+  const bool terrainPass = std::any_of(std::begin(renderPasses_), std::end(renderPasses_), [](const RenderPass& pass) {
     return pass.enabled && pass.drawCells == &MeshEdit::drawTerrainCells;
   });
   for (auto& owned : model_.chunks()) {
@@ -379,11 +378,11 @@ void MeshEdit::draw() {
       if (!gl || terrainPass) {
         for (int r = chunk.row0; r < y1; ++r)
           for (int c = chunk.column0; c < x1; ++c)
-            if (IsCellVisible(chunk, c, r)) ++cellsRendered;
+            if (IsCellVisible(chunk, c, r)) ++cellsRendered_;
       }
       continue;
     }
-    for (RenderPass& pass : renderPasses) {
+    for (RenderPass& pass : renderPasses_) {
       if (!pass.enabled) continue;
       pass.setup(1);
       (this->*pass.drawCells)(chunk, chunk.column0, chunk.row0, x1, y1);
@@ -396,7 +395,7 @@ void MeshEdit::draw() {
     glGetFloatv(GL_PROJECTION_MATRIX, drawnProjection_);
     drawnValid_ = true;
     if (wholeView) outlineArea_ = Rect{};
-    if (mouseInside) {
+    if (mouse_.inside) {
       pickBrush(drawnModel_, drawnProjection_);
       const TerrainBrush& brush = model_.brush();
       // A pass over part of the view expects the brush where the last
@@ -415,14 +414,14 @@ void MeshEdit::draw() {
     }
   }
   EndDraw();
-  if (showInfo) drawInfo();
+  if (view_.info) drawInfo();
   if (gl) glPopAttrib();
 }
 
 bool MeshEdit::chunkReachesPass(const MeshChunk& chunk, const float viewProjection[16]) const {
   // The chunk's box, grown by the waves' reach, in the drawing's units
   // (heights in 1/512).
-  const float m = animateMedia ? maxWaveAmplitude : 0.0f;
+  const float m = view_.animateMedia ? waves_.maxAmplitude : 0.0f;
   const float* b = chunk.box;
   const float xs[2] = {b[0] - m, b[3] + m}, ys[2] = {(b[1] - m) * 512, (b[4] + m) * 512}, zs[2] = {b[2] - m, b[5] + m};
   const int cw = clientWidth(), ch = clientHeight();
@@ -455,7 +454,7 @@ bool MeshEdit::chunkReachesPass(const MeshChunk& chunk, const float viewProjecti
 float MeshEdit::depthUnderMouse() const {
   const Point screen = GetScreenSize();
   float depth = 1;
-  glReadPixels(clientRect().left + mouseX, screen.y - 1 - (clientRect().top + mouseY), 1, 1, GL_DEPTH_COMPONENT,
+  glReadPixels(clientRect().left + mouse_.x, screen.y - 1 - (clientRect().top + mouse_.y), 1, 1, GL_DEPTH_COMPONENT,
                GL_FLOAT, &depth);
   return depth;
 }
@@ -467,7 +466,7 @@ void MeshEdit::gridUnderMouse(float depth, const float model[16], const float pr
   for (int i = 0; i < 16; ++i) m[i] = model[i], p[i] = projection[i];
   const GLint viewport[4] = {0, 0, cw, ch};
   double x = -1, y = 0, z = -1;
-  if (gluUnProject(mouseX, ch - mouseY, depth, m, p, viewport, &x, &y, &z) != GL_TRUE) x = z = -1;
+  if (gluUnProject(mouse_.x, ch - mouse_.y, depth, m, p, viewport, &x, &y, &z) != GL_TRUE) x = z = -1;
   const TerrainMesh* mesh = model_.mesh();
   *gridX = x > 0 && x <= mesh->vertexColumns ? static_cast<float>(x) : -1.0f;
   *gridZ = z > 0 && z <= mesh->vertexRows ? static_cast<float>(z) : -1.0f;
@@ -476,16 +475,16 @@ void MeshEdit::gridUnderMouse(float depth, const float model[16], const float pr
 void MeshEdit::pickBrush(const float model[16], const float projection[16]) {
   TerrainBrush& brush = model_.brush();
   gridUnderMouse(depthUnderMouse(), model, projection, &brush.x, &brush.z);
-  brushMoved = brush.x != lastBrushX || brush.z != lastBrushZ ? 1 : 0;
-  if (brushMoved) {
-    lastBrushX = brush.x;
-    lastBrushZ = brush.z;
+  mouse_.brushMoved = brush.x != mouse_.lastBrushX || brush.z != mouse_.lastBrushZ ? 1 : 0;
+  if (mouse_.brushMoved) {
+    mouse_.lastBrushX = brush.x;
+    mouse_.lastBrushZ = brush.z;
   }
 }
 
 bool MeshEdit::outlineShownAt(float x, float z) const {
   const TerrainMesh* mesh = model_.mesh();
-  return tool == 1 && hasFocus() && x >= 0 && z >= 0 && x < mesh->vertexColumns && z < mesh->vertexRows;
+  return tool_ == 1 && hasFocus() && x >= 0 && z >= 0 && x < mesh->vertexColumns && z < mesh->vertexRows;
 }
 
 void MeshEdit::outlinePoints(float brushX, float brushZ, std::vector<float>* xyz) const {
@@ -571,14 +570,14 @@ Rect MeshEdit::infoChange(const std::string& shown, const std::string& next) con
 }
 
 void MeshEdit::invalidateBrush() {
-  brushRedraw = 0;
+  mouse_.brushRedraw = 0;
   if (!drawnValid_ || IsHeadlessRendering() || !model_.mesh()) {
     invalidate(false);
     return;
   }
   float x = shownBrushX_, z = shownBrushZ_;
   Rect next = {};
-  if (mouseInside) {
+  if (mouse_.inside) {
     // The next frame's pick reads the depth the last frame left under the
     // mouse: the terrain has not changed since.
     TerrainBrush& brush = model_.brush();
@@ -590,7 +589,7 @@ void MeshEdit::invalidateBrush() {
       return;
     }
   }
-  const Rect info = showInfo ? infoChange(infoTextAt(shownBrushX_, shownBrushZ_), infoTextAt(x, z)) : Rect{};
+  const Rect info = view_.info ? infoChange(infoTextAt(shownBrushX_, shownBrushZ_), infoTextAt(x, z)) : Rect{};
   shownBrushX_ = x;
   shownBrushZ_ = z;
   const Rect old = outlineArea_;
@@ -626,24 +625,24 @@ std::string MeshEdit::infoTextAt(float brushX, float brushZ) const {
   for (const auto& chunk : model_.chunks()) counts[chunk->visibility >= 0 && chunk->visibility <= 2 ? chunk->visibility : 0]++;
   const int cc = chunkColumns(), cr = chunkRows();
   const double cells = (32.0 * cc - 1) * (32.0 * cr - 1);
-  const double percent = cells > 0 ? cellsRendered * 100.0 / cells : 0.0;
+  const double percent = cells > 0 ? cellsRendered_ * 100.0 / cells : 0.0;
   char text[2048];
   int n = std::snprintf(text, sizeof text,
                         "Mesh Dimensions: %d x %d\nMesh Chunks: %d invisible, %d partial, %d full\nMesh Cells: %d "
                         "rendered (%.1f%%)\nWireframe: %s\nMedia Animation: %s\n",
-                        cc, cr, counts[0], counts[1], counts[2], cellsRendered, percent, OnOff(showWireframe),
-                        OnOff(animateMedia));
-  if (tool == 1 && n > 0 && n < static_cast<int>(sizeof text)) {
+                        cc, cr, counts[0], counts[1], counts[2], cellsRendered_, percent, OnOff(view_.wireframe),
+                        OnOff(view_.animateMedia));
+  if (tool_ == 1 && n > 0 && n < static_cast<int>(sizeof text)) {
     const TerrainBrush& brush = model_.brush();
     const int scale = model_.slot(brush.slot >= 0 && brush.slot < kMeshEditSlots ? brush.slot : 0).brushScale;
     std::snprintf(text + n, sizeof text - n,
                   "Detail Textures: %s\nHighlighting: %s\nHighlight Mode: %s\nBrush Shape: %s\nBrush Mode: "
                   "%s\nBrush Radius: %.1f\nBrush Material: %s\nBrush Scale: %d px/cell (%.1f:1)\nBrush Position: "
                   "{%.2f, %.2f}\n",
-                  OnOff(showDetailTextures && model_.hasDetailMap()), OnOff(showHighlights),
-                  kHighlightModeNames[highlightMode >= 0 && highlightMode < 3 ? highlightMode : 0],
+                  OnOff(view_.detailTextures && model_.hasDetailMap()), OnOff(view_.highlights),
+                  kHighlightModeNames[highlightMode_ >= 0 && highlightMode_ < 3 ? highlightMode_ : 0],
                   brush.shape ? "Square" : "Round", brush.mode ? "Triangle" : "Vertex", brush.radius,
-                  materialName ? materialName : "<none>", scale, scale * 0.125, brushX, brushZ);
+                  materialName_ ? materialName_ : "<none>", scale, scale * 0.125, brushX, brushZ);
   }
   return text;
 }

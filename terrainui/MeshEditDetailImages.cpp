@@ -10,7 +10,7 @@
 #include "images/Image.h"
 #include "platform/NativeDialogs.h"
 #include "terrain/DetailLayerImage.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/MessageBoxWindow.h"
 
 namespace {
@@ -31,7 +31,7 @@ DetailLayerView LayerView(MeshEdit* editor, bool perTriangle) {
 }
 
 std::string DefaultName(const MeshEdit* editor, bool perTriangle) {
-  return editor->colorMapName + (perTriangle ? " triangle detail" : " vertex detail");
+  return editor->document().colorMapName() + (perTriangle ? " triangle detail" : " vertex detail");
 }
 
 void ExportDetails(MeshEdit* editor, bool perTriangle) {

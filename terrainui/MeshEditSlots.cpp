@@ -14,7 +14,8 @@
 #include "images/ColorTableFile.h"
 #include "platform/NativeDialogs.h"
 #include "terrain/DtexTag.h"
-#include "terrain/MeshEdit.h"
+#include "terrainui/ChoiceDialog.h"
+#include "terrainui/MeshEdit.h"
 #include "toolkit/Event.h"
 #include "toolkit/ListItem.h"
 #include "toolkit/ListWindow.h"
@@ -34,7 +35,7 @@ int SlotOf(const ListItem* row) {
 }  // namespace
 
 std::string MeshEdit::slotText(int k) const {
-  const DetailSlot& slot = slots[k];
+  const DetailSlot& slot = slots_[k];
   const DetailMapEntry& entry = model_.slot(k).entry;
   std::string text;
   if (slot.texture) {
@@ -54,43 +55,43 @@ std::string MeshEdit::slotText(int k) const {
 }
 
 void MeshEdit::rebuildSlotList() {
-  materialName = "<none>";  // the rows' texts go with them
-  if (brushList) brushList->clear();
+  materialName_ = "<none>";  // the rows' texts go with them
+  if (brushList_) brushList_->clear();
   model_.clearSlotMarks();
   for (int k = 0; k < kMeshEditSlots; ++k) {
-    DetailSlot& slot = slots[k];
-    slot.row = brushList ? brushList->addItem(nullptr, 0, kRowFlags, reinterpret_cast<void*>(intptr_t(k)), nullptr)
+    DetailSlot& slot = slots_[k];
+    slot.row = brushList_ ? brushList_->addItem(nullptr, 0, kRowFlags, reinterpret_cast<void*>(intptr_t(k)), nullptr)
                          : nullptr;
     refreshSlot(k, 0);  // the row's icon and colour follow the cleared flags
   }
-  if (brushList) {
-    if (slots[0].row) brushList->selectItem(slots[0].row, 0);
-    brushList->updateScrollRange();
+  if (brushList_) {
+    if (slots_[0].row) brushList_->selectItem(slots_[0].row, 0);
+    brushList_->updateScrollRange();
   }
 }
 
 void MeshEdit::setSlotText(int k) {
-  ListItem* row = slots[k].row;
-  if (!row || !brushList) return;
+  ListItem* row = slots_[k].row;
+  if (!row || !brushList_) return;
   const std::string text = slotText(k);
   std::free(row->text);
   row->text = static_cast<char*>(DuplicateBytes(text.c_str(), text.size() + 1));
-  brushList->invalidate(false);
+  brushList_->invalidate(false);
   if (k == model_.brush().slot) {
-    materialName = row->text;
+    materialName_ = row->text;
     invalidate(false);
   }
 }
 
 void MeshEdit::updateSlotRow(int k) {
-  if (k < 0 || k >= kMeshEditSlots || !slots[k].row) return;
-  const DetailSlot& slot = slots[k];
+  if (k < 0 || k >= kMeshEditSlots || !slots_[k].row) return;
+  const DetailSlot& slot = slots_[k];
   const TerrainSlot& marks = model_.slot(k);
   const uint8_t* rgb = model_.highlightPalette()[k];
   slot.row->icon = marks.locked ? kLockIcon : 0;
   slot.row->textColor =
       marks.highlighted ? 0xFF000000u | uint32_t(rgb[2]) << 16 | uint32_t(rgb[1]) << 8 | rgb[0] : kItemTextWhite;
-  if (brushList) brushList->invalidate(false);
+  if (brushList_) brushList_->invalidate(false);
 }
 
 void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
@@ -103,16 +104,16 @@ void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
 }
 
 void MeshEdit::onSlotSelected() {
-  ListItem* row = brushList ? brushList->selectedItem() : nullptr;
+  ListItem* row = brushList_ ? brushList_->selectedItem() : nullptr;
   const int k = SlotOf(row);
   if (k < 0) return;
   model_.brush().slot = k;
-  materialName = row->text ? row->text : "<none>";
+  materialName_ = row->text ? row->text : "<none>";
   invalidate(false);
 }
 
 void MeshEdit::onSlotDeleteRequested() {
-  const int k = SlotOf(brushList ? brushList->selectedItem() : nullptr);
+  const int k = SlotOf(brushList_ ? brushList_->selectedItem() : nullptr);
   if (k < 0) return;
   model_.slot(k).entry.tagId = kNoTagId;
   refreshSlot(k, 0);
@@ -131,7 +132,7 @@ void MeshEdit::onSlotActivated(ListItem* row) {
     editSlot(k, false);
   }
   model_.brush().slot = k;
-  materialName = slots[k].row && slots[k].row->text ? slots[k].row->text : "<none>";
+  materialName_ = slots_[k].row && slots_[k].row->text ? slots_[k].row->text : "<none>";
   invalidate(false);
 }
 
@@ -146,7 +147,7 @@ bool MeshEdit::editSlot(int k, bool colourOnly) {
     changed = OsChooseColor(rgb) == DialogResult::kOk;
     if (changed) std::memcpy(entry.color, rgb, 3);
   } else {
-    changed = entry.editAttributes();
+    changed = EditDetailMapEntry(&entry);
   }
   if (changed) {
     std::memcpy(colour, entry.color, 3);
@@ -157,26 +158,26 @@ bool MeshEdit::editSlot(int k, bool colourOnly) {
 }
 
 int MeshEdit::handleEvent(Window* target, int type, Event* event) {
-  if (!brushList || (type != kEventMouseButton && type != kEventDoubleClick) ||
-      (target != brushList && !brushList->isAncestorOf(target)))
+  if (!brushList_ || (type != kEventMouseButton && type != kEventDoubleClick) ||
+      (target != brushList_ && !brushList_->isAncestorOf(target)))
     return TagEdit::handleEvent(target, type, event);
-  ListItem* noted = brushList->selectedItem();
+  ListItem* noted = brushList_->selectedItem();
   const int mods = event->w[3];
   if (type == kEventDoubleClick && (mods & (kModShift | kModCtrlAlso))) return 1;
   target->handleEvent(target, type, event);
-  ListItem* row = brushList->selectedItem();
+  ListItem* row = brushList_->selectedItem();
   if (type == kEventDoubleClick || event->w[5] == 0 || !row) return 1;
   const int k = SlotOf(row);
   if (k < 0) return 1;
   if (mods & kModShift) {
     model_.slot(k).locked = !model_.slot(k).locked;
     updateSlotRow(k);
-    if (noted) brushList->selectItem(noted, 0);
+    if (noted) brushList_->selectItem(noted, 0);
   } else if (mods & kModCtrlAlso) {
     model_.slot(k).highlighted = !model_.slot(k).highlighted;
     updateSlotRow(k);
     invalidate(false);
-    if (noted) brushList->selectItem(noted, 0);
+    if (noted) brushList_->selectItem(noted, 0);
   }
   return 1;
 }
@@ -191,23 +192,36 @@ void MeshEdit::newBlankDetailMap() {
 
 void MeshEdit::refreshSlot(int k, int forget) {
   if (k < 0 || k >= kMeshEditSlots) return;
-  DetailSlot& slot = slots[k];
+  DetailSlot& slot = slots_[k];
   updateSlotRow(k);
   // The new reference first, so that a texture held already is not dropped
   // from the cache and read again.
   DtexTag* texture = nullptr;
   if (!forget && k != 0)
     texture = static_cast<DtexTag*>(DtexResources().acquire(kDtexGroup, model_.slot(k).entry.tagId));
-  if (slot.texture) DtexResources().release(slot.texture);
+  if (slot.texture) releaseSlotTexture(k, texture);
   slot.texture = texture;
   setBrushScale(k, model_.slot(k).brushScale);
   setSlotText(k);
 }
 
+GLTexture* MeshEdit::slotTexture(int k) {
+  if (k <= 0 || k >= kMeshEditSlots || !slots_[k].texture) return nullptr;
+  return slotTextures_.texture(*slots_[k].texture);
+}
+
+void MeshEdit::releaseSlotTexture(int k, const DtexTag* next) {
+  DtexTag* texture = slots_[k].texture;
+  bool held = texture == next;
+  for (int other = 0; other < kMeshEditSlots && !held; ++other) held = other != k && slots_[other].texture == texture;
+  if (!held) slotTextures_.forget(texture);
+  DtexResources().release(texture);
+}
+
 void MeshEdit::setBrushScale(int k, int scale) {
   if (k < 0 || k >= kMeshEditSlots) return;
   model_.setBrushScale(k, scale);
-  DetailSlot& slot = slots[k];
+  DetailSlot& slot = slots_[k];
   scale = model_.slot(k).brushScale;
   if (slot.texture && slot.texture->width > 0 && slot.texture->height > 0) {
     slot.uScale = static_cast<float>(scale) / static_cast<float>(slot.texture->width);

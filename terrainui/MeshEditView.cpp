@@ -1,16 +1,16 @@
 // MeshEdit: the camera keys, the per-frame tick, the mouse and the wheel.
 //
 // Mouse state per frame (onFrame):
-//   over the view, moved        -> stored, mouseInside 1, redraw (the brush alone
+//   over the view, moved        -> stored, mouse_.inside set, redraw (the brush alone
 //                                  unless the button is down)
-//   left the view               -> mouseInside 0, redraw (likewise)
+//   left the view               -> mouse_.inside cleared, redraw (likewise)
 //   no focus                    -> nothing more
-//   tool 1, Alt press           -> one fill, mouseDown 0
+//   tool 1, Alt press           -> one fill, mouse_.down cleared
 //   tool 1, press inside        -> stroke begins
 //   tool 1, held, brush moved   -> brush applied, dirty
 //   tool 1, released in stroke  -> stroke ends (undoable)
 // then the fixed 60 Hz ticks of camera and liquid.
-#include "terrain/MeshEdit.h"
+#include "terrainui/MeshEdit.h"
 
 #include <algorithm>
 
@@ -30,40 +30,40 @@ int g_menuDismissed = 0;
 
 }  // namespace
 
-int MeshEdit::paletteWidth() const { return brushList && brushList->isVisible() ? brushList->frameWidth() : 0; }
+int MeshEdit::paletteWidth() const { return brushList_ && brushList_->isVisible() ? brushList_->frameWidth() : 0; }
 
 bool MeshEdit::stepCamera() {
-  if (!keyboardUsed) return false;
-  return camera.step([](int key) { return IsKeyDown(key); });
+  if (!frame_.keyboardUsed) return false;
+  return camera_.step([](int key) { return IsKeyDown(key); });
 }
 
 void MeshEdit::onFrame() {
   Point p = GetMousePosition();
   screenToClientPoints(&p, 1);
   if (isHovered() && p.x >= 0 && p.x < clientWidth() - paletteWidth() && p.y >= 0 && p.y < clientHeight()) {
-    if (p.x != mouseX || p.y != mouseY) {
-      mouseX = p.x;
-      mouseY = p.y;
-      mouseInside = 1;
+    if (p.x != mouse_.x || p.y != mouse_.y) {
+      mouse_.x = p.x;
+      mouse_.y = p.y;
+      mouse_.inside = 1;
       // A move that paints redraws the view; one that does not, the brush.
-      if (mouseDown) needsRedraw = 1;
-      else brushRedraw = 1;
+      if (mouse_.down) frame_.needsRedraw = 1;
+      else mouse_.brushRedraw = 1;
     }
-  } else if (mouseInside) {
-    mouseInside = 0;
-    if (mouseDown) needsRedraw = 1;
-    else brushRedraw = 1;
+  } else if (mouse_.inside) {
+    mouse_.inside = 0;
+    if (mouse_.down) frame_.needsRedraw = 1;
+    else mouse_.brushRedraw = 1;
   }
   if (!hasFocus()) return;
 
-  if (tool == 1) {
-    if (mouseDown && (pressModifiers & kModAlt)) {
+  if (tool_ == 1) {
+    if (mouse_.down && (mouse_.pressModifiers & kModAlt)) {
       model_.fillAtBrush();
-      mouseDown = 0;
+      mouse_.down = 0;
     }
-    if (mouseDown && mouseInside && !model_.stroking()) model_.beginStroke();
-    if (mouseDown) {
-      if (brushMoved && model_.stroking()) {
+    if (mouse_.down && mouse_.inside && !model_.stroking()) model_.beginStroke();
+    if (mouse_.down) {
+      if (mouse_.brushMoved && model_.stroking()) {
         setDirty(1);
         model_.applyBrushStroke();
         invalidate(false);
@@ -74,53 +74,53 @@ void MeshEdit::onFrame() {
   }
 
   const double now = ToolkitTime();
-  const bool paused = now - tickBase > 1.0;
+  const bool paused = now - frame_.tickBase > 1.0;
   if (paused) {
-    tickBase = now;
-    ticksDone = 0;
+    frame_.tickBase = now;
+    frame_.ticksDone = 0;
   }
   // After a pause of more than a second the missed steps are dropped, but
   // this frame still takes its own step: on a machine where every frame
   // takes that long the camera would otherwise never move.
-  const int due = paused ? 1 : static_cast<int>((now - tickBase) / kTickSeconds);
-  while (ticksDone < due) {
-    ++tickCount;
+  const int due = paused ? 1 : static_cast<int>((now - frame_.tickBase) / kTickSeconds);
+  while (frame_.ticksDone < due) {
+    ++frame_.tickCount;
     bool moved = !(IsKeyDown(kKeyCtrl) || IsKeyDown(kUnusedKey)) && stepCamera();
-    if (needsRedraw) {
-      needsRedraw = 0;
+    if (frame_.needsRedraw) {
+      frame_.needsRedraw = 0;
       moved = true;
     }
-    if (animateMedia) {
-      needsRedraw = 1;
-      brushRedraw = 0;
+    if (view_.animateMedia) {
+      frame_.needsRedraw = 1;
+      mouse_.brushRedraw = 0;
       invalidate(false);
     } else if (moved) {
-      brushRedraw = 0;
+      mouse_.brushRedraw = 0;
       invalidate(false);
-    } else if (brushRedraw) {
+    } else if (mouse_.brushRedraw) {
       invalidateBrush();
     }
-    ++ticksDone;
+    ++frame_.ticksDone;
   }
 }
 
 void MeshEdit::onMouseButton(Event* event) {
-  brushMoved = 1;
+  mouse_.brushMoved = 1;
   if (Event::isRightButton(event)) {
     if (event->w[5] == 1 && !showToolsMenu(event)) g_menuDismissed = 1;
     return;
   }
   if (!g_menuDismissed) {
-    needsRedraw = 1;
+    frame_.needsRedraw = 1;
     if (event->w[5] == 1) {
       if (!isModal(false)) {
-        pressModifiers = event->w[3];
-        model_.brush().overrideLocks = (pressModifiers & kModShift) != 0;
-        mouseDown = 1;
+        mouse_.pressModifiers = event->w[3];
+        model_.brush().overrideLocks = (mouse_.pressModifiers & kModShift) != 0;
+        mouse_.down = 1;
         runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
       }
     } else if (isModal(false)) {
-      mouseDown = 0;
+      mouse_.down = 0;
       endModal(0);
     }
     onFrame();

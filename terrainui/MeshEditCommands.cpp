@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "platform/KeyCode.h"
-#include "terrain/MeshEdit.h"
-#include "terrain/TerrainTypesDialog.h"
+#include "terrainui/MeshEdit.h"
+#include "terrainui/TerrainTypesDialog.h"
 #include "toolkit/Event.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Menu.h"
 
 int MeshEdit::onKey(Event* event) {
   if (event->w[1] == 0 || model_.stroking()) return 1;
-  keyboardUsed = 1;
+  frame_.keyboardUsed = 1;
   const int key = event->w[0];
   const int mods = event->w[2];
   const bool ctrl = (mods & kModCtrl) != 0;
@@ -20,16 +20,16 @@ int MeshEdit::onKey(Event* event) {
   } else if (ctrl && key == 'Z') {
     if (model_.undo()) setDirty(1), invalidate(false);
   } else if (key == '`') {
-    showInfo = !showInfo;
+    view_.info = !view_.info;
   } else if (key == kKeyF1) {
-    showWireframe = !showWireframe;
+    view_.wireframe = !view_.wireframe;
   } else if (key == kKeyF1 + 1) {
-    if (model_.hasDetailMap()) showDetailTextures = !showDetailTextures;
+    if (model_.hasDetailMap()) view_.detailTextures = !view_.detailTextures;
   } else if (key == kKeyF1 + 5) {
-    animateMedia = !animateMedia;
+    view_.animateMedia = !view_.animateMedia;
   } else if (key == kKeyF1 + 6) {
-    highlightMode = (highlightMode + 1) % 3;
-  } else if (tool == 1) {
+    highlightMode_ = (highlightMode_ + 1) % 3;
+  } else if (tool_ == 1) {
     TerrainBrush& brush = model_.brush();
     switch (key) {
       case '-': setBrushScale(brush.slot, model_.slot(brush.slot).brushScale - 1); break;
@@ -37,11 +37,11 @@ int MeshEdit::onKey(Event* event) {
       case '[': brush.radius -= kBrushRadiusStep; break;
       case ']': brush.radius += kBrushRadiusStep; break;
       case kKeyF1 + 2:
-        showHighlights = !showHighlights;
-        renderPasses[kPassHighlight].enabled = showHighlights;
+        view_.highlights = !view_.highlights;
+        renderPasses_[kPassHighlight].enabled = view_.highlights;
         if (mods & kModShift) {
           for (int k = 0; k < kMeshEditSlots; ++k) {
-            model_.slot(k).highlighted = showHighlights;
+            model_.slot(k).highlighted = view_.highlights;
             updateSlotRow(k);
           }
         }
@@ -49,20 +49,20 @@ int MeshEdit::onKey(Event* event) {
       case kKeyF1 + 3: brush.shape = !brush.shape; break;
       case kKeyF1 + 4:
         brush.mode = !brush.mode;
-        renderPasses[kPassCentres].enabled = brush.mode;
+        renderPasses_[kPassCentres].enabled = brush.mode;
         break;
       case kKeyTab: togglePalette(-1); break;
       default: break;
     }
   }
   model_.brush().radius = std::clamp(model_.brush().radius, kMinBrushRadius, kMaxBrushRadius);
-  renderPasses[kPassWireframe].enabled = showWireframe;
+  renderPasses_[kPassWireframe].enabled = view_.wireframe;
   invalidate(false);
   return TagEdit::onKey(event);
 }
 
 std::vector<MeshMenuEntry> MeshEdit::toolsMenuEntries() const {
-  const bool map = model_.hasDetailMap() != 0, withTool = tool != 0;
+  const bool map = model_.hasDetailMap() != 0, withTool = tool_ != 0;
   return {
       {"Switch Tool", 0, true, 1},
       {"No Tool", kMeshNoTool, true, 2},
@@ -107,7 +107,7 @@ bool MeshEdit::showToolsMenu(Event* event) {
 }
 
 void MeshEdit::runToolCommand(int command) {
-  int newTool = tool;
+  int newTool = tool_;
   switch (command) {
     case kMeshNoTool: newTool = 0; break;
     case kMeshDetailMapTool: newTool = 1; break;
@@ -123,52 +123,52 @@ void MeshEdit::runToolCommand(int command) {
     case kMeshExportTriangle: ExportTriangleDetails(this); break;
     case kMeshImportTriangle: ImportTriangleDetails(this); break;
     case kMeshImportClut: importHighlightPalette(); break;
-    case kMeshToggleInfo: showInfo = !showInfo; break;
+    case kMeshToggleInfo: view_.info = !view_.info; break;
     case kMeshTogglePalette:
-      if (tool == 1) togglePalette(-1);
+      if (tool_ == 1) togglePalette(-1);
       break;
     case kMeshToggleWireframe:
-      showWireframe = !showWireframe;
-      renderPasses[kPassWireframe].enabled = showWireframe;
+      view_.wireframe = !view_.wireframe;
+      renderPasses_[kPassWireframe].enabled = view_.wireframe;
       break;
-    case kMeshToggleDetail: showDetailTextures = !showDetailTextures; break;
+    case kMeshToggleDetail: view_.detailTextures = !view_.detailTextures; break;
     case kMeshToggleHighlight:
-      showHighlights = !showHighlights;
-      renderPasses[kPassHighlight].enabled = showHighlights;
+      view_.highlights = !view_.highlights;
+      renderPasses_[kPassHighlight].enabled = view_.highlights;
       break;
     case kMeshToggleBrushShape: model_.brush().shape = !model_.brush().shape; break;
     case kMeshToggleTriangleMode:
       model_.brush().mode = !model_.brush().mode;
-      renderPasses[kPassCentres].enabled = model_.brush().mode;
+      renderPasses_[kPassCentres].enabled = model_.brush().mode;
       break;
-    case kMeshToggleAnimation: animateMedia = !animateMedia; break;
-    case kMeshNextHighlightMode: highlightMode = (highlightMode + 1) % 3; break;
+    case kMeshToggleAnimation: view_.animateMedia = !view_.animateMedia; break;
+    case kMeshNextHighlightMode: highlightMode_ = (highlightMode_ + 1) % 3; break;
     default: break;  // dismissed
   }
   setTool(newTool);
 }
 
 void MeshEdit::setTool(int t) {
-  if (t != 1 && tool == 1 && (!model_.hasDetailMap() || (brushList && brushList->isVisible()))) togglePalette(0);
-  tool = t;
+  if (t != 1 && tool_ == 1 && (!model_.hasDetailMap() || (brushList_ && brushList_->isVisible()))) togglePalette(0);
+  tool_ = t;
   invalidate(false);
 }
 
 void MeshEdit::togglePalette(int mode) {
-  if (!brushList) return;
-  const bool hide = !model_.hasDetailMap() || tool != 1 || (mode != 1 && brushList->isVisible());
+  if (!brushList_) return;
+  const bool hide = !model_.hasDetailMap() || tool_ != 1 || (mode != 1 && brushList_->isVisible());
   if (hide) {
-    brushList->setVisible(false);
-    brushList->clearFlags(kWinFocusable);
+    brushList_->setVisible(false);
+    brushList_->clearFlags(kWinFocusable);
     setFocusDelegate(nullptr);
     addFlags(kWinFocusable);
     setFocus(0);
   } else if (mode != 0) {
-    setFocusDelegate(brushList);
+    setFocusDelegate(brushList_);
     clearFlags(kWinFocusable);
-    brushList->setVisible(true);
-    brushList->addFlags(kWinFocusable);
-    brushList->setFocus(0);
+    brushList_->setVisible(true);
+    brushList_->addFlags(kWinFocusable);
+    brushList_->setFocus(0);
   }
   onResized();
 }
@@ -184,7 +184,7 @@ bool MeshEdit::newDetailMapFromTerrain() {
     DetailMapEntry types[16];
     for (int k = 0; k < 16; ++k) types[k] = dialog->rows[k]->entry;
     model_.paintTerrainTypes(types);
-    showDetailTextures = 1;
+    view_.detailTextures = 1;
     rebuildSlotList();
   }
   dialog->close();

@@ -4,6 +4,7 @@
 
 #include "toolkit/DialogWindow.h"
 
+struct DetailMapEntry;
 class ColorButton;
 class ListWindow;
 class TextBox;
@@ -25,3 +26,8 @@ class ChoiceDialog : public DialogWindow {
   ColorButton* colorButton = nullptr;
   TextBox* descriptionBox = nullptr;
 };
+
+// Runs the "Edit Detail Texture Attributes" dialog on the entry (tag,
+// highlight colour, description); true when it was accepted and changed
+// the entry.
+bool EditDetailMapEntry(DetailMapEntry* entry);

@@ -5,10 +5,11 @@
 // writes the detail map, creating the 'dmap' tag when it does not exist.
 //
 // What is edited (mesh, chunks' cell codes, layers, slots, brush, painting,
-// fills, undo) is the TerrainEditModel; this window reads and writes tags,
-// draws the model and turns input into calls on it. The class is split over
+// fills, undo) is the TerrainEditModel of a TerrainDocument, which reads the
+// tags and writes the detail map; this window shows what opening and saving
+// tell, draws the model and turns input into calls on it. The class is split over
 // several files:
-//   MeshEdit.cpp          construction, loading, saving, Codex listener, layout
+//   MeshEdit.cpp          construction, opening, saving, Codex listener, layout
 //   MeshEditSlots.cpp     the brush list and the slot textures
 //   MeshEditView.cpp      camera keys, frame tick, mouse, wheel, brush pick
 //   MeshEditDraw.cpp      projection, culling, the four render passes, info text
@@ -26,9 +27,11 @@
 #include "terrain/MeshCamera.h"
 #include "terrain/MeshChunk.h"
 #include "terrain/MeshChunkBatches.h"
+#include "terrain/TerrainDocument.h"
 #include "terrain/TerrainEditModel.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/ViewFrustum.h"
+#include "terrainui/DtexTextures.h"
 #include "toolkit/GLTexture.h"
 
 struct Archive;
@@ -52,10 +55,10 @@ constexpr const char* kMeshEditChannel = "Mesh Editor";
 // What the window keeps of one of the 128 detail-texture slots (the rest is
 // the model's TerrainSlot).
 struct DetailSlot {
-  float uScale;  // brushScale / texture width: repetitions per grid unit
-  float vScale;
-  DtexTag* texture;  // one reference in the detail-texture cache, or null
-  ListItem* row;     // the slot's row in the brush list
+  float uScale = 0;  // brushScale / texture width: repetitions per grid unit
+  float vScale = 0;
+  DtexTag* texture = nullptr;  // one reference in the detail-texture cache, or null
+  ListItem* row = nullptr;     // the slot's row in the brush list
 };
 
 // What the window draws a chunk with: its colour-map texture, 257 or 256
@@ -70,9 +73,18 @@ struct ChunkDrawing {
 // One render pass: its switch, its GL set-up (1 before, 0 after) and its
 // cell drawing over x0..x1 - 1, y0..y1 - 1 of a chunk.
 struct RenderPass {
-  int32_t enabled;
-  void (*setup)(int begin);
-  void (MeshEdit::*drawCells)(const MeshChunk& chunk, int x0, int y0, int x1, int y1);
+  int32_t enabled = 0;
+  void (*setup)(int begin) = nullptr;
+  void (MeshEdit::*drawCells)(const MeshChunk& chunk, int x0, int y0, int x1, int y1) = nullptr;
+};
+
+// What the view shows; the keys and the tools menu switch them.
+struct MeshViewSwitches {
+  bool info = true;  // the info text
+  bool wireframe = false;
+  bool detailTextures = false;
+  bool highlights = false;  // the highlight overlay
+  bool animateMedia = false;
 };
 
 // One corner of a cell: position (waves applied) and colour-map coordinates.
@@ -138,19 +150,16 @@ class MeshEdit : public TagEdit {
   Window* onFocusGained(Window* oldFocus, int how) override;
   // Saves the detail map (saveDetailMap).
   bool save() override;
-  // Reads the mesh, its colour map, media and detail map, builds the chunks.
+  // Opens the document: the mesh, its colour map, media and detail map.
   // False (the framework shows its load error) for a mesh, colour map or
   // chunk grid the editor cannot take. Media or a detail map that cannot be
-  // read only log a warning: the default waves, or no detail map, are used.
+  // read only log a warning: the default waves, or no detail map, are used;
+  // a detail map of another size warns with a message box.
   bool readBody(FILE* stream, TagHeader* header) override;
 
-  // Reads the detail map of that id when one exists. One that does not
-  // decode is logged and left alone (see unreadableDetailMap); one of
-  // another size warns with a message box.
-  void loadDetailMap(uint32_t collectionId);
-  // Writes the layers as the colour map's detail map. Replacing a map that
-  // could not be read at load, or a file that another program replaced since
-  // it was read, asks first; "Don't Overwrite" declines the save.
+  // Saves the document's detail map. Replacing a map that could not be read
+  // at open, or a file that another program replaced since it was read,
+  // asks first; "Don't Overwrite" declines the save.
   bool saveDetailMap();
   static void onCodexEvent(void* userData, Archive* archive, Tag* tag, int32_t event);
 
@@ -163,6 +172,7 @@ class MeshEdit : public TagEdit {
   // What is edited.
   TerrainEditModel& model() { return model_; }
   const TerrainEditModel& model() const { return model_; }
+  const TerrainDocument& document() const { return document_; }
 
   // ---- slots and the brush list (MeshEditSlots.cpp) --------------------------------------
   // "New Detail Map (Blank)": every layer 0, the undo history cleared, the
@@ -194,6 +204,9 @@ class MeshEdit : public TagEdit {
   void setBrushScale(int slot, int scale);
   // Reads "res/dtex.act" into the highlight palette; false when it cannot.
   bool readHighlightPalette();
+  // The GL texture of slot k's detail texture, made now when its pixels
+  // changed; null for slot 0 and a slot without texture.
+  GLTexture* slotTexture(int k);
 
   // ---- camera, frame and mouse (MeshEditView.cpp) ----------------------------------------
   void onFrame() override;
@@ -238,36 +251,29 @@ class MeshEdit : public TagEdit {
   // "Import Highlight CLUT".
   void importHighlightPalette();
 
-  // ---- state ----------------------------------------------------------------------------------
-  DetailSlot slots[kMeshEditSlots];
-  const uint8_t (*highlightColors)[3];
-  double tickBase;
-  int32_t ticksDone;
-  RenderPass renderPasses[4];
-  ListWindow* brushList;
-  std::string colorMapName;
-  MeshCamera camera;
-  ViewFrustum frustum;
-  int32_t cellsRendered;
-  int32_t tickCount;
-  int32_t showInfo, showWireframe, showDetailTextures, showHighlights, animateMedia;
-  int32_t highlightMode;
-  float waveAmplitude[3];  // columns, height (1/512 units once loaded), rows
-  float waveFrequency[3];
-  float maxWaveAmplitude;
-  int32_t tool;        // 0 none, 1 the detail-map tool
-  int32_t needsRedraw, keyboardUsed;
-  int32_t mouseX, mouseY;
-  int32_t mouseDown, mouseInside, brushMoved;
-  int32_t pressModifiers;
-  const char* materialName;
-  float lastBrushX, lastBrushZ;
-  int32_t brushRedraw = 0;  // the mouse moved without painting: only the brush is redrawn
-  uint32_t colorMapId;  // the collection's id: the detail map's tag id
-  // Name of the detail map that existed at load but could not be read;
-  // empty once it has been replaced by a save (or when there was none).
-  std::string unreadableDetailMap;
-  int32_t textureSide;  // 257 or 256 texels a chunk
+  // ---- what the view shows (for the tests and benchmarks) -----------------------------------------
+  const DetailSlot& slot(int k) const { return slots_[k]; }
+  ListWindow* brushList() const { return brushList_; }
+  // The brush's slot as its row in the brush list shows it.
+  const char* materialName() const { return materialName_; }
+  MeshCamera& camera() { return camera_; }
+  const MeshViewSwitches& view() const { return view_; }
+  // Sets the switches and the render passes that follow them.
+  void setView(const MeshViewSwitches& view);
+  bool passEnabled(int pass) const { return renderPasses_[pass].enabled != 0; }
+  // 0 no tool, 1 the detail-map tool.
+  int tool() const { return tool_; }
+  int highlightMode() const { return highlightMode_; }
+  // The cells the last frame drew.
+  int cellsRendered() const { return cellsRendered_; }
+  // The 60 Hz ticks of camera and liquid so far; the liquid's phase follows them.
+  int tickCount() const { return frame_.tickCount; }
+  // Counts the ticks from the present time on, from tickCount.
+  void restartTicks(int tickCount);
+  // True once a key event reached the editor: the camera keys move it from then on.
+  bool keyboardUsed() const { return frame_.keyboardUsed; }
+  // 257 or 256 texels a chunk.
+  int textureSide() const { return textureSide_; }
   // The colour-map texture of chunk `index`, made now when it was not yet
   // (null before the chunks are made).
   const GLTexture* chunkTexture(size_t index);
@@ -276,11 +282,56 @@ class MeshEdit : public TagEdit {
     return index < chunkDrawings_.size() && chunkDrawings_[index]->textureMade;
   }
 
+ protected:
+  // For a view that draws a pass its own way.
+  RenderPass& renderPass(int pass) { return renderPasses_[pass]; }
+  void countCellRendered() { ++cellsRendered_; }
+
  private:
-  TerrainEditModel model_;
-  // The detail map's local file as last read or written here (empty: none).
-  EntryStamp detailMapStamp_;
+  // The mouse over the view and the brush it moves.
+  struct MouseState {
+    int32_t x = 0, y = 0;  // in the client area
+    bool down = false;     // the left button is held
+    bool inside = false;   // over the 3-D view
+    bool brushMoved = false;
+    int32_t pressModifiers = 0;  // of the last press
+    float lastBrushX = -1, lastBrushZ = -1;
+    bool brushRedraw = false;  // moved without painting: only the brush is redrawn
+  };
+  // The fixed 60 Hz ticks and the redraws they ask for.
+  struct FrameTicks {
+    double tickBase = 0;  // the time ticksDone count from
+    int32_t ticksDone = 0;
+    int32_t tickCount = 0;
+    bool needsRedraw = false;
+    bool keyboardUsed = false;
+  };
+
+  TerrainDocument document_;
+  TerrainEditModel& model_ = document_.model();
+  const MeshWaves& waves_ = document_.waves();
+  // The slots as the brush list shows them.
+  DetailSlot slots_[kMeshEditSlots];
+  ListWindow* brushList_ = nullptr;
+  const char* materialName_ = "<none>";
+  // View switches and the passes that draw them.
+  MeshViewSwitches view_;
+  RenderPass renderPasses_[4];
+  // The tool: 0 none, 1 the detail-map tool.
+  int32_t tool_ = 0;
+  // The highlight mode and the colours the overlay tints with.
+  int32_t highlightMode_ = kHighlightTextureIndex;
+  const uint8_t (*highlightColors_)[3] = nullptr;
+  // The mouse.
+  MouseState mouse_;
+  // The camera, its frustum and the frame's ticks.
+  MeshCamera camera_;
+  ViewFrustum frustum_;
+  FrameTicks frame_;
+  int32_t cellsRendered_ = 0;
+  int32_t textureSide_ = kColorMapSide;
   std::vector<std::unique_ptr<ChunkDrawing>> chunkDrawings_;  // one per chunk of the model
+  DtexTextures slotTextures_;  // the GL textures of the slots' detail textures
   // What the chunk textures not yet made are made from; dropped once all are.
   std::unique_ptr<ColorMapSource> colorMap_;
   std::vector<const uint8_t*> colorPlanes_;  // the planes read so far, null for the others
@@ -297,11 +348,12 @@ class MeshEdit : public TagEdit {
   float shownBrushX_ = -1, shownBrushZ_ = -1;
   // Brings the chunk's arrays up to date and moves its liquid corners.
   MeshChunkBatches& chunkBatches(const MeshChunk& chunk, int x1, int y1, bool detail);
-  bool loadColorMap(uint32_t collectionId, ColorMapSource* colorMap);
-  void loadMedia(uint32_t mediaId);
-  // Makes the chunk records; their textures are made from the colour map,
-  // kept until then, as each chunk is first drawn.
-  bool buildChunks(std::unique_ptr<ColorMapSource> colorMap);
+  // Releases slot k's texture reference, and its GL texture when no other
+  // slot (nor next, the slot's new texture) holds the resource.
+  void releaseSlotTexture(int k, const DtexTag* next);
+  // Makes the chunks' drawing records; their textures are made from the
+  // colour map, kept until then, as each chunk is first drawn.
+  void makeChunkDrawings(std::unique_ptr<ColorMapSource> colorMap);
   void pickBrush(const float model[16], const float projection[16]);
   // The grid position (column, row) at that depth under the mouse, each -1
   // off the grid.
@@ -322,11 +374,6 @@ class MeshEdit : public TagEdit {
   void drawBrushOutline();
   void drawInfo();
 };
-
-// Largest chunk grid the editor takes: the cell codes and fill seeds keep a
-// column of the triangle grid (2 x vertex columns) and a row in 16 bits.
-constexpr int kMaxMeshChunkColumns = 1024;
-constexpr int kMaxMeshChunkRows = 2048;
 
 // The tools-menu commands that export a detail layer to an image and import
 // it back (MeshEditDetailImages.cpp).

@@ -1,0 +1,17 @@
+#include "terrainui/DtexTextures.h"
+
+#include <GL/gl.h>
+
+#include "terrain/DtexTag.h"
+
+GLTexture* DtexTextures::texture(const DtexTag& dtex) {
+  Made& made = made_[&dtex];
+  if (made.revision != dtex.pixelsRevision() && !dtex.pixels.empty()) {
+    made.revision = dtex.pixelsRevision();
+    made.gl.create(dtex.pixels.data(), GL_RGB, dtex.width, dtex.height, 1, 1);
+    ++uploads_;
+  }
+  return &made.gl;
+}
+
+void DtexTextures::forget(const DtexTag* dtex) { made_.erase(dtex); }
