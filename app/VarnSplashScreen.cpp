@@ -99,7 +99,7 @@ void VarnSplashScreen::draw() {
 }
 
 void VarnSplashScreen::onMouseButton(Event* event) {
-  if (mode != 1 || !event || event->w[5] == 0) return;
+  if (mode != 1 || !event || event->buttonReleased()) return;
   setVisible(false);
   endModal(0);
 }

@@ -56,7 +56,7 @@ void WindowView::onResized() {
 }
 
 int WindowView::onKey(Event* event) {
-  if (event->w[0] == kKeyRefresh && event->w[1] == 1) {
+  if (event->keyCode() == kKeyRefresh && event->isPress()) {
     refresh();
     return 1;
   }

@@ -205,8 +205,8 @@ void ArchiveBrowser::onResized() {
 }
 
 int ArchiveBrowser::onKey(Event* event) {
-  if (!event->w[1] || !(event->w[2] & kModCtrl)) return 0;
-  switch (event->w[0]) {
+  if (!event->isPress() || !event->ctrl()) return 0;
+  switch (event->keyCode()) {
     case 'O': runTagCommand(kOpen); return 1;
     case 'I': runTagCommand(kGetInfo); return 1;
     case 'K': runTagCommand(kCopyToLocal); return 1;

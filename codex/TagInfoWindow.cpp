@@ -147,7 +147,7 @@ int TagInfoWindow::requestClose(int /*reason*/) {
 }
 
 int TagInfoWindow::onKey(Event* event) {
-  if (event->w[1] && (event->w[2] & kModCtrl) && event->w[0] == kKeyS) {
+  if (event->isPress() && event->ctrl() && event->keyCode() == 'S') {
     apply();
     return 1;
   }

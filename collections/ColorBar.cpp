@@ -60,15 +60,15 @@ void ColorBar::draw() {
 }
 
 void ColorBar::onMouseButton(Event* event) {
-  if (event->w[5] != 1) return;
-  const int marker = PickHueMarker(*hueChange_, clientX(Point{event->w[0], event->w[1]}));
+  if (!event->buttonPressed()) return;
+  const int marker = PickHueMarker(*hueChange_, clientX(event->position()));
   if (marker == kHueMarkerNone) return;
   dragMarker_ = marker;
   captureMouse(ForwardDragToWindow);
 }
 
 void ColorBar::onMouseMove(Event* event) {
-  const bool near = PickHueMarker(*hueChange_, clientX(Point{event->w[0], event->w[1]})) != kHueMarkerNone;
+  const bool near = PickHueMarker(*hueChange_, clientX(event->position())) != kHueMarkerNone;
   setCursor(near ? 1 : 0, true);
 }
 

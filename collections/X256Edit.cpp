@@ -176,7 +176,7 @@ void X256Edit::updateOptimizePermission() {
 }
 
 bool IsHighResToggleKey(const Event* event) {
-  return event->w[0] == 'T' && event->w[1] != 0 && (event->w[2] & kModCtrl);
+  return event->keyCode() == 'T' && event->isPress() && event->ctrl();
 }
 
 void AddCollectionEditors() { AddBuiltInEditor(MakeFourCC(".256"), MakeX256Edit); }

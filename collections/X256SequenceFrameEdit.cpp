@@ -62,7 +62,7 @@ void BackgroundPicker::draw() {
 }
 
 void BackgroundPicker::onMouseButton(Event* event) {
-  if (event->w[5] != 1) return;
+  if (!event->buttonPressed()) return;
   frameView_->background = value_;
   frameView_->invalidate(false);
 }

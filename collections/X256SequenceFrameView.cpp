@@ -201,7 +201,7 @@ void X256SequenceFrameView::moveBy(int dx, int dy, int mode) {
 }
 
 int X256SequenceFrameView::onKey(Event* event) {
-  if (event->w[2] & kModRepeat) return 0;
+  if (event->isRepeat()) return 0;
   lastKeyPoll_ = OsGetTime();
   pollKeys();
   if (IsHighResToggleKey(event)) editor_->toggleHighResFrames();
@@ -261,9 +261,9 @@ void X256SequenceFrameView::pressAt(int x, int y) {
 }
 
 void X256SequenceFrameView::onMouseButton(Event* event) {
-  if (event->w[5] != 1) return;
+  if (!event->buttonPressed()) return;
   setFocus(0);
-  const Point p = toClient(Point{event->w[0], event->w[1]});
+  const Point p = toClient(event->position());
   pressAt(p.x, p.y);
   if (dragKind_ != kViewDragNone) captureMouse(ForwardDragToWindow);
 }
@@ -350,7 +350,7 @@ int X256SequenceFrameView::hoverCursor(int x, int y) const {
 }
 
 void X256SequenceFrameView::onMouseMove(Event* event) {
-  const Point p = toClient(Point{event->w[0], event->w[1]});
+  const Point p = toClient(event->position());
   setCursor(hoverCursor(p.x, p.y), true);
 }
 

@@ -385,10 +385,10 @@ void DialogEdit::onMouseDrag(Point start, Point current, int phase) {
 int DialogEdit::handleKey(Event* e, Point mouse) {
   if (IsKeyDown(kKeyShift)) setOverlayMode(2);
   else if (IsKeyDown(kKeyCtrl)) setOverlayMode(1);
-  const int mods = e->w[2];
+  const int mods = e->modifiers();
   updateHoverCursor(mouse, mods);
-  if (e->w[1] == 0) return 0;
-  const int key = e->w[0];
+  if (!e->isPress()) return 0;
+  const int key = e->keyCode();
   if (mods & kModCtrlAlso) {
     if (key == '-') moveControl(true);
     else if (key == '=') moveControl(false);
@@ -471,7 +471,7 @@ void DialogEdit::drawDialog() {
 // Shift or Ctrl keys in the list edit the selected control: they go to the
 // view (after the frame's own keys, such as Ctrl+W).
 int DialogEdit::handleEvent(Window* target, int type, Event* e) {
-  if (type == kEventKey && target == list_ && (e->w[2] & (kModShift | kModCtrlAlso))) {
+  if (type == kEventKey && target == list_ && (e->modifiers() & (kModShift | kModCtrlAlso))) {
     if (TagEdit::handleEvent(target, type, e) || state() == kStateClosing) return 1;
     return view_->handleEvent(view_, type, e);
   }

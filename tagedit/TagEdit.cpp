@@ -77,7 +77,7 @@ void TagEdit::onClose() {
 }
 
 int TagEdit::onKey(Event* event) {
-  if (event->w[1] != 0 && (event->w[2] & kModCtrl) && event->w[0] == kKeyS) {
+  if (event->isPress() && event->ctrl() && event->keyCode() == 'S') {
     saveChanges();
     return 1;
   }

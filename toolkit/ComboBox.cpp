@@ -238,8 +238,8 @@ int ComboBox::handleEvent(Window* target, int type, Event* e) {
     return 1;
   }
   if (type != kEventKey || (target != this && target != textField_)) return Window::handleEvent(target, type, e);
-  const bool press = e->w[1] == 1;
-  switch (e->w[0]) {
+  const bool press = e->isPress();
+  switch (e->keyCode()) {
     case kKeyEscape:
     case kKeyEnter:
       if (press && popupOpen_) closePopup();
@@ -248,7 +248,7 @@ int ComboBox::handleEvent(Window* target, int type, Event* e) {
       if (press) {
         closePopup();
         textField_->dropSelection();
-        focusNextInTabRing((e->w[2] & kModShift) != 0);
+        focusNextInTabRing(e->shift());
       }
       return 1;
     case kKeyUp:
@@ -264,7 +264,7 @@ int ComboBox::handleEvent(Window* target, int type, Event* e) {
 }
 
 void ComboBox::onMouseButton(Event* e) {
-  const Point p = {e->w[0], e->w[1]};
+  const Point p = e->position();
   const Rect& f = frameRect();
   if (p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom) return;
   if (!isModal(false)) return;

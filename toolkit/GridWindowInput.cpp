@@ -35,10 +35,10 @@ constexpr int kEdgeZone = 16;
 // ---- mouse ----------------------------------------------------------------------------
 
 void GridWindow::onMouseButton(Event* e) {
-  const Point pos = {e->w[0], e->w[1]};
-  const int mods = e->w[3];
-  const int button = e->w[4];
-  const bool press = e->w[5] != 0;
+  const Point pos = e->position();
+  const int mods = e->modifiers();
+  const int button = e->button();
+  const bool press = e->buttonPressed();
   const bool multi = (style_ & 1) != 0;
   const int i = itemAtPoint(pos);
   const bool wasSelected = isSelected(i);
@@ -85,12 +85,12 @@ void GridWindow::onMouseButton(Event* e) {
 
 void GridWindow::onDoubleClick(Event* e) {
   if (dragArmed_ || !owner_ || !activate_) return;
-  const int i = itemAtPoint(Point{e->w[0], e->w[1]});
+  const int i = itemAtPoint(e->position());
   if (i >= 0) activate_(owner_, items_[i].userData);
 }
 
 void GridWindow::onMouseMove(Event* e) {
-  if (dragArmed_ && std::abs(e->w[0] - pressPoint_.x) + std::abs(e->w[1] - pressPoint_.y) > 3) {
+  if (dragArmed_ && std::abs(e->x() - pressPoint_.x) + std::abs(e->y() - pressPoint_.y) > 3) {
     dragArmed_ = 0;
     if (owner_ && beginDrag_ && currentIndex_ >= 0) beginDrag_(owner_, this, pressIndex_);
   }
@@ -190,15 +190,15 @@ void GridWindow::onFrame() {
 // ---- keys ---------------------------------------------------------------------------
 
 int GridWindow::onKey(Event* e) {
-  if (e->w[1] == 0) return 0;
-  const int mods = e->w[2];
+  if (!e->isPress()) return 0;
+  const int mods = e->modifiers();
   const bool shift = (mods & kModShift) != 0, alt = (mods & kModAlt) != 0;
   const int columns = columnCount();
   const int c = currentIndex_;
   const int col = c >= 0 ? c % columns : -1;
   int n = c;
   bool arrow = false;
-  switch (e->w[0]) {
+  switch (e->keyCode()) {
     case 'A':
       if ((mods & kModCtrl) && (style_ & 1)) {
         for (GridItem& it : items_) it.flags |= kGridSelected;
@@ -264,10 +264,10 @@ int GridWindow::onKey(Event* e) {
 // ---- wheel and drops ------------------------------------------------------------------
 
 void GridWindow::onWheel(Event* e) {
-  const int d = e->w[4] - e->w[5];
-  if (e->w[3] & kModCtrl) {
+  const int d = e->wheelPrevious() - e->wheelPosition();
+  if (e->ctrl()) {
     setZoom(zoom_ * (d == 2 ? 0.81 : std::pow(0.9, d)));
-  } else if (e->w[3] & kModHorizontalWheel) {
+  } else if (e->isHorizontalWheel()) {
     scrollByX(d * pitchX_);
   } else {
     scrollByY(d * pitchY_);

@@ -224,7 +224,7 @@ int ScrollableWindow::scrollPartAt(Point screen) const {
 //   tracking  | release                                | idle
 
 void ScrollableWindow::onFrameMouseButton(Event* e) {
-  if (static_cast<uint32_t>(e->w[2]) == kHitNoPart) {
+  if (e->hitPart() == kHitNoPart) {
     scrollBarPress(e);
   } else {
     Window::onFrameMouseButton(e);
@@ -232,7 +232,7 @@ void ScrollableWindow::onFrameMouseButton(Event* e) {
 }
 
 void ScrollableWindow::onFrameDoubleClick(Event* e) {
-  if (static_cast<uint32_t>(e->w[2]) == kHitNoPart) {
+  if (e->hitPart() == kHitNoPart) {
     scrollBarPress(e);
   } else {
     Window::onFrameDoubleClick(e);
@@ -240,8 +240,8 @@ void ScrollableWindow::onFrameDoubleClick(Event* e) {
 }
 
 void ScrollableWindow::scrollBarPress(Event* e) {
-  if (e->w[5] != 1) return;
-  const Point p = {e->w[0], e->w[1]};
+  if (!e->buttonPressed()) return;
+  const Point p = e->position();
   const Rect& c = clientRect();
   const bool onVertical = p.x >= c.right && static_cast<int64_t>(contentHeight_) - viewHeight_ > 0;
   const bool onHorizontal = p.y >= c.bottom && static_cast<int64_t>(contentWidth_) - viewWidth_ > 0;
@@ -338,8 +338,8 @@ void ScrollableWindow::onFrame() {
 }
 
 void ScrollableWindow::onWheel(Event* e) {
-  const int d = e->w[4] - e->w[5];
-  if (e->w[3] & kModHorizontalWheel) {
+  const int d = e->wheelPrevious() - e->wheelPosition();
+  if (e->isHorizontalWheel()) {
     scrollByX(d);
   } else {
     scrollByY(d);
@@ -347,7 +347,7 @@ void ScrollableWindow::onWheel(Event* e) {
 }
 
 void ScrollableWindow::onFrameWheel(Event* e) {
-  if (static_cast<uint32_t>(e->w[2]) == kHitNoPart) onWheel(e);
+  if (e->hitPart() == kHitNoPart) onWheel(e);
 }
 
 // ==== [drawing] ========================================================================

@@ -152,7 +152,7 @@ bool SplitterWindow::overBar(Point client) const {
 
 void SplitterWindow::onMouseMove(Event* e) {
   if (splitMode_ != kSplitFree || !panes_[0] || !panes_[1]) return;
-  Point p = {e->w[0], e->w[1]};
+  Point p = e->position();
   screenToClientPoints(&p, 1);
   int shape = kCursorArrow;
   if (overBar(p)) shape = stacked_ ? kCursorResizeUpDown : kCursorResizeLeftRight;
@@ -160,8 +160,8 @@ void SplitterWindow::onMouseMove(Event* e) {
 }
 
 void SplitterWindow::onMouseButton(Event* e) {
-  if (e->w[5] != 1) return;
-  Point p = {e->w[0], e->w[1]};
+  if (!e->buttonPressed()) return;
+  Point p = e->position();
   screenToClientPoints(&p, 1);
   if (overBar(p)) captureMouse(ForwardDragToWindow);
 }

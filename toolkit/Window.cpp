@@ -783,8 +783,8 @@ void WindowTreeAccess::trackTitleBox(Window* w, Point current, int phase, uint32
 }
 
 void Window::onFrameMouseButton(Event* e) {
-  if (e->w[5] != 1 || Event::isRightButton(e)) return;
-  const uint32_t part = static_cast<uint32_t>(e->w[2]);
+  if (!e->buttonPressed() || e->isRightButton()) return;
+  const uint32_t part = e->hitPart();
   const bool resizable = (flags_ & 0x60) == 0x60 && state_ == kStateNormal;
   const bool movable = (flags_ & kWinTitleBar) && state_ != kStateZoomed;
   if (((part & kHitBorders) && part != kHitNoPart && resizable) ||
@@ -800,7 +800,7 @@ void Window::onFrameMouseButton(Event* e) {
 }
 
 void Window::onFrameDoubleClick(Event* e) {
-  if (static_cast<uint32_t>(e->w[2]) == kHitTitle) toggleZoom();
+  if (e->hitPart() == kHitTitle) toggleZoom();
 }
 
 void Window::collapse(int mode) {
@@ -874,8 +874,8 @@ int Window::dispatchEvent(int type, Event* event) {
 }
 
 int Window::handleEvent(Window* target, int type, Event* e) {
-  if (type == kEventKey && (flags_ & kWinCloseBox) && e->w[1] == 1 &&
-      ((e->w[0] == 'W' && (e->w[2] & kModCtrl)) || (e->w[0] == kKeyF1 + 3 && (e->w[2] & kModCtrlAlso)))) {
+  if (type == kEventKey && (flags_ & kWinCloseBox) && e->isPress() &&
+      ((e->keyCode() == 'W' && e->ctrl()) || (e->keyCode() == kKeyF1 + 3 && (e->modifiers() & kModCtrlAlso)))) {
     Window* modal = TopModalEntry().window;
     // A window already closing is not asked again (a held key repeats).
     if (!(modal && isAncestorOf(modal)) && state_ != kStateClosing) {
@@ -885,8 +885,8 @@ int Window::handleEvent(Window* target, int type, Event* e) {
   if (target != this) return 0;
   switch (type) {
     case kEventKey:
-      if (e->w[0] == kKeyTab && (tabNext_ || tabPrev_)) {
-        if (e->w[1] == 1) focusNextInTabRing((GetModifiers() & kModShift) != 0);
+      if (e->keyCode() == kKeyTab && (tabNext_ || tabPrev_)) {
+        if (e->isPress()) focusNextInTabRing((GetModifiers() & kModShift) != 0);
         break;
       }
       for (Window* w = this; w; w = w->parent_) {
@@ -898,11 +898,11 @@ int Window::handleEvent(Window* target, int type, Event* e) {
       break;
     case kEventMouseButton: {
       Window* focusResult = nullptr;
-      if (e->w[5] == 1) {
+      if (e->buttonPressed()) {
         topLevelWindow()->bringToFront();
         if (!hasFocus()) focusResult = setFocus(1);
       }
-      if (e->w[2] == kHitClient) {
+      if (e->hitPart() == kHitClient) {
         if (focusResult != FocusSwallowPress()) onMouseButton(e);
       } else {
         onFrameMouseButton(e);
@@ -910,13 +910,13 @@ int Window::handleEvent(Window* target, int type, Event* e) {
       break;
     }
     case kEventDoubleClick:
-      e->w[2] == kHitClient ? onDoubleClick(e) : onFrameDoubleClick(e);
+      e->hitPart() == kHitClient ? onDoubleClick(e) : onFrameDoubleClick(e);
       break;
     case kEventMouseMove:
-      e->w[2] == kHitClient ? onMouseMove(e) : onFrameMouseMove(e);
+      e->hitPart() == kHitClient ? onMouseMove(e) : onFrameMouseMove(e);
       break;
     case kEventWheel:
-      e->w[2] == kHitClient ? onWheel(e) : onFrameWheel(e);
+      e->hitPart() == kHitClient ? onWheel(e) : onFrameWheel(e);
       break;
     default:
       return 0;

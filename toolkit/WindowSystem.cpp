@@ -191,10 +191,7 @@ void ResizeScreen(int width, int height) {
   }
   if (front && front->parent() == s.layer0) front->bringToFront();
 
-  Event e = {};
-  e.w[0] = width;
-  e.w[1] = height;
-  e.w[6] = kEventScreenResized;
+  Event e = Event::screenResized(width, height);
   WalkPreOrder(
       s.root, [](Window* w, void* ev) { return w->handleEvent(w, kEventScreenResized, static_cast<Event*>(ev)); },
       &e);

@@ -27,13 +27,7 @@ class Splash : public ToolkitTest {
     pumpCap = 5000;
     idleAction = [] { g_now += 0.1; };
   }
-  static Event Press() {
-    Event e = {};
-    e.w[4] = 0;
-    e.w[5] = 1;
-    e.w[6] = kEventMouseButton;
-    return e;
-  }
+  static Event Press() { return Event::mouseButton(0, 1); }
 };
 
 TEST_F(Splash, StartupSplashHoldsThenFadesAndEndsAfterTwoAndAHalfSeconds) {
@@ -95,8 +89,7 @@ TEST_F(Splash, AboutWindowEndsAtOnceOnAClickAndIsReused) {
   EXPECT_EQ(GetSplashScreen(), first) << "one window for the whole run";
   // A release alone does not end it.
   script.push_back([] {
-    Event e = Press();
-    e.w[5] = 0;
+    Event e = Event::mouseButton(0, 0);
     GetSplashScreen()->onMouseButton(&e);
   });
   idleAction = [] { g_now += 10.0; };
@@ -194,14 +187,10 @@ TEST_F(Spy, OpeningTwiceRaisesTheSameSpyAndF5Refreshes) {
   }
   EXPECT_EQ(spies, 1);
   EXPECT_EQ(RowOf(spy, later), nullptr) << "the list is not updated on its own";
-  Event f5 = {};
-  f5.w[0] = 102;
-  f5.w[1] = 1;
+  Event f5 = Event::key(102, 1);
   EXPECT_EQ(spy->onKey(&f5), 1);
   EXPECT_NE(RowOf(spy, later), nullptr);
-  Event other = {};
-  other.w[0] = 103;
-  other.w[1] = 1;
+  Event other = Event::key(103, 1);
   EXPECT_EQ(spy->onKey(&other), 0);
 }
 

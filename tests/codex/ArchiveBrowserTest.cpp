@@ -162,7 +162,7 @@ TEST_F(ArchiveBrowserTest, SelectingLocalAndAnArchiveShowsTheUnionOnce) {
 TEST_F(ArchiveBrowserTest, CtrlTShowsHiddenGroupsGreyAndTheirTagsDoNotOpen) {
   standardContents();
   ArchiveBrowser* b = open();
-  Event ctrlT = {{'T', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlT = Event::key('T', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(b->onKey(&ctrlT), 1);
   EXPECT_TRUE(b->showsHiddenGroups());
   EXPECT_EQ(tree(b), (std::vector<std::string>{"Sounds (1): Beep", "Text (3): Local Note Patch Note Shared"}));
@@ -172,10 +172,10 @@ TEST_F(ArchiveBrowserTest, CtrlTShowsHiddenGroupsGreyAndTheirTagsDoNotOpen) {
   EXPECT_EQ(beep->notOpenable, 1);
   EXPECT_EQ(beep->row->textColor, 0xFF00487Fu) << "orange halved";
   selectTags(b, {beep, entry(b, kText, "ptch")});
-  Event ctrlO = {{'O', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlO = Event::key('O', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(b->onKey(&ctrlO), 1);
   EXPECT_EQ(g_opened, (std::vector<Tag*>{FindTag(kText, FourCC("ptch"))}));
-  Event plainT = {{'T', 1, 0, 0, 0, 0, kEventKey}};
+  Event plainT = Event::key('T', 1);
   EXPECT_EQ(b->onKey(&plainT), 0);
   b->runTagCommand(ArchiveBrowser::kToggleHidden);
   EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Patch Note Shared"}));
@@ -243,7 +243,7 @@ TEST_F(ArchiveBrowserTest, CopyToLocalTurnsTheRowOrangeThroughTheListener) {
   standardContents();
   ArchiveBrowser* b = open();
   selectTags(b, {entry(b, kText, "ptch")});
-  Event ctrlK = {{'K', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlK = Event::key('K', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(b->onKey(&ctrlK), 1);
   PollLocalFolder(1);
   EXPECT_TRUE(fs::exists(textFolder() + "Patch Note"));
@@ -310,7 +310,7 @@ TEST_F(ArchiveBrowserTest, GetInfoRaisesAnExistingWindowAndOpensNoneAfterIt) {
   Tag* second = FindTag(kText, FourCC("ptch"));
   TagInfoWindow* existing = new TagInfoWindow(first);
   selectTags(b, {entry(b, kText, "lnot"), entry(b, kText, "ptch")});
-  Event ctrlI = {{'I', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlI = Event::key('I', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(b->onKey(&ctrlI), 1);
   EXPECT_EQ(FindTagReference(second, kRefInfoWindow), nullptr);
   EXPECT_EQ(GetLayer(0)->firstChild(), existing) << "raised to the front";

@@ -196,12 +196,12 @@ TEST_F(TagInfoWindowTest, CtrlSAppliesAndOtherKeysAreNotHandled) {
   Tag* tag = localTag("Greeting", "gret");
   TagInfoWindow* w = new TagInfoWindow(tag);
   w->nameField()->setContents("Saved By Key");
-  Event plain = {{kKeyS, 1, 0, 0, 0, 0, kEventKey}};
+  Event plain = Event::key('S', 1);
   EXPECT_EQ(w->onKey(&plain), 0);
-  Event other = {{'D', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event other = Event::key('D', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(w->onKey(&other), 0);
   EXPECT_TRUE(fs::exists(textFolder() + "Greeting"));
-  Event ctrlS = {{kKeyS, 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlS = Event::key('S', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(w->onKey(&ctrlS), 1);
   EXPECT_TRUE(fs::exists(textFolder() + "Saved By Key"));
 }

@@ -430,10 +430,7 @@ TEST_F(FocusCapture, AHeldCloseShortcutAsksTheWindowOnce) {
   field->setFocus(0);
   second->close();
   TakeLog();
-  Event e = {};
-  e.w[0] = 'W';
-  e.w[1] = 1;
-  e.w[2] = kModCtrl | kModCtrlAlso | kModRepeat;
+  Event e = Event::key('W', 1, kModCtrl | kModCtrlAlso | kModRepeat);
   field->dispatchEvent(kEventKey, &e);
   const std::vector<std::string> log = TakeLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "second:requestClose 1"), 0);
