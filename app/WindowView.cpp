@@ -13,8 +13,8 @@
 #include "toolkit/WindowSystem.h"
 
 namespace {
-constexpr uint32_t kSpyStyle = 0x1D6F;
-constexpr int32_t kSpyListStyle = 43;
+constexpr uint32_t kSpyStyle = kWinEditorStyle | kWinVisible;
+constexpr int32_t kSpyListStyle = kListTree | kListColumns | kListMultiSelect | kListHeader;
 constexpr int kSpyTextFlags = 262;
 constexpr int kKeyRefresh = 102;  // F5
 }  // namespace

@@ -28,9 +28,8 @@
 
 namespace {
 
-// Visible, enabled, title bar, shadow, thick border, resizable, dark
-// background, zoom box, collapse box; no close box.
-constexpr uint32_t kBrowserStyle = 0x196F;
+// The editor frame without a close box, shown.
+constexpr uint32_t kBrowserStyle = (kWinEditorStyle & ~kWinCloseBox) | kWinVisible;
 constexpr int kMinPane = 128;
 constexpr int kCellTextFlags = 0x106;
 constexpr const char* kWorkingSetPref = "CodexWorkingSet";

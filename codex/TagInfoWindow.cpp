@@ -14,9 +14,9 @@
 
 namespace {
 
-// Visible, enabled, title bar, shadow, thick border, background, dark
-// background, close box, collapse box; not resizable.
-constexpr uint32_t kInfoWindowStyle = 0x15AF;
+// Not resizable, no zoom box.
+constexpr uint32_t kInfoWindowStyle = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder |
+                                      kWinBackground | kWinDarkBackground | kWinCloseBox | kWinCollapseBox;
 constexpr int kKeyS = 83;
 
 int RowHeight(const Window* w) { return BitmapFont::lineHeight(w->font()); }

@@ -28,7 +28,7 @@ TagEdit* MakeX256Edit(Tag* tag) { return new X256Edit(tag); }
 
 X256Edit::X256Edit(Tag* tag) : TagEdit(tag) {
   collection_ = new Collection();
-  tabs_ = new TabWindow(0x8003, this);
+  tabs_ = new TabWindow(kWinVisible | kWinEnabled | kWinFocusable, this);
   tabs_->setText("Tabs");
 
   bitmapBrowser_ = new X256BitmapBrowser(this, kWinFocusable, 0, tabs_);

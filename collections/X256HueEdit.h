@@ -67,4 +67,5 @@ class X256HueEdit : public Window {
 };
 
 // Window flags of the hue change editor.
-constexpr uint32_t kX256HueEditFlags = 0x15AE;
+constexpr uint32_t kX256HueEditFlags = kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground |
+                                       kWinDarkBackground | kWinCloseBox | kWinCollapseBox;

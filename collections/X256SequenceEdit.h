@@ -45,8 +45,6 @@ enum X256SequenceEditCommand : int {
   kSeqExportAlphaPlate = 9,
 };
 
-// Window flags of the sequence and frame editors.
-constexpr uint32_t kX256SequenceEditFlags = 0x1D6E;
 // Height of the band of fields above the grid.
 constexpr int kSequenceFieldBand = 112;
 

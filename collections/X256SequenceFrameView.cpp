@@ -58,7 +58,7 @@ void FillFrameViewBackground(const Rect& r, int style) {
 }
 
 X256SequenceFrameView::X256SequenceFrameView(X256Edit* editor, X256SequenceFrameEdit* frameEdit, Window* parent)
-    : ScrollableWindow(0x8003, parent), editor_(editor), frameEdit_(frameEdit) {
+    : ScrollableWindow(kWinVisible | kWinEnabled | kWinFocusable, parent), editor_(editor), frameEdit_(frameEdit) {
   setCornerButton(true);
   relayout(true);
 }

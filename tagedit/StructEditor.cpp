@@ -267,6 +267,6 @@ int OpenStructEditor(const StructDefinition& def, StructEditor* parent, uint8_t*
   editor->buildLayout();
   editor->centerInParent();
   editor->setText(title);
-  editor->setFlags(0x402AF);
+  editor->setFlags(kWinDialogStyle);
   return int(editor->runModal(kModalDim, nullptr));
 }

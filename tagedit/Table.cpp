@@ -173,7 +173,7 @@ Window* CreateLayoutControl(const LayoutElement& child, StructEditor* editor) {
       button->sizeToFit();
       button->clickedId.connect(editor, &StructEditor::showPage);
       page->setVisible(false);
-      page->addFlags(0x4AC);
+      page->addFlags(kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground | kWinCloseBox);
       editor->addPage(page);
       page->setParent(editor);
       return button;

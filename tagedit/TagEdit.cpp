@@ -13,7 +13,7 @@ constexpr int kKeyS = 83;
 
 }  // namespace
 
-TagEdit::TagEdit(Tag* tag) : Window(kTagEditFlags, nullptr) {
+TagEdit::TagEdit(Tag* tag) : Window(kWinEditorStyle, nullptr) {
   tag_ = tag;
   if (tag_) AddTagReference(tag_, kRefEditor, this);
 }

@@ -95,7 +95,3 @@ class TagEdit : public Window {
   EntryStamp fileStamp_;
   bool saveDeclined_ = false;  // the save under way was declined by the user
 };
-
-// Window flags of the editor frame: enabled, title bar, drop shadow, thick
-// border, resizable, dark background, close, zoom and collapse boxes.
-constexpr uint32_t kTagEditFlags = 0x1D6E;

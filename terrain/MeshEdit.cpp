@@ -59,7 +59,7 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   addFlags(kWinFocusable);
   SetCodexListener(&MeshEdit::onCodexEvent, this, true);
 
-  brushList = new ListWindow(4, 0x160, this);
+  brushList = new ListWindow(kListIcons, kWinThickBorder | kWinResizable | kWinDarkBackground, this);
   brushList->setBorderEdges(1);
   brushList->setText("Brush List");
   brushList->setWidth(192);

@@ -8,9 +8,7 @@ constexpr int kButtonWidth = 64;
 }  // namespace
 
 DialogWindow::DialogWindow()
-    : Window(kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
-                 kWinBackground | kWinDialogFrame | kWinFloating,
-             nullptr) {
+    : Window(kWinDialogStyle | kWinResizable, nullptr) {
   okButton = new Button(this, 0);
   okButton->setText("OK");
   okButton->setWidth(kButtonWidth);

@@ -33,7 +33,7 @@ Window* HitSearch(Window* w, Point p, uint32_t* part) {
 }
 
 int CursorForPart(const Window* w, uint32_t part) {
-  if ((w->flags() & 0x60) == 0x60 && w->state() == kStateNormal && (part & kHitBorders) &&
+  if ((w->flags() & kWinSizingFrame) == kWinSizingFrame && w->state() == kStateNormal && (part & kHitBorders) &&
       !(part & kHitNoPart)) {
     switch (part & kHitBorders) {
       case kHitLeft: case kHitRight: return kCursorResizeWE;

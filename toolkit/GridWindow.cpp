@@ -162,7 +162,7 @@ void GridWindow::clearSelection() {
 
 void GridWindow::selectIndex(int i) {
   if (i < 0 || i >= itemCount()) return;
-  if (!(style_ & 1) && currentIndex_ >= 0 && currentIndex_ < itemCount())
+  if (!(style_ & kGridMultiSelect) && currentIndex_ >= 0 && currentIndex_ < itemCount())
     items_[currentIndex_].flags &= ~kGridSelected;
   items_[i].flags |= kGridSelected;
   currentIndex_ = i;

@@ -16,6 +16,8 @@
 
 // Bits of GridItem::flags.
 enum GridItemFlags : int32_t { kGridSelected = 0x1, kGridInBand = 0x2 };
+// Style bits of a grid.
+enum GridStyle : int32_t { kGridMultiSelect = 0x1 };
 
 struct GridItem {
   const char* label;  // not copied
@@ -52,7 +54,6 @@ class GridWindow : public ScrollableWindow {
   using DeleteFn = void (*)(Window* owner);
 
   // ---- construction ---------------------------------------------------------
-  // style bit 0: multiple selection.
   GridWindow(int32_t style, uint32_t windowFlags, Window* parent);
   ~GridWindow() override;
 

@@ -39,7 +39,7 @@ void GridWindow::onMouseButton(Event* e) {
   const int mods = e->modifiers();
   const int button = e->button();
   const bool press = e->buttonPressed();
-  const bool multi = (style_ & 1) != 0;
+  const bool multi = (style_ & kGridMultiSelect) != 0;
   const int i = itemAtPoint(pos);
   const bool wasSelected = isSelected(i);
   dragArmed_ = 0;
@@ -200,7 +200,7 @@ int GridWindow::onKey(Event* e) {
   bool arrow = false;
   switch (e->keyCode()) {
     case 'A':
-      if ((mods & kModCtrl) && (style_ & 1)) {
+      if ((mods & kModCtrl) && (style_ & kGridMultiSelect)) {
         for (GridItem& it : items_) it.flags |= kGridSelected;
         currentIndex_ = items_.empty() ? -1 : 0;
         selectionChanged.emit();

@@ -785,7 +785,7 @@ void WindowTreeAccess::trackTitleBox(Window* w, Point current, int phase, uint32
 void Window::onFrameMouseButton(Event* e) {
   if (!e->buttonPressed() || e->isRightButton()) return;
   const uint32_t part = e->hitPart();
-  const bool resizable = (flags_ & 0x60) == 0x60 && state_ == kStateNormal;
+  const bool resizable = (flags_ & kWinSizingFrame) == kWinSizingFrame && state_ == kStateNormal;
   const bool movable = (flags_ & kWinTitleBar) && state_ != kStateZoomed;
   if (((part & kHitBorders) && part != kHitNoPart && resizable) ||
       (part == kHitTitle && movable)) {
@@ -819,7 +819,7 @@ void Window::collapse(int mode) {
 
 void Window::zoom(int mode) {
   if (mode == -1) mode = (state_ == kStateZoomed) ? 0 : 1;
-  if ((flags_ & 0x60) != 0x60 || !parent_) return;
+  if ((flags_ & kWinSizingFrame) != kWinSizingFrame || !parent_) return;
   if (state_ == kStateZoomed && mode == 0) {
     toggleZoom();
   } else if (mode == 1) {
@@ -837,7 +837,7 @@ void Window::toggleZoom() {
     setRect(&r);
   } else if (state_ == kStateCollapsed) {
     collapse(0);
-  } else if (state_ == kStateNormal && (flags_ & 0x60) == 0x60 && parent_) {
+  } else if (state_ == kStateNormal && (flags_ & kWinSizingFrame) == kWinSizingFrame && parent_) {
     state_ = kStateZoomed;
     setBounds(0, 0, parent_->clientWidth(), parent_->clientHeight());
   }
@@ -992,7 +992,7 @@ Window* Window::focusNextInTabRing(bool backwards) {
       }
     }
     if (cand == this) return nullptr;
-    if ((cand->flags_ & 0x3) == 0x3) {
+    if ((cand->flags_ & (kWinVisible | kWinEnabled)) == (kWinVisible | kWinEnabled)) {
       cand->setFocus(2);
       return cand;
     }

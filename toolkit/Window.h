@@ -43,6 +43,17 @@ enum WindowFlags : uint32_t {
   kWinFloating = 0x40000,
 };
 
+// The frame is resized by its borders only with both bits.
+constexpr uint32_t kWinSizingFrame = kWinThickBorder | kWinResizable;
+// The frame of the dialogs and message boxes: a floating, shadowed dialog
+// frame with a title bar, not resizable.
+constexpr uint32_t kWinDialogStyle = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder |
+                                     kWinBackground | kWinDialogFrame | kWinFloating;
+// The frame of the editor windows (hidden until placed): resizable, dark,
+// with close, zoom and collapse boxes.
+constexpr uint32_t kWinEditorStyle = kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
+                                     kWinDarkBackground | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
+
 enum WindowState : int32_t {
   kStateNormal = 0,
   kStateCollapsed = 1,

@@ -129,7 +129,9 @@ TEST_F(Spy, ListsTheWholeTreeWithTextsClassesAndAddresses) {
   ASSERT_NE(spy, nullptr);
   EXPECT_STREQ(spy->getText(), "Window Spy");
   EXPECT_STREQ(spy->className(), "WindowView");
-  EXPECT_EQ(spy->testFlags(0xFFFFFFFFu) & 0x1D6Fu, 0x1D6Fu);
+  const uint32_t frame = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
+                         kWinDarkBackground | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
+  EXPECT_EQ(spy->testFlags(0xFFFFFFFFu) & frame, frame);
   ASSERT_EQ(spy->list->columnCount(), 3);
   EXPECT_STREQ(spy->list->column(0)->title, "Text");
   EXPECT_STREQ(spy->list->column(1)->title, "Class");

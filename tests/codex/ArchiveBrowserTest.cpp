@@ -107,7 +107,9 @@ TEST_F(ArchiveBrowserTest, WithoutAStoredWorkingSetTheDefaultIsAppliedAndCombine
   ASSERT_NE(b, nullptr);
   EXPECT_STREQ(b->className(), "ArchiveBrowser");
   EXPECT_STREQ(b->getText(), "Archive Browser");
-  EXPECT_EQ(b->flags() & 0xFFFF, 0x196Fu);
+  const uint32_t style = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
+                         kWinDarkBackground | kWinZoomBox | kWinCollapseBox;
+  EXPECT_EQ(b->flags() & 0xFFFF, style);
   EXPECT_EQ(rows(b->activeList()), (std::vector<std::string>{"combined", "foundation", "local", "patch.arc"}));
   EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"plugin.arc"}));
   ASSERT_EQ(b->activeList()->selection().size(), 1u);

@@ -34,7 +34,9 @@ TEST_F(TagInfoWindowTest, ShowsTheTagsFieldsAndAttachesUnderInfo) {
   ASSERT_NE(tag, nullptr);
   TagInfoWindow* w = new TagInfoWindow(tag);
   EXPECT_STREQ(w->className(), "TagInfoWindow");
-  EXPECT_EQ(w->flags() & 0xFFFF, 0x15AFu);
+  const uint32_t style = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground |
+                         kWinDarkBackground | kWinCloseBox | kWinCollapseBox;
+  EXPECT_EQ(w->flags() & 0xFFFF, style);
   EXPECT_EQ(text(w->nameField()), "Greeting");
   EXPECT_EQ(text(w->subgroupField()), "gret");
   EXPECT_EQ(text(w->infoField(0)), "text");

@@ -169,7 +169,7 @@ TEST_F(FocusCapture, OnFocusGainedAnswersKeepSwallowOrPassOn) {
 }
 
 TEST_F(FocusCapture, CursorOverEachPartOfAResizableWindow) {
-  Window* w = new Window(0x1C67, nullptr);
+  Window* w = new Window(kTestBoxedFrame, nullptr);
   w->setBounds(100, 100, 200, 150);
   w->setCursor(5, false);
   struct Case {
