@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t kSpyStyle = kWinEditorStyle | kWinVisible;
 constexpr int32_t kSpyListStyle = kListTree | kListColumns | kListMultiSelect | kListHeader;
 constexpr int kSpyTextFlags = 262;
-constexpr int kKeyRefresh = 102;  // F5
+constexpr int kKeyRefresh = kKeyF1 + 4;  // F5
 }  // namespace
 
 WindowView::WindowView() : Window(kSpyStyle, nullptr) {

@@ -17,7 +17,6 @@ namespace {
 // Not resizable, no zoom box.
 constexpr uint32_t kInfoWindowStyle = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder |
                                       kWinBackground | kWinDarkBackground | kWinCloseBox | kWinCollapseBox;
-constexpr int kKeyS = 83;
 
 int RowHeight(const Window* w) { return BitmapFont::lineHeight(w->font()); }
 

@@ -3,6 +3,7 @@
 #include "collections/HueUnits.h"
 #include "images/CollectionRecords.h"
 #include "images/ColorSpace.h"
+#include "platform/CursorShape.h"
 #include "toolkit/Event.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Render.h"
@@ -69,10 +70,10 @@ void ColorBar::onMouseButton(Event* event) {
 
 void ColorBar::onMouseMove(Event* event) {
   const bool near = PickHueMarker(*hueChange_, clientX(event->position())) != kHueMarkerNone;
-  setCursor(near ? 1 : 0, true);
+  setCursor(near ? kCursorResizeWE : kCursorArrow, true);
 }
 
-void ColorBar::onMouseLeave(int, int) { setCursor(0, true); }
+void ColorBar::onMouseLeave(int, int) { setCursor(kCursorArrow, true); }
 
 void ColorBar::onMouseDrag(Point, Point current, int phase) {
   if (phase == 2) {

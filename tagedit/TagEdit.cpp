@@ -7,12 +7,6 @@
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/WindowSystem.h"
 
-namespace {
-
-constexpr int kKeyS = 83;
-
-}  // namespace
-
 TagEdit::TagEdit(Tag* tag) : Window(kWinEditorStyle, nullptr) {
   tag_ = tag;
   if (tag_) AddTagReference(tag_, kRefEditor, this);

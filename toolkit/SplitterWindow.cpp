@@ -1,15 +1,10 @@
 #include "toolkit/SplitterWindow.h"
 
+#include "platform/CursorShape.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/WindowSystem.h"
-
-namespace {
-constexpr int kCursorArrow = 0;
-constexpr int kCursorResizeLeftRight = 1;
-constexpr int kCursorResizeUpDown = 2;
-}  // namespace
 
 SplitterWindow::SplitterWindow(uint32_t flags, Window* parent) : Window(flags, parent) {
   setText("SplitterWindow");
@@ -155,7 +150,7 @@ void SplitterWindow::onMouseMove(Event* e) {
   Point p = e->position();
   screenToClientPoints(&p, 1);
   int shape = kCursorArrow;
-  if (overBar(p)) shape = stacked_ ? kCursorResizeUpDown : kCursorResizeLeftRight;
+  if (overBar(p)) shape = stacked_ ? kCursorResizeNS : kCursorResizeWE;
   if (shape != cursor()) setCursor(shape, true);
 }
 

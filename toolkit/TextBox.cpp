@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/CursorShape.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/ToolkitPlatform.h"
 
@@ -29,9 +30,6 @@ const TypeRow kTypes[7] = {
     {kTextModeString, 255, 1, 1, 0, 0, 1},      // string field
     {kTextModeMultiLine, 9999, 1, 1, 1, 1, 1},  // editable text
 };
-
-constexpr int kCursorArrow = 0;
-constexpr int kCursorText = 5;
 
 uint16_t ClampU16(int v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v)); }
 

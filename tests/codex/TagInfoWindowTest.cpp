@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kKeyS = 83;
 
 class TagInfoWindowTest : public CodexWindowTest {
  protected:
