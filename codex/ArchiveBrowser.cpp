@@ -317,7 +317,7 @@ TagTreeGroup* ArchiveBrowser::updateTagRow(Tag* tag) {
   std::snprintf(entry->location, sizeof entry->location, "%s", TagLocationName(tag));
 
   if (header.group == kCollectionGroup) {
-    if (entry->header.user & kColorMapBit) entry->notOpenable = 1;
+    if (entry->header.user & kColorMapBit) entry->notOpenable = true;
     if (entry->header.user == 0 && entry->header.size >= kLargeCollectionSize) {
       FILE* stream = nullptr;
       OpenTag(&stream, tag, nullptr);
@@ -325,12 +325,12 @@ TagTreeGroup* ArchiveBrowser::updateTagRow(Tag* tag) {
       if (stream && std::fseek(stream, 4, SEEK_CUR) == 0 && std::fread(word, 1, 4, stream) == 4)
         entry->header.user = (uint32_t(word[0]) << 24) | (uint32_t(word[1]) << 16) | (uint32_t(word[2]) << 8) | word[3];
       if (stream) CloseTag(tag);
-      if (entry->header.user & kColorMapBit) entry->notOpenable = 1;
+      if (entry->header.user & kColorMapBit) entry->notOpenable = true;
     }
   } else if (header.group == kMeshGroup) {
-    entry->notOpenable = header.version <= 10 ? 1 : 0;
+    entry->notOpenable = header.version <= 10;
   } else if (!HasEditor(header.group)) {
-    entry->notOpenable = 1;
+    entry->notOpenable = true;
   }
   const uint32_t color = TagHasLocalFile(tag) ? kLocalTagColor : kItemTextWhite;
   entry->row->textColor = entry->notOpenable ? Dimmed(color) : color;

@@ -108,7 +108,7 @@ int X256Edit::onKey(Event* event) {
 
 void X256Edit::toggleHighResFrames() {
   highResShown_ = !highResShown_;
-  collection_->useHighResFrames(highResShown_ != 0);
+  collection_->useHighResFrames(highResShown_);
   // The sequence editors name each cell's bitmap: the names change too.
   sequenceBrowser_->refreshOpenEditors();
   RequestFullRedraw();
@@ -143,7 +143,7 @@ bool X256Edit::readBody(FILE* stream, TagHeader* header) {
   sequenceBrowser_->rebuild();
   hueBrowser_->rebuild();
   flagsEdit_->refresh();
-  highResShown_ = 1;
+  highResShown_ = true;
   collection_->useHighResFrames(true);
   RequestFullRedraw();
   return true;

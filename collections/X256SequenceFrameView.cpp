@@ -108,7 +108,7 @@ void X256SequenceFrameView::keepRegPoint(Point earlier) {
 }
 
 void X256SequenceFrameView::relayout(bool recentre) {
-  relayoutBusy_ = 1;
+  relayoutBusy_ = true;
   reapplyRect();
   const int w = clientWidth(), h = clientHeight();
   setScroll(kScrollContentHeight | kScrollViewHeight | kScrollContentWidth | kScrollViewWidth, 5 * h, 0, h, 5 * w, 0,
@@ -124,7 +124,7 @@ void X256SequenceFrameView::relayout(bool recentre) {
     centreX_ = savedOriginX_ + (w - savedClientWidth_) / 2 - (w - l.bitmapWidth) / 2 - panX_;
     centreY_ = savedOriginY_ + (h - savedClientHeight_) / 2 - (h - l.bitmapHeight) / 2 - panY_;
   }
-  relayoutBusy_ = 0;
+  relayoutBusy_ = false;
   recordBitmapPosition();
 }
 

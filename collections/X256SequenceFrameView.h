@@ -89,7 +89,7 @@ class X256SequenceFrameView : public ScrollableWindow {
   int32_t dragAnchorX_ = 0, dragAnchorY_ = 0;
   int32_t panX_ = 0, panY_ = 0;
   int32_t centreX_ = 0, centreY_ = 0;
-  int32_t relayoutBusy_ = 0;
+  bool relayoutBusy_ = false;
   int32_t savedOriginValid_ = 0;
   int32_t savedOriginX_ = 0, savedOriginY_ = 0;
   int32_t savedClientWidth_ = 0, savedClientHeight_ = 0;

@@ -19,7 +19,7 @@ TagEdit::~TagEdit() {
   tag_ = nullptr;
 }
 
-void TagEdit::setDirty(int dirty) {
+void TagEdit::setDirty(bool dirty) {
   dirty_ = dirty;
   if (dirty_)
     setTextF("%.31s*", header_.name);

@@ -150,7 +150,7 @@ void Button::draw() {
 
 // ==== CheckBox =======================================================================
 
-CheckBox::CheckBox(Window* parent, int32_t id) : Button(parent, id) { isToggle = 1; }
+CheckBox::CheckBox(Window* parent, int32_t id) : Button(parent, id) { isToggle = true; }
 
 void CheckBox::frameSizeForClient(Point* out, Point c) {
   const Point box = CheckBoxImageSize();

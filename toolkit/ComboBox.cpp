@@ -80,7 +80,7 @@ ComboBox::~ComboBox() = default;
 // ---- entries ------------------------------------------------------------------------------
 
 ListItem* ComboBox::addItem(void* userData, const char* text, int atTop) {
-  listDirty_ = 1;
+  listDirty_ = true;
   return list_->addItem(nullptr, 0, kItemTextRow | (atTop ? kItemInsertFirst : 0u), userData, text);
 }
 
@@ -150,7 +150,7 @@ void ComboBox::openPopup(int fromTyping) {
     if (!text.empty()) list_->typeAheadSearch(text.c_str());
   }
   if (!popupOpen_) {
-    popupOpen_ = 1;
+    popupOpen_ = true;
     dropdownButton_->setState(1, 1);
     if (isEditable()) {
       textField_->setFocus(0);
@@ -179,7 +179,7 @@ void ComboBox::openPopup(int fromTyping) {
       layoutClosed();
     }
     if (listDirty_) {
-      listDirty_ = 0;
+      listDirty_ = false;
       list_->updateScrollRange();
     }
     addFlags(kWinShadow);
@@ -196,7 +196,7 @@ void ComboBox::openPopup(int fromTyping) {
 
 void ComboBox::closePopup() {
   if (!popupOpen_) return;
-  popupOpen_ = 0;
+  popupOpen_ = false;
   dropdownButton_->setState(0, 1);
   list_->setVisible(false);
   setClientSize(clientWidth(), std::max(16, lineHeight()));
@@ -280,7 +280,7 @@ Window* ComboBox::onFocusGained(Window*, int) {
     if (!openedByTyping_) textField_->selectAll();
     return textField_;
   }
-  openedByTyping_ = 0;
+  openedByTyping_ = false;
   return nullptr;
 }
 

@@ -117,7 +117,7 @@ class GridWindow : public ScrollableWindow {
   void scrollToIndex(int i);
   // The item whose cell content lies under a screen point, or -1.
   int itemAtPoint(Point screen) const;
-  bool bandActive() const { return bandActive_ != 0; }
+  bool bandActive() const { return bandActive_; }
   const Rect& bandRect() const { return bandRect_; }
   bool autoScrolling() const { return autoScroll_ != 0; }
 
@@ -152,7 +152,7 @@ class GridWindow : public ScrollableWindow {
   // Client rectangle of an item's cell content.
   Rect cellContentRect(int i) const;
 
-  int32_t dragArmed_ = 0;
+  bool dragArmed_ = false;
   int32_t pressIndex_ = -1;
   Point pressPoint_ = {};
   double zoom_ = 1.0;
@@ -172,7 +172,7 @@ class GridWindow : public ScrollableWindow {
   int32_t labelArea_ = 0;
   int32_t currentIndex_ = -1;
   Rect bandRect_ = {};
-  int32_t bandActive_ = 0;
+  bool bandActive_ = false;
   GridCellPos bandStart_ = {};
   GridCellPos bandEnd_ = {};
   double lastAutoScrollTime_ = 0;

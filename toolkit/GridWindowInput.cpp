@@ -42,7 +42,7 @@ void GridWindow::onMouseButton(Event* e) {
   const bool multi = (style_ & kGridMultiSelect) != 0;
   const int i = itemAtPoint(pos);
   const bool wasSelected = isSelected(i);
-  dragArmed_ = 0;
+  dragArmed_ = false;
   if (button != 1) {
     dragArmed_ = multi && press && i >= 0;
     pressPoint_ = pos;
@@ -53,7 +53,7 @@ void GridWindow::onMouseButton(Event* e) {
     if (button != 1 && captureMouse(BandTracker)) {
       bandRect_ = Rect{};
       bandStart_ = bandEnd_ = contentCell(pos);
-      bandActive_ = 1;
+      bandActive_ = true;
       invalidate(false);
     }
     return;
@@ -91,7 +91,7 @@ void GridWindow::onDoubleClick(Event* e) {
 
 void GridWindow::onMouseMove(Event* e) {
   if (dragArmed_ && std::abs(e->x() - pressPoint_.x) + std::abs(e->y() - pressPoint_.y) > 3) {
-    dragArmed_ = 0;
+    dragArmed_ = false;
     if (owner_ && beginDrag_ && currentIndex_ >= 0) beginDrag_(owner_, this, pressIndex_);
   }
   autoScroll_ = 0;
@@ -151,7 +151,7 @@ void GridWindow::applyBand() {
 
 void GridWindow::endBand() {
   if (!bandActive_) return;
-  bandActive_ = 0;
+  bandActive_ = false;
   for (GridItem& it : items_) {
     if (it.flags & kGridInBand) {
       it.flags &= ~kGridInBand;

@@ -170,9 +170,9 @@ void ListWindow::onMouseButton(Event* e) {
   const Point screen = e->position();
   const int mods = e->modifiers();
   const bool right = e->isRightButton();
-  dragArmed_ = 0;
+  dragArmed_ = false;
   if ((style_ & kListReorder) && !right) {
-    dragArmed_ = 1;
+    dragArmed_ = true;
     pressPoint_ = screen;
   }
   Point client = screen;
@@ -210,7 +210,7 @@ void ListWindow::onDoubleClick(Event* e) { activateItem(itemAtPoint(e->position(
 void ListWindow::onMouseMove(Event* e) {
   const Point screen = e->position();
   if (dragArmed_ && std::abs(screen.x - pressPoint_.x) + std::abs(screen.y - pressPoint_.y) > 2) {
-    dragArmed_ = 0;
+    dragArmed_ = false;
     if (currentItem_) {
       RegisterDragFeedback(0, NoFeedback);  // kept across window-system restarts
       ListItemDDData* payload = new ListItemDDData();

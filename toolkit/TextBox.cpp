@@ -694,15 +694,15 @@ void TextBox::editCheck() {
     reads = getReal(&v);
   }
   if (reads) {
-    changePending_ = 1;
+    changePending_ = true;
     return;
   }
   ToolkitBeep();
   restoring_ = 1;
   const int caretColumn = savedCaret_.column, anchorColumn = savedAnchor_.column;
   const std::string text = savedText_;
-  const int pending = changePending_;
-  changePending_ = 0;
+  const bool pending = changePending_;
+  changePending_ = false;
   setContents(text.c_str());
   changePending_ = pending;
   restoring_ = 0;
@@ -715,6 +715,6 @@ void TextBox::editCheck() {
 
 void TextBox::emitChangedIfPending() {
   if (!changePending_) return;
-  changePending_ = 0;
+  changePending_ = false;
   changed.emit();
 }

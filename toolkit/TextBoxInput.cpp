@@ -258,7 +258,7 @@ void TextBox::onMouseButton(Event* e) {
   if (!isEnabled() || !selectable_ || e->isRightButton()) return;
   if (e->buttonPressed()) {
     if (dragging_) return;
-    dragging_ = 1;
+    dragging_ = true;
     dragAnchorPlaced_ = 0;
     lastAutoScrollTime_ = ToolkitTime();
     // Place the caret at once, so that a press and release drained together
@@ -267,7 +267,7 @@ void TextBox::onMouseButton(Event* e) {
     WindowGuard guard(this);
     runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
     if (!guard.alive()) return;  // closed and deleted inside the loop
-    dragging_ = 0;
+    dragging_ = false;
   } else if (dragging_ && isModal(true)) {
     endModal(0);
   }

@@ -54,7 +54,7 @@ TEST_F(Splash, StartupSplashHoldsThenFadesAndEndsAfterTwoAndAHalfSeconds) {
   EXPECT_TRUE(sawFade);
   EXPECT_FALSE(s->isVisible());
   EXPECT_FALSE(s->isModal(false));
-  EXPECT_EQ(s->mode, 0);
+  EXPECT_EQ(s->mode, VarnSplashScreen::kStartup);
   EXPECT_GE(lasted, 2.5 - 1e-6);
   EXPECT_LE(lasted, 2.5 + 0.35) << "ends within a few passes of 2.5 s";
   // Without the picture the splash is an empty window (nothing reported).

@@ -171,7 +171,7 @@ TEST_F(ArchiveBrowserTest, CtrlTShowsHiddenGroupsGreyAndTheirTagsDoNotOpen) {
   TagTreeEntry* beep = entry(b, kSound, "beep");
   ASSERT_NE(beep, nullptr);
   EXPECT_EQ(beep->group->row->textColor, 0xFF7F7F7Fu);
-  EXPECT_EQ(beep->notOpenable, 1);
+  EXPECT_TRUE(beep->notOpenable);
   EXPECT_EQ(beep->row->textColor, 0xFF00487Fu) << "orange halved";
   selectTags(b, {beep, entry(b, kText, "ptch")});
   Event ctrlO = Event::key('O', 1, kModCtrl | kModCtrlAlso);
@@ -192,9 +192,10 @@ TEST_F(ArchiveBrowserTest, ColourMapsAndOldMeshesAreDimmedAndDoNotOpen) {
   struct Case {
     uint32_t group;
     const char* id;
-    int notOpenable;
+    bool notOpenable;
   };
-  const Case cases[] = {{kCollection, "cmap", 1}, {kCollection, "sprt", 0}, {kMesh, "oldm", 1}, {kMesh, "newm", 0}};
+  const Case cases[] = {
+      {kCollection, "cmap", true}, {kCollection, "sprt", false}, {kMesh, "oldm", true}, {kMesh, "newm", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     TagTreeEntry* e = entry(b, c.group, c.id);
@@ -216,8 +217,8 @@ TEST_F(ArchiveBrowserTest, ALargeCollectionReadsItsUserWordFromTheBody) {
   writeLocal(GroupFolderName(kCollection), "Big Sprites", kCollection, FourCC("bigs"), body, 0);
   ArchiveBrowser* b = open();
   EXPECT_EQ(entry(b, kCollection, "bigm")->header.user, 0x100u);
-  EXPECT_EQ(entry(b, kCollection, "bigm")->notOpenable, 1);
-  EXPECT_EQ(entry(b, kCollection, "bigs")->notOpenable, 0);
+  EXPECT_TRUE(entry(b, kCollection, "bigm")->notOpenable);
+  EXPECT_FALSE(entry(b, kCollection, "bigs")->notOpenable);
 }
 
 TEST_F(ArchiveBrowserTest, TagMenuEntriesNeedATagRowExceptToggle) {
