@@ -36,13 +36,6 @@ class X256HueEdit : public Window {
   void onBarChanged(HueChange* hueChange);
 
   TextBox* nameBox() const { return nameBox_; }
-  TextBox* saturationBox() const { return saturationBox_; }
-  ComboBox* useAsBox() const { return useAsBox_; }
-  CheckBox* reversedBox() const { return reversedBox_; }
-  CheckBox* replacementBox() const { return replacementBox_; }
-  CheckBox* solidBox() const { return solidBox_; }
-  ColorBar* colorBar() const { return colorBar_; }
-  TextBox* startHueLabel() const { return startHueLabel_; }
 
   Signal<HueChange*> changed;
   Signal<HueChange*> nameChanged;

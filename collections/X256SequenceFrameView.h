@@ -51,7 +51,6 @@ class X256SequenceFrameView : public ScrollableWindow {
   // Records the bitmap's top-left and the client size.
   void recordBitmapPosition();
   void setMoveMode(int mode);
-  int moveMode() const { return moveMode_; }
   // Starts, moves (phase 1) and ends (phase 2) a drag at client points.
   void pressAt(int x, int y);
   void dragTo(int x, int y, int phase);

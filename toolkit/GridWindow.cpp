@@ -187,12 +187,6 @@ void GridWindow::deselectIndex(int i) {
 
 void GridWindow::deselectAll() { clearSelection(); }
 
-void GridWindow::getSelectedUserData(PointerArray<void>* out) const {
-  if (!out) return;
-  for (const GridItem& it : items_)
-    if (it.flags & kGridSelected) out->append(it.userData);
-}
-
 void GridWindow::getSelectedIndices(std::vector<int32_t>* out) const {
   if (!out) return;
   for (int i = 0; i < itemCount(); ++i)

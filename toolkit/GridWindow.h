@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/PointerArray.h"
 #include "core/Signal.h"
 #include "toolkit/ScrollableWindow.h"
 
@@ -87,14 +86,10 @@ class GridWindow : public ScrollableWindow {
   // At least 1.
   int columnCount() const;
   int rowCount() const;
-  int indexOfCell(Point cell) const { return cell.x + columnCount() * cell.y; }
-  Point cellOfIndex(int i) const { return Point{i % columnCount(), i / columnCount()}; }
   int pitchX() const { return pitchX_; }
   int pitchY() const { return pitchY_; }
   int cellWidth() const { return cellWidth_; }
-  int cellHeight() const { return cellHeight_; }
   int labelArea() const { return labelArea_; }
-  int spacing() const { return spacing_; }
   // 3 x lineHeight / 2 in fixed-column mode, else 0.
   int titleHeight() const;
 
@@ -111,14 +106,12 @@ class GridWindow : public ScrollableWindow {
   void deselectAll();
   bool isSelected(int i) const { return i >= 0 && i < itemCount() && (items_[i].flags & kGridSelected); }
   int currentIndex() const { return currentIndex_; }
-  // Both append in index order, without emptying the array first.
-  void getSelectedUserData(PointerArray<void>* out) const;
+  // Appends in index order, without emptying the array first.
   void getSelectedIndices(std::vector<int32_t>* out) const;
   void scrollToIndex(int i);
   // The item whose cell content lies under a screen point, or -1.
   int itemAtPoint(Point screen) const;
   bool bandActive() const { return bandActive_; }
-  const Rect& bandRect() const { return bandRect_; }
   bool autoScrolling() const { return autoScroll_ != 0; }
 
   // ---- drawing data -----------------------------------------------------------------------

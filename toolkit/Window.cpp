@@ -536,9 +536,6 @@ void Window::screenToClientRects(Rect* r, int n) const {
 void Window::screenToFramePoints(Point* p, int n) const {
   for (int i = 0; i < n; ++i) p[i].x -= frameRect_.left, p[i].y -= frameRect_.top;
 }
-void Window::screenToFrameRects(Rect* r, int n) const {
-  for (int i = 0; i < n; ++i) r[i] = geom::Offset(r[i], -frameRect_.left, -frameRect_.top);
-}
 
 void Window::centerInParent() {
   if (parent_) {
@@ -643,10 +640,6 @@ void Window::frameSizeForClient(Point* out, Point c) {
     if (flags_ & kWinTitleBar) out->y -= 2 * b + kTitleBarHeight;
     out->y += 64;
   }
-}
-
-void Window::frameSizeForClientSize(Point* out, const Point* clientSize) {
-  frameSizeForClient(out, *clientSize);
 }
 
 int Window::titleBoxCount() const {
