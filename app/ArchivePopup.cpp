@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kPopupStyle = 0x402AF;
 constexpr int kContentWidth = 448;
 // Labels are 64 wide at x 4 and the fields start 4 past them; a label wider
 // than 64 in the program's font ("Checksum:") widens the column and moves
@@ -83,7 +82,7 @@ std::string CheckArchiveFields(const ArchiveFieldTexts& fields, ArchiveBuildRequ
 
 ArchivePopup::ArchivePopup(ArchiveBuildRequest* request, bool addOnMode) : request_(request) {
   request_->accepted = 0;
-  setFlags(kPopupStyle);
+  setFlags(kWinDialogStyle);
   SkinPainter* skin = GetSkinPainter();
   const int row = 2 * (skin ? skin->thinBorderWidth() : 1) + lineHeight();
   setContentSize(kContentWidth, 13 * row + 28);

@@ -207,8 +207,8 @@ void RootMenu::closeAllWindows() {
 
 int RootMenu::handleEvent(Window* target, int type, Event* event) {
   if (type == kEventScreenResized && target == this) {
-    SetPrefInt("OsWindowSizeX", event->w[0]);
-    SetPrefInt("OsWindowSizeY", event->w[1]);
+    SetPrefInt("OsWindowSizeX", event->screenWidth());
+    SetPrefInt("OsWindowSizeY", event->screenHeight());
   }
   return Window::handleEvent(target, type, event);
 }

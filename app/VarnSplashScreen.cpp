@@ -51,11 +51,11 @@ VarnSplashScreen::~VarnSplashScreen() {
   if (g_splash == this) g_splash = nullptr;
 }
 
-void VarnSplashScreen::begin(int newMode, float hold) {
+void VarnSplashScreen::begin(Mode newMode, float hold) {
   mode = newMode;
   holdDuration = hold;
   fadeDuration = 1.0f;
-  fading = 0;
+  fading = false;
   phaseStart = Now();
 }
 
@@ -65,7 +65,7 @@ void VarnSplashScreen::onFrame() {
   if (!fading) {
     if (t - phaseStart >= holdDuration) {
       phaseStart = t;
-      fading = 1;
+      fading = true;
     }
     return;
   }
@@ -88,7 +88,7 @@ void VarnSplashScreen::draw() {
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
   }
-  if (mode == 1) {
+  if (mode == kAbout) {
     Rect r = localClientRect();
     r.left = std::max(r.left, r.right - kAboutTextWidth);
     SetDrawColor(0xFFFFFFFFu);
@@ -99,7 +99,7 @@ void VarnSplashScreen::draw() {
 }
 
 void VarnSplashScreen::onMouseButton(Event* event) {
-  if (mode != 1 || !event || event->w[5] == 0) return;
+  if (mode != kAbout || !event || event->buttonReleased()) return;
   setVisible(false);
   endModal(0);
 }
@@ -111,7 +111,7 @@ VarnSplashScreen* GetSplashScreen() {
 
 void ShowStartupSplash() {
   VarnSplashScreen* s = GetSplashScreen();
-  s->begin(0, 1.5f);
+  s->begin(VarnSplashScreen::kStartup, 1.5f);
   s->setFlags(kWinRecentre);
   s->setClientSize(s->pictureWidth, s->pictureHeight);
   s->centerInParent();
@@ -121,7 +121,7 @@ void ShowStartupSplash() {
 
 void ShowAboutWindow() {
   VarnSplashScreen* s = GetSplashScreen();
-  s->begin(1, 120.0f);
+  s->begin(VarnSplashScreen::kAbout, 120.0f);
   s->setFlags(kWinTitleBar | kWinShadow | kWinThickBorder | kWinDarkBackground);
   s->setText("About Varn");
   s->setClientSize(s->pictureWidth + VarnSplashScreen::kAboutTextWidth, s->pictureHeight);

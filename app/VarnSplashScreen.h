@@ -14,6 +14,7 @@ class VarnSplashScreen : public Window {
  public:
   static constexpr int kAboutTextWidth = 384;
   static constexpr const char* kPicturePath = "res/varn.bmp";
+  enum Mode : int { kStartup = 0, kAbout = 1 };
 
   VarnSplashScreen();
   ~VarnSplashScreen() override;
@@ -22,15 +23,15 @@ class VarnSplashScreen : public Window {
   void draw() override;
   void onMouseButton(Event* event) override;
 
-  // Prepares the form (0 splash, 1 About) and starts holding.
-  void begin(int newMode, float hold);
+  // Prepares the form and starts holding.
+  void begin(Mode newMode, float hold);
 
-  int mode = 0;
+  Mode mode = kStartup;
   GLTexture picture;
   float phaseStart = 0;
   float fadeDuration = 1.0f;
   float holdDuration = 1.5f;
-  int fading = 0;
+  bool fading = false;
   int pictureWidth = 0;
   int pictureHeight = 0;
 };

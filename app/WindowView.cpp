@@ -13,10 +13,10 @@
 #include "toolkit/WindowSystem.h"
 
 namespace {
-constexpr uint32_t kSpyStyle = 0x1D6F;
-constexpr int32_t kSpyListStyle = 43;
+constexpr uint32_t kSpyStyle = kWinEditorStyle | kWinVisible;
+constexpr int32_t kSpyListStyle = kListTree | kListColumns | kListMultiSelect | kListHeader;
 constexpr int kSpyTextFlags = 262;
-constexpr int kKeyRefresh = 102;  // F5
+constexpr int kKeyRefresh = kKeyF1 + 4;  // F5
 }  // namespace
 
 WindowView::WindowView() : Window(kSpyStyle, nullptr) {
@@ -56,7 +56,7 @@ void WindowView::onResized() {
 }
 
 int WindowView::onKey(Event* event) {
-  if (event->w[0] == kKeyRefresh && event->w[1] == 1) {
+  if (event->keyCode() == kKeyRefresh && event->isPress()) {
     refresh();
     return 1;
   }

@@ -29,9 +29,8 @@
 
 namespace {
 
-// Visible, enabled, title bar, shadow, thick border, resizable, dark
-// background, zoom box, collapse box; no close box.
-constexpr uint32_t kBrowserStyle = 0x196F;
+// The editor frame without a close box, shown.
+constexpr uint32_t kBrowserStyle = (kWinEditorStyle & ~kWinCloseBox) | kWinVisible;
 constexpr int kMinPane = 128;
 constexpr int kCellTextFlags = 0x106;
 constexpr const char* kWorkingSetPref = "CodexWorkingSet";
@@ -206,8 +205,8 @@ void ArchiveBrowser::onResized() {
 }
 
 int ArchiveBrowser::onKey(Event* event) {
-  if (!event->w[1] || !(event->w[2] & kModCtrl)) return 0;
-  switch (event->w[0]) {
+  if (!event->isPress() || !event->ctrl()) return 0;
+  switch (event->keyCode()) {
     case 'O': runTagCommand(kOpen); return 1;
     case 'I': runTagCommand(kGetInfo); return 1;
     case 'K': runTagCommand(kCopyToLocal); return 1;
@@ -319,19 +318,19 @@ TagTreeGroup* ArchiveBrowser::updateTagRow(Tag* tag) {
   std::snprintf(entry->location, sizeof entry->location, "%s", TagLocationName(tag));
 
   if (header.group == kCollectionGroup) {
-    if (entry->header.user & kColorMapBit) entry->notOpenable = 1;
+    if (entry->header.user & kColorMapBit) entry->notOpenable = true;
     if (entry->header.user == 0 && entry->header.size >= kLargeCollectionSize) {
       TagReader reader(tag);
       uint8_t word[4];
       if (reader.isOpen() && std::fseek(reader.stream(), 4, SEEK_CUR) == 0 && reader.read(word, 4))
         entry->header.user = (uint32_t(word[0]) << 24) | (uint32_t(word[1]) << 16) | (uint32_t(word[2]) << 8) | word[3];
       reader.close();
-      if (entry->header.user & kColorMapBit) entry->notOpenable = 1;
+      if (entry->header.user & kColorMapBit) entry->notOpenable = true;
     }
   } else if (header.group == kMeshGroup) {
-    entry->notOpenable = header.version <= 10 ? 1 : 0;
+    entry->notOpenable = header.version <= 10;
   } else if (!HasEditor(header.group)) {
-    entry->notOpenable = 1;
+    entry->notOpenable = true;
   }
   const uint32_t color = TagHasLocalFile(tag) ? kLocalTagColor : kItemTextWhite;
   entry->row->textColor = entry->notOpenable ? Dimmed(color) : color;

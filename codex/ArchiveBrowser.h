@@ -61,8 +61,6 @@ class ArchiveBrowser : public Window {
   ListWindow* activeList() const { return activeList_; }
   ListWindow* inactiveList() const { return inactiveList_; }
   ListWindow* tagTree() const { return tagTree_; }
-  SplitterWindow* outerSplitter() const { return outerSplitter_; }
-  SplitterWindow* archiveSplitter() const { return archiveSplitter_; }
   bool showsHiddenGroups() const { return showHiddenGroups_ != 0; }
   // The entry of a tag row, or null for any other row.
   static TagTreeEntry* entryOf(const ListItem* row);

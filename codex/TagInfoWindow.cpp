@@ -14,10 +14,9 @@
 
 namespace {
 
-// Visible, enabled, title bar, shadow, thick border, background, dark
-// background, close box, collapse box; not resizable.
-constexpr uint32_t kInfoWindowStyle = 0x15AF;
-constexpr int kKeyS = 83;
+// Not resizable, no zoom box.
+constexpr uint32_t kInfoWindowStyle = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder |
+                                      kWinBackground | kWinDarkBackground | kWinCloseBox | kWinCollapseBox;
 
 int RowHeight(const Window* w) { return BitmapFont::lineHeight(w->font()); }
 
@@ -147,7 +146,7 @@ int TagInfoWindow::requestClose(int /*reason*/) {
 }
 
 int TagInfoWindow::onKey(Event* event) {
-  if (event->w[1] && (event->w[2] & kModCtrl) && event->w[0] == kKeyS) {
+  if (event->isPress() && event->ctrl() && event->keyCode() == 'S') {
     apply();
     return 1;
   }

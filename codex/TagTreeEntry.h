@@ -17,6 +17,6 @@ struct TagTreeEntry {
   Tag* tag;
   TagTreeGroup* group;
   ListItem* row;           // child of the group row, kind mark 0xF00E
-  int32_t notOpenable;     // 1: not opened from the browser
+  bool notOpenable;        // not opened from the browser
 };
 static_assert(offsetof(TagTreeEntry, location) == 64, "the columns read the location after the header");

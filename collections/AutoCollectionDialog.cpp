@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kDialogStyle = 0x402AF;
 constexpr int kRegPointLimit = 4096;
 constexpr uint32_t kGroup = CollectionLayout::kGroup;
 
@@ -57,7 +56,7 @@ Tag* TagOfLocalFile(const std::string& name) {
 }  // namespace
 
 AutoCollectionDialog::AutoCollectionDialog() {
-  setFlags(kDialogStyle);
+  setFlags(kWinDialogStyle);
   setText("Build Standard Collection");
   const int h = 18;
   const int w = (textWidth(0, "WWWW") | 15) + 1;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kDialogStyle = 0x402AF;
 
 // A number of a real field within [low, high]; an empty field reads as 0.
 bool ReadRange(const TextBox* field, float low, float high, float* out) {
@@ -29,7 +28,7 @@ bool ReadRange(const TextBox* field, float low, float high, float* out) {
 }  // namespace
 
 AutoUpResDialog::AutoUpResDialog() {
-  setFlags(kDialogStyle);
+  setFlags(kWinDialogStyle);
   setText("Build High-Res Collection");
   collectionBox = new CodexGroupBox(CollectionLayout::kGroup, this, 1);
   collectionBox->setVisibleRows(8, 1);

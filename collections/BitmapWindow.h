@@ -12,7 +12,7 @@ class Collection;
 struct Bitmap;
 
 // Window flags of a bitmap window (hidden until placed).
-constexpr uint32_t kBitmapWindowFlags = 0x9D6E;
+constexpr uint32_t kBitmapWindowFlags = kWinEditorStyle | kWinFocusable;
 
 class BitmapWindow : public Window {
  public:

@@ -3,6 +3,7 @@
 #include "collections/HueUnits.h"
 #include "images/CollectionRecords.h"
 #include "images/ColorSpace.h"
+#include "platform/CursorShape.h"
 #include "toolkit/Event.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Render.h"
@@ -60,19 +61,19 @@ void ColorBar::draw() {
 }
 
 void ColorBar::onMouseButton(Event* event) {
-  if (event->w[5] != 1) return;
-  const int marker = PickHueMarker(*hueChange_, clientX(Point{event->w[0], event->w[1]}));
+  if (!event->buttonPressed()) return;
+  const int marker = PickHueMarker(*hueChange_, clientX(event->position()));
   if (marker == kHueMarkerNone) return;
   dragMarker_ = marker;
   captureMouse(ForwardDragToWindow);
 }
 
 void ColorBar::onMouseMove(Event* event) {
-  const bool near = PickHueMarker(*hueChange_, clientX(Point{event->w[0], event->w[1]})) != kHueMarkerNone;
-  setCursor(near ? 1 : 0, true);
+  const bool near = PickHueMarker(*hueChange_, clientX(event->position())) != kHueMarkerNone;
+  setCursor(near ? kCursorResizeWE : kCursorArrow, true);
 }
 
-void ColorBar::onMouseLeave(int, int) { setCursor(0, true); }
+void ColorBar::onMouseLeave(int, int) { setCursor(kCursorArrow, true); }
 
 void ColorBar::onMouseDrag(Point, Point current, int phase) {
   if (phase == 2) {

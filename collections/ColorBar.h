@@ -15,8 +15,6 @@ class ColorBar : public Window {
   ColorBar(HueChange* hueChange, uint32_t windowFlags, Window* parent);
   ~ColorBar() override;
 
-  int dragMarker() const { return dragMarker_; }
-
   // A drag changed the hue change.
   Signal<HueChange*> changed;
 

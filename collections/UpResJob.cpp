@@ -179,7 +179,7 @@ int32_t UpResJob::loadSource(const std::string& path, ImageRect* imageRect, Imag
   for (size_t i = 0; i < sources.size(); ++i)
     if (sources[i].file->image.equals(image)) return static_cast<int32_t>(i);
   ++distinctCount;
-  sources.push_back(HighResSource{std::move(file), 0});
+  sources.push_back(HighResSource{std::move(file), RenderConversion::kNotYet});
   return static_cast<int32_t>(sources.size() - 1);
 }
 
@@ -394,29 +394,29 @@ void UpResJob::resampleSources() {
     HighResSource& source = sources[instance->sourceIndex];
     const double scale = instance->imageScale > 0 ? instance->imageScale : computedScale;
     const double b = targetScale / scale;
-    if (source.converted == 0) {
+    if (source.converted == RenderConversion::kNotYet) {
       Image& render = source.file->image;
       const double w = std::floor(render.width * b + 0.5), h = std::floor(render.height * b + 0.5);
       if (!(w >= 1 && h >= 1 && w <= 32767 && h <= 32767 && w * h <= double(kMaxBitmapPixels))) {
         LogToChannel(kLogError, channel.c_str(),
                      "ERROR: the render '%s' would be %.0lfx%.0lf pixels at the target scale; it is left out.\n",
                      source.file->path.c_str(), w, h);
-        source.converted = -1;
+        source.converted = RenderConversion::kFailed;
       } else {
         std::vector<uint8_t> classes;
         ClassifyHues(render, hueChanges, minRegion, &classes);
         Image shaded;
         if (!shaded.allocate(static_cast<uint32_t>(RoundHalfUp(render.width * b)),
                              static_cast<uint32_t>(RoundHalfUp(render.height * b)), kShadedPixels, nullptr)) {
-          source.converted = -1;
+          source.converted = RenderConversion::kFailed;
         } else {
           DownsampleToShaded(render, classes, &shaded);
           render = std::move(shaded);
-          source.converted = 1;
+          source.converted = RenderConversion::kResampled;
         }
       }
     }
-    if (source.converted < 0) continue;
+    if (source.converted == RenderConversion::kFailed) continue;
     instance->imageScale = targetScale;
     ImageRect& image = instance->imageRect;
     image.right = static_cast<int32_t>(RoundHalfUp(image.right * b));
@@ -468,7 +468,9 @@ void UpResJob::alignSequence(Sequence* sequence, int32_t type) {
   for (uint32_t f = 0; f < frames; ++f) {
     for (uint32_t v = 0; v < views; ++v) {
       auto found = instanceByCell.find(&sequence->cell(f, v));
-      if (found == instanceByCell.end() || sources[found->second->sourceIndex].converted != 1) continue;
+      if (found == instanceByCell.end() ||
+          sources[found->second->sourceIndex].converted != RenderConversion::kResampled)
+        continue;
       HighResInstance* instance = found->second;
       locateRegistrationPoint(*instance);
       cells[static_cast<size_t>(f) * views + v] = instance;
@@ -498,7 +500,7 @@ bool UpResJob::applyToCollection() {
   std::vector<int32_t> bitmapOf(sources.size(), -1);
   int32_t next = 0;
   for (size_t i = 0; i < sources.size(); ++i)
-    if (sources[i].converted == 1) bitmapOf[i] = next++;
+    if (sources[i].converted == RenderConversion::kResampled) bitmapOf[i] = next++;
   if (next > 0 && uint64_t{first} + uint64_t(next) - 1 > 32767) {
     LogToChannel(kLogError, channel.c_str(),
                  "ERROR: %d high-resolution bitmaps do not fit beside the %u bitmaps of the collection.\n", next,
@@ -517,7 +519,7 @@ bool UpResJob::applyToCollection() {
     cell.highResRegY = ToInt16(instance->highResOrigin[1]);
   }
   for (const HighResSource& source : sources) {
-    if (source.converted != 1) continue;
+    if (source.converted != RenderConversion::kResampled) continue;
     const Image& image = source.file->image;
     collection->addBitmap(FileNameOf(source.file->path).c_str(), 0, image.pixels, static_cast<int>(image.width),
                           static_cast<int>(image.height), kShadedFormat, nullptr);

@@ -22,10 +22,13 @@ class Sequence;
 struct Bitmap;
 struct FrameCell;
 
+// Where a render stands in the resampling.
+enum class RenderConversion { kNotYet, kResampled, kFailed };
+
 // One distinct render.
 struct HighResSource {
   std::unique_ptr<DiskFile> file;  // path: the render's full path
-  int32_t converted = 0;           // 0 not yet, 1 resampled to shaded pixels, -1 could not be
+  RenderConversion converted = RenderConversion::kNotYet;  // kResampled: to shaded pixels
 };
 
 // One cell's use of a render.

@@ -77,7 +77,7 @@ X256BitmapBrowser::X256BitmapBrowser(X256Edit* editor, uint32_t style, int kind,
   countLabel_->moveTo(4, 4);
   countLabel_->setSize(200, 20);
 
-  grid_ = new GridWindow(1, kWinVisible | kWinEnabled, this);
+  grid_ = new GridWindow(kGridMultiSelect, kWinVisible | kWinEnabled, this);
   grid_->setText("Bitmaps Grid");
   grid_->setOwner(this);
   grid_->setDrawItemCallback(DrawGridItem);

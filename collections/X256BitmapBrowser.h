@@ -97,7 +97,6 @@ class X256BitmapBrowser : public ListGridWindow {
   int kind() const { return kind_; }
   Collection* collection() const { return collection_; }
   const std::vector<BitmapRow*>& rows() const { return rows_; }
-  TextBox* countLabel() const { return countLabel_; }
   ListWindow* table() const { return table_; }
   GridWindow* grid() const { return grid_; }
   // The selection of the current view, in display order.

@@ -12,7 +12,7 @@
 
 X256ColorTableEdit::X256ColorTableEdit(Collection* collection, uint32_t windowFlags, Window* parent)
     : Window(windowFlags | kWinFocusable, parent), collection_(collection) {
-  grid_ = new GridWindow(1, kWinVisible | kWinEnabled, this);
+  grid_ = new GridWindow(kGridMultiSelect, kWinVisible | kWinEnabled, this);
   grid_->setFixedColumns(0);
   grid_->setLabelHeight(0);
   grid_->setCellWidth(22);

@@ -28,7 +28,7 @@ TagEdit* MakeX256Edit(Tag* tag) { return new X256Edit(tag); }
 
 X256Edit::X256Edit(Tag* tag) : TagEdit(tag) {
   collection_ = new Collection();
-  tabs_ = new TabWindow(0x8003, this);
+  tabs_ = new TabWindow(kWinVisible | kWinEnabled | kWinFocusable, this);
   tabs_->setText("Tabs");
 
   bitmapBrowser_ = new X256BitmapBrowser(this, kWinFocusable, 0, tabs_);
@@ -108,7 +108,7 @@ int X256Edit::onKey(Event* event) {
 
 void X256Edit::toggleHighResFrames() {
   highResShown_ = !highResShown_;
-  collection_->useHighResFrames(highResShown_ != 0);
+  collection_->useHighResFrames(highResShown_);
   // The sequence editors name each cell's bitmap: the names change too.
   sequenceBrowser_->refreshOpenEditors();
   RequestFullRedraw();
@@ -143,7 +143,7 @@ bool X256Edit::readBody(FILE* stream, TagHeader* header) {
   sequenceBrowser_->rebuild();
   hueBrowser_->rebuild();
   flagsEdit_->refresh();
-  highResShown_ = 1;
+  highResShown_ = true;
   collection_->useHighResFrames(true);
   RequestFullRedraw();
   return true;
@@ -176,7 +176,7 @@ void X256Edit::updateOptimizePermission() {
 }
 
 bool IsHighResToggleKey(const Event* event) {
-  return event->w[0] == 'T' && event->w[1] != 0 && (event->w[2] & kModCtrl);
+  return event->keyCode() == 'T' && event->isPress() && event->ctrl();
 }
 
 void AddCollectionEditors() { AddBuiltInEditor(MakeFourCC(".256"), MakeX256Edit); }

@@ -44,7 +44,7 @@ class X256Edit : public TagEdit {
 
   Collection* collection() const { return collection_; }
   TabWindow* tabs() const { return tabs_; }
-  bool highResShown() const { return highResShown_ != 0; }
+  bool highResShown() const { return highResShown_; }
   X256BitmapBrowser* bitmapBrowser() const { return bitmapBrowser_; }
   X256BitmapBrowser* shadowBrowser() const { return shadowBrowser_; }
   X256HueBrowser* hueBrowser() const { return hueBrowser_; }
@@ -84,7 +84,7 @@ class X256Edit : public TagEdit {
 
   Collection* collection_ = nullptr;
   TabWindow* tabs_ = nullptr;
-  int32_t highResShown_ = 0;
+  bool highResShown_ = false;
   X256BitmapBrowser* bitmapBrowser_ = nullptr;
   X256BitmapBrowser* shadowBrowser_ = nullptr;
   X256HueBrowser* hueBrowser_ = nullptr;

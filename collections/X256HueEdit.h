@@ -36,13 +36,6 @@ class X256HueEdit : public Window {
   void onBarChanged(HueChange* hueChange);
 
   TextBox* nameBox() const { return nameBox_; }
-  TextBox* saturationBox() const { return saturationBox_; }
-  ComboBox* useAsBox() const { return useAsBox_; }
-  CheckBox* reversedBox() const { return reversedBox_; }
-  CheckBox* replacementBox() const { return replacementBox_; }
-  CheckBox* solidBox() const { return solidBox_; }
-  ColorBar* colorBar() const { return colorBar_; }
-  TextBox* startHueLabel() const { return startHueLabel_; }
 
   Signal<HueChange*> changed;
   Signal<HueChange*> nameChanged;
@@ -67,4 +60,5 @@ class X256HueEdit : public Window {
 };
 
 // Window flags of the hue change editor.
-constexpr uint32_t kX256HueEditFlags = 0x15AE;
+constexpr uint32_t kX256HueEditFlags = kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground |
+                                       kWinDarkBackground | kWinCloseBox | kWinCollapseBox;

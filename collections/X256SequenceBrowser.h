@@ -37,7 +37,6 @@ class X256SequenceBrowser : public ListWindow {
   void closeOpenEditors();
   uint32_t openSequenceEditorCount() const { return static_cast<uint32_t>(sequenceEditors_.size()); }
   uint32_t openFrameEditorCount() const { return static_cast<uint32_t>(frameEditors_.size()); }
-  const std::vector<X256SequenceEdit*>& sequenceEditors() const { return sequenceEditors_; }
   const std::vector<X256SequenceFrameEdit*>& frameEditors() const { return frameEditors_; }
 
   // Raises the editor of the row's sequence, or opens one.

@@ -78,12 +78,12 @@ int EntryOfTransferMode(int mode) {
 }
 
 X256SequenceEdit::X256SequenceEdit(X256Edit* editor, Sequence* sequence)
-    : Window(kX256SequenceEditFlags, nullptr),
+    : Window(kWinEditorStyle, nullptr),
       editor_(editor),
       collection_(editor->collection()),
       sequence_(sequence) {
   building_ = 1;
-  grid_ = new GridWindow(1, kWinVisible | kWinEnabled, this);
+  grid_ = new GridWindow(kGridMultiSelect, kWinVisible | kWinEnabled, this);
   grid_->moveTo(0, kSequenceFieldBand);
   grid_->setText("Views");
   grid_->setUserData(sequence);

@@ -45,8 +45,6 @@ enum X256SequenceEditCommand : int {
   kSeqExportAlphaPlate = 9,
 };
 
-// Window flags of the sequence and frame editors.
-constexpr uint32_t kX256SequenceEditFlags = 0x1D6E;
 // Height of the band of fields above the grid.
 constexpr int kSequenceFieldBand = 112;
 
@@ -87,16 +85,9 @@ class X256SequenceEdit : public Window {
 
   TextBox* framesField() const { return framesField_; }
   TextBox* viewsField() const { return viewsField_; }
-  TextBox* ticksField() const { return ticksField_; }
-  TextBox* keyFrameField() const { return keyFrameField_; }
-  TextBox* loopFrameField() const { return loopFrameField_; }
-  TextBox* periodField() const { return periodField_; }
   TextBox* firstSoundField() const { return soundFields_[0]; }
-  ComboBox* modeCombo() const { return modeCombo_; }
   CheckBox* useMirroringBox() const { return useMirroringBox_; }
-  CheckBox* noRotationBox() const { return noRotationBox_; }
   CheckBox* horzMirrorBox() const { return horzMirrorBox_; }
-  const std::vector<SequenceGridItem>& gridItems() const { return gridItems_; }
 
   Signal<Sequence*> changed;
   Signal<> bitmapsAdded;

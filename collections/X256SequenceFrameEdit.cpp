@@ -50,7 +50,7 @@ uint32_t AnimationFrame(double elapsedSeconds, uint32_t ticksPerFrame, uint32_t 
 // ---- background swatches ------------------------------------------------------------------
 
 BackgroundPicker::BackgroundPicker(int value, X256SequenceFrameView* view, Window* parent)
-    : Window(0x23, parent), value_(value), frameView_(view) {
+    : Window(kWinVisible | kWinEnabled | kWinThickBorder, parent), value_(value), frameView_(view) {
   setClientSize(24, 24);
 }
 
@@ -62,7 +62,7 @@ void BackgroundPicker::draw() {
 }
 
 void BackgroundPicker::onMouseButton(Event* event) {
-  if (event->w[5] != 1) return;
+  if (!event->buttonPressed()) return;
   frameView_->background = value_;
   frameView_->invalidate(false);
 }
@@ -70,7 +70,7 @@ void BackgroundPicker::onMouseButton(Event* event) {
 // ---- the window ----------------------------------------------------------------------------
 
 X256SequenceFrameEdit::X256SequenceFrameEdit(X256Edit* editor, Sequence* sequence, int view, int frame)
-    : Window(kX256SequenceEditFlags, nullptr),
+    : Window(kWinEditorStyle, nullptr),
       editor_(editor),
       collection_(editor->collection()),
       sequence_(sequence),

@@ -8,6 +8,7 @@
 #include "core/StringUtil.h"
 #include "images/Collection.h"
 #include "imageui/BitmapDrawing.h"
+#include "platform/CursorShape.h"
 #include "platform/KeyCode.h"
 #include "platform/Platform.h"
 #include "toolkit/Event.h"
@@ -58,7 +59,7 @@ void FillFrameViewBackground(const Rect& r, int style) {
 }
 
 X256SequenceFrameView::X256SequenceFrameView(X256Edit* editor, X256SequenceFrameEdit* frameEdit, Window* parent)
-    : ScrollableWindow(0x8003, parent), editor_(editor), frameEdit_(frameEdit) {
+    : ScrollableWindow(kWinVisible | kWinEnabled | kWinFocusable, parent), editor_(editor), frameEdit_(frameEdit) {
   setCornerButton(true);
   relayout(true);
 }
@@ -107,7 +108,7 @@ void X256SequenceFrameView::keepRegPoint(Point earlier) {
 }
 
 void X256SequenceFrameView::relayout(bool recentre) {
-  relayoutBusy_ = 1;
+  relayoutBusy_ = true;
   reapplyRect();
   const int w = clientWidth(), h = clientHeight();
   setScroll(kScrollContentHeight | kScrollViewHeight | kScrollContentWidth | kScrollViewWidth, 5 * h, 0, h, 5 * w, 0,
@@ -123,7 +124,7 @@ void X256SequenceFrameView::relayout(bool recentre) {
     centreX_ = savedOriginX_ + (w - savedClientWidth_) / 2 - (w - l.bitmapWidth) / 2 - panX_;
     centreY_ = savedOriginY_ + (h - savedClientHeight_) / 2 - (h - l.bitmapHeight) / 2 - panY_;
   }
-  relayoutBusy_ = 0;
+  relayoutBusy_ = false;
   recordBitmapPosition();
 }
 
@@ -201,7 +202,7 @@ void X256SequenceFrameView::moveBy(int dx, int dy, int mode) {
 }
 
 int X256SequenceFrameView::onKey(Event* event) {
-  if (event->w[2] & kModRepeat) return 0;
+  if (event->isRepeat()) return 0;
   lastKeyPoll_ = OsGetTime();
   pollKeys();
   if (IsHighResToggleKey(event)) editor_->toggleHighResFrames();
@@ -247,10 +248,10 @@ void X256SequenceFrameView::pressAt(int x, int y) {
     if (!isEnabled()) return;
     if (partAt(x, y) == 5) {
       kind = kViewDragShadow;
-      setCursor(13, true);
+      setCursor(kCursorGrabShaded, true);
     } else if (showBitmap && showRegPoint) {
       kind = kViewDragMove;
-      setCursor(11, true);
+      setCursor(kCursorGrab, true);
     } else {
       return;
     }
@@ -261,17 +262,17 @@ void X256SequenceFrameView::pressAt(int x, int y) {
 }
 
 void X256SequenceFrameView::onMouseButton(Event* event) {
-  if (event->w[5] != 1) return;
+  if (!event->buttonPressed()) return;
   setFocus(0);
-  const Point p = toClient(Point{event->w[0], event->w[1]});
+  const Point p = toClient(event->position());
   pressAt(p.x, p.y);
   if (dragKind_ != kViewDragNone) captureMouse(ForwardDragToWindow);
 }
 
 void X256SequenceFrameView::dragTo(int x, int y, int phase) {
   if (phase == 2) {
-    if (dragKind_ == kViewDragMove) setCursor(10, true);
-    else if (dragKind_ == kViewDragShadow) setCursor(12, true);
+    if (dragKind_ == kViewDragMove) setCursor(kCursorDropAccepted2, true);
+    else if (dragKind_ == kViewDragShadow) setCursor(kCursorHandShaded, true);
     dragKind_ = kViewDragNone;
     return;
   }
@@ -287,18 +288,18 @@ void X256SequenceFrameView::dragTo(int x, int y, int phase) {
       shadow.y -= e * 13107;
       dragAnchorX_ += Trunc(d * zoom);
       dragAnchorY_ += Trunc(e * zoom);
-      cursor = 13;
+      cursor = kCursorGrabShaded;
       break;
     }
     case kViewDragMove:
       if (moveMode_ >= kMoveSequence && moveMode_ <= kMoveBitmap)
         moveBy(Trunc((x - dragAnchorX_) / zoom), Trunc((y - dragAnchorY_) / zoom), moveMode_);
-      cursor = 11;
+      cursor = kCursorGrab;
       break;
     case kViewDragKeyPoint:
       OffsetKeyPoint(&frameEdit_->currentCell(), Trunc((x - dragAnchorX_ - l.keyPoint.x) / zoom),
                      Trunc((y - dragAnchorY_ - l.keyPoint.y) / zoom));
-      cursor = 6;
+      cursor = kCursorCross;
       break;
     case kViewDragLeft:
     case kViewDragRight: {
@@ -308,7 +309,7 @@ void X256SequenceFrameView::dragTo(int x, int y, int phase) {
         h.radius = -h.radius;
         dragKind_ = dragKind_ == kViewDragLeft ? kViewDragRight : kViewDragLeft;
       }
-      cursor = 1;
+      cursor = kCursorResizeWE;
       break;
     }
     case kViewDragTop:
@@ -319,7 +320,7 @@ void X256SequenceFrameView::dragTo(int x, int y, int phase) {
         std::swap(h.top, h.bottom);
         dragKind_ = dragKind_ == kViewDragTop ? kViewDragBottom : kViewDragTop;
       }
-      cursor = 2;
+      cursor = kCursorResizeNS;
       break;
     }
     default:
@@ -337,24 +338,25 @@ void X256SequenceFrameView::onMouseDrag(Point, Point current, int phase) {
 
 int X256SequenceFrameView::hoverCursor(int x, int y) const {
   const FrameViewLayout l = layout();
-  if (showKeyPoint && isEnabled() && std::abs(x - l.keyPoint.x) < 3 && std::abs(y - l.keyPoint.y) < 3) return 6;
+  if (showKeyPoint && isEnabled() && std::abs(x - l.keyPoint.x) < 3 && std::abs(y - l.keyPoint.y) < 3)
+    return kCursorCross;
   if (showSelectionBox) {
     if ((std::abs(x - l.boxLeft) <= 2 || std::abs(x - l.boxRight) <= 2) && l.boxTop <= y && y <= l.boxBottom)
-      return 1;
+      return kCursorResizeWE;
     if ((std::abs(y - l.boxTop) <= 2 || std::abs(y - l.boxBottom) <= 2) && l.boxLeft <= x && x <= l.boxRight)
-      return 2;
+      return kCursorResizeNS;
   }
-  if (!isEnabled()) return 0;
-  if (partAt(x, y) == 5) return 12;
-  return showBitmap && showRegPoint ? 10 : 0;
+  if (!isEnabled()) return kCursorArrow;
+  if (partAt(x, y) == 5) return kCursorHandShaded;
+  return showBitmap && showRegPoint ? kCursorDropAccepted2 : kCursorArrow;
 }
 
 void X256SequenceFrameView::onMouseMove(Event* event) {
-  const Point p = toClient(Point{event->w[0], event->w[1]});
+  const Point p = toClient(event->position());
   setCursor(hoverCursor(p.x, p.y), true);
 }
 
-void X256SequenceFrameView::onMouseLeave(int, int) { setCursor(0, true); }
+void X256SequenceFrameView::onMouseLeave(int, int) { setCursor(kCursorArrow, true); }
 
 void X256SequenceFrameView::onFocusLost(Window*, int) { invalidate(false); }
 

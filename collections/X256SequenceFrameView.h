@@ -51,7 +51,6 @@ class X256SequenceFrameView : public ScrollableWindow {
   // Records the bitmap's top-left and the client size.
   void recordBitmapPosition();
   void setMoveMode(int mode);
-  int moveMode() const { return moveMode_; }
   // Starts, moves (phase 1) and ends (phase 2) a drag at client points.
   void pressAt(int x, int y);
   void dragTo(int x, int y, int phase);
@@ -89,7 +88,7 @@ class X256SequenceFrameView : public ScrollableWindow {
   int32_t dragAnchorX_ = 0, dragAnchorY_ = 0;
   int32_t panX_ = 0, panY_ = 0;
   int32_t centreX_ = 0, centreY_ = 0;
-  int32_t relayoutBusy_ = 0;
+  bool relayoutBusy_ = false;
   int32_t savedOriginValid_ = 0;
   int32_t savedOriginX_ = 0, savedOriginY_ = 0;
   int32_t savedClientWidth_ = 0, savedClientHeight_ = 0;

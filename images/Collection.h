@@ -135,7 +135,6 @@ class Collection {
   // the high-resolution fields, edits made while they are hidden to the
   // cell's own; switching keeps them, and so does writing.
   void useHighResFrames(bool on);
-  bool highResFramesShown() const { return highResShown_; }
   // Moves the points of cells using bitmap after a canvas change (crop: the
   // removed columns and rows; uncrop: the negated margins): the shown point
   // and key point of cells showing it, and the point of the hidden side of

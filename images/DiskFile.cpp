@@ -47,19 +47,19 @@ DiskFile& DiskFile::operator=(DiskFile&& other) noexcept {
   lastError = other.lastError;
   lastReason = std::move(other.lastReason);
   other.stream = nullptr;
-  other.openMode = 0;
+  other.openMode = kClosed;
   return *this;
 }
 
 void DiskFile::close() {
   if (stream != nullptr) std::fclose(stream);
   stream = nullptr;
-  openMode = 0;
+  openMode = kClosed;
 }
 
 // The open guard: reuse a stream already open in the mode (rewound), else
 // open path afresh. *opened tells endOperation whether to close it again.
-bool DiskFile::openFor(uint32_t mode, bool* opened) {
+bool DiskFile::openFor(OpenMode mode, bool* opened) {
   *opened = false;
   if (stream != nullptr && openMode == mode) {
     if (std::fseek(stream, 0, SEEK_SET) != 0) {
@@ -71,7 +71,7 @@ bool DiskFile::openFor(uint32_t mode, bool* opened) {
   close();
   // Images are read from folders the user points at: a named pipe or device
   // there is refused without waiting.
-  stream = mode == 1 ? OpenRegularFile(path, nullptr) : std::fopen(path.c_str(), "wb");
+  stream = mode == kReading ? OpenRegularFile(path, nullptr) : std::fopen(path.c_str(), "wb");
   if (stream == nullptr) return false;
   openMode = mode;
   *opened = true;
@@ -90,7 +90,7 @@ void DiskFile::endOperation(bool opened) {
 int DiskFile::probe() {
   if (probed) return probed;
   bool opened;
-  if (!openFor(1, &opened)) {
+  if (!openFor(kReading, &opened)) {
     lastError = ImageError::OpenFailed;
     return 0;
   }
@@ -140,7 +140,7 @@ int DiskFile::probeOpen() {
       if (error == ImageError::None) {
         kind = kFileKindImage, format = kFileFormatBmp;
         bmpDataOffset = static_cast<int32_t>(rows.dataOffset);
-        bmpBottomUp = rows.bottomUp ? 1 : 0;
+        bmpBottomUp = rows.bottomUp;
       }
     }
   } else if (std::memcmp(e, "LWO2", 4) == 0 || std::memcmp(e, "LWOB", 4) == 0) {
@@ -169,7 +169,7 @@ int DiskFile::probeOpen() {
 int DiskFile::loadImage() {
   if (loaded) return loaded;
   bool opened;
-  if (!openFor(1, &opened)) {
+  if (!openFor(kReading, &opened)) {
     lastError = ImageError::OpenFailed;
     return 0;
   }
@@ -185,7 +185,7 @@ int DiskFile::loadImage() {
       if (format == kFileFormatBmp) {
         BmpRows rows;
         rows.dataOffset = static_cast<uint64_t>(bmpDataOffset);
-        rows.bottomUp = bmpBottomUp != 0;
+        rows.bottomUp = bmpBottomUp;
         rows.bits = static_cast<uint32_t>(BytesPerPixel(image.format)) * 8;
         error = ReadBmpPixels(source, rows, &image);
       } else if (format == kFileFormatPng) {

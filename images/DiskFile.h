@@ -21,6 +21,7 @@
 class DiskFile {
  public:
   static constexpr uint32_t kProbeBytes = 128;
+  enum OpenMode : uint32_t { kClosed = 0, kReading = 1, kWriting = 2 };
 
   std::string path;
   uint32_t kind = kFileKindAny;      // FileKind; before probing the kind asked for
@@ -31,12 +32,12 @@ class DiskFile {
     TagHeader tagHeader;          // kind 1: the decoded tag-file header
     ArchiveHeader archiveHeader;  // kind 2: the decoded archive header
   } header{};
-  uint32_t openMode = 0;             // 0 closed, 1 reading, 2 writing
+  OpenMode openMode = kClosed;
   FILE* stream = nullptr;            // owned while open
   int probed = 0;                    // probe's remembered success
   int loaded = 0;                    // loadImage's remembered success
   int32_t bmpDataOffset = 0;         // stream position of the BMP pixel rows
-  int32_t bmpBottomUp = 0;           // 1 when the BMP rows are stored bottom-up
+  bool bmpBottomUp = false;          // the BMP rows are stored bottom-up
   ImageError lastError = ImageError::None;  // why the last operation failed
   std::string lastReason;                   // the system's reason of a save that could not write
 
@@ -76,7 +77,7 @@ class DiskFile {
   std::string saveFailure() const;
 
  private:
-  bool openFor(uint32_t mode, bool* opened);
+  bool openFor(OpenMode mode, bool* opened);
   void endOperation(bool opened);
   int probeOpen();
 };

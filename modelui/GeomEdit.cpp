@@ -135,9 +135,9 @@ void GeomEdit::draw() {
 }
 
 void GeomEdit::onMouseButton(Event* e) {
-  if (!Event::isRightButton(e) || e->w[5] != 1) return;
+  if (!e->isRightButton() || !e->buttonPressed()) return;
   Menu* menu = buildContextMenu();
-  const int id = menu->popup(Point{e->w[0], e->w[1]});
+  const int id = menu->popup(e->position());
   menu->close();
   runCommand(id);
 }

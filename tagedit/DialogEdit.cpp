@@ -321,7 +321,7 @@ void DialogEdit::promptPoint(int row) {
 
 // ---- view input ----------------------------------------------------------------------------
 
-void DialogEdit::setOverlayMode(int mode) {
+void DialogEdit::setOverlayMode(DialogOverlay mode) {
   if (mode == overlayMode_) return;
   overlayMode_ = mode;
   invalidate(false);
@@ -362,7 +362,7 @@ void DialogEdit::setDragCursor(int part) { view_->setCursor(PartCursor(part, tru
 //   release                          | cursor back to the hover cursor
 void DialogEdit::onMouseDrag(Point start, Point current, int phase) {
   if (dragged_ < 0 || dragPart_ == kDialogPartNone) return;
-  setOverlayMode(dragPart_ == kDialogPartMove ? 1 : 2);
+  setOverlayMode(dragPart_ == kDialogPartMove ? DialogOverlay::kPosition : DialogOverlay::kSize);
   applyRect(size_t(dragged_), DraggedRect(dragStartRect_, dragPart_, current.x - start.x, current.y - start.y));
   setDirty(1);
   invalidate(false);
@@ -383,12 +383,12 @@ void DialogEdit::onMouseDrag(Point start, Point current, int phase) {
 //   Up / Down / Left / Right | Ctrl      | the selected control by one pixel
 // Only the arrows are consumed (while a control is selected).
 int DialogEdit::handleKey(Event* e, Point mouse) {
-  if (IsKeyDown(kKeyShift)) setOverlayMode(2);
-  else if (IsKeyDown(kKeyCtrl)) setOverlayMode(1);
-  const int mods = e->w[2];
+  if (IsKeyDown(kKeyShift)) setOverlayMode(DialogOverlay::kSize);
+  else if (IsKeyDown(kKeyCtrl)) setOverlayMode(DialogOverlay::kPosition);
+  const int mods = e->modifiers();
   updateHoverCursor(mouse, mods);
-  if (e->w[1] == 0) return 0;
-  const int key = e->w[0];
+  if (!e->isPress()) return 0;
+  const int key = e->keyCode();
   if (mods & kModCtrlAlso) {
     if (key == '-') moveControl(true);
     else if (key == '=') moveControl(false);
@@ -446,8 +446,9 @@ void DialogEdit::drawDialog() {
     SetDrawColor(kOrange);
     drawControl(c);
     const Rect& r = c.rect;
-    const std::string info = overlayMode_ == 2 ? Format("W: %d\nH: %d", r.right - r.left, r.bottom - r.top)
-                                                : Format("X: %d\nY: %d", r.left, r.top);
+    const std::string info = overlayMode_ == DialogOverlay::kSize
+                                 ? Format("W: %d\nH: %d", r.right - r.left, r.bottom - r.top)
+                                 : Format("X: %d\nY: %d", r.left, r.top);
     const int top = std::max(0, (r.top + r.bottom - 2 * line) / 2);
     const Rect box = Shifted(Rect{r.right, top, r.right + view_->textWidth(0, info.c_str()) + 2, top + 2 * line}, ox, oy);
     SetDrawColor(kBoxFill);
@@ -471,7 +472,7 @@ void DialogEdit::drawDialog() {
 // Shift or Ctrl keys in the list edit the selected control: they go to the
 // view (after the frame's own keys, such as Ctrl+W).
 int DialogEdit::handleEvent(Window* target, int type, Event* e) {
-  if (type == kEventKey && target == list_ && (e->w[2] & (kModShift | kModCtrlAlso))) {
+  if (type == kEventKey && target == list_ && (e->modifiers() & (kModShift | kModCtrlAlso))) {
     if (TagEdit::handleEvent(target, type, e) || state() == kStateClosing) return 1;
     return view_->handleEvent(view_, type, e);
   }

@@ -47,6 +47,9 @@ enum DialogHitPart : int {
   kDialogPartTopRight = 9,
 };
 
+// What the text beside the selected control shows.
+enum class DialogOverlay : int { kPosition = 1, kSize = 2 };
+
 struct DialogListRow {
   int userData;
   std::string text;
@@ -64,8 +67,7 @@ class DialogEdit : public TagEdit {
   ListWindow* list() const { return list_; }
   DialogView* view() const { return view_; }
   SplitterWindow* splitter() const { return splitter_; }
-  // 1: the selected control's position is shown beside it, 2: its size.
-  int overlayMode() const { return overlayMode_; }
+  DialogOverlay overlayMode() const { return overlayMode_; }
   // Index of the control of the selected row, or -1.
   int selectedControl() const;
 
@@ -132,13 +134,13 @@ class DialogEdit : public TagEdit {
 
  private:
   void redraw() { invalidate(false); }
-  void setOverlayMode(int mode);
+  void setOverlayMode(DialogOverlay mode);
   // Replaces control i's rectangle when it fits the body; true when it did.
   bool applyRect(size_t i, const Rect& r);
   void promptVersion();
   void promptPoint(int row);
 
-  int32_t overlayMode_ = 1;
+  DialogOverlay overlayMode_ = DialogOverlay::kPosition;
   int32_t dragPart_ = 0;
   DialogData data_;
   Rect dragStartRect_ = {};

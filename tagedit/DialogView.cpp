@@ -33,18 +33,18 @@ void DialogView::draw() { editor_->drawDialog(); }
 int DialogView::onKey(Event* e) { return editor_->handleKey(e, dialogPoint(GetMousePosition())); }
 
 void DialogView::onMouseButton(Event* e) {
-  if (e->w[5] != 1) return;
-  if (editor_->pressAt(dialogPoint(Point{e->w[0], e->w[1]}), e->w[3]) != kDialogPartNone)
+  if (!e->buttonPressed()) return;
+  if (editor_->pressAt(dialogPoint(e->position()), e->modifiers()) != kDialogPartNone)
     captureMouse(ForwardDragToWindow);
 }
 
 void DialogView::onDoubleClick(Event* e) {
-  const int i = editor_->controlAt(dialogPoint(Point{e->w[0], e->w[1]}));
+  const int i = editor_->controlAt(dialogPoint(e->position()));
   if (i >= 0) editor_->editControl(size_t(i));
 }
 
 void DialogView::onMouseMove(Event* e) {
-  editor_->updateHoverCursor(dialogPoint(Point{e->w[0], e->w[1]}), e->w[3]);
+  editor_->updateHoverCursor(dialogPoint(e->position()), e->modifiers());
 }
 
 // The capture reports screen points; the editor works in dialog points.

@@ -192,7 +192,7 @@ Window* CreateMemberControl(StructEditor* editor, const LayoutElement& item) {
   } else if (IsScaledType(type)) {
     auto* box = new TextBox(kTextRealField, nullptr);
     box->setSize(64, box->lineHeight());
-    box->addFlags(0x100);
+    box->addFlags(kWinDarkBackground);
     const double scale = MemberDisplayScale(member);
     box->setReal(ScaledDisplayValue(type, DigitsOf(member), RawValue(editor, member, item.index), scale));
     listener->control = box;
@@ -209,7 +209,7 @@ Window* CreateMemberControl(StructEditor* editor, const LayoutElement& item) {
   } else if (IsIntegerType(type)) {
     auto* box = new TextBox(kTextIntegerField, nullptr);
     box->setSize(64, box->lineHeight());
-    box->addFlags(0x100);
+    box->addFlags(kWinDarkBackground);
     box->setInt(editor->readMember(member, item.index));
     listener->control = box;
     box->changed.connect(listener, &MemberChangeListener::onIntChanged);

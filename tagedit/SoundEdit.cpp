@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kSoundEditFlags = 0x1DEF;
+constexpr uint32_t kSoundEditFlags = kWinEditorStyle | kWinVisible | kWinBackground;
 
 Button* MakeButton(Window* parent, const char* text) {
   Button* b = new Button(parent, 0);

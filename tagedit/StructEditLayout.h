@@ -17,8 +17,7 @@ enum class LayoutArrangement {
   kTable,       // "table": one row per `row` child, its children are the cells
 };
 
-// Position of a cell within its column (attribute `align`); the numbers are
-// the table's align codes.
+// Position of a cell within its column (attribute `align`).
 enum class LayoutAlign { kLeft = 0, kRight = 1, kCenter = 2 };
 
 struct LayoutElement {

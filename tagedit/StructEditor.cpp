@@ -169,10 +169,6 @@ int32_t StructEditor::readMember(const StructMember* member, int32_t index) {
   return readElement(member, index, IsUnsignedType(MemberTypeOf(member)), 0);
 }
 
-int32_t StructEditor::readMemberUnsigned(const StructMember* member, int32_t index) {
-  return readElement(member, index, true, 0);
-}
-
 void StructEditor::writeMember(const StructMember* member, int32_t value, int32_t index) {
   uint8_t* p = memberAddress(member, index);
   if (!p) return;
@@ -267,6 +263,6 @@ int OpenStructEditor(const StructDefinition& def, StructEditor* parent, uint8_t*
   editor->buildLayout();
   editor->centerInParent();
   editor->setText(title);
-  editor->setFlags(0x402AF);
+  editor->setFlags(kWinDialogStyle);
   return int(editor->runModal(kModalDim, nullptr));
 }

@@ -45,16 +45,12 @@ class StructEditor : public Window {
   // Address of element `index` of the member in its owning editor; null when
   // the member is not in the chain or the index is outside its count.
   uint8_t* memberAddress(const StructMember* member, int32_t index);
-  uint8_t* memberByteAddress(const StructMember* m, int32_t index) { return memberAddress(m, index); }
-  uint8_t* memberShortAddress(const StructMember* m, int32_t index) { return memberAddress(m, index); }
-  uint8_t* memberIntAddress(const StructMember* m, int32_t index) { return memberAddress(m, index); }
   // A view of element i of a substruct member; false when it has none.
   bool elementView(std::unique_ptr<StructInstance>* out, const StructMember* arrayMember, uint32_t i);
 
   // The element's value, extended after the member's signedness and decoded
   // relative to its lower_bound member; 0 for an unreachable element.
   int32_t readMember(const StructMember* member, int32_t index);
-  int32_t readMemberUnsigned(const StructMember* member, int32_t index);
   // Encodes relative to the lower_bound member and stores the low bytes.
   void writeMember(const StructMember* member, int32_t value, int32_t index);
 

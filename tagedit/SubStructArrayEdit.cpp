@@ -29,7 +29,7 @@ SubStructArrayEdit::SubStructArrayEdit(StructEditor* editor, const StructMember*
       arrayMember_(arrayMember),
       countMember_(countMember) {
   if (elementDefinition_ && textTarget) nameMember_ = elementDefinition_->findMember(textTarget);
-  list_ = new ListWindow(0, 0x113, this);
+  list_ = new ListWindow(0, kWinVisible | kWinEnabled | kWinThinBorder | kWinDarkBackground, this);
   add_ = new Button(this, 0);
   add_->setText("Add");
   add_->sizeToFit();

@@ -36,7 +36,6 @@ class SubStructArrayEdit : public Window {
   Button* addButton() const { return add_; }
   Button* deleteButton() const { return delete_; }
   Button* duplicateButton() const { return duplicate_; }
-  const StructMember* nameMember() const { return nameMember_; }
 
  private:
   void onAdd();

@@ -16,11 +16,11 @@ Table::Table() : Window(kWinVisible, nullptr) { setUserTag(kTableUserTag); }
 Table* Table::build(const LayoutElement& element, StructEditor* editor) {
   auto* table = new Table();
   if (element.text) {
-    table->hasFrame = 1;
+    table->hasFrame = true;
     table->caption = *element.text;
   }
-  table->stretch = element.stretch ? 1 : 0;
-  table->align = int32_t(element.align);
+  table->stretch = element.stretch;
+  table->align = element.align;
   switch (element.arrangement) {
     case LayoutArrangement::kHorizontal:
       table->addRow();
@@ -114,8 +114,8 @@ int Table::placeCells() {
       Window* w = row[j].window;
       const int width = j < columnWidths.size() ? columnWidths[j] : 0;
       int offset = 0;
-      if (align == 1) offset = width - w->frameWidth();
-      else if (align == 2) offset = (width - w->frameWidth()) / 2;
+      if (align == LayoutAlign::kRight) offset = width - w->frameWidth();
+      else if (align == LayoutAlign::kCenter) offset = (width - w->frameWidth()) / 2;
       w->moveTo(x + offset, y);
       if (row[j].isTable) static_cast<Table*>(w)->placeCells();
       x += width;
@@ -173,7 +173,7 @@ Window* CreateLayoutControl(const LayoutElement& child, StructEditor* editor) {
       button->sizeToFit();
       button->clickedId.connect(editor, &StructEditor::showPage);
       page->setVisible(false);
-      page->addFlags(0x4AC);
+      page->addFlags(kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground | kWinCloseBox);
       editor->addPage(page);
       page->setParent(editor);
       return button;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tagedit/StructEditLayout.h"
 #include "toolkit/Window.h"
 
 class Button;
 class StructEditor;
-struct LayoutElement;
 
 // User tag of every table ('tabl').
 constexpr int32_t kTableUserTag = int32_t(0x7461626Cu);
@@ -45,12 +45,12 @@ class Table : public Window {
   // without a frame).
   Rect groupFrameRect() const;
 
-  int32_t hasFrame = 0;
+  bool hasFrame = false;
   std::string caption;
   std::vector<std::vector<TableCell>> rows;
   std::vector<int32_t> columnWidths;
-  int32_t stretch = 0;
-  int32_t align = 0;  // 0 left, 1 right, 2 center
+  bool stretch = false;
+  LayoutAlign align = LayoutAlign::kLeft;
   Button* okButton = nullptr;
   Button* cancelButton = nullptr;
 };

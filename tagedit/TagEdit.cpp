@@ -9,13 +9,7 @@
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/WindowSystem.h"
 
-namespace {
-
-constexpr int kKeyS = 83;
-
-}  // namespace
-
-TagEdit::TagEdit(Tag* tag) : Window(kTagEditFlags, nullptr) {
+TagEdit::TagEdit(Tag* tag) : Window(kWinEditorStyle, nullptr) {
   tag_ = tag;
   if (tag_) AddTagReference(tag_, kRefEditor, this);
 }
@@ -27,7 +21,7 @@ TagEdit::~TagEdit() {
   tag_ = nullptr;
 }
 
-void TagEdit::setDirty(int dirty) {
+void TagEdit::setDirty(bool dirty) {
   dirty_ = dirty;
   if (dirty_)
     setTextF("%.31s*", header_.name);
@@ -79,7 +73,7 @@ void TagEdit::onClose() {
 }
 
 int TagEdit::onKey(Event* event) {
-  if (event->w[1] != 0 && (event->w[2] & kModCtrl) && event->w[0] == kKeyS) {
+  if (event->isPress() && event->ctrl() && event->keyCode() == 'S') {
     saveChanges();
     return 1;
   }

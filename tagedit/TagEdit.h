@@ -32,9 +32,9 @@ class TagEdit : public Window {
   Tag* tag() const { return tag_; }
   TagHeader& header() { return header_; }
   const TagHeader& header() const { return header_; }
-  bool isDirty() const { return dirty_ != 0; }
+  bool isDirty() const { return dirty_; }
   // Sets the mark; the title becomes the header's name, with "*" when dirty.
-  void setDirty(int dirty);
+  void setDirty(bool dirty);
   // Saves through save(); a failure shows "The save operation could not be
   // completed." and keeps the mark. A save that the user declined (an
   // overwrite question answered "Don't Overwrite") only keeps the mark.
@@ -87,7 +87,7 @@ class TagEdit : public Window {
   bool confirmReplacingChangedFile(Tag* tag, const EntryStamp& read);
 
  protected:
-  int32_t dirty_ = 0;
+  bool dirty_ = false;
   Tag* tag_ = nullptr;
   TagHeader header_ = {};
   std::string loadError_;
@@ -95,7 +95,3 @@ class TagEdit : public Window {
   EntryStamp fileStamp_;
   bool saveDeclined_ = false;  // the save under way was declined by the user
 };
-
-// Window flags of the editor frame: enabled, title bar, drop shadow, thick
-// border, resizable, dark background, close, zoom and collapse boxes.
-constexpr uint32_t kTagEditFlags = 0x1D6E;

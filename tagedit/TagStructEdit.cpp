@@ -11,13 +11,10 @@
 
 namespace {
 
-// Visible, enabled, title bar, drop shadow, thick border, background, dialog
-// frame, floating.
-constexpr uint32_t kTagStructEditFlags = 0x402AF;
 // After the body is read: no focus, dialog frame, resizing or thick border...
-constexpr uint32_t kLoadedClearedFlags = 0x8260;
+constexpr uint32_t kLoadedClearedFlags = kWinThickBorder | kWinResizable | kWinDialogFrame | kWinFocusable;
 // ...but title bar, thick border, background, close and collapse boxes.
-constexpr uint32_t kLoadedAddedFlags = 0x14A4;
+constexpr uint32_t kLoadedAddedFlags = kWinTitleBar | kWinThickBorder | kWinBackground | kWinCloseBox | kWinCollapseBox;
 
 uint32_t CodeOfName(const std::string& name) {
   return (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) |
@@ -32,7 +29,7 @@ std::string NameOfCode(uint32_t code) {
 
 }  // namespace
 
-TagStructEdit::TagStructEdit(Tag* tag) : TagEdit(tag) { setFlags(kTagStructEditFlags); }
+TagStructEdit::TagStructEdit(Tag* tag) : TagEdit(tag) { setFlags(kWinDialogStyle); }
 
 // The editor is a child window and goes with the window tree.
 TagStructEdit::~TagStructEdit() = default;

@@ -19,7 +19,7 @@ constexpr int kListTop = 56;  // the list starts below the two fields
 
 ChoiceDialog::ChoiceDialog(const char* title) {
   setText(title);
-  list = new ListWindow(0, 0x113, this);
+  list = new ListWindow(0, kWinVisible | kWinEnabled | kWinThinBorder | kWinDarkBackground, this);
   list->itemActivated.connect(this, &ChoiceDialog::onListActivated);
   setContentSize(384, 248);
   centerInParent();

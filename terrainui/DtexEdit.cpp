@@ -177,8 +177,8 @@ void DtexEdit::draw() {
 }
 
 int DtexEdit::onKey(Event* event) {
-  if (event->w[1] != 0 && (event->w[2] & kModCtrl)) {
-    switch (event->w[0]) {
+  if (event->isPress() && event->ctrl()) {
+    switch (event->keyCode()) {
       case 'C':
       case 'X':
         copyImage();
@@ -200,7 +200,7 @@ int DtexEdit::onKey(Event* event) {
 }
 
 void DtexEdit::onMouseButton(Event* event) {
-  if (!Event::isRightButton(event) || event->w[5] != 1) return;
+  if (!event->isRightButton() || !event->buttonPressed()) return;
   Menu* menu = new Menu(false);
   menu->addItem("Export (Cmd-E)", nullptr, kDtexExport, true);
   menu->addItem("Import (Cmd-I)", nullptr, kDtexImport, true);

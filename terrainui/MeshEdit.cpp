@@ -45,7 +45,7 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   addFlags(kWinFocusable);
   SetCodexListener(&MeshEdit::onCodexEvent, this, true);
 
-  brushList_ = new ListWindow(4, 0x160, this);
+  brushList_ = new ListWindow(kListIcons, kWinThickBorder | kWinResizable | kWinDarkBackground, this);
   brushList_->setBorderEdges(1);
   brushList_->setText("Brush List");
   brushList_->setWidth(192);

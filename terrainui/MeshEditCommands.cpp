@@ -10,10 +10,10 @@
 #include "toolkit/Menu.h"
 
 int MeshEdit::onKey(Event* event) {
-  if (event->w[1] == 0 || model_.stroking()) return 1;
+  if (!event->isPress() || model_.stroking()) return 1;
   frame_.keyboardUsed = 1;
-  const int key = event->w[0];
-  const int mods = event->w[2];
+  const int key = event->keyCode();
+  const int mods = event->modifiers();
   const bool ctrl = (mods & kModCtrl) != 0;
   if (ctrl && key == 'Y') {
     if (model_.redo()) setDirty(1), invalidate(false);
@@ -100,7 +100,7 @@ bool MeshEdit::showToolsMenu(Event* event) {
       menu->addItem(e.text, e.level == 2 ? submenu : nullptr, e.command, e.enabled);
     }
   }
-  const int chosen = menu->popup(Point{event->w[0], event->w[1]});
+  const int chosen = menu->popup(event->position());
   menu->close();
   runToolCommand(chosen);
   return chosen != -1;

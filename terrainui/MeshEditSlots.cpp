@@ -162,11 +162,11 @@ int MeshEdit::handleEvent(Window* target, int type, Event* event) {
       (target != brushList_ && !brushList_->isAncestorOf(target)))
     return TagEdit::handleEvent(target, type, event);
   ListItem* noted = brushList_->selectedItem();
-  const int mods = event->w[3];
+  const int mods = event->modifiers();
   if (type == kEventDoubleClick && (mods & (kModShift | kModCtrlAlso))) return 1;
   target->handleEvent(target, type, event);
   ListItem* row = brushList_->selectedItem();
-  if (type == kEventDoubleClick || event->w[5] == 0 || !row) return 1;
+  if (type == kEventDoubleClick || event->buttonReleased() || !row) return 1;
   const int k = SlotOf(row);
   if (k < 0) return 1;
   if (mods & kModShift) {

@@ -106,15 +106,15 @@ void MeshEdit::onFrame() {
 
 void MeshEdit::onMouseButton(Event* event) {
   mouse_.brushMoved = 1;
-  if (Event::isRightButton(event)) {
-    if (event->w[5] == 1 && !showToolsMenu(event)) g_menuDismissed = 1;
+  if (event->isRightButton()) {
+    if (event->buttonPressed() && !showToolsMenu(event)) g_menuDismissed = 1;
     return;
   }
   if (!g_menuDismissed) {
     frame_.needsRedraw = 1;
-    if (event->w[5] == 1) {
+    if (event->buttonPressed()) {
       if (!isModal(false)) {
-        mouse_.pressModifiers = event->w[3];
+        mouse_.pressModifiers = event->modifiers();
         model_.brush().overrideLocks = (mouse_.pressModifiers & kModShift) != 0;
         mouse_.down = 1;
         runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
@@ -130,7 +130,7 @@ void MeshEdit::onMouseButton(Event* event) {
 
 void MeshEdit::onWheel(Event* event) {
   float& radius = model_.brush().radius;
-  radius -= static_cast<float>(event->w[5] - event->w[4]) * kBrushRadiusStep;
+  radius -= static_cast<float>(event->wheelPosition() - event->wheelPrevious()) * kBrushRadiusStep;
   radius = std::clamp(radius, kMinBrushRadius, kMaxBrushRadius);
   invalidate(false);
 }

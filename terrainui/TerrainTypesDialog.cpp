@@ -45,7 +45,7 @@ std::string TextureName(uint32_t id) {
 
 TerrainTypesDialog::TerrainTypesDialog() {
   setText("Automatic Detail Texturing");
-  list = new ListWindow(kListColumns, 0x113, this);
+  list = new ListWindow(kListColumns, kWinVisible | kWinEnabled | kWinThinBorder | kWinDarkBackground, this);
   list->addColumn("Terrain Type", "%s", kColumnString, sizeof(std::string), 224, 0, kTextFlags);
   list->addColumn("Detail Texture", "%s", kColumnString, sizeof(std::string), 224, 0, kTextFlags);
   list->itemActivated.connect(this, &TerrainTypesDialog::onRowActivated);

@@ -74,7 +74,7 @@ void Button::frameSizeForClient(Point* out, Point c) {
 // release in 2 gives 0 (fires). Any other key resets a push button to 0.
 // Focus lost: 2 gives setState(1), 3 gives setState(0).
 void Button::onMouseButton(Event* e) {
-  if (!e->w[5] || !isEnabled()) return;
+  if (!e->buttonPressed() || !isEnabled()) return;
   if (GetCaptureWindow()) return;
   stateAtPress = isToggle ? state : 0;
   captureMouse(ForwardDragToWindow);
@@ -108,8 +108,8 @@ void Button::pressKey(int down) {
 
 int Button::onKey(Event* e) {
   if (!isEnabled()) return 0;
-  const int key = e->w[0], down = e->w[1];
-  if ((key == kKeySpace || key == kKeyEnter) && (down == 0 || down == 1)) pressKey(down);
+  const int key = e->keyCode();
+  if (key == kKeySpace || key == kKeyEnter) pressKey(e->isPress() ? 1 : 0);
   else if (!isToggle) setState(kButtonOff, 0);
   return 0;
 }
@@ -150,7 +150,7 @@ void Button::draw() {
 
 // ==== CheckBox =======================================================================
 
-CheckBox::CheckBox(Window* parent, int32_t id) : Button(parent, id) { isToggle = 1; }
+CheckBox::CheckBox(Window* parent, int32_t id) : Button(parent, id) { isToggle = true; }
 
 void CheckBox::frameSizeForClient(Point* out, Point c) {
   const Point box = CheckBoxImageSize();

@@ -56,7 +56,7 @@ class Button : public Window {
   Signal<> clicked;
   // Emitted first when the button fires, with the id.
   Signal<int> clickedId;
-  int32_t isToggle;      // 0 push button, 1 toggle
+  bool isToggle;         // a toggle (check box), else a push button
   int32_t state;         // ButtonState
   int32_t stateAtPress;  // state a mouse press started from (0 for a push button)
 

@@ -75,11 +75,11 @@ void ColorButton::draw() {
 }
 
 int ColorButton::onKey(Event* e) {
-  if (e->w[1] != 1 || (e->w[0] != kKeyEnter && e->w[0] != kKeySpace)) return 0;
+  if (!e->isPress() || (e->keyCode() != kKeyEnter && e->keyCode() != kKeySpace)) return 0;
   chooseColor();
   return 1;
 }
 
 void ColorButton::onMouseButton(Event* e) {
-  if (e->w[5]) chooseColor();
+  if (e->buttonPressed()) chooseColor();
 }

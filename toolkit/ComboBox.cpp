@@ -80,7 +80,7 @@ ComboBox::~ComboBox() = default;
 // ---- entries ------------------------------------------------------------------------------
 
 ListItem* ComboBox::addItem(void* userData, const char* text, int atTop) {
-  listDirty_ = 1;
+  listDirty_ = true;
   return list_->addItem(nullptr, 0, kItemTextRow | (atTop ? kItemInsertFirst : 0u), userData, text);
 }
 
@@ -150,7 +150,7 @@ void ComboBox::openPopup(int fromTyping) {
     if (!text.empty()) list_->typeAheadSearch(text.c_str());
   }
   if (!popupOpen_) {
-    popupOpen_ = 1;
+    popupOpen_ = true;
     dropdownButton_->setState(1, 1);
     if (isEditable()) {
       textField_->setFocus(0);
@@ -179,7 +179,7 @@ void ComboBox::openPopup(int fromTyping) {
       layoutClosed();
     }
     if (listDirty_) {
-      listDirty_ = 0;
+      listDirty_ = false;
       list_->updateScrollRange();
     }
     addFlags(kWinShadow);
@@ -196,7 +196,7 @@ void ComboBox::openPopup(int fromTyping) {
 
 void ComboBox::closePopup() {
   if (!popupOpen_) return;
-  popupOpen_ = 0;
+  popupOpen_ = false;
   dropdownButton_->setState(0, 1);
   list_->setVisible(false);
   setClientSize(clientWidth(), std::max(16, lineHeight()));
@@ -238,8 +238,8 @@ int ComboBox::handleEvent(Window* target, int type, Event* e) {
     return 1;
   }
   if (type != kEventKey || (target != this && target != textField_)) return Window::handleEvent(target, type, e);
-  const bool press = e->w[1] == 1;
-  switch (e->w[0]) {
+  const bool press = e->isPress();
+  switch (e->keyCode()) {
     case kKeyEscape:
     case kKeyEnter:
       if (press && popupOpen_) closePopup();
@@ -248,7 +248,7 @@ int ComboBox::handleEvent(Window* target, int type, Event* e) {
       if (press) {
         closePopup();
         textField_->dropSelection();
-        focusNextInTabRing((e->w[2] & kModShift) != 0);
+        focusNextInTabRing(e->shift());
       }
       return 1;
     case kKeyUp:
@@ -264,7 +264,7 @@ int ComboBox::handleEvent(Window* target, int type, Event* e) {
 }
 
 void ComboBox::onMouseButton(Event* e) {
-  const Point p = {e->w[0], e->w[1]};
+  const Point p = e->position();
   const Rect& f = frameRect();
   if (p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom) return;
   if (!isModal(false)) return;
@@ -280,7 +280,7 @@ Window* ComboBox::onFocusGained(Window*, int) {
     if (!openedByTyping_) textField_->selectAll();
     return textField_;
   }
-  openedByTyping_ = 0;
+  openedByTyping_ = false;
   return nullptr;
 }
 

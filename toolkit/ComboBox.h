@@ -40,7 +40,7 @@ class ComboBox : public Window {
   void selectByUserData(void* value);
   void* selectedUserData() const;
   ListItem* topItem() const;
-  bool isOpen() const { return popupOpen_ != 0; }
+  bool isOpen() const { return popupOpen_; }
   void sort();
   // Client size (w, max(16, lineHeight)) and the children laid out across it.
   void setWidth(int w);
@@ -80,9 +80,9 @@ class ComboBox : public Window {
 
   int32_t style_ = 0;
   int32_t silent_ = 0;
-  int32_t openedByTyping_ = 0;
-  int32_t listDirty_ = 0;
-  int32_t popupOpen_ = 0;
+  bool openedByTyping_ = false;
+  bool listDirty_ = false;
+  bool popupOpen_ = false;
   Point restorePosition_ = {};
   TextBox* textField_ = nullptr;
   DropdownButton* dropdownButton_ = nullptr;

@@ -8,9 +8,7 @@ constexpr int kButtonWidth = 64;
 }  // namespace
 
 DialogWindow::DialogWindow()
-    : Window(kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
-                 kWinBackground | kWinDialogFrame | kWinFloating,
-             nullptr) {
+    : Window(kWinDialogStyle | kWinResizable, nullptr) {
   okButton = new Button(this, 0);
   okButton->setText("OK");
   okButton->setWidth(kButtonWidth);
@@ -86,10 +84,10 @@ void DialogWindow::insertButtonsInTabOrder(Window* window) {
 // after the release keeps a refused OK from swallowing the next key.
 int DialogWindow::handleEvent(Window* target, int type, Event* e) {
   if (type != kEventKey || !isModal(true)) return Window::handleEvent(target, type, e);
-  int down = e->w[1];
+  int down = e->isPress() ? 1 : 0;
   if (down) {
-    if (e->w[0] == kKeyEscape) keyButton = cancelButton;
-    else if (e->w[0] == kKeyEnter) keyButton = okButton;
+    if (e->keyCode() == kKeyEscape) keyButton = cancelButton;
+    else if (e->keyCode() == kKeyEnter) keyButton = okButton;
     else if (keyButton) down = -1;
   }
   if (!keyButton) return Window::handleEvent(target, type, e);

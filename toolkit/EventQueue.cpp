@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <new>
 
 #include "core/Log.h"
@@ -35,14 +34,6 @@ void Queue(const Event& e) {
   s.ring[s.ringWrite] = e;
   s.ringWrite = (s.ringWrite + 1) % kEventRingSize;
   ++s.ringCount;
-}
-
-Event Make(int type, int w0, int w1) {
-  Event e = {};
-  e.w[0] = w0;
-  e.w[1] = w1;
-  e.w[6] = type;
-  return e;
 }
 
 bool KeyBit(int key) {
@@ -103,12 +94,12 @@ void PostKeyEvent(int key, int action) {
     case 121: case 122: key = 123; break;  // a pair without names of its own
     default: break;
   }
-  Queue(Make(kEventKey, key, action));
+  Queue(Event::key(key, action));
 }
 
 void PostCharEvent(int ch, int action) {
   if (!ws().running || ch < 32 || ch > 255) return;
-  Queue(Make(kEventChar, ch, action));
+  Queue(Event::typedChar(ch, action));
 }
 
 void PostMouseButtonEvent(int button, int action) {
@@ -125,11 +116,7 @@ void PostMouseButtonEvent(int button, int action) {
                         s.rawMouse.y == s.lastButtonPos.y && arrived - s.lastButtonTime < kDoubleClickTime &&
                         arrived - s.lastDoubleClickTime > kDoubleClickRest;
   if (isDouble) s.lastDoubleClickTime = now;
-  Event e = {};
-  e.w[4] = button;
-  e.w[5] = action;
-  e.w[6] = isDouble ? kEventDoubleClick : kEventMouseButton;
-  Queue(e);
+  Queue(Event::mouseButton(button, action, isDouble));
   s.lastButtonPos = s.rawMouse;
   s.lastButtonTime = now;
   s.lastButton = button;
@@ -144,30 +131,23 @@ void PostMouseMoveEvent(int x, int y) {
     if (dx == 0 && dy == 0) return;  // the warp back to the centre
     GetToolkitPlatform().setMousePos(cx, cy);
     s.rawMouse = Point{cx, cy};
-    Queue(Make(kEventMouseMove, dx, dy));
+    Queue(Event::mouseMove(dx, dy));
     return;
   }
   s.rawMouse = Point{x, y};
-  Queue(Make(kEventMouseMove, x, y));
+  Queue(Event::mouseMove(x, y));
 }
 
 void PostWheelEvent(int position) {
   WindowSystem& s = ws();
   if (!s.running) return;
-  Event e = Make(kEventWheel, s.mouse.x, s.mouse.y);
-  e.w[4] = s.wheel;
-  e.w[5] = position;
-  Queue(e);
+  Queue(Event::wheel(s.mouse.x, s.mouse.y, s.wheel, position));
 }
 
 void PostHorizontalWheelEvent(int position) {
   WindowSystem& s = ws();
   if (!s.running) return;
-  Event e = Make(kEventWheel, s.mouse.x, s.mouse.y);
-  e.w[3] = kModHorizontalWheel;
-  e.w[4] = s.hwheel;
-  e.w[5] = position;
-  Queue(e);
+  Queue(Event::wheel(s.mouse.x, s.mouse.y, s.hwheel, position, true));
 }
 
 int PostQuitEvent() {
@@ -175,27 +155,19 @@ int PostQuitEvent() {
   if (!s.running) return 0;
   s.unwind = (TopModalEntry().flags & kModalQuitEnds) != 0;
   s.unwindCounter = INT_MAX;
-  Queue(Make(kEventQuit, 0, 0));
+  Queue(Event::quit());
   return 0;
 }
 
 void PostEvent(int type, const Event* data) {
   if (!ws().running || type < 0 || type > kEventWheel) return;
-  Event e = {};
-  if (data) {
-    int words = 6;
-    if (type == kEventKey || type == kEventChar) words = 3;
-    else if (type == kEventMouseMove) words = 4;
-    std::memcpy(e.w, data->w, sizeof(int32_t) * static_cast<size_t>(words));
-  }
-  e.w[6] = type;
-  Queue(e);
+  Queue(Event::copyOf(type, data));
 }
 
 void PostReleasesOfHeldKeys() {
   if (!ws().running) return;
   for (int key = 0; key < kKeyCount; ++key)
-    if (KeyBit(key)) Queue(Make(kEventKey, key, 0));
+    if (KeyBit(key)) Queue(Event::key(key, 0));
 }
 
 // ---- drain -------------------------------------------------------------------------------
@@ -207,15 +179,15 @@ void DrainEvents() {
     Event e = s.ring[s.ringRead];
     s.ringRead = (s.ringRead + 1) % kEventRingSize;
     --s.ringCount;
-    const int type = e.w[6];
+    const int type = e.type();
 
     switch (type) {
       case kEventKey: {
-        const int key = e.w[0];
+        const int key = e.keyCode();
         if (key < 0 || key >= kKeyCount) break;
-        const bool pressed = e.w[1] != 0;
+        const bool pressed = e.isPress();
         if (KeyBit(key) == pressed) {
-          e.w[2] |= kModRepeat;
+          e.addModifiers(kModRepeat);
         } else {
           for (auto& pair : s.keys) pair[0] = pair[1];
           if (pressed) s.keys[key / 32][1] |= 1u << (key % 32);
@@ -225,25 +197,25 @@ void DrainEvents() {
         break;
       }
       case kEventMouseButton: {
-        const int b = e.w[4];
+        const int b = e.button();
         if (b >= 0 && b <= 2) {
           s.buttons[b][0] = s.buttons[b][1];
-          s.buttons[b][1] = e.w[5];
+          s.buttons[b][1] = e.buttonPressed() ? 1 : 0;
         }
         break;
       }
       case kEventMouseMove:
         s.previousMouse = s.mouse;
-        s.mouse = Point{e.w[0], e.w[1]};
+        s.mouse = e.position();
         UpdateHover();
         break;
       case kEventWheel:
-        if (e.w[3] & kModHorizontalWheel) {
+        if (e.isHorizontalWheel()) {
           s.previousHwheel = s.hwheel;
-          s.hwheel = e.w[5];
+          s.hwheel = e.wheelPosition();
         } else {
           s.previousWheel = s.wheel;
-          s.wheel = e.w[5];
+          s.wheel = e.wheelPosition();
         }
         break;
       default:
@@ -251,18 +223,17 @@ void DrainEvents() {
     }
 
     if (type == kEventKey || type == kEventChar) {
-      e.w[2] |= s.modifiers;
+      e.addModifiers(s.modifiers);
       if (type == kEventChar) {
-        const int mapped = GetToolkitPlatform().mapTypedChar(e.w[0] & 0xFFFF, (s.modifiers & kModAlt) ? 1 : 0);
+        const int mapped = GetToolkitPlatform().mapTypedChar(e.character() & 0xFFFF, (s.modifiers & kModAlt) ? 1 : 0);
         // A character without a game byte is dropped, never typed as NUL.
         if ((mapped & 0xFF) == 0) continue;
-        e.w[0] = static_cast<int8_t>(static_cast<uint8_t>(mapped));
+        e.setCharacter(static_cast<int8_t>(static_cast<uint8_t>(mapped)));
       }
     } else if (type >= kEventMouseButton && type <= kEventWheel) {
-      e.w[2] = static_cast<int32_t>(s.hoverPart);
-      e.w[3] |= s.modifiers;
-      e.w[0] = s.mouse.x;
-      e.w[1] = s.mouse.y;
+      e.setHitPart(s.hoverPart);
+      e.addModifiers(s.modifiers);
+      e.setPosition(s.mouse);
     }
 
     // A command that runs out of memory fails alone: its allocations are
@@ -325,9 +296,9 @@ int ModalFilter(int type, Event* e) {
     if (s.hover && modal && modal->isAncestorOf(s.hover)) {
       s.hover->dispatchEvent(type, e);
     } else if (modal && (flags & kModalMouseToWindow)) {
-      e->w[2] = kHitClient;
+      e->setHitPart(kHitClient);
       modal->dispatchEvent(type, e);
-    } else if (type == kEventMouseButton && e->w[5] == 1) {
+    } else if (type == kEventMouseButton && e->buttonPressed()) {
       ToolkitBeep();
     }
     return 1;
@@ -337,9 +308,9 @@ int ModalFilter(int type, Event* e) {
 
 int BaseKeyHandler(Event* e) {
   WindowSystem& s = ws();
-  if (e->w[1] != 1) return 0;  // every toolkit key acts on the press
-  const int key = e->w[0];
-  const int mods = e->w[2];
+  if (!e->isPress()) return 0;  // every toolkit key acts on the press
+  const int key = e->keyCode();
+  const int mods = e->modifiers();
   if (key == kKeyF4 && (mods & kModAlt)) {
     PostQuitEvent();
     return 1;

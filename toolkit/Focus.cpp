@@ -33,7 +33,7 @@ Window* HitSearch(Window* w, Point p, uint32_t* part) {
 }
 
 int CursorForPart(const Window* w, uint32_t part) {
-  if ((w->flags() & 0x60) == 0x60 && w->state() == kStateNormal && (part & kHitBorders) &&
+  if ((w->flags() & kWinSizingFrame) == kWinSizingFrame && w->state() == kStateNormal && (part & kHitBorders) &&
       !(part & kHitNoPart)) {
     switch (part & kHitBorders) {
       case kHitLeft: case kHitRight: return kCursorResizeWE;
@@ -201,7 +201,7 @@ int CaptureHandler(int type, Event* e) {
   if (!w) return 1;
   if (type == kEventMouseMove) {
     s.capturePrevious = s.captureCurrent;
-    s.captureCurrent = Point{e->w[0], e->w[1]};
+    s.captureCurrent = e->position();
     if (s.tracker) s.tracker(w, s.captureStart, s.captureCurrent, 1);
     if (s.dragActive && s.captureWindow) {
       InvalidateFeedback(s.captureCurrent, s.capturePrevious);
@@ -212,8 +212,8 @@ int CaptureHandler(int type, Event* e) {
     }
     return 1;
   }
-  if (type == kEventMouseButton && e->w[5] == 0) {
-    const Point at = {e->w[0], e->w[1]};
+  if (type == kEventMouseButton && e->buttonReleased()) {
+    const Point at = e->position();
     if (s.dragActive && s.lastDropAnswer && s.hover) s.hover->onDragDrop(at, 0, s.payload);
     // The drop may have ended the capture (its window went away).
     if (s.captureWindow != w) return 1;
@@ -261,9 +261,7 @@ void SetRelativeMouseMode(bool on) {
     p.setMousePos(s.savedMousePos.x, s.savedMousePos.y);
     s.rawMouse = s.savedMousePos;
     if (s.running) {
-      Event e = {};
-      e.w[0] = s.savedMousePos.x;
-      e.w[1] = s.savedMousePos.y;
+      const Event e = Event::mouseMove(s.savedMousePos.x, s.savedMousePos.y);
       PostEvent(kEventMouseMove, &e);
     }
     p.showCursor(1);

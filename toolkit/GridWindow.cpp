@@ -162,7 +162,7 @@ void GridWindow::clearSelection() {
 
 void GridWindow::selectIndex(int i) {
   if (i < 0 || i >= itemCount()) return;
-  if (!(style_ & 1) && currentIndex_ >= 0 && currentIndex_ < itemCount())
+  if (!(style_ & kGridMultiSelect) && currentIndex_ >= 0 && currentIndex_ < itemCount())
     items_[currentIndex_].flags &= ~kGridSelected;
   items_[i].flags |= kGridSelected;
   currentIndex_ = i;
@@ -186,12 +186,6 @@ void GridWindow::deselectIndex(int i) {
 }
 
 void GridWindow::deselectAll() { clearSelection(); }
-
-void GridWindow::getSelectedUserData(PointerArray<void>* out) const {
-  if (!out) return;
-  for (const GridItem& it : items_)
-    if (it.flags & kGridSelected) out->append(it.userData);
-}
 
 void GridWindow::getSelectedIndices(std::vector<int32_t>* out) const {
   if (!out) return;

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/PointerArray.h"
 #include "core/Signal.h"
 #include "toolkit/ScrollableWindow.h"
 
 // Bits of GridItem::flags.
 enum GridItemFlags : int32_t { kGridSelected = 0x1, kGridInBand = 0x2 };
+// Style bits of a grid.
+enum GridStyle : int32_t { kGridMultiSelect = 0x1 };
 
 struct GridItem {
   const char* label;  // not copied
@@ -52,7 +53,6 @@ class GridWindow : public ScrollableWindow {
   using DeleteFn = void (*)(Window* owner);
 
   // ---- construction ---------------------------------------------------------
-  // style bit 0: multiple selection.
   GridWindow(int32_t style, uint32_t windowFlags, Window* parent);
   ~GridWindow() override;
 
@@ -86,14 +86,10 @@ class GridWindow : public ScrollableWindow {
   // At least 1.
   int columnCount() const;
   int rowCount() const;
-  int indexOfCell(Point cell) const { return cell.x + columnCount() * cell.y; }
-  Point cellOfIndex(int i) const { return Point{i % columnCount(), i / columnCount()}; }
   int pitchX() const { return pitchX_; }
   int pitchY() const { return pitchY_; }
   int cellWidth() const { return cellWidth_; }
-  int cellHeight() const { return cellHeight_; }
   int labelArea() const { return labelArea_; }
-  int spacing() const { return spacing_; }
   // 3 x lineHeight / 2 in fixed-column mode, else 0.
   int titleHeight() const;
 
@@ -110,14 +106,12 @@ class GridWindow : public ScrollableWindow {
   void deselectAll();
   bool isSelected(int i) const { return i >= 0 && i < itemCount() && (items_[i].flags & kGridSelected); }
   int currentIndex() const { return currentIndex_; }
-  // Both append in index order, without emptying the array first.
-  void getSelectedUserData(PointerArray<void>* out) const;
+  // Appends in index order, without emptying the array first.
   void getSelectedIndices(std::vector<int32_t>* out) const;
   void scrollToIndex(int i);
   // The item whose cell content lies under a screen point, or -1.
   int itemAtPoint(Point screen) const;
-  bool bandActive() const { return bandActive_ != 0; }
-  const Rect& bandRect() const { return bandRect_; }
+  bool bandActive() const { return bandActive_; }
   bool autoScrolling() const { return autoScroll_ != 0; }
 
   // ---- drawing data -----------------------------------------------------------------------
@@ -151,7 +145,7 @@ class GridWindow : public ScrollableWindow {
   // Client rectangle of an item's cell content.
   Rect cellContentRect(int i) const;
 
-  int32_t dragArmed_ = 0;
+  bool dragArmed_ = false;
   int32_t pressIndex_ = -1;
   Point pressPoint_ = {};
   double zoom_ = 1.0;
@@ -171,7 +165,7 @@ class GridWindow : public ScrollableWindow {
   int32_t labelArea_ = 0;
   int32_t currentIndex_ = -1;
   Rect bandRect_ = {};
-  int32_t bandActive_ = 0;
+  bool bandActive_ = false;
   GridCellPos bandStart_ = {};
   GridCellPos bandEnd_ = {};
   double lastAutoScrollTime_ = 0;

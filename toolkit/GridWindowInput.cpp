@@ -35,14 +35,14 @@ constexpr int kEdgeZone = 16;
 // ---- mouse ----------------------------------------------------------------------------
 
 void GridWindow::onMouseButton(Event* e) {
-  const Point pos = {e->w[0], e->w[1]};
-  const int mods = e->w[3];
-  const int button = e->w[4];
-  const bool press = e->w[5] != 0;
-  const bool multi = (style_ & 1) != 0;
+  const Point pos = e->position();
+  const int mods = e->modifiers();
+  const int button = e->button();
+  const bool press = e->buttonPressed();
+  const bool multi = (style_ & kGridMultiSelect) != 0;
   const int i = itemAtPoint(pos);
   const bool wasSelected = isSelected(i);
-  dragArmed_ = 0;
+  dragArmed_ = false;
   if (button != 1) {
     dragArmed_ = multi && press && i >= 0;
     pressPoint_ = pos;
@@ -53,7 +53,7 @@ void GridWindow::onMouseButton(Event* e) {
     if (button != 1 && captureMouse(BandTracker)) {
       bandRect_ = Rect{};
       bandStart_ = bandEnd_ = contentCell(pos);
-      bandActive_ = 1;
+      bandActive_ = true;
       invalidate(false);
     }
     return;
@@ -85,13 +85,13 @@ void GridWindow::onMouseButton(Event* e) {
 
 void GridWindow::onDoubleClick(Event* e) {
   if (dragArmed_ || !owner_ || !activate_) return;
-  const int i = itemAtPoint(Point{e->w[0], e->w[1]});
+  const int i = itemAtPoint(e->position());
   if (i >= 0) activate_(owner_, items_[i].userData);
 }
 
 void GridWindow::onMouseMove(Event* e) {
-  if (dragArmed_ && std::abs(e->w[0] - pressPoint_.x) + std::abs(e->w[1] - pressPoint_.y) > 3) {
-    dragArmed_ = 0;
+  if (dragArmed_ && std::abs(e->x() - pressPoint_.x) + std::abs(e->y() - pressPoint_.y) > 3) {
+    dragArmed_ = false;
     if (owner_ && beginDrag_ && currentIndex_ >= 0) beginDrag_(owner_, this, pressIndex_);
   }
   autoScroll_ = 0;
@@ -151,7 +151,7 @@ void GridWindow::applyBand() {
 
 void GridWindow::endBand() {
   if (!bandActive_) return;
-  bandActive_ = 0;
+  bandActive_ = false;
   for (GridItem& it : items_) {
     if (it.flags & kGridInBand) {
       it.flags &= ~kGridInBand;
@@ -190,17 +190,17 @@ void GridWindow::onFrame() {
 // ---- keys ---------------------------------------------------------------------------
 
 int GridWindow::onKey(Event* e) {
-  if (e->w[1] == 0) return 0;
-  const int mods = e->w[2];
+  if (!e->isPress()) return 0;
+  const int mods = e->modifiers();
   const bool shift = (mods & kModShift) != 0, alt = (mods & kModAlt) != 0;
   const int columns = columnCount();
   const int c = currentIndex_;
   const int col = c >= 0 ? c % columns : -1;
   int n = c;
   bool arrow = false;
-  switch (e->w[0]) {
+  switch (e->keyCode()) {
     case 'A':
-      if ((mods & kModCtrl) && (style_ & 1)) {
+      if ((mods & kModCtrl) && (style_ & kGridMultiSelect)) {
         for (GridItem& it : items_) it.flags |= kGridSelected;
         currentIndex_ = items_.empty() ? -1 : 0;
         selectionChanged.emit();
@@ -264,10 +264,10 @@ int GridWindow::onKey(Event* e) {
 // ---- wheel and drops ------------------------------------------------------------------
 
 void GridWindow::onWheel(Event* e) {
-  const int d = e->w[4] - e->w[5];
-  if (e->w[3] & kModCtrl) {
+  const int d = e->wheelPrevious() - e->wheelPosition();
+  if (e->ctrl()) {
     setZoom(zoom_ * (d == 2 ? 0.81 : std::pow(0.9, d)));
-  } else if (e->w[3] & kModHorizontalWheel) {
+  } else if (e->isHorizontalWheel()) {
     scrollByX(d * pitchX_);
   } else {
     scrollByY(d * pitchY_);

@@ -22,8 +22,6 @@ class ListGridWindow : public Window {
   // The first view installed is shown first; each rebuilds the tab ring.
   void setListView(ListWindow* list);
   void setGridView(GridWindow* grid);
-  ListWindow* listView() const { return listViewWindow_; }
-  GridWindow* gridView() const { return gridViewWindow_; }
   Window* currentView() const { return currentViewWindow_; }
   Button* toggleButton() const { return toggleButton_; }
   // Height of the header strip above the views.

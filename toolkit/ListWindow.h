@@ -171,7 +171,7 @@ class ListWindow : public ScrollableWindow {
   int32_t lastScrollY_ = 0;
   int32_t style_ = 0;
   int32_t dropRow_ = -1;
-  int32_t dragArmed_ = 0;
+  bool dragArmed_ = false;
   Point pressPoint_ = {};
   double lastAutoScrollTime_ = 0;
   int32_t autoScroll_ = 0;

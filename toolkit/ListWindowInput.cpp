@@ -41,15 +41,15 @@ void ListWindow::moveSelection(ListItem* target, bool extend) {
 }
 
 int ListWindow::onKey(Event* e) {
-  if (e->w[1] == 0) return 0;
-  const int mods = e->w[2];
+  if (!e->isPress()) return 0;
+  const int mods = e->modifiers();
   const bool repeat = (mods & kModRepeat) != 0;
   const bool shift = (mods & kModShift) != 0;
   // n rows from the current row; without one, the top row with no movement.
   auto rows = [this](int n) {
     return currentItem_ ? ListItemTree::moveRows(currentItem_, n) : tree_.topRow();
   };
-  switch (e->w[0]) {
+  switch (e->keyCode()) {
     case 'A':
       if ((style_ & kListMultiSelect) && (mods & kModCtrl) && tree_.firstRow())
         selectRange(tree_.firstRow(), tree_.lastRow());
@@ -77,7 +77,7 @@ int ListWindow::onKey(Event* e) {
     case kKeyRight:
     case kKeyPadAdd:
       if (!repeat && !selection_.empty()) {
-        const bool expand = e->w[0] == kKeyRight || e->w[0] == kKeyPadAdd;
+        const bool expand = e->keyCode() == kKeyRight || e->keyCode() == kKeyPadAdd;
         const std::vector<ListItem*> rows = selection_;
         for (ListItem* r : rows) {
           if (expand) tree_.expandItem(r);
@@ -93,8 +93,8 @@ int ListWindow::onKey(Event* e) {
 // ---- type-ahead ---------------------------------------------------------------------
 
 void ListWindow::onChar(Event* e) {
-  if (e->w[1] == 0 || (e->w[2] & kModCtrl) || !tree_.firstRow()) return;
-  const char ch = static_cast<char>(e->w[0]);
+  if (!e->isPress() || e->ctrl() || !tree_.firstRow()) return;
+  const char ch = static_cast<char>(e->character());
   if (ch == 0) return;
   typeAheadText_.push_back(ch);
   typeAheadTime_ = static_cast<float>(ToolkitTime());
@@ -166,13 +166,13 @@ void ListWindow::headerPress(int clientX) {
 // ---- mouse --------------------------------------------------------------------------
 
 void ListWindow::onMouseButton(Event* e) {
-  if (e->w[5] == 0) return;
-  const Point screen = {e->w[0], e->w[1]};
-  const int mods = e->w[3];
-  const bool right = Event::isRightButton(e);
-  dragArmed_ = 0;
+  if (e->buttonReleased()) return;
+  const Point screen = e->position();
+  const int mods = e->modifiers();
+  const bool right = e->isRightButton();
+  dragArmed_ = false;
   if ((style_ & kListReorder) && !right) {
-    dragArmed_ = 1;
+    dragArmed_ = true;
     pressPoint_ = screen;
   }
   Point client = screen;
@@ -205,12 +205,12 @@ void ListWindow::onMouseButton(Event* e) {
   if (right) contextClick.emit(screen);
 }
 
-void ListWindow::onDoubleClick(Event* e) { activateItem(itemAtPoint(Point{e->w[0], e->w[1]})); }
+void ListWindow::onDoubleClick(Event* e) { activateItem(itemAtPoint(e->position())); }
 
 void ListWindow::onMouseMove(Event* e) {
-  const Point screen = {e->w[0], e->w[1]};
+  const Point screen = e->position();
   if (dragArmed_ && std::abs(screen.x - pressPoint_.x) + std::abs(screen.y - pressPoint_.y) > 2) {
-    dragArmed_ = 0;
+    dragArmed_ = false;
     if (currentItem_) {
       RegisterDragFeedback(0, NoFeedback);  // kept across window-system restarts
       ListItemDDData* payload = new ListItemDDData();

@@ -140,7 +140,7 @@ MenuItem* MenuItem::entryAt(Point p) {
 }
 
 Point MenuItem::framePoint(const Event* e) const {
-  Point p = {e->w[0], e->w[1]};
+  Point p = e->position();
   screenToFramePoints(&p, 1);
   return p;
 }
@@ -252,7 +252,7 @@ int MenuItem::handleEvent(Window* target, int type, Event* e) {
 }
 
 void MenuItem::onMouseButton(Event* e) {
-  if (!e->w[5]) return;
+  if (!e->buttonPressed()) return;
   MenuItem* entry = entryAt(framePoint(e));
   if (entry) {
     if (entry->isSelectable()) activate(entry);
@@ -300,8 +300,8 @@ void MenuItem::onMouseLeave(int, int) {
 int MenuItem::onKey(Event* e) {
   Menu* root = menu;
   if (!root) return 0;
-  if (e->w[1] != 1) return 1;
-  const int key = e->w[0];
+  if (!e->isPress()) return 1;
+  const int key = e->keyCode();
   const KeyFocus focus = FindKeyFocus(root);
   MenuItem* deepest = focus.deepest;
   MenuItem* current = focus.current;
@@ -398,8 +398,8 @@ int MenuItem::onKey(Event* e) {
 // Mnemonics: the first entry of the searched box after the current one
 // (wrapping, the current one last) whose text starts with the typed letter.
 void MenuItem::onChar(Event* e) {
-  if (e->w[1] != 1 || !menu) return;
-  const int c = Lower(e->w[0] & 0xFF);
+  if (!e->isPress() || !menu) return;
+  const int c = Lower(e->character() & 0xFF);
   const KeyFocus focus = FindKeyFocus(menu);
   MenuItem* const current = focus.current;
   MenuItem* const box = focus.box;

@@ -49,9 +49,7 @@ void SetMessageBoxAnswerHook(MessageBoxAnswerHook hook) { AnswerHook() = std::mo
 // ==== the window ======================================================================
 
 MessageBoxWindow::MessageBoxWindow()
-    : Window(kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground |
-                 kWinDialogFrame | kWinFloating,
-             nullptr) {}
+    : Window(kWinDialogStyle, nullptr) {}
 
 MessageBoxWindow::~MessageBoxWindow() = default;
 

@@ -15,7 +15,6 @@ namespace {
 // close that another window then refused makes a new window.
 MessageLogWindow* g_logWindow = nullptr;
 
-constexpr uint32_t kLogWindowStyle = 0x1D6E;
 constexpr int kPaneMinimum = 128;
 
 bool WindowSystemUp() {
@@ -117,7 +116,7 @@ MessageLogWindow* FindLogWindow() { return g_logWindow; }
 MessageLogWindow* GetLogWindow() {
   if (!WindowSystemUp()) return nullptr;
   if (!g_logWindow) {
-    g_logWindow = new MessageLogWindow(kLogWindowStyle, nullptr);
+    g_logWindow = new MessageLogWindow(kWinEditorStyle, nullptr);
     // Made hidden, it goes behind the others: the window in front stays the
     // active one (its title drawn so) until the log is shown.
     g_logWindow->sendToBack();

@@ -124,7 +124,7 @@ void StepOverview() {
 int OverviewPicker(int type, Event* e) {
   WindowSystem& s = ws();
   if (type == kEventMouseButton) {
-    const Point p = {e->w[0], e->w[1]};
+    const Point p = e->position();
     for (Window* w = s.layer0->firstChild(); w; w = w->nextSibling()) {
       if (w->isVisible() && geom::ContainsInclusive(w->displayFrameRect(), p)) {
         w->bringToFront();
@@ -133,7 +133,7 @@ int OverviewPicker(int type, Event* e) {
         break;
       }
     }
-  } else if (type == kEventKey && e->w[0] == kKeyF10) {
+  } else if (type == kEventKey && e->keyCode() == kKeyF10) {
     ToggleOverview();
   }
   return (type >= kEventKey && type <= kEventWheel) ? 1 : 0;

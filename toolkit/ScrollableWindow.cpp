@@ -51,7 +51,7 @@ ScrollableWindow::ScrollableWindow(uint32_t flags, Window* parent) : Window(flag
   verticalThumb_ = Rect{};
   horizontalThumb_ = Rect{};
   lastRepeatTime_ = 0;
-  cornerButtonEnabled_ = 0;
+  cornerButtonEnabled_ = false;
   lineStep_ = 1;
 }
 
@@ -69,10 +69,10 @@ Rect ScrollableWindow::localClient() const {
 
 bool ScrollableWindow::arrowPressed(int arrow) const {
   switch (arrow) {
-    case 0: return upArrowPressed_ != 0;
-    case 1: return downArrowPressed_ != 0;
-    case 2: return leftArrowPressed_ != 0;
-    case 3: return rightArrowPressed_ != 0;
+    case 0: return upArrowPressed_;
+    case 1: return downArrowPressed_;
+    case 2: return leftArrowPressed_;
+    case 3: return rightArrowPressed_;
     default: return false;
   }
 }
@@ -125,19 +125,19 @@ void ScrollableWindow::updateThumbs() {
                  &offset)) {
     const int top = c.top + kScrollArrowLength + offset;
     verticalThumb_ = Rect{c.right, top, c.right + t, top + length};
-    verticalThumbShown_ = 1;
+    verticalThumbShown_ = true;
   } else {
     verticalThumb_ = Rect{};
-    verticalThumbShown_ = 0;
+    verticalThumbShown_ = false;
   }
   if (ThumbAlong(c.right - c.left - 2 * kScrollArrowLength, contentWidth_, viewWidth_, scrollX_, &length,
                  &offset)) {
     const int left = c.left + kScrollArrowLength + offset;
     horizontalThumb_ = Rect{left, c.bottom, left + length, c.bottom + t};
-    horizontalThumbShown_ = 1;
+    horizontalThumbShown_ = true;
   } else {
     horizontalThumb_ = Rect{};
-    horizontalThumbShown_ = 0;
+    horizontalThumbShown_ = false;
   }
 }
 
@@ -162,9 +162,8 @@ void ScrollableWindow::setVisibleRect(const Rect* r) {
 }
 
 void ScrollableWindow::setCornerButton(bool on) {
-  const int v = on ? 1 : 0;
-  if (v == cornerButtonEnabled_) return;
-  cornerButtonEnabled_ = v;
+  if (on == cornerButtonEnabled_) return;
+  cornerButtonEnabled_ = on;
   invalidateFrame(false);
 }
 
@@ -224,7 +223,7 @@ int ScrollableWindow::scrollPartAt(Point screen) const {
 //   tracking  | release                                | idle
 
 void ScrollableWindow::onFrameMouseButton(Event* e) {
-  if (static_cast<uint32_t>(e->w[2]) == kHitNoPart) {
+  if (e->hitPart() == kHitNoPart) {
     scrollBarPress(e);
   } else {
     Window::onFrameMouseButton(e);
@@ -232,7 +231,7 @@ void ScrollableWindow::onFrameMouseButton(Event* e) {
 }
 
 void ScrollableWindow::onFrameDoubleClick(Event* e) {
-  if (static_cast<uint32_t>(e->w[2]) == kHitNoPart) {
+  if (e->hitPart() == kHitNoPart) {
     scrollBarPress(e);
   } else {
     Window::onFrameDoubleClick(e);
@@ -240,8 +239,8 @@ void ScrollableWindow::onFrameDoubleClick(Event* e) {
 }
 
 void ScrollableWindow::scrollBarPress(Event* e) {
-  if (e->w[5] != 1) return;
-  const Point p = {e->w[0], e->w[1]};
+  if (!e->buttonPressed()) return;
+  const Point p = e->position();
   const Rect& c = clientRect();
   const bool onVertical = p.x >= c.right && static_cast<int64_t>(contentHeight_) - viewHeight_ > 0;
   const bool onHorizontal = p.y >= c.bottom && static_cast<int64_t>(contentWidth_) - viewWidth_ > 0;
@@ -297,10 +296,10 @@ void ScrollableWindow::trackScrollBar(Point start, Point current, int phase) {
 void ScrollableWindow::updateArrowLooks() {
   const int pressed = tracking_ ? g_track.pressedPart : 0;
   const int under = g_track.partUnderMouse;
-  const int up = (pressed == kScrollPartUp && under == pressed) ? 1 : 0;
-  const int down = (pressed == kScrollPartDown && under == pressed) ? 1 : 0;
-  const int left = (pressed == kScrollPartLeft && under == pressed) ? 1 : 0;
-  const int right = (pressed == kScrollPartRight && under == pressed) ? 1 : 0;
+  const bool up = pressed == kScrollPartUp && under == pressed;
+  const bool down = pressed == kScrollPartDown && under == pressed;
+  const bool left = pressed == kScrollPartLeft && under == pressed;
+  const bool right = pressed == kScrollPartRight && under == pressed;
   if (up != upArrowPressed_ || down != downArrowPressed_ || left != leftArrowPressed_ ||
       right != rightArrowPressed_) {
     upArrowPressed_ = up;
@@ -338,8 +337,8 @@ void ScrollableWindow::onFrame() {
 }
 
 void ScrollableWindow::onWheel(Event* e) {
-  const int d = e->w[4] - e->w[5];
-  if (e->w[3] & kModHorizontalWheel) {
+  const int d = e->wheelPrevious() - e->wheelPosition();
+  if (e->isHorizontalWheel()) {
     scrollByX(d);
   } else {
     scrollByY(d);
@@ -347,7 +346,7 @@ void ScrollableWindow::onWheel(Event* e) {
 }
 
 void ScrollableWindow::onFrameWheel(Event* e) {
-  if (static_cast<uint32_t>(e->w[2]) == kHitNoPart) onWheel(e);
+  if (e->hitPart() == kHitNoPart) onWheel(e);
 }
 
 // ==== [drawing] ========================================================================

@@ -89,8 +89,8 @@ class ScrollableWindow : public Window {
   // Frame-relative thumbs; all zero when not shown.
   const Rect& verticalThumb() const { return verticalThumb_; }
   const Rect& horizontalThumb() const { return horizontalThumb_; }
-  bool verticalThumbShown() const { return verticalThumbShown_ != 0; }
-  bool horizontalThumbShown() const { return horizontalThumbShown_ != 0; }
+  bool verticalThumbShown() const { return verticalThumbShown_; }
+  bool horizontalThumbShown() const { return horizontalThumbShown_; }
   bool isTracking() const { return tracking_ != 0; }
   // Pressed looks of the arrows: 0 up, 1 down, 2 left, 3 right.
   bool arrowPressed(int arrow) const;
@@ -136,11 +136,11 @@ class ScrollableWindow : public Window {
   int32_t lineStep_ = 1;
   double lastRepeatTime_ = 0;
   int32_t tracking_ = 0;
-  int32_t upArrowPressed_ = 0;
-  int32_t downArrowPressed_ = 0;
-  int32_t leftArrowPressed_ = 0;
-  int32_t rightArrowPressed_ = 0;
-  int32_t cornerButtonEnabled_ = 0;
-  int32_t verticalThumbShown_ = 0;
-  int32_t horizontalThumbShown_ = 0;
+  bool upArrowPressed_ = false;
+  bool downArrowPressed_ = false;
+  bool leftArrowPressed_ = false;
+  bool rightArrowPressed_ = false;
+  bool cornerButtonEnabled_ = false;
+  bool verticalThumbShown_ = false;
+  bool horizontalThumbShown_ = false;
 };

@@ -1,15 +1,10 @@
 #include "toolkit/SplitterWindow.h"
 
+#include "platform/CursorShape.h"
 #include "toolkit/Focus.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/WindowSystem.h"
-
-namespace {
-constexpr int kCursorArrow = 0;
-constexpr int kCursorResizeLeftRight = 1;
-constexpr int kCursorResizeUpDown = 2;
-}  // namespace
 
 SplitterWindow::SplitterWindow(uint32_t flags, Window* parent) : Window(flags, parent) {
   setText("SplitterWindow");
@@ -152,16 +147,16 @@ bool SplitterWindow::overBar(Point client) const {
 
 void SplitterWindow::onMouseMove(Event* e) {
   if (splitMode_ != kSplitFree || !panes_[0] || !panes_[1]) return;
-  Point p = {e->w[0], e->w[1]};
+  Point p = e->position();
   screenToClientPoints(&p, 1);
   int shape = kCursorArrow;
-  if (overBar(p)) shape = stacked_ ? kCursorResizeUpDown : kCursorResizeLeftRight;
+  if (overBar(p)) shape = stacked_ ? kCursorResizeNS : kCursorResizeWE;
   if (shape != cursor()) setCursor(shape, true);
 }
 
 void SplitterWindow::onMouseButton(Event* e) {
-  if (e->w[5] != 1) return;
-  Point p = {e->w[0], e->w[1]};
+  if (!e->buttonPressed()) return;
+  Point p = e->position();
   screenToClientPoints(&p, 1);
   if (overBar(p)) captureMouse(ForwardDragToWindow);
 }

@@ -1,11 +1,11 @@
 #include "toolkit/TabWindow.h"
 
+#include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 
 namespace {
-constexpr int kKeyTab = 113, kKeyLeft = 137, kKeyRight = 138;
 constexpr int kFirstTabX = 8;
 }  // namespace
 
@@ -84,10 +84,10 @@ void TabWindow::onResized() {
 // Ctrl+Left or Ctrl+Shift+Tab: previous tab; Ctrl+Right or Ctrl+Tab: next;
 // both wrap. As an ancestor the tab window sees these before any page.
 int TabWindow::handleEvent(Window* target, int type, Event* e) {
-  if (tabs_.length > 0 && type == kEventKey && e->w[1] && (e->w[2] & kModCtrl)) {
-    const int key = e->w[0];
+  if (tabs_.length > 0 && type == kEventKey && e->isPress() && e->ctrl()) {
+    const int key = e->keyCode();
     int step = 0;
-    if (key == kKeyLeft || (key == kKeyTab && (e->w[2] & kModShift))) step = -1;
+    if (key == kKeyLeft || (key == kKeyTab && e->shift())) step = -1;
     else if (key == kKeyRight || key == kKeyTab) step = 1;
     if (step) {
       const int n = static_cast<int>(tabs_.length);
@@ -100,8 +100,8 @@ int TabWindow::handleEvent(Window* target, int type, Event* e) {
 }
 
 void TabWindow::onMouseButton(Event* e) {
-  if (!e->w[5]) return;
-  Point p = {e->w[0], e->w[1]};
+  if (!e->buttonPressed()) return;
+  Point p = e->position();
   screenToClientPoints(&p, 1);
   if (selected_ >= 0 && geom::ContainsInclusive(tabs_[selected_].tab, p)) {
     selectTab(static_cast<unsigned>(selected_));

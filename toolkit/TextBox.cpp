@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/CursorShape.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/ToolkitPlatform.h"
 
@@ -29,9 +30,6 @@ const TypeRow kTypes[7] = {
     {kTextModeString, 255, 1, 1, 0, 0, 1},      // string field
     {kTextModeMultiLine, 9999, 1, 1, 1, 1, 1},  // editable text
 };
-
-constexpr int kCursorArrow = 0;
-constexpr int kCursorText = 5;
 
 uint16_t ClampU16(int v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v)); }
 
@@ -696,15 +694,15 @@ void TextBox::editCheck() {
     reads = getReal(&v);
   }
   if (reads) {
-    changePending_ = 1;
+    changePending_ = true;
     return;
   }
   ToolkitBeep();
   restoring_ = 1;
   const int caretColumn = savedCaret_.column, anchorColumn = savedAnchor_.column;
   const std::string text = savedText_;
-  const int pending = changePending_;
-  changePending_ = 0;
+  const bool pending = changePending_;
+  changePending_ = false;
   setContents(text.c_str());
   changePending_ = pending;
   restoring_ = 0;
@@ -717,6 +715,6 @@ void TextBox::editCheck() {
 
 void TextBox::emitChangedIfPending() {
   if (!changePending_) return;
-  changePending_ = 0;
+  changePending_ = false;
   changed.emit();
 }

@@ -152,8 +152,8 @@ class TextBox : public ScrollableWindow {
   int topRow() const { return topRow_; }
   // Display row shown at the top.
   int topDisplayRow() const;
-  bool caretVisible() const { return caretVisible_ != 0; }
-  bool isDragging() const { return dragging_ != 0; }
+  bool caretVisible() const { return caretVisible_; }
+  bool isDragging() const { return dragging_; }
   // Pixel offset of a row for the alignment.
   int alignmentOffset(const TextRow& row) const;
   void buildDrawList(TextBoxDrawList* out) const;
@@ -227,9 +227,9 @@ class TextBox : public ScrollableWindow {
   int32_t editable_ = 0;
   int32_t selectable_ = 0;
   int32_t recordsUndo_ = 0;
-  int32_t hasVerticalBar_ = 0;
+  bool hasVerticalBar_ = false;
   int32_t mode_ = 0;
-  int32_t caretVisible_ = 0;
+  bool caretVisible_ = false;
   double lastCaretMoveTime_ = 0;
   int32_t rowCount_ = 0;
   TextPos caret_;
@@ -239,9 +239,9 @@ class TextBox : public ScrollableWindow {
   int32_t paragraphCount_ = 0;
   TextParagraph* topParagraph_ = nullptr;
   int32_t topRow_ = 0;
-  int32_t changePending_ = 0;
+  bool changePending_ = false;
   int32_t inserting_ = 0;
-  int32_t dragging_ = 0;
+  bool dragging_ = false;
   int32_t dragAnchorPlaced_ = 1;
   double lastAutoScrollTime_ = 0;
   int32_t restoring_ = 0;

@@ -37,9 +37,9 @@ int FloorDiv(int a, int b) { return (a >= 0) ? a / b : -((-a + b - 1) / b); }
 // Every other key goes on to the parent windows.
 int TextBox::onKey(Event* e) {
   if (!isEnabled()) return 0;
-  const int key = e->w[0];
-  const bool ctrl = (e->w[2] & kModCtrl) != 0;
-  if (e->w[1] == 0) {
+  const int key = e->keyCode();
+  const bool ctrl = e->ctrl();
+  if (!e->isPress()) {
     if (key == kKeyEnter && editable_ && mode_ != kTextModeMultiLine) {
       enterKey.emit(0);
       return 1;
@@ -120,8 +120,8 @@ int TextBox::onKey(Event* e) {
 }
 
 void TextBox::onChar(Event* e) {
-  if (!isEnabled() || e->w[1] != 1) return;
-  const int ch = e->w[0] & 0xFF;
+  if (!isEnabled() || !e->isPress()) return;
+  const int ch = e->character() & 0xFF;
   if (ch == 0) return;  // never typed as NUL
   typeCharacter(ch);
   emitChangedIfPending();
@@ -255,10 +255,10 @@ void TextBox::pageMove(int direction) {
 //   dragging | release                        | the modal loop ends; idle
 // The first step places the anchor at the caret unless Shift is held.
 void TextBox::onMouseButton(Event* e) {
-  if (!isEnabled() || !selectable_ || Event::isRightButton(e)) return;
-  if (e->w[5] == 1) {
+  if (!isEnabled() || !selectable_ || e->isRightButton()) return;
+  if (e->buttonPressed()) {
     if (dragging_) return;
-    dragging_ = 1;
+    dragging_ = true;
     dragAnchorPlaced_ = 0;
     lastAutoScrollTime_ = ToolkitTime();
     // Place the caret at once, so that a press and release drained together
@@ -267,7 +267,7 @@ void TextBox::onMouseButton(Event* e) {
     WindowGuard guard(this);
     runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
     if (!guard.alive()) return;  // closed and deleted inside the loop
-    dragging_ = 0;
+    dragging_ = false;
   } else if (dragging_ && isModal(true)) {
     endModal(0);
   }

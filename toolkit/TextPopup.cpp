@@ -32,8 +32,8 @@ void TextPopup::onClose() {
 // Presses reach the popup itself only from outside its box: with modal
 // flag 2, mouse events outside the modal window are handed to it.
 void TextPopup::onMouseButton(Event* e) {
-  if (e->w[5] != 1) return;
-  const Point p = {e->w[0], e->w[1]};
+  if (!e->buttonPressed()) return;
+  const Point p = e->position();
   const Rect& c = clientRect();
   if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) return;
   PostEvent(kEventMouseButton, e);

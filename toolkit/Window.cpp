@@ -536,9 +536,6 @@ void Window::screenToClientRects(Rect* r, int n) const {
 void Window::screenToFramePoints(Point* p, int n) const {
   for (int i = 0; i < n; ++i) p[i].x -= frameRect_.left, p[i].y -= frameRect_.top;
 }
-void Window::screenToFrameRects(Rect* r, int n) const {
-  for (int i = 0; i < n; ++i) r[i] = geom::Offset(r[i], -frameRect_.left, -frameRect_.top);
-}
 
 void Window::centerInParent() {
   if (parent_) {
@@ -643,10 +640,6 @@ void Window::frameSizeForClient(Point* out, Point c) {
     if (flags_ & kWinTitleBar) out->y -= 2 * b + kTitleBarHeight;
     out->y += 64;
   }
-}
-
-void Window::frameSizeForClientSize(Point* out, const Point* clientSize) {
-  frameSizeForClient(out, *clientSize);
 }
 
 int Window::titleBoxCount() const {
@@ -783,9 +776,9 @@ void WindowTreeAccess::trackTitleBox(Window* w, Point current, int phase, uint32
 }
 
 void Window::onFrameMouseButton(Event* e) {
-  if (e->w[5] != 1 || Event::isRightButton(e)) return;
-  const uint32_t part = static_cast<uint32_t>(e->w[2]);
-  const bool resizable = (flags_ & 0x60) == 0x60 && state_ == kStateNormal;
+  if (!e->buttonPressed() || e->isRightButton()) return;
+  const uint32_t part = e->hitPart();
+  const bool resizable = (flags_ & kWinSizingFrame) == kWinSizingFrame && state_ == kStateNormal;
   const bool movable = (flags_ & kWinTitleBar) && state_ != kStateZoomed;
   if (((part & kHitBorders) && part != kHitNoPart && resizable) ||
       (part == kHitTitle && movable)) {
@@ -800,7 +793,7 @@ void Window::onFrameMouseButton(Event* e) {
 }
 
 void Window::onFrameDoubleClick(Event* e) {
-  if (static_cast<uint32_t>(e->w[2]) == kHitTitle) toggleZoom();
+  if (e->hitPart() == kHitTitle) toggleZoom();
 }
 
 void Window::collapse(int mode) {
@@ -819,7 +812,7 @@ void Window::collapse(int mode) {
 
 void Window::zoom(int mode) {
   if (mode == -1) mode = (state_ == kStateZoomed) ? 0 : 1;
-  if ((flags_ & 0x60) != 0x60 || !parent_) return;
+  if ((flags_ & kWinSizingFrame) != kWinSizingFrame || !parent_) return;
   if (state_ == kStateZoomed && mode == 0) {
     toggleZoom();
   } else if (mode == 1) {
@@ -837,7 +830,7 @@ void Window::toggleZoom() {
     setRect(&r);
   } else if (state_ == kStateCollapsed) {
     collapse(0);
-  } else if (state_ == kStateNormal && (flags_ & 0x60) == 0x60 && parent_) {
+  } else if (state_ == kStateNormal && (flags_ & kWinSizingFrame) == kWinSizingFrame && parent_) {
     state_ = kStateZoomed;
     setBounds(0, 0, parent_->clientWidth(), parent_->clientHeight());
   }
@@ -874,8 +867,8 @@ int Window::dispatchEvent(int type, Event* event) {
 }
 
 int Window::handleEvent(Window* target, int type, Event* e) {
-  if (type == kEventKey && (flags_ & kWinCloseBox) && e->w[1] == 1 &&
-      ((e->w[0] == 'W' && (e->w[2] & kModCtrl)) || (e->w[0] == kKeyF1 + 3 && (e->w[2] & kModCtrlAlso)))) {
+  if (type == kEventKey && (flags_ & kWinCloseBox) && e->isPress() &&
+      ((e->keyCode() == 'W' && e->ctrl()) || (e->keyCode() == kKeyF1 + 3 && (e->modifiers() & kModCtrlAlso)))) {
     Window* modal = TopModalEntry().window;
     // A window already closing is not asked again (a held key repeats).
     if (!(modal && isAncestorOf(modal)) && state_ != kStateClosing) {
@@ -885,8 +878,8 @@ int Window::handleEvent(Window* target, int type, Event* e) {
   if (target != this) return 0;
   switch (type) {
     case kEventKey:
-      if (e->w[0] == kKeyTab && (tabNext_ || tabPrev_)) {
-        if (e->w[1] == 1) focusNextInTabRing((GetModifiers() & kModShift) != 0);
+      if (e->keyCode() == kKeyTab && (tabNext_ || tabPrev_)) {
+        if (e->isPress()) focusNextInTabRing((GetModifiers() & kModShift) != 0);
         break;
       }
       for (Window* w = this; w; w = w->parent_) {
@@ -898,11 +891,11 @@ int Window::handleEvent(Window* target, int type, Event* e) {
       break;
     case kEventMouseButton: {
       Window* focusResult = nullptr;
-      if (e->w[5] == 1) {
+      if (e->buttonPressed()) {
         topLevelWindow()->bringToFront();
         if (!hasFocus()) focusResult = setFocus(1);
       }
-      if (e->w[2] == kHitClient) {
+      if (e->hitPart() == kHitClient) {
         if (focusResult != FocusSwallowPress()) onMouseButton(e);
       } else {
         onFrameMouseButton(e);
@@ -910,13 +903,13 @@ int Window::handleEvent(Window* target, int type, Event* e) {
       break;
     }
     case kEventDoubleClick:
-      e->w[2] == kHitClient ? onDoubleClick(e) : onFrameDoubleClick(e);
+      e->hitPart() == kHitClient ? onDoubleClick(e) : onFrameDoubleClick(e);
       break;
     case kEventMouseMove:
-      e->w[2] == kHitClient ? onMouseMove(e) : onFrameMouseMove(e);
+      e->hitPart() == kHitClient ? onMouseMove(e) : onFrameMouseMove(e);
       break;
     case kEventWheel:
-      e->w[2] == kHitClient ? onWheel(e) : onFrameWheel(e);
+      e->hitPart() == kHitClient ? onWheel(e) : onFrameWheel(e);
       break;
     default:
       return 0;
@@ -992,7 +985,7 @@ Window* Window::focusNextInTabRing(bool backwards) {
       }
     }
     if (cand == this) return nullptr;
-    if ((cand->flags_ & 0x3) == 0x3) {
+    if ((cand->flags_ & (kWinVisible | kWinEnabled)) == (kWinVisible | kWinEnabled)) {
       cand->setFocus(2);
       return cand;
     }

@@ -43,6 +43,17 @@ enum WindowFlags : uint32_t {
   kWinFloating = 0x40000,
 };
 
+// The frame is resized by its borders only with both bits.
+constexpr uint32_t kWinSizingFrame = kWinThickBorder | kWinResizable;
+// The frame of the dialogs and message boxes: a floating, shadowed dialog
+// frame with a title bar, not resizable.
+constexpr uint32_t kWinDialogStyle = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder |
+                                     kWinBackground | kWinDialogFrame | kWinFloating;
+// The frame of the editor windows (hidden until placed): resizable, dark,
+// with close, zoom and collapse boxes.
+constexpr uint32_t kWinEditorStyle = kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
+                                     kWinDarkBackground | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
+
 enum WindowState : int32_t {
   kStateNormal = 0,
   kStateCollapsed = 1,
@@ -167,7 +178,6 @@ class Window : public WindowListener {
   void setUserData(void* data) { userData_ = data; }
   // Window font, or the default font when it has none.
   BitmapFont* font() const;
-  void setFont(BitmapFont* f) { font_ = f; }
   // Font line height + 2: the height of one-line widgets.
   int lineHeight() const;
   int textWidth(int style, const char* text) const;
@@ -185,9 +195,6 @@ class Window : public WindowListener {
   void setBounds(int x, int y, int w, int h);
   // Sizes the frame so that the client area gets exactly (w, h).
   void setClientSize(int w, int h);
-  void resizeClient(Point size) { setClientSize(size.x, size.y); }
-  void setClientWidth(int w) { setClientSize(w, clientHeight()); }
-  void setClientHeight(int h) { setClientSize(clientWidth(), h); }
   void fillParent();
   void reapplyRect();
   void centerInParent();
@@ -198,12 +205,9 @@ class Window : public WindowListener {
   void toggleZoom();
   void getPlacement(WindowPlacement* out) const;
   void applyPlacement(const WindowPlacement* p);
-  // Frame size for a client size, by pointer.
-  void frameSizeForClientSize(Point* out, const Point* clientSize);
 
   const Rect& frameRect() const { return frameRect_; }
   const Rect& clientRect() const { return clientRect_; }
-  const Rect& restoreRect() const { return restoreRect_; }
   const Rect& displayFrameRect() const { return displayFrameRect_; }
   const Rect& displayClientRect() const { return displayClientRect_; }
   void setDisplayRects(const Rect& frame, const Rect& client) {
@@ -230,7 +234,6 @@ class Window : public WindowListener {
   void screenToClientPoints(Point* p, int count) const;
   void screenToClientRects(Rect* r, int count) const;
   void screenToFramePoints(Point* p, int count) const;
-  void screenToFrameRects(Rect* r, int count) const;
   // Frame-relative rectangle of title box 0 close, 1 zoom, 2 collapse; empty
   // when the window lacks that box.
   Rect titleBoxRect(int box) const;
@@ -246,7 +249,6 @@ class Window : public WindowListener {
   Window* setFocus(int how);
   bool hasFocus() const;
   Window* setFocusDelegate(Window* w);
-  Window* focusDelegate() const { return focusDelegate_; }
   void setTabNext(Window* next);
   Window* nextTabWindow() const { return tabNext_; }
   Window* prevTabWindow() const { return tabPrev_; }

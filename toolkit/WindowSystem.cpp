@@ -182,7 +182,7 @@ void ResizeScreen(int width, int height) {
   for (Window* layer : {s.layer0, s.layer1}) {
     for (Window* w = layer->firstChild(); w;) {
       Window* next = w->nextSibling();
-      if (w->state() == kStateZoomed && (w->flags() & 0x60) == 0x60) {
+      if (w->state() == kStateZoomed && (w->flags() & kWinSizingFrame) == kWinSizingFrame) {
         w->setBounds(0, 0, layer->clientWidth(), layer->clientHeight());
       }
       if (w->flags() & kWinRecentre) w->centerInParent();
@@ -191,10 +191,7 @@ void ResizeScreen(int width, int height) {
   }
   if (front && front->parent() == s.layer0) front->bringToFront();
 
-  Event e = {};
-  e.w[0] = width;
-  e.w[1] = height;
-  e.w[6] = kEventScreenResized;
+  Event e = Event::screenResized(width, height);
   WalkPreOrder(
       s.root, [](Window* w, void* ev) { return w->handleEvent(w, kEventScreenResized, static_cast<Event*>(ev)); },
       &e);

@@ -168,7 +168,9 @@ TEST_F(ArchiveBuilding, ThePopupShowsTheFieldsOfItsMode) {
     EXPECT_EQ(request.accepted, 0);
     EXPECT_STREQ(p->getText(), m.title);
     EXPECT_STREQ(p->className(), "DialogWindow");
-    EXPECT_EQ(p->flags() & 0xFFFFFu, 0x402AFu);
+    const uint32_t style = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder |
+                           kWinBackground | kWinDialogFrame | kWinFloating;
+    EXPECT_EQ(p->flags() & 0xFFFFFu, style);
     const ArchiveFieldTexts f = p->fieldTexts();
     EXPECT_EQ(f.name, m.name);
     EXPECT_EQ(f.url, m.url);

@@ -27,13 +27,7 @@ class Splash : public ToolkitTest {
     pumpCap = 5000;
     idleAction = [] { g_now += 0.1; };
   }
-  static Event Press() {
-    Event e = {};
-    e.w[4] = 0;
-    e.w[5] = 1;
-    e.w[6] = kEventMouseButton;
-    return e;
-  }
+  static Event Press() { return Event::mouseButton(0, 1); }
 };
 
 TEST_F(Splash, StartupSplashHoldsThenFadesAndEndsAfterTwoAndAHalfSeconds) {
@@ -60,7 +54,7 @@ TEST_F(Splash, StartupSplashHoldsThenFadesAndEndsAfterTwoAndAHalfSeconds) {
   EXPECT_TRUE(sawFade);
   EXPECT_FALSE(s->isVisible());
   EXPECT_FALSE(s->isModal(false));
-  EXPECT_EQ(s->mode, 0);
+  EXPECT_EQ(s->mode, VarnSplashScreen::kStartup);
   EXPECT_GE(lasted, 2.5 - 1e-6);
   EXPECT_LE(lasted, 2.5 + 0.35) << "ends within a few passes of 2.5 s";
   // Without the picture the splash is an empty window (nothing reported).
@@ -95,8 +89,7 @@ TEST_F(Splash, AboutWindowEndsAtOnceOnAClickAndIsReused) {
   EXPECT_EQ(GetSplashScreen(), first) << "one window for the whole run";
   // A release alone does not end it.
   script.push_back([] {
-    Event e = Press();
-    e.w[5] = 0;
+    Event e = Event::mouseButton(0, 0);
     GetSplashScreen()->onMouseButton(&e);
   });
   idleAction = [] { g_now += 10.0; };
@@ -136,7 +129,9 @@ TEST_F(Spy, ListsTheWholeTreeWithTextsClassesAndAddresses) {
   ASSERT_NE(spy, nullptr);
   EXPECT_STREQ(spy->getText(), "Window Spy");
   EXPECT_STREQ(spy->className(), "WindowView");
-  EXPECT_EQ(spy->testFlags(0xFFFFFFFFu) & 0x1D6Fu, 0x1D6Fu);
+  const uint32_t frame = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
+                         kWinDarkBackground | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
+  EXPECT_EQ(spy->testFlags(0xFFFFFFFFu) & frame, frame);
   ASSERT_EQ(spy->list->columnCount(), 3);
   EXPECT_STREQ(spy->list->column(0)->title, "Text");
   EXPECT_STREQ(spy->list->column(1)->title, "Class");
@@ -194,14 +189,10 @@ TEST_F(Spy, OpeningTwiceRaisesTheSameSpyAndF5Refreshes) {
   }
   EXPECT_EQ(spies, 1);
   EXPECT_EQ(RowOf(spy, later), nullptr) << "the list is not updated on its own";
-  Event f5 = {};
-  f5.w[0] = 102;
-  f5.w[1] = 1;
+  Event f5 = Event::key(102, 1);
   EXPECT_EQ(spy->onKey(&f5), 1);
   EXPECT_NE(RowOf(spy, later), nullptr);
-  Event other = {};
-  other.w[0] = 103;
-  other.w[1] = 1;
+  Event other = Event::key(103, 1);
   EXPECT_EQ(spy->onKey(&other), 0);
 }
 

@@ -107,7 +107,9 @@ TEST_F(ArchiveBrowserTest, WithoutAStoredWorkingSetTheDefaultIsAppliedAndCombine
   ASSERT_NE(b, nullptr);
   EXPECT_STREQ(b->className(), "ArchiveBrowser");
   EXPECT_STREQ(b->getText(), "Archive Browser");
-  EXPECT_EQ(b->flags() & 0xFFFF, 0x196Fu);
+  const uint32_t style = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
+                         kWinDarkBackground | kWinZoomBox | kWinCollapseBox;
+  EXPECT_EQ(b->flags() & 0xFFFF, style);
   EXPECT_EQ(rows(b->activeList()), (std::vector<std::string>{"combined", "foundation", "local", "patch.arc"}));
   EXPECT_EQ(rows(b->inactiveList()), (std::vector<std::string>{"plugin.arc"}));
   ASSERT_EQ(b->activeList()->selection().size(), 1u);
@@ -162,20 +164,20 @@ TEST_F(ArchiveBrowserTest, SelectingLocalAndAnArchiveShowsTheUnionOnce) {
 TEST_F(ArchiveBrowserTest, CtrlTShowsHiddenGroupsGreyAndTheirTagsDoNotOpen) {
   standardContents();
   ArchiveBrowser* b = open();
-  Event ctrlT = {{'T', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlT = Event::key('T', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(b->onKey(&ctrlT), 1);
   EXPECT_TRUE(b->showsHiddenGroups());
   EXPECT_EQ(tree(b), (std::vector<std::string>{"Sounds (1): Beep", "Text (3): Local Note Patch Note Shared"}));
   TagTreeEntry* beep = entry(b, kSound, "beep");
   ASSERT_NE(beep, nullptr);
   EXPECT_EQ(beep->group->row->textColor, 0xFF7F7F7Fu);
-  EXPECT_EQ(beep->notOpenable, 1);
+  EXPECT_TRUE(beep->notOpenable);
   EXPECT_EQ(beep->row->textColor, 0xFF00487Fu) << "orange halved";
   selectTags(b, {beep, entry(b, kText, "ptch")});
-  Event ctrlO = {{'O', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlO = Event::key('O', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(b->onKey(&ctrlO), 1);
   EXPECT_EQ(g_opened, (std::vector<Tag*>{FindTag(kText, FourCC("ptch"))}));
-  Event plainT = {{'T', 1, 0, 0, 0, 0, kEventKey}};
+  Event plainT = Event::key('T', 1);
   EXPECT_EQ(b->onKey(&plainT), 0);
   b->runTagCommand(ArchiveBrowser::kToggleHidden);
   EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Local Note Patch Note Shared"}));
@@ -190,9 +192,10 @@ TEST_F(ArchiveBrowserTest, ColourMapsAndOldMeshesAreDimmedAndDoNotOpen) {
   struct Case {
     uint32_t group;
     const char* id;
-    int notOpenable;
+    bool notOpenable;
   };
-  const Case cases[] = {{kCollection, "cmap", 1}, {kCollection, "sprt", 0}, {kMesh, "oldm", 1}, {kMesh, "newm", 0}};
+  const Case cases[] = {
+      {kCollection, "cmap", true}, {kCollection, "sprt", false}, {kMesh, "oldm", true}, {kMesh, "newm", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     TagTreeEntry* e = entry(b, c.group, c.id);
@@ -214,8 +217,8 @@ TEST_F(ArchiveBrowserTest, ALargeCollectionReadsItsUserWordFromTheBody) {
   writeLocal(GroupFolderName(kCollection), "Big Sprites", kCollection, FourCC("bigs"), body, 0);
   ArchiveBrowser* b = open();
   EXPECT_EQ(entry(b, kCollection, "bigm")->header.user, 0x100u);
-  EXPECT_EQ(entry(b, kCollection, "bigm")->notOpenable, 1);
-  EXPECT_EQ(entry(b, kCollection, "bigs")->notOpenable, 0);
+  EXPECT_TRUE(entry(b, kCollection, "bigm")->notOpenable);
+  EXPECT_FALSE(entry(b, kCollection, "bigs")->notOpenable);
 }
 
 TEST_F(ArchiveBrowserTest, TagMenuEntriesNeedATagRowExceptToggle) {
@@ -243,7 +246,7 @@ TEST_F(ArchiveBrowserTest, CopyToLocalTurnsTheRowOrangeThroughTheListener) {
   standardContents();
   ArchiveBrowser* b = open();
   selectTags(b, {entry(b, kText, "ptch")});
-  Event ctrlK = {{'K', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlK = Event::key('K', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(b->onKey(&ctrlK), 1);
   PollLocalFolder(1);
   EXPECT_TRUE(fs::exists(textFolder() + "Patch Note"));
@@ -310,7 +313,7 @@ TEST_F(ArchiveBrowserTest, GetInfoRaisesAnExistingWindowAndOpensNoneAfterIt) {
   Tag* second = FindTag(kText, FourCC("ptch"));
   TagInfoWindow* existing = new TagInfoWindow(first);
   selectTags(b, {entry(b, kText, "lnot"), entry(b, kText, "ptch")});
-  Event ctrlI = {{'I', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlI = Event::key('I', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(b->onKey(&ctrlI), 1);
   EXPECT_EQ(FindTagReference(second, kRefInfoWindow), nullptr);
   EXPECT_EQ(GetLayer(0)->firstChild(), existing) << "raised to the front";

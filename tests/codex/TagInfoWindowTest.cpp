@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kKeyS = 83;
 
 class TagInfoWindowTest : public CodexWindowTest {
  protected:
@@ -34,7 +33,9 @@ TEST_F(TagInfoWindowTest, ShowsTheTagsFieldsAndAttachesUnderInfo) {
   ASSERT_NE(tag, nullptr);
   TagInfoWindow* w = new TagInfoWindow(tag);
   EXPECT_STREQ(w->className(), "TagInfoWindow");
-  EXPECT_EQ(w->flags() & 0xFFFF, 0x15AFu);
+  const uint32_t style = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground |
+                         kWinDarkBackground | kWinCloseBox | kWinCollapseBox;
+  EXPECT_EQ(w->flags() & 0xFFFF, style);
   EXPECT_EQ(text(w->nameField()), "Greeting");
   EXPECT_EQ(text(w->subgroupField()), "gret");
   EXPECT_EQ(text(w->infoField(0)), "text");
@@ -196,12 +197,12 @@ TEST_F(TagInfoWindowTest, CtrlSAppliesAndOtherKeysAreNotHandled) {
   Tag* tag = localTag("Greeting", "gret");
   TagInfoWindow* w = new TagInfoWindow(tag);
   w->nameField()->setContents("Saved By Key");
-  Event plain = {{kKeyS, 1, 0, 0, 0, 0, kEventKey}};
+  Event plain = Event::key('S', 1);
   EXPECT_EQ(w->onKey(&plain), 0);
-  Event other = {{'D', 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event other = Event::key('D', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(w->onKey(&other), 0);
   EXPECT_TRUE(fs::exists(textFolder() + "Greeting"));
-  Event ctrlS = {{kKeyS, 1, kModCtrl | kModCtrlAlso, 0, 0, 0, kEventKey}};
+  Event ctrlS = Event::key('S', 1, kModCtrl | kModCtrlAlso);
   EXPECT_EQ(w->onKey(&ctrlS), 1);
   EXPECT_TRUE(fs::exists(textFolder() + "Saved By Key"));
 }

@@ -35,7 +35,7 @@ struct AlignFixture {
       cell.bitmap = bitmap;
       cell.regX = static_cast<int16_t>(points[i][2]);
       cell.regY = static_cast<int16_t>(points[i][3]);
-      HighResSource source{std::make_unique<DiskFile>("r" + std::to_string(i)), 1};
+      HighResSource source{std::make_unique<DiskFile>("r" + std::to_string(i)), RenderConversion::kResampled};
       source.file->image.allocate(2, 2, 8, nullptr);
       for (int p = 0; p < 4; ++p) source.file->image.pixels[p * 8 + 3] = 31;
       HighResInstance instance;

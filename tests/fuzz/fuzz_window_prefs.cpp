@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   SetPrefString("FuzzPlacement", text.c_str());
   for (bool keepOnScreen : {true, false}) {
-    Window* w = new Window(0x67, nullptr);
+    Window* w = new Window(kWinVisible | kWinEnabled | kWinTitleBar | kWinThickBorder | kWinResizable, nullptr);
     w->setBounds(1, 2, 50, 50);
     if (RestoreWindowPlacement(w, "FuzzPlacement", keepOnScreen) && keepOnScreen) {
       const Rect r = w->rect();
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   SetPrefString("Fuzz.Box", text.c_str());
   SetPrefInt("Fuzz.Check", static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 0)));
-  Window* form = new Window(0x67, nullptr);
+  Window* form = new Window(kWinVisible | kWinEnabled | kWinTitleBar | kWinThickBorder | kWinResizable, nullptr);
   CheckBox* box = new CheckBox(form, 1);
   PersistWidget("Fuzz.Check", box, false);
   if (box->state < 0 || box->state > 3) std::abort();

@@ -62,7 +62,7 @@ TEST(DiskFile, DetectsByContentNotByName) {
   EXPECT_EQ(file.format, kFileFormatPng);
   EXPECT_EQ(file.image.width, 13u);
   EXPECT_EQ(file.image.pixels, nullptr);  // header only
-  EXPECT_EQ(file.openMode, 0u);
+  EXPECT_EQ(file.openMode, DiskFile::kClosed);
   EXPECT_EQ(file.stream, nullptr);
   EXPECT_EQ(GetFileFormatFromPath(path), kFileFormatBmp);
 }

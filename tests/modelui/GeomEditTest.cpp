@@ -256,9 +256,7 @@ TEST_F(GeomEditTest, TheContextMenuOffersResetAndExport) {
 TEST_F(GeomEditTest, LeftClicksOpenNoMenu) {
   GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
-  Event e = {};
-  e.w[4] = 0;
-  e.w[5] = 1;
+  Event e = Event::mouseButton(0, 1);
   const uint32_t before = TheWindowSystem().layer1 ? TheWindowSystem().layer1->childCount() : 0;
   editor->onMouseButton(&e);
   EXPECT_EQ(TheWindowSystem().layer1 ? TheWindowSystem().layer1->childCount() : 0, before);

@@ -236,7 +236,7 @@ TEST_F(DialogEditTest, OpensWithTheRowsSelectedNothingAndSavesTheSameBytes) {
   EXPECT_EQ(e->splitter()->minSize(0), 200);
   EXPECT_EQ(e->splitter()->minSize(1), 200);
   EXPECT_TRUE(e->list()->hasFocus());
-  EXPECT_EQ(e->overlayMode(), 1);
+  EXPECT_EQ(e->overlayMode(), DialogOverlay::kPosition);
   const std::vector<std::string> rows = rowTexts(e);
   ASSERT_EQ(rows.size(), 14u);
   EXPECT_EQ(rows[0], "Version: 2");
@@ -376,12 +376,12 @@ TEST_F(DialogEditTest, CtrlDragMovesShiftDragResizesByEdgeAndCorner) {
   EXPECT_EQ(dragCursor, kCursorGrab);
   EXPECT_EQ(selectedRow(e), "0");
   EXPECT_TRUE(e->isDirty());
-  EXPECT_EQ(e->overlayMode(), 1);
+  EXPECT_EQ(e->overlayMode(), DialogOverlay::kPosition);
   EXPECT_EQ(e->getText(), std::string("Panel*"));
   // The right edge of the second control, then its bottom-left corner.
   drag(e, kKeyLeftShift, Point{240, 115}, Point{260, 115});
   EXPECT_EQ(e->data().controls[1].rect, (Rect{40, 100, 260, 130}));
-  EXPECT_EQ(e->overlayMode(), 2);
+  EXPECT_EQ(e->overlayMode(), DialogOverlay::kSize);
   EXPECT_EQ(dragCursor, kCursorResizeWE);
   drag(e, kKeyLeftShift, Point{41, 129}, Point{31, 139});
   EXPECT_EQ(e->data().controls[1].rect, (Rect{30, 100, 260, 140}));
@@ -419,7 +419,7 @@ TEST_F(DialogEditTest, CtrlAndShiftArrowsMoveAndResizeFromTheListToo) {
     SCOPED_TRACE(testing::Message() << (s.shift ? "Shift " : "Ctrl ") << s.key);
     s.shift ? shiftKey(s.key) : ctrlKey(s.key);
     EXPECT_EQ(e->data().controls[2].rect, s.expected);
-    EXPECT_EQ(e->overlayMode(), s.shift ? 2 : 1);
+    EXPECT_EQ(e->overlayMode(), s.shift ? DialogOverlay::kSize : DialogOverlay::kPosition);
   }
   EXPECT_EQ(selectedRow(e), "2") << "the list kept its row";
   EXPECT_TRUE(e->isDirty());

@@ -54,7 +54,9 @@ TEST_F(SoundEditTest, OpensAsAViewerListingEverySound) {
   ASSERT_NE(editor, nullptr);
   ASSERT_STREQ(editor->className(), "SoundEdit");
   SoundEdit* sound = static_cast<SoundEdit*>(editor);
-  EXPECT_EQ(editor->flags() & 0xFFFFu, 0x1DEFu);
+  const uint32_t style = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
+                         kWinBackground | kWinDarkBackground | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
+  EXPECT_EQ(editor->flags() & 0xFFFFu, style);
   EXPECT_EQ(editor->frameWidth(), 544);
   EXPECT_EQ(editor->frameHeight(), 256);
   EXPECT_FALSE(editor->isDirty());

@@ -303,7 +303,9 @@ TEST_F(NestedEditorTest, CancelRestoresTheBytesAndOkKeepsThemAndReportsTheChange
     ASSERT_NE(nested, nullptr);
     title = nested->getText();
     EXPECT_EQ(nested->parentEditor(), e);
-    EXPECT_EQ(nested->flags() & 0x402AF, 0x402AFu);
+    const uint32_t style = kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder |
+                           kWinBackground | kWinDialogFrame | kWinFloating;
+    EXPECT_EQ(nested->flags() & style, style);
     EXPECT_EQ(ShownInt(nested, "amount"), 5);
     Type(nested, "amount", "9");
     EXPECT_EQ(amount(), 9) << "the nested editor works on the parent's bytes";
@@ -353,7 +355,8 @@ TEST_F(NestedEditorTest, APageOpensModallyAndItsCloseBoxOnlyEndsTheShowing) {
   EXPECT_FALSE(page->isVisible());
   EXPECT_EQ(page->parent(), e);
   EXPECT_STREQ(page->getText(), "More");
-  EXPECT_EQ(page->flags() & 0x4AC, 0x4ACu);
+  const uint32_t style = kWinTitleBar | kWinShadow | kWinThickBorder | kWinBackground | kWinCloseBox;
+  EXPECT_EQ(page->flags() & style, style);
   // The page's item is the second "base" listener.
   MemberChangeListener* inPage = listener(e, "base", 0, 1);
   ASSERT_NE(inPage, nullptr);

@@ -61,22 +61,22 @@ TEST_F(TableGeometry, ColumnsTakeTheWidestCellPlusFourAndRowsTheTallestPlusOne) 
 
 TEST_F(TableGeometry, AlignmentOffsetsCellsWithinTheirColumn) {
   struct Case {
-    int32_t align;
+    LayoutAlign align;
     int x;
-  } cases[] = {{0, 0}, {1, 60}, {2, 30}};
+  } cases[] = {{LayoutAlign::kLeft, 0}, {LayoutAlign::kRight, 60}, {LayoutAlign::kCenter, 30}};
   for (const Case& c : cases) {
     Table* t = MakeTable({{{96, 10}}, {{40, 10}}});
     t->align = c.align;
     t->computeSize();
     ASSERT_EQ(t->columnWidths[0], 100);
     t->placeCells();
-    EXPECT_EQ(Pos(t, 1, 0).x, c.x) << c.align;
+    EXPECT_EQ(Pos(t, 1, 0).x, c.x) << int(c.align);
   }
 }
 
 TEST_F(TableGeometry, AFrameAddsMarginsAndACaptionRoom) {
   Table* captioned = MakeTable({{{40, 20}}});
-  captioned->hasFrame = 1;
+  captioned->hasFrame = true;
   captioned->caption = "Timing";
   captioned->computeSize();
   EXPECT_EQ(captioned->clientSize(), (Point{44 + 48, 21 + 60}));
@@ -84,7 +84,7 @@ TEST_F(TableGeometry, AFrameAddsMarginsAndACaptionRoom) {
   EXPECT_EQ(Pos(captioned, 0, 0), (Point{24, 40}));
 
   Table* bare = MakeTable({{{40, 20}}});
-  bare->hasFrame = 1;
+  bare->hasFrame = true;
   bare->computeSize();
   EXPECT_EQ(bare->clientSize(), (Point{44 + 48, 21 + 36}));
   bare->placeCells();
@@ -98,7 +98,7 @@ TEST_F(TableGeometry, AFrameAddsMarginsAndACaptionRoom) {
 
 TEST_F(TableGeometry, StretchWidensEveryCellToItsColumn) {
   Table* t = MakeTable({{{30, 12}}, {{50, 12}}});
-  t->stretch = 1;
+  t->stretch = true;
   t->computeSize();
   EXPECT_EQ(t->rows[0][0].window->clientWidth(), 54);
   EXPECT_EQ(t->rows[1][0].window->clientWidth(), 54);
@@ -331,7 +331,7 @@ TEST_F(ShippedEditorTest, CoreOffersTheCollectionsAndStoresTheChosenId) {
   EXPECT_EQ(Written(e->data()), expected);
   // The outermost table draws no caption; the frame inside holds the control.
   EXPECT_STREQ(e->table()->getText(), "Collection Reference");
-  EXPECT_EQ(e->table()->hasFrame, 0);
+  EXPECT_FALSE(e->table()->hasFrame);
   EXPECT_EQ(combo->parent(), e->table());
   // The layout is narrower than the two buttons: the editor widens to hold them.
   EXPECT_EQ(e->table()->clientWidth(), 216);
@@ -354,7 +354,7 @@ class TablePixels : public pixeltest::PixelTest {
 TEST_F(TablePixels, AFramedTableDrawsItsGroupFrameAndCaptionAndABareOneNothing) {
   Table* framed = MakeTable({{{100, 40}}});
   framed->rows[0][0].window->setVisible(false);
-  framed->hasFrame = 1;
+  framed->hasFrame = true;
   framed->caption = "Waves";
   framed->computeSize();
   framed->moveTo(20, 20);

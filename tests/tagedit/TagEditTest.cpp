@@ -452,7 +452,7 @@ TEST_F(TagEditTest, TheBaseEditorReadsAndWritesNothing) {
   TagEdit* base = new TagEdit(tag);
   EXPECT_STREQ(base->className(), "TagEdit");
   EXPECT_FALSE(base->isVisible());
-  EXPECT_EQ(base->flags() & 0xFFFFu, kTagEditFlags);
+  EXPECT_EQ(base->flags() & 0xFFFFu, kWinEditorStyle);
   EXPECT_FALSE(base->load());
   EXPECT_FALSE(base->save());
   EXPECT_TRUE(base->discardChanges());

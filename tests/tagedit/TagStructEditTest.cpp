@@ -165,8 +165,9 @@ TEST_F(TagStructEditTest, CoreAndMediTagsAreEditedAndSavedBackByteForByteLocalOr
       EXPECT_TRUE(structs->isVisible());
       EXPECT_EQ(editor->clientWidth(), structs->frameWidth());
       EXPECT_EQ(editor->clientHeight(), structs->frameHeight());
-      EXPECT_EQ(editor->testFlags(0x8240), 0u) << "cannot be resized";
-      EXPECT_EQ(editor->testFlags(0x14A4), 0x14A4u);
+      EXPECT_EQ(editor->testFlags(kWinResizable | kWinDialogFrame | kWinFocusable), 0u) << "cannot be resized";
+      const uint32_t added = kWinTitleBar | kWinThickBorder | kWinBackground | kWinCloseBox | kWinCollapseBox;
+      EXPECT_EQ(editor->testFlags(added), added);
       EXPECT_TRUE(editor->isVisible());
       EXPECT_FALSE(editor->isDirty());
       EXPECT_STREQ(editor->getText(), "Item");
@@ -252,7 +253,8 @@ TEST_F(TagStructEditTest, ABodyOfAnotherSizeThanTheDefinitionDoesNotOpen) {
 
 TEST_F(TagStructEditTest, WithoutABodyNothingIsWrittenAndNoNewTagIsMade) {
   TagStructEdit* editor = static_cast<TagStructEdit*>(CreateTagStructEdit(nullptr));
-  EXPECT_EQ(editor->flags(), 0x402AFu);
+  EXPECT_EQ(editor->flags(), uint32_t(kWinVisible | kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder |
+                                      kWinBackground | kWinDialogFrame | kWinFloating));
   EXPECT_EQ(editor->editor(), nullptr);
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);

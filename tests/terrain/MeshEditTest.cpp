@@ -546,15 +546,13 @@ TEST_F(MeshEditTest, TheWheelResizesTheBrushWithinItsLimits) {
   writeMesh(meshfixture::MeshSpec());
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
-  Event e{};
-  e.w[6] = kEventWheel;
-  e.w[4] = 0, e.w[5] = 2;  // turned up two notches: smaller
+  Event e = Event::wheel(0, 0, 0, 2);  // turned up two notches: smaller
   editor->onWheel(&e);
   EXPECT_FLOAT_EQ(editor->model().brush().radius, 2.6f);
-  e.w[4] = 0, e.w[5] = 100;
+  e = Event::wheel(0, 0, 0, 100);
   editor->onWheel(&e);
   EXPECT_FLOAT_EQ(editor->model().brush().radius, 0.2f);
-  e.w[4] = 100, e.w[5] = 0;
+  e = Event::wheel(0, 0, 100, 0);
   editor->onWheel(&e);
   EXPECT_FLOAT_EQ(editor->model().brush().radius, 10.0f);
 }

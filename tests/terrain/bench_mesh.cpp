@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   editor->close();
   FlushDeferredDeletions();
 
-  Window* empty = new Window(kTagEditFlags | kWinVisible, nullptr);
+  Window* empty = new Window(kWinEditorStyle | kWinVisible, nullptr);
   empty->setText("Empty");
   empty->setRect(&frame);
   TimeFullFrames(3);

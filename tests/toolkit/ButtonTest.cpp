@@ -147,9 +147,7 @@ TEST_F(ButtonTest, ADisabledButtonIgnoresMouseAndKeys) {
 TEST_F(ButtonTest, APressDuringAnotherCaptureIsIgnored) {
   Button* b = make(false);
   ASSERT_TRUE(form->captureMouse(nullptr));
-  Event e = {};
-  e.w[5] = 1;
-  e.w[6] = kEventMouseButton;
+  Event e = Event::mouseButton(0, 1);
   b->onMouseButton(&e);
   EXPECT_EQ(b->state, 0);
   EXPECT_EQ(GetCaptureWindow(), form);

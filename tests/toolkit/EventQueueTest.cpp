@@ -233,9 +233,7 @@ TEST_F(EventQueue, WheelEventsCarryThePreviousAndNewPosition) {
 }
 
 TEST_F(EventQueue, MouseEventsCarryThePositionAtDispatch) {
-  Event e = {};
-  e.w[4] = 0;
-  e.w[5] = 1;
+  const Event e = Event::mouseButton(0, 1);
   PostEvent(kEventMouseButton, &e);  // posted with a zero position
   move(160, 170);
   step();

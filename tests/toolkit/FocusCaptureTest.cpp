@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/CursorShape.h"
+
 using namespace tk;
 
 namespace {
@@ -169,17 +171,18 @@ TEST_F(FocusCapture, OnFocusGainedAnswersKeepSwallowOrPassOn) {
 }
 
 TEST_F(FocusCapture, CursorOverEachPartOfAResizableWindow) {
-  Window* w = new Window(0x1C67, nullptr);
+  Window* w = new Window(kTestBoxedFrame, nullptr);
   w->setBounds(100, 100, 200, 150);
-  w->setCursor(5, false);
+  w->setCursor(kCursorText, false);
   struct Case {
     Point p;
     int cursor;
   };
   const Case cases[] = {
-      {{100, 200}, 1}, {{300, 200}, 1}, {{200, 100}, 2}, {{200, 250}, 2}, {{100, 100}, 3},
-      {{300, 250}, 3}, {{300, 100}, 4}, {{100, 250}, 4}, {{200, 200}, 5}, {{150, 115}, 0},
-      {{500, 500}, 0},
+      {{100, 200}, kCursorResizeWE},   {{300, 200}, kCursorResizeWE},   {{200, 100}, kCursorResizeNS},
+      {{200, 250}, kCursorResizeNS},   {{100, 100}, kCursorResizeNWSE}, {{300, 250}, kCursorResizeNWSE},
+      {{300, 100}, kCursorResizeNESW}, {{100, 250}, kCursorResizeNESW}, {{200, 200}, kCursorText},
+      {{150, 115}, kCursorArrow},      {{500, 500}, kCursorArrow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
@@ -190,7 +193,7 @@ TEST_F(FocusCapture, CursorOverEachPartOfAResizableWindow) {
   w->zoom(1);
   move(0, 300);  // the zoomed window's left border
   step();
-  EXPECT_EQ(GetLastCursorShape(), 0);
+  EXPECT_EQ(GetLastCursorShape(), kCursorArrow);
   delete w;
 }
 
@@ -229,7 +232,7 @@ TEST_F(DragDrop, RefusingTargetShowsTheForbiddenCursorAndGetsNoDrop) {
   step();
   move(250, 50);
   step();
-  EXPECT_EQ(GetLastCursorShape(), 8);
+  EXPECT_EQ(GetLastCursorShape(), kCursorDropRefused);
   release();
   step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"source:press0", "source:drag 0 50,50", "source:leave",
@@ -245,7 +248,7 @@ TEST_F(DragDrop, AcceptingTargetGetsTheDropThenThePayloadIsDeleted) {
   step();
   move(250, 50);
   step();
-  EXPECT_EQ(GetLastCursorShape(), 7);
+  EXPECT_EQ(GetLastCursorShape(), kCursorDropAccepted);
   release();
   step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"source:press0", "source:drag 0 50,50", "source:leave",
@@ -430,10 +433,7 @@ TEST_F(FocusCapture, AHeldCloseShortcutAsksTheWindowOnce) {
   field->setFocus(0);
   second->close();
   TakeLog();
-  Event e = {};
-  e.w[0] = 'W';
-  e.w[1] = 1;
-  e.w[2] = kModCtrl | kModCtrlAlso | kModRepeat;
+  Event e = Event::key('W', 1, kModCtrl | kModCtrlAlso | kModRepeat);
   field->dispatchEvent(kEventKey, &e);
   const std::vector<std::string> log = TakeLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "second:requestClose 1"), 0);

@@ -99,7 +99,7 @@ using Log = std::vector<std::string>;
 using Indices = std::vector<int32_t>;
 
 TEST_F(GridWindowTest, MetricsFollowTheZoomAndLabelsDisappearBelowAPitchOf64) {
-  make(1, 4);
+  make(kGridMultiSelect, 4);
   struct Case {
     double zoom;
     double expectedZoom;
@@ -164,7 +164,7 @@ TEST_F(GridWindowTest, ItemAtPointHitsOnlyCellContentOfExistingItems) {
 }
 
 TEST_F(GridWindowTest, PressesPrepareAndReleasesSelect) {
-  make(1, 6);
+  make(kGridMultiSelect, 6);
   struct Case {
     const char* what;
     Indices before;
@@ -199,7 +199,7 @@ TEST_F(GridWindowTest, PressesPrepareAndReleasesSelect) {
 }
 
 TEST_F(GridWindowTest, ACtrlBandTogglesAtTheRelease) {
-  make(1, 6);
+  make(kGridMultiSelect, 6);
   grid->selectIndex(0);
   grid->selectIndex(1);
   TakeLog();
@@ -226,7 +226,7 @@ TEST_F(GridWindowTest, ACtrlBandTogglesAtTheRelease) {
 }
 
 TEST_F(GridWindowTest, APlainBandSelectsTheItemsItTouches) {
-  make(1, 6);
+  make(kGridMultiSelect, 6);
   move(4, 4);
   press();
   step();
@@ -238,7 +238,7 @@ TEST_F(GridWindowTest, APlainBandSelectsTheItemsItTouches) {
 }
 
 TEST_F(GridWindowTest, ArrowKeysMoveTheCurrentItemWithoutWrapping) {
-  make(1, 8);  // 3 columns: rows 0-2, 3-5, 6-7
+  make(kGridMultiSelect, 8);  // 3 columns: rows 0-2, 3-5, 6-7
   grid->setFocus(0);
   struct Step {
     int key, mods;
@@ -264,7 +264,7 @@ TEST_F(GridWindowTest, ArrowKeysMoveTheCurrentItemWithoutWrapping) {
 }
 
 TEST_F(GridWindowTest, EnterActivatesEverySelectedItemThenLeavesTheCurrentOne) {
-  make(1, 5);
+  make(kGridMultiSelect, 5);
   grid->setFocus(0);
   grid->selectIndex(0);
   grid->selectIndex(3);
@@ -279,7 +279,7 @@ TEST_F(GridWindowTest, EnterActivatesEverySelectedItemThenLeavesTheCurrentOne) {
 }
 
 TEST_F(GridWindowTest, CtrlAOnAnEmptyGridLeavesNoCurrentItem) {
-  make(1, 0);
+  make(kGridMultiSelect, 0);
   grid->setFocus(0);
   pressKey('A', kModCtrl);
   EXPECT_EQ(grid->currentIndex(), -1);
@@ -365,7 +365,7 @@ TEST_F(GridWindowTest, ADropOverTheGapIsRefused) {
 }
 
 TEST_F(GridWindowTest, APressOnASelectedItemArmsADragAfterMoreThanThreePixels) {
-  make(1, 4);
+  make(kGridMultiSelect, 4);
   clickAt(itemPoint(1));
   idle(1);
   TakeLog();
@@ -407,7 +407,7 @@ TEST_F(GridWindowTest, TheDrawListLaysOutCellsLabelsAndRowNumbers) {
 }
 
 TEST_F(GridWindowTest, GridsTolerateEmptyAndNegativeClientAreas) {
-  make(1, 10);
+  make(kGridMultiSelect, 10);
   grid->setBounds(0, 0, 0, 0);
   EXPECT_EQ(grid->columnCount(), 1);
   EXPECT_EQ(grid->viewHeight(), 0);
@@ -421,7 +421,7 @@ TEST_F(GridWindowTest, GridsTolerateEmptyAndNegativeClientAreas) {
 }
 
 TEST_F(GridWindowTest, APressAloneChangesNothingUntilTheRelease) {
-  make(1, 4);
+  make(kGridMultiSelect, 4);
   grid->selectIndex(0);
   idle(1);
   TakeLog();

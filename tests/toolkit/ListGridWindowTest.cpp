@@ -31,7 +31,7 @@ class ListGridTest : public ToolkitTest {
     sw = new ListGridWindow(kWinVisible, nullptr);
     sw->setBounds(50, 50, 400, 300);
     list = new ListWindow(0, kWinVisible, sw);
-    grid = new GridWindow(1, kWinVisible, sw);
+    grid = new GridWindow(kGridMultiSelect, kWinVisible, sw);
     sw->viewChanged.connect(&recorder, &ViewRecorder::changed);
   }
   void TearDown() override {

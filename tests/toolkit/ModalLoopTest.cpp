@@ -251,7 +251,7 @@ TEST_F(ModalLoop, RequestCloseOfAModalWindowEndsTheLoopWithZero) {
 TEST_F(ModalLoop, ResizeScreenIgnoresEmptySizesAndRefitsZoomedAndCentredWindows) {
   ResizeScreen(0, 600);
   EXPECT_EQ(GetScreenSize(), (Point{800, 600}));
-  Window* zoomed = new Window(0x67, nullptr);
+  Window* zoomed = new Window(kTestResizableFrame, nullptr);
   zoomed->setBounds(10, 10, 100, 100);
   zoomed->zoom(1);
   Window* centred = new Window(kWinVisible | kWinRecentre, nullptr);

@@ -2,6 +2,7 @@
 // event queue, fixed modes, and panes set, replaced or removed.
 #include "ToolkitTestSupport.h"
 
+#include "platform/CursorShape.h"
 #include "toolkit/SplitterWindow.h"
 
 using namespace tk;
@@ -99,7 +100,7 @@ TEST_F(Splitter, DraggingStopsAtTheLimitsAndMovesBackFromWhereTheDragBegan) {
   sp->setPosition(150);
   move(100 + 152, 150);
   step();
-  EXPECT_EQ(GetLastCursorShape(), 1);
+  EXPECT_EQ(GetLastCursorShape(), kCursorResizeWE);
   press();
   step();
   ASSERT_EQ(GetCaptureWindow(), sp);
@@ -122,7 +123,7 @@ TEST_F(Splitter, DraggingStopsAtTheLimitsAndMovesBackFromWhereTheDragBegan) {
   // Over a pane the arrow comes back.
   move(100 + 50, 150);
   step();
-  EXPECT_EQ(GetLastCursorShape(), 0);
+  EXPECT_EQ(GetLastCursorShape(), kCursorArrow);
 }
 
 TEST_F(Splitter, StackedBarShowsTheUpDownCursor) {
@@ -133,7 +134,7 @@ TEST_F(Splitter, StackedBarShowsTheUpDownCursor) {
   sp->setPosition(100);
   move(150, 100 + 102);
   step();
-  EXPECT_EQ(GetLastCursorShape(), 2);
+  EXPECT_EQ(GetLastCursorShape(), kCursorResizeNS);
   press();
   move(150, 100 + 142);
   release();
@@ -154,7 +155,7 @@ TEST_F(Splitter, AFixedFirstPaneKeepsItsSizeOnResizeAndIgnoresTheMouse) {
   EXPECT_EQ(sp->position(), 128);
   move(100 + 129, 150);
   step();
-  EXPECT_EQ(GetLastCursorShape(), 0);
+  EXPECT_EQ(GetLastCursorShape(), kCursorArrow);
   press();
   step();
   EXPECT_EQ(GetCaptureWindow(), nullptr);

@@ -401,10 +401,7 @@ TEST_F(TextBoxInput, CharactersWithoutAGameByteAreDroppedNotTypedAsNul) {
   TextBox* box = make(kTextEditable, 200, 60);
   PostCharEvent(0x4E00, 1);  // no game byte
   step();
-  Event e = {};
-  e.w[0] = 0;
-  e.w[1] = 1;
-  e.w[6] = kEventChar;
+  Event e = Event::typedChar(0, 1);
   box->onChar(&e);
   std::string s;
   EXPECT_EQ(box->getContents(&s), 0);

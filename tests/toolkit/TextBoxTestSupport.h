@@ -48,10 +48,11 @@ class TextBoxTest : public ToolkitTest {
   SignalRecorder recorder;
 };
 
-// Key codes.
-constexpr int kKeyShiftCode = 115, kKeyCtrlCode = 118, kKeyTabCode = 113, kKeyBackspaceCode = 127,
-              kKeyEnterCode = 128, kKeyHomeCode = 130, kKeyPageUpCode = 131, kKeyPageDownCode = 132,
-              kKeyEndCode = 133, kKeyDeleteCode = 134, kKeyUpCode = 135, kKeyDownCode = 136,
-              kKeyLeftCode = 137, kKeyRightCode = 138;
+// Key codes as the platform sends them (the left Shift and Ctrl keys).
+constexpr int kKeyShiftCode = kKeyLeftShift, kKeyCtrlCode = kKeyLeftCtrl, kKeyTabCode = kKeyTab,
+              kKeyBackspaceCode = kKeyBackspace, kKeyEnterCode = kKeyEnter, kKeyHomeCode = kKeyHome,
+              kKeyPageUpCode = kKeyPageUp, kKeyPageDownCode = kKeyPageDown, kKeyEndCode = kKeyEnd,
+              kKeyDeleteCode = kKeyDelete, kKeyUpCode = kKeyUp, kKeyDownCode = kKeyDown, kKeyLeftCode = kKeyLeft,
+              kKeyRightCode = kKeyRight;
 
 }  // namespace tk

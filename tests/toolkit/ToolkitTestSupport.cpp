@@ -37,16 +37,18 @@ ProbeWindow::~ProbeWindow() {
 }
 void ProbeWindow::onClose() { Log(this, "close"); }
 void ProbeWindow::onMouseButton(Event* e) {
-  Log(this, std::string(e->w[5] ? "press" : "release") + std::to_string(e->w[4]));
-  if (e->w[5] && onPress) onPress(this);
+  Log(this, std::string(e->buttonPressed() ? "press" : "release") + std::to_string(e->button()));
+  if (e->buttonPressed() && onPress) onPress(this);
 }
 void ProbeWindow::onDoubleClick(Event*) { Log(this, "double"); }
-void ProbeWindow::onMouseMove(Event* e) { Log(this, "move " + std::to_string(e->w[0]) + "," + std::to_string(e->w[1])); }
-void ProbeWindow::onWheel(Event* e) { Log(this, "wheel " + std::to_string(e->w[4]) + "->" + std::to_string(e->w[5])); }
-void ProbeWindow::onChar(Event* e) { Log(this, "char " + std::to_string(e->w[0])); }
+void ProbeWindow::onMouseMove(Event* e) { Log(this, "move " + std::to_string(e->x()) + "," + std::to_string(e->y())); }
+void ProbeWindow::onWheel(Event* e) {
+  Log(this, "wheel " + std::to_string(e->wheelPrevious()) + "->" + std::to_string(e->wheelPosition()));
+}
+void ProbeWindow::onChar(Event* e) { Log(this, "char " + std::to_string(e->character())); }
 int ProbeWindow::onKey(Event* e) {
-  Log(this, "key " + std::to_string(e->w[0]) + (e->w[1] ? " down" : " up") +
-                ((e->w[2] & kModRepeat) ? " repeat" : ""));
+  Log(this, "key " + std::to_string(e->keyCode()) + (e->isPress() ? " down" : " up") +
+                (e->isRepeat() ? " repeat" : ""));
   return keyTaken ? 1 : 0;
 }
 void ProbeWindow::onMouseLeave(int, int) { Log(this, "leave"); }

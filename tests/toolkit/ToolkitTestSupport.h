@@ -22,6 +22,11 @@
 
 // The function keys the tests press (F1..F15 are consecutive codes).
 constexpr int kKeyF4 = kKeyF1 + 3, kKeyF10 = kKeyF1 + 9, kKeyF11 = kKeyF1 + 10;
+// Styles of the test windows: a plain titled frame, a resizable one, and a
+// resizable one with close, zoom and collapse boxes.
+constexpr uint32_t kTestFrame = kWinVisible | kWinEnabled | kWinTitleBar | kWinThickBorder;
+constexpr uint32_t kTestResizableFrame = kTestFrame | kWinResizable;
+constexpr uint32_t kTestBoxedFrame = kTestResizableFrame | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
 
 void PrintTo(const Rect& r, std::ostream* os);
 void PrintTo(const Point& p, std::ostream* os);

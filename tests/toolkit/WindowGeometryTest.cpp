@@ -44,7 +44,7 @@ TEST_F(WindowGeometry, FrameArithmeticTable) {
 }
 
 TEST_F(WindowGeometry, MinimumSizeWindowHasAnInvertedClientRect) {
-  Window* w = new Window(0x27, nullptr);
+  Window* w = new Window(kTestFrame, nullptr);
   w->setBounds(10, 10, 0, 0);
   EXPECT_EQ(w->frameRect(), (Rect{10, 10, 18, 40}));
   EXPECT_EQ(w->clientHeight(), -4);  // top 40, bottom 36: widgets must cope
@@ -52,7 +52,7 @@ TEST_F(WindowGeometry, MinimumSizeWindowHasAnInvertedClientRect) {
 }
 
 TEST_F(WindowGeometry, SetClientSizeGivesExactlyThatClient) {
-  Window* w = new Window(0x27, nullptr);
+  Window* w = new Window(kTestFrame, nullptr);
   w->setClientSize(200, 100);
   EXPECT_EQ(w->clientSize(), (Point{200, 100}));
   EXPECT_EQ(w->frameSize(), (Point{208, 134}));
@@ -85,7 +85,7 @@ TEST_F(WindowGeometry, SetClientSizeBelowTheMinimumFrameStillGivesThatClient) {
 }
 
 TEST_F(WindowGeometry, ShrinkingBelowTheMinimumKeepsTheOppositeEdge) {
-  Window* w = new Window(0x227, nullptr);  // minimum 72 x 64
+  Window* w = new Window(kTestFrame | kWinDialogFrame, nullptr);  // minimum 72 x 64
   struct Case {
     const char* what;
     Rect proposed;
@@ -111,7 +111,7 @@ TEST_F(WindowGeometry, ShrinkingBelowTheMinimumKeepsTheOppositeEdge) {
 // Frame (100,100)-(300,250) with title bar, thick border B=4, resizable and
 // all three boxes of 14x14; the client is (104,130)-(296,246).
 TEST_F(WindowGeometry, HitTestTable) {
-  Window* w = new Window(0x1C67, nullptr);
+  Window* w = new Window(kTestBoxedFrame, nullptr);
   w->setBounds(100, 100, 200, 150);
   ASSERT_EQ(w->clientRect(), (Rect{104, 130, 296, 246}));
   struct Case {
@@ -151,7 +151,7 @@ TEST_F(WindowGeometry, HitTestTable) {
 }
 
 TEST_F(WindowGeometry, TitleBoxesAreLaidOutRightToLeft) {
-  Window* w = new Window(0x1427, nullptr);  // close and collapse, no zoom
+  Window* w = new Window(kTestFrame | kWinCloseBox | kWinCollapseBox, nullptr);  // close and collapse, no zoom
   w->setBounds(0, 0, 200, 100);
   EXPECT_EQ(w->titleBoxRect(0), (Rect{178, 8, 192, 22}));
   EXPECT_EQ(w->titleBoxRect(1), (Rect{0, 0, 0, 0}));
@@ -160,7 +160,7 @@ TEST_F(WindowGeometry, TitleBoxesAreLaidOutRightToLeft) {
 }
 
 TEST_F(WindowGeometry, CollapseThenZoomThenToggleRestoresTheFrame) {
-  Window* w = new Window(0x1C67, nullptr);
+  Window* w = new Window(kTestBoxedFrame, nullptr);
   w->setBounds(50, 60, 300, 200);
   const Rect normal = w->frameRect();
   w->collapse(-1);
@@ -179,7 +179,7 @@ TEST_F(WindowGeometry, CollapseThenZoomThenToggleRestoresTheFrame) {
 }
 
 TEST_F(WindowGeometry, ZoomNeedsAResizableFrame) {
-  Window* w = new Window(0x27, nullptr);
+  Window* w = new Window(kTestFrame, nullptr);
   w->setBounds(10, 10, 100, 100);
   w->zoom(1);
   w->toggleZoom();
@@ -193,7 +193,7 @@ TEST_F(WindowGeometry, ZoomedPlacementRoundTripsThroughText) {
   menu->setBounds(0, 0, 800, 20);
   menu->setAsMenuBar();
   ASSERT_EQ(GetLayer(0)->frameRect(), (Rect{0, 20, 800, 600}));
-  Window* w = new Window(0x67, nullptr);
+  Window* w = new Window(kTestResizableFrame, nullptr);
   w->setBounds(40, 30, 300, 200);
   w->zoom(1);
   WindowPlacement p;
@@ -207,7 +207,7 @@ TEST_F(WindowGeometry, ZoomedPlacementRoundTripsThroughText) {
   ASSERT_EQ(sscanf(text, "%d %d %d %d %d", &back.state, &back.rect.left, &back.rect.top, &back.rect.right,
                    &back.rect.bottom),
             5);
-  Window* again = new Window(0x67, nullptr);
+  Window* again = new Window(kTestResizableFrame, nullptr);
   again->applyPlacement(&back);
   EXPECT_EQ(again->state(), kStateZoomed);
   EXPECT_EQ(again->frameRect(), (Rect{0, 20, 800, 600}));
@@ -217,7 +217,7 @@ TEST_F(WindowGeometry, ZoomedPlacementRoundTripsThroughText) {
 }
 
 TEST_F(WindowGeometry, ApplyPlacementHoldsTheWindowInsideLayer0) {
-  Window* w = new Window(0x67, nullptr);
+  Window* w = new Window(kTestResizableFrame, nullptr);
   WindowPlacement p = {kStateNormal, {700, 500, 1000, 900}};
   w->applyPlacement(&p);
   EXPECT_EQ(w->rect(), (Rect{500, 200, 800, 600}));
@@ -230,7 +230,7 @@ TEST_F(WindowGeometry, CascadeSequenceOn800x600) {
 }
 
 TEST_F(WindowGeometry, CentreInParentClampsAtZero) {
-  Window* w = new Window(0x67, nullptr);
+  Window* w = new Window(kTestResizableFrame, nullptr);
   w->setBounds(0, 0, 200, 100);
   w->centerInParent();
   EXPECT_EQ(w->rect(), (Rect{300, 250, 500, 350}));
@@ -241,7 +241,7 @@ TEST_F(WindowGeometry, CentreInParentClampsAtZero) {
 }
 
 TEST_F(WindowGeometry, MovingAParentMovesItsDescendants) {
-  Window* p = new Window(0x27, nullptr);
+  Window* p = new Window(kTestFrame, nullptr);
   p->setBounds(10, 10, 200, 200);
   Window* c = new Window(kWinVisible, p);
   c->setBounds(5, 6, 20, 20);
@@ -269,7 +269,7 @@ TEST_F(WindowGeometry, TitleBarDragStopsAtTheMenuBarButNotForAModalDialog) {
   Window* menu = new Window(kWinVisible | kWinFloating, nullptr);
   menu->setBounds(0, 0, 800, 20);
   menu->setAsMenuBar();
-  Window* w = new Window(0x1C67, nullptr);
+  Window* w = new Window(kTestBoxedFrame, nullptr);
   w->setBounds(100, 100, 200, 150);  // screen frame top 120
   move(150, 130);
   press();
@@ -297,7 +297,7 @@ TEST_F(WindowGeometry, TitleBarDragStopsAtTheMenuBarButNotForAModalDialog) {
 }
 
 TEST_F(WindowGeometry, DraggingTheLeftBorderResizesAndKeepsTheMinimum) {
-  Window* w = new Window(0x1C67, nullptr);
+  Window* w = new Window(kTestBoxedFrame, nullptr);
   w->setBounds(100, 100, 200, 150);
   move(101, 200);
   press();
@@ -329,7 +329,7 @@ TEST_F(WindowGeometry, DraggingEachBorderBelowTheMinimumKeepsTheOppositeEdge) {
       {"bottom-right corner", {300, 250}, {0, 0}, {100, 100, 108, 130}},
       {"top-left corner", {100, 100}, {600, 500}, {292, 220, 300, 250}},
   };
-  Window* w = new Window(0x1C67, nullptr);
+  Window* w = new Window(kTestBoxedFrame, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     w->setBounds(100, 100, 200, 150);
@@ -350,7 +350,7 @@ TEST_F(WindowGeometry, DraggingEachBorderBelowTheMinimumKeepsTheOppositeEdge) {
 }
 
 TEST_F(WindowGeometry, CloseBoxClosesOnReleaseOverTheBoxOnly) {
-  ProbeWindow* w = new ProbeWindow(0x1C67, nullptr, "w");
+  ProbeWindow* w = new ProbeWindow(kTestBoxedFrame, nullptr, "w");
   w->setBounds(100, 100, 200, 150);
   move(285, 115);
   press();
@@ -367,7 +367,7 @@ TEST_F(WindowGeometry, CloseBoxClosesOnReleaseOverTheBoxOnly) {
 }
 
 TEST_F(WindowGeometry, DoubleClickOnTheTitleTogglesZoom) {
-  Window* w = new Window(0x1C67, nullptr);
+  Window* w = new Window(kTestBoxedFrame, nullptr);
   w->setBounds(100, 100, 200, 150);
   move(150, 110);
   press();

@@ -64,7 +64,7 @@ TEST_F(WindowPersistenceTest, KeepOnScreenMovesTheFrameInsideWithoutResizingIt) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     SetPrefString("TestPlacement", c.stored);
-    Window* w = new Window(0x67, nullptr);
+    Window* w = new Window(kTestResizableFrame, nullptr);
     w->setBounds(1, 2, 50, 50);
     ASSERT_TRUE(RestoreWindowPlacement(w, "TestPlacement", true));
     EXPECT_EQ(w->rect(), c.expect);
@@ -86,7 +86,7 @@ TEST_F(WindowPersistenceTest, ExtremeStoredCoordinatesStayOnScreenWithoutOverflo
   for (const char* text : stored) {
     SCOPED_TRACE(text);
     SetPrefString("TestPlacement", text);
-    Window* w = new Window(0x67, nullptr);
+    Window* w = new Window(kTestResizableFrame, nullptr);
     w->setBounds(1, 2, 50, 50);
     ASSERT_TRUE(RestoreWindowPlacement(w, "TestPlacement", true));
     const Rect r = w->rect();
@@ -103,7 +103,7 @@ TEST_F(WindowPersistenceTest, ExtremeStoredCoordinatesStayOnScreenWithoutOverflo
 TEST_F(WindowPersistenceTest, WithoutKeepOnScreenTheStoredFrameIsApplied) {
   ResizeScreen(1024, 768);
   SetPrefString("TestPlacement", "0 -50 -20 150 80");
-  Window* w = new Window(0x67, nullptr);
+  Window* w = new Window(kTestResizableFrame, nullptr);
   ASSERT_TRUE(RestoreWindowPlacement(w, "TestPlacement", false));
   EXPECT_EQ(w->rect().right - w->rect().left, 200);
   EXPECT_EQ(w->rect().bottom - w->rect().top, 100);
@@ -120,7 +120,7 @@ TEST_F(WindowPersistenceTest, BadPlacementsLeaveTheWindowWhereItWas) {
       "0 100 10 50 100",      // right left of left
       "0 10 100 100 50",      // bottom above top
   };
-  Window* w = new Window(0x67, nullptr);
+  Window* w = new Window(kTestResizableFrame, nullptr);
   w->setBounds(5, 6, 70, 80);
   EXPECT_FALSE(RestoreWindowPlacement(w, "Absent", true));
   SetPrefInt("IntPlacement", 3);
@@ -136,7 +136,7 @@ TEST_F(WindowPersistenceTest, BadPlacementsLeaveTheWindowWhereItWas) {
 }
 
 TEST_F(WindowPersistenceTest, SavedPlacementRestoresStateAndNormalFrame) {
-  Window* w = new Window(0x67, nullptr);
+  Window* w = new Window(kTestResizableFrame, nullptr);
   w->setBounds(40, 30, 300, 200);
   w->collapse(1);
   SaveWindowPlacement(w, "TestPlacement");
@@ -145,7 +145,7 @@ TEST_F(WindowPersistenceTest, SavedPlacementRestoresStateAndNormalFrame) {
   EXPECT_EQ(stored, "1 40 30 340 230");
   delete w;
 
-  Window* again = new Window(0x67, nullptr);
+  Window* again = new Window(kTestResizableFrame, nullptr);
   ASSERT_TRUE(RestoreWindowPlacement(again, "TestPlacement", true));
   EXPECT_EQ(again->state(), kStateCollapsed);
   WindowPlacement p;
