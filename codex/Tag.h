@@ -164,6 +164,9 @@ struct Tag {
   TagSourceList sources;
   LocalTagSource* localSource = nullptr;  // also in sources
   FILE* readFile = nullptr;               // open between OpenTag and CloseTag
+  // Counts the opens of readFile: a freed FILE's address can come back for
+  // the next open, so a reader tells its own stream by this count.
+  uint32_t readOpens = 0;
   TagExtra* extra = nullptr;
 
   bool referenced() const { return extra && !extra->references.empty(); }

@@ -73,6 +73,7 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
     tag->localSource->localHeader = fresh;
     if (header) *header = fresh;
     tag->readFile = stream;
+    ++tag->readOpens;
   } else if (source->archive()) {
     // The archive may have gone (or been replaced) since it was loaded.
     const std::string& path = source->archive()->path;
@@ -88,6 +89,7 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
       return;
     }
     tag->readFile = stream;
+    ++tag->readOpens;
   }
   *out = tag->readFile;
 }

@@ -13,6 +13,7 @@ bool TagReader::open(Tag* tag, TagHeader* header) {
   close();
   OpenTag(&stream_, tag, header);
   tag_ = tag;
+  opens_ = tag ? tag->readOpens : 0;
   error_ = stream_ ? std::string() : LastTagReadError();
   return stream_ != nullptr;
 }
@@ -21,19 +22,22 @@ bool TagReader::openSource(Tag* tag, TagSource* source, TagHeader* header) {
   close();
   OpenTagSource(&stream_, tag, source, header);
   tag_ = tag;
+  opens_ = tag ? tag->readOpens : 0;
   error_ = stream_ ? std::string() : LastTagReadError();
   return stream_ != nullptr;
 }
 
 bool TagReader::read(void* data, size_t size) {
-  return stream_ && std::fread(data, 1, size, stream_) == size;
+  return ownsStream() && std::fread(data, 1, size, stream_) == size;
 }
+
+bool TagReader::ownsStream() const { return stream_ && tag_->readFile == stream_ && tag_->readOpens == opens_; }
 
 EntryStamp TagReader::stamp() const { return stream_ ? TagReadStamp(tag_) : EntryStamp{}; }
 
 void TagReader::close() {
   // Another open of the same tag has closed this stream and may hold its own.
-  if (stream_ && tag_->readFile == stream_) CloseTag(tag_);
+  if (ownsStream()) CloseTag(tag_);
   stream_ = nullptr;
   tag_ = nullptr;
 }

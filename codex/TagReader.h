@@ -43,7 +43,11 @@ class TagReader {
   void close();
 
  private:
+  // True while the tag's open stream is the one this reader opened.
+  bool ownsStream() const;
+
   Tag* tag_ = nullptr;
   FILE* stream_ = nullptr;
+  uint32_t opens_ = 0;  // the tag's count of opens when this reader opened it
   std::string error_;
 };

@@ -134,3 +134,18 @@ TEST_F(TagReaders, AnOuterReaderLeavesTheStreamOfAnInnerReaderOfTheSameTag) {
   char body[4];
   EXPECT_TRUE(inner.read(body, sizeof body));
 }
+
+// The next open's FILE can have the address of the one an open closed (the
+// allocator reuses it): the reader still leaves the newer stream alone and
+// reads nothing through it.
+TEST_F(TagReaders, AReaderWhoseStreamWasReopenedAtTheSameAddressLeavesIt) {
+  TagReader outer(tag);
+  ASSERT_TRUE(outer.isOpen());
+  FILE* stream = outer.stream();
+  ++tag->readOpens;  // another open of the tag that got the same FILE back
+  char byte;
+  EXPECT_FALSE(outer.read(&byte, 1));
+  outer.close();
+  EXPECT_EQ(tag->readFile, stream);
+  CloseTag(tag);
+}
