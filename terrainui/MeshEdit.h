@@ -221,7 +221,7 @@ class MeshEdit : public TagEdit {
   void draw() override;
   void cullChunks(const float rot[16]);
   // False when no pixel of the chunk can fall inside the pass being drawn.
-  bool chunkReachesPass(const MeshChunk& chunk, const float viewProjection[16]) const;
+  bool chunkReachesPass(const MeshChunk& chunk, const float model[16], const float projection[16]) const;
   // Moves a liquid vertex (flag 0x0400) by the waves while media animate.
   void waveVertex(int column, int row, float position[3]) const;
   void drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, int y1);

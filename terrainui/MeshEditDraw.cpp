@@ -26,6 +26,25 @@ const char* const kHighlightModeNames[3] = {"Texture Index", "Reflectivity", "Te
 
 const char* OnOff(int on) { return on ? "ON" : "OFF"; }
 
+// The box, in window coordinates of a view cw x ch (y up), of the points
+// xyz (floats: three per point) through the model and projection matrices.
+// False when a point is nearer than the near plane (1): what is drawn from
+// them is clipped there and no longer bounded by the points' picture.
+bool WindowBox(const float* xyz, size_t floats, const float m[16], const float p[16], int cw, int ch, double* x0,
+               double* y0, double* x1, double* y1) {
+  *x0 = *y0 = 1e9, *x1 = *y1 = -1e9;
+  for (size_t i = 0; i + 2 < floats; i += 3) {
+    double eye[4], clip[4];
+    for (int r = 0; r < 4; ++r) eye[r] = m[r] * xyz[i] + m[4 + r] * xyz[i + 1] + m[8 + r] * xyz[i + 2] + m[12 + r];
+    for (int r = 0; r < 4; ++r) clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+    if (clip[3] < 1.0) return false;
+    const double wx = (clip[0] / clip[3] + 1) * 0.5 * cw, wy = (clip[1] / clip[3] + 1) * 0.5 * ch;
+    *x0 = std::min(*x0, wx), *x1 = std::max(*x1, wx);
+    *y0 = std::min(*y0, wy), *y1 = std::max(*y1, wy);
+  }
+  return true;
+}
+
 void ActiveTexture(unsigned unit) {
   if (VarnGL_ActiveTexture) VarnGL_ActiveTexture(unit);
 }
@@ -352,17 +371,10 @@ void MeshEdit::draw() {
   // A pass over part of the view draws only the chunks whose picture can
   // reach it: the rasteriser would otherwise transform and set up every
   // triangle in view only for the scissor to drop their pixels.
-  float viewProjection[16] = {};
+  float passModel[16] = {}, passProjection[16] = {};
   if (gl && !wholeView) {
-    float model[16], projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, model);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    for (int c = 0; c < 4; ++c)
-      for (int r = 0; r < 4; ++r) {
-        float sum = 0;
-        for (int k = 0; k < 4; ++k) sum += projection[4 * k + r] * model[4 * c + k];
-        viewProjection[4 * c + r] = sum;
-      }
+    glGetFloatv(GL_MODELVIEW_MATRIX, passModel);
+    glGetFloatv(GL_PROJECTION_MATRIX, passProjection);
   }
   const bool terrainPass = std::any_of(std::begin(renderPasses_), std::end(renderPasses_), [](const RenderPass& pass) {
     return pass.enabled && pass.drawCells == &MeshEdit::drawTerrainCells;
@@ -374,7 +386,7 @@ void MeshEdit::draw() {
     const int y1 = std::min(chunk.row0 + kChunkCells, lastRow);
     // Without GL, or left out of this pass, the terrain pass still counts
     // the cells it would draw.
-    if (!gl || (!wholeView && !chunkReachesPass(chunk, viewProjection))) {
+    if (!gl || (!wholeView && !chunkReachesPass(chunk, passModel, passProjection))) {
       if (!gl || terrainPass) {
         for (int r = chunk.row0; r < y1; ++r)
           for (int c = chunk.column0; c < x1; ++c)
@@ -418,27 +430,19 @@ void MeshEdit::draw() {
   if (gl) glPopAttrib();
 }
 
-bool MeshEdit::chunkReachesPass(const MeshChunk& chunk, const float viewProjection[16]) const {
+bool MeshEdit::chunkReachesPass(const MeshChunk& chunk, const float model[16], const float projection[16]) const {
   // The chunk's box, grown by the waves' reach, in the drawing's units
   // (heights in 1/512).
   const float m = view_.animateMedia ? waves_.maxAmplitude : 0.0f;
   const float* b = chunk.box;
   const float xs[2] = {b[0] - m, b[3] + m}, ys[2] = {(b[1] - m) * 512, (b[4] + m) * 512}, zs[2] = {b[2] - m, b[5] + m};
-  const int cw = clientWidth(), ch = clientHeight();
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (int i = 0; i < 8; ++i) {
-    const float v[3] = {xs[i & 1], ys[(i >> 1) & 1], zs[(i >> 2) & 1]};
-    double clip[4];
-    for (int r = 0; r < 4; ++r)
-      clip[r] = viewProjection[r] * v[0] + viewProjection[4 + r] * v[1] + viewProjection[8 + r] * v[2] +
-                viewProjection[12 + r];
-    // A corner nearer than the near plane (1): the clipped picture is no
-    // longer bounded by the corners', so the chunk is drawn.
-    if (clip[3] < 1.0) return true;
-    const double wx = (clip[0] / clip[3] + 1) * 0.5 * cw, wy = (clip[1] / clip[3] + 1) * 0.5 * ch;
-    x0 = std::min(x0, wx), x1 = std::max(x1, wx);
-    y0 = std::min(y0, wy), y1 = std::max(y1, wy);
-  }
+  float corners[24];
+  for (int i = 0; i < 8; ++i)
+    corners[3 * i] = xs[i & 1], corners[3 * i + 1] = ys[(i >> 1) & 1], corners[3 * i + 2] = zs[(i >> 2) & 1];
+  const int ch = clientHeight();
+  double x0, y0, x1, y1;
+  // A corner nearer than the near plane: the chunk is drawn.
+  if (!WindowBox(corners, 24, model, projection, clientWidth(), ch, &x0, &y0, &x1, &y1)) return true;
   // The picture of the box holds every triangle's; lines and the 2-pixel
   // points of the passes reach a pixel or two further.
   const double margin = 4;
@@ -511,21 +515,10 @@ bool MeshEdit::outlineBounds(float x, float z, Rect* out) const {
   std::vector<float> xyz;
   outlinePoints(x, z, &xyz);
   const Rect client = clientRect();
-  const int cw = clientWidth(), ch = clientHeight();
-  const float* m = drawnModel_;
-  const float* p = drawnProjection_;
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
-    double eye[4], clip[4];
-    for (int r = 0; r < 4; ++r) eye[r] = m[r] * xyz[i] + m[4 + r] * xyz[i + 1] + m[8 + r] * xyz[i + 2] + m[12 + r];
-    for (int r = 0; r < 4; ++r) clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
-    // Nearer than the near plane (1) the loop is clipped there, and its
-    // picture is no longer bounded by its points'.
-    if (clip[3] < 1.0) return false;
-    const double wx = (clip[0] / clip[3] + 1) * 0.5 * cw, wy = (clip[1] / clip[3] + 1) * 0.5 * ch;
-    x0 = std::min(x0, wx), x1 = std::max(x1, wx);
-    y0 = std::min(y0, wy), y1 = std::max(y1, wy);
-  }
+  const int ch = clientHeight();
+  double x0, y0, x1, y1;
+  if (!WindowBox(xyz.data(), xyz.size(), drawnModel_, drawnProjection_, clientWidth(), ch, &x0, &y0, &x1, &y1))
+    return false;
   // Lines light the pixels next to their points; 3 pixels round them hold
   // that and any rounding of the driver's transform.
   const double margin = 3;
