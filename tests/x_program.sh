@@ -24,9 +24,16 @@ settle() {
 start_program() {
   CI=1 VARN_DIALOGS="${2:-cancel}" ASAN_OPTIONS=detect_leaks=0 "$1" >stdout.txt 2>stderr.txt &
   pid=$!
-  id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-  [ -n "$id" ] || fail "no window id"
+  program_window
   in_main_loop
+}
+# Sets $id to the window of the program $pid, once it is there. The window is
+# matched by its process as well as by its name: on a busy machine a program
+# of an earlier step can still be ending, with its window still open.
+program_window() {
+  id=$(timeout "$wait_seconds" xdotool search --sync --all --pid "$pid" --name '^Varn$' | head -1) ||
+    fail "no window named Varn"
+  [ -n "$id" ] || fail "no window id"
 }
 # Waits until the program started in the current folder has reached its main
 # loop (its log says so; its window exists before it has opened the archive

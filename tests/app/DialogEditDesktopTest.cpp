@@ -166,7 +166,9 @@ class DialogEditDesktop : public ::testing::Test {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::string id = Output("timeout 60 xdotool search --sync --name '^Varn$' | head -1");
+    // Its own window: one of an earlier test can still be closing.
+    std::string id =
+        Output("timeout 60 xdotool search --sync --all --pid " + std::to_string(pid) + " --name '^Varn$' | head -1");
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     ASSERT_FALSE(id.empty()) << "no window named Varn: " << ReadAll(dir + "/stderr.txt");
     window = id;

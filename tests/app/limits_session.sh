@@ -35,7 +35,7 @@ printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 16384\nOsWindowSizeY 16384
 prefs_before=$(md5sum <res/prefs.txt)
 CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 prlimit --fsize=64 "$varn" >stdout.txt 2>stderr.txt &
 pid=$!
-id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
+program_window
 alive() { kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"; }
 keys() { alive; xdotool windowfocus --sync "$id" key --delay 120 "$@"; }
 drawn() { [ "$(convert "$shots/$1.png" -format '%[fx:maxima.r>0.1]' info:)" = 1 ]; }

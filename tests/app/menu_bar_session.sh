@@ -24,13 +24,6 @@ cp "$work/game/local/text/My Notes" "$work/game/local/text/My Notes Twin"
 printf 'VyrmPath "game/"\nShowSplash 0\nOsWindowSizeX 1024\nOsWindowSizeY 768\n' >"$work/res/prefs.txt"
 
 cd "$work"
-start_varn() {
-  CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
-  pid=$!
-  id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-  [ -n "$id" ] || fail "no window id"
-  in_main_loop
-}
 alive() { kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"; }
 # Every key, click and text below is handled before the next (the xdotool of
 # x_program.sh settles), so a shot shows what the input before it did.
@@ -78,7 +71,7 @@ open_file_menu() { click 12 10; keys Down; }
 # A strip of the File menu that no other menu covers.
 file_strip=26x140+4+30
 
-start_varn
+start_program "$varn"
 shot 01-start
 grep -q "duplicate tagids" stderr.txt && fail "the start-up warning went to standard error, not to the Log Viewer"
 
@@ -250,7 +243,7 @@ grep -q '^OsWindowSizeX 900$' res/prefs.txt || fail "width not stored: $(cat res
 grep -q '^OsWindowSizeY 640$' res/prefs.txt || fail "height not stored: $(cat res/prefs.txt)"
 
 # ---- The next start opens at the stored size.
-start_varn
+start_program "$varn"
 geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
 shot 28-next-start
 [ "$geometry" = "900x640" ] || fail "the next start opened at $geometry"

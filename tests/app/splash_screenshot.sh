@@ -52,8 +52,7 @@ matches() {
 # means that the splash came and went without its picture.
 CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
 pid=$!
-id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-[ -n "$id" ] || fail "no window id"
+program_window
 kill -STOP "$pid"
 bx=$((ox - 20)) by=$((oy + ph / 2))
 bright="" dimmed=0 frames=0

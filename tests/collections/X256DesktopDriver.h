@@ -146,12 +146,19 @@ class X256Desktop : public ::testing::Test {
   }
 
   void start() {
+    // The program writes its own process id (the shell execs it), so that
+    // the test signals the program and not the timeout around it.
     const std::string cmd = "cd '" + dir + "' && (VARN_DIALOGS='script:" + script +
-                            "' ASAN_OPTIONS=detect_leaks=0 timeout 600 '" VARN_PROGRAM
-                            "' >stdout.txt 2>stderr.txt & echo $! > pid.txt)";
+                            "' ASAN_OPTIONS=detect_leaks=0 timeout 600 sh -c 'echo $$ >pid.txt && exec \"$0\"' '"
+                            VARN_PROGRAM "' >stdout.txt 2>stderr.txt &)";
     ASSERT_EQ(Shell(cmd), 0);
-    std::ifstream(dir + "/pid.txt") >> pid;
-    window = Capture("timeout 60 xdotool search --sync --name '^Varn$' | head -1");
+    ASSERT_TRUE(WaitFor([&] {
+      std::ifstream(dir + "/pid.txt") >> pid;
+      return pid > 0;
+    })) << "the program never started";
+    // Its own window: the program of an earlier test can still be ending.
+    window = Capture("timeout 60 xdotool search --sync --all --pid " + std::to_string(pid) +
+                     " --name '^Varn$' | head -1");
     ASSERT_FALSE(window.empty()) << "no window named Varn";
     // Its window exists before it has opened the archive browser and takes
     // input: wait until its log says it has reached its main loop.
@@ -163,16 +170,23 @@ class X256Desktop : public ::testing::Test {
     Settle(window);
   }
 
+  // Ends the program and waits until it has gone (its window with it).
   void stop() {
     if (pid > 0) {
-      Shell("kill " + std::to_string(pid) + " 2>/dev/null");
-      for (int i = 0; i < 50 && kill(pid, 0) == 0; ++i) Sleep(100);
-      if (kill(pid, 0) == 0) Shell("kill -9 " + std::to_string(pid) + " 2>/dev/null");
+      kill(pid, SIGTERM);
+      if (!WaitFor([&] { return !running(); })) {
+        kill(pid, SIGKILL);
+        WaitFor([&] { return !running(); });
+      }
       pid = 0;
     }
   }
 
-  bool running() const { return pid > 0 && kill(pid, 0) == 0; }
+  // A program that has ended but is not yet reaped is gone too.
+  bool running() const {
+    const char state = pid > 0 ? ProcessState(pid) : 0;
+    return state != 0 && state != 'Z';
+  }
 
   // xdotool on the program's window; positions are in the window.
   void xdo(const std::string& args) {
@@ -187,12 +201,11 @@ class X256Desktop : public ::testing::Test {
   // again every 0.1 s; the time between the clicks of a double click) is
   // then what the test sent.
   void xdoStopped(const std::string& args) {
-    const pid_t program = static_cast<pid_t>(std::atoi(Capture("xdotool getwindowpid " + window).c_str()));
-    ASSERT_GT(program, 0) << "no process id on the window";
-    ASSERT_EQ(kill(program, SIGSTOP), 0);
-    const bool stopped = WaitFor([&] { return ProcessState(program) == 'T'; });
+    ASSERT_TRUE(running()) << "the program has ended";
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    const bool stopped = WaitFor([&] { return ProcessState(pid) == 'T'; });
     const int sent = stopped ? Shell("timeout 20 xdotool " + args) : -1;
-    kill(program, SIGCONT);
+    kill(pid, SIGCONT);
     ASSERT_TRUE(stopped) << "the program did not stop";
     ASSERT_EQ(sent, 0) << args;
     Settle(window);

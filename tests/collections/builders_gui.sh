@@ -38,14 +38,9 @@ for i in 1 2 3 4 5 6 7 8; do
 done
 printf 'RegPoint (32,60)\nTicksPerFrame 3\n' >"$renders/script.txt"
 
-find_window() { xdotool search --onlyvisible --name '^Varn$' 2>/dev/null | head -n 1; }
 start() {  # start ANSWERS: the program with its chooser answers
   cd "$work"
-  CI=1 VARN_DIALOGS="script:$1" ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
-  pid=$!
-  id=$(timeout "$wait_seconds" xdotool search --sync --name '^Varn$' | head -1) || fail "no window named Varn"
-  [ -n "$id" ] || fail "no window id"
-  in_main_loop
+  start_program "$varn" "script:$1"
 }
 # Every key, click and text is handled before the next (the xdotool of
 # x_program.sh settles); the builds run while their dialog's OK is handled.
