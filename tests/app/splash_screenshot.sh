@@ -36,11 +36,37 @@ colours() {
 }
 mapfile -t picture < <(colours res/varn.bmp)
 [ "${#picture[@]}" = "${#points[@]}" ] || fail "could not read res/varn.bmp"
-matches() {
-  local seen i
+# Whether a frame shows the picture: at every point, the picture blended
+# with one alpha (at least a quarter) over what lies under the splash, the
+# first frame drawn (bright.png; black before there is one) darkened as much
+# as the desktop beside the splash is now. The splash fades out by the program's clock, which runs on
+# while the test looks at a frame with the program stopped; on a loaded
+# machine the fade can have begun before the first frame of the splash is
+# looked at.   shows_picture FILE DESKTOP-NOW DESKTOP-BRIGHT
+shows_picture() {
+  local seen under=()
   mapfile -t seen < <(dx=$ox dy=$oy colours "$1")
   [ "${#seen[@]}" = "${#points[@]}" ] || return 1
-  for i in "${!points[@]}"; do close_to "${picture[$i]}" "${seen[$i]}" || return 1; done
+  if [ -f bright.png ]; then mapfile -t under < <(dx=$ox dy=$oy colours bright.png); fi
+  [ "${#under[@]}" = "${#points[@]}" ] || mapfile -t under < <(for p in "${points[@]}"; do echo 0 0 0; done)
+  printf '%s\n' "$2" "${3:-$2}" "${picture[@]}" "${under[@]}" "${seen[@]}" | awk -v n="${#points[@]}" '
+    { for (c = 1; c <= 3; c++) v[NR, c] = $c }
+    END {
+      now = v[1, 1] + v[1, 2] + v[1, 3]; was = v[2, 1] + v[2, 2] + v[2, 3]
+      k = was > 0 ? now / was : 1
+      for (i = 0; i < n; i++) for (c = 1; c <= 3; c++) {
+        p = v[3 + i, c]; b = k * v[3 + n + i, c]; s = v[3 + 2 * n + i, c]
+        num += (s - b) * (p - b); den += (p - b) * (p - b)
+      }
+      if (den == 0) exit 1
+      a = num / den
+      if (a < 0.25 || a > 1.02) exit 1
+      for (i = 0; i < n; i++) for (c = 1; c <= 3; c++) {
+        p = v[3 + i, c]; b = k * v[3 + n + i, c]; s = v[3 + 2 * n + i, c]
+        d = a * p + (1 - a) * b - s
+        if (d > 5 || d < -5) exit 1
+      }
+    }'
 }
 
 # The splash stays 2.5 s by the program's clock, however busy the machine,
@@ -63,10 +89,11 @@ while :; do
   if import -silent -window "$id" shot.png 2>/dev/null; then
     frames=$((frames + 1))
     cp shot.png "$shots/frame-$(printf %03d $frames).png"
-    matches shot.png && break
     desktop=$(pixel shot.png "$bx" "$by")
+    shows_picture shot.png "$desktop" "$bright" && break
     if [ -z "$bright" ]; then
-      [ "$desktop" = "0 0 0" ] || bright=$desktop  # the first frame drawn
+      # the first frame drawn
+      if [ "$desktop" != "0 0 0" ]; then bright=$desktop; cp shot.png bright.png; fi
     elif ! close_to "$desktop" "$bright"; then
       dimmed=1
     elif [ "$dimmed" = 1 ]; then
