@@ -32,6 +32,9 @@ DialogResult ScriptFileDialog(const std::string& scriptPath, const FileDialogReq
                               FileDialogAnswer* answer);
 DialogResult ScriptColorDialog(const std::string& scriptPath, uint8_t rgb[3]);
 
+// Called by the backend as each desktop dialog ends (OsNativeDialogsShown).
+void NoteNativeDialogEnded(bool timedOut);
+
 namespace backend {
 // The desktop's dialogs (GTK); the null backend fails them.
 DialogResult RunFileDialog(const FileDialogRequest& request, FileDialogAnswer* answer);

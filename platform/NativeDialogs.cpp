@@ -11,6 +11,8 @@ namespace {
 
 void (*g_suspendHook)(int) = nullptr;
 double g_nativeTimeout = 0.0;
+int g_nativeShown = 0;
+bool g_nativeTimedOut = false;
 std::string g_lastTitle;
 
 DialogResult RunFile(const DialogMode& mode, const FileDialogRequest& request, FileDialogAnswer* answer) {
@@ -190,3 +192,10 @@ const std::string& OsLastFileDialogTitle() { return g_lastTitle; }
 
 void OsSetNativeDialogTimeout(double seconds) { g_nativeTimeout = seconds; }
 double OsNativeDialogTimeout() { return g_nativeTimeout; }
+int OsNativeDialogsShown() { return g_nativeShown; }
+bool OsNativeDialogTimedOut() { return g_nativeTimedOut; }
+
+void NoteNativeDialogEnded(bool timedOut) {
+  ++g_nativeShown;
+  g_nativeTimedOut = timedOut;
+}

@@ -47,3 +47,7 @@ const std::string& OsLastFileDialogTitle();
 // A desktop dialog still open after this many seconds is cancelled (0: never).
 void OsSetNativeDialogTimeout(double seconds);
 double OsNativeDialogTimeout();
+// How many desktop dialogs have been shown, and whether the last one was
+// cancelled by that deadline rather than closed by its answer.
+int OsNativeDialogsShown();
+bool OsNativeDialogTimedOut();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/DialogRequest.h"
 #include "platform/NativeDialogs.h"
 #include "platform/Platform.h"
 
@@ -75,6 +76,7 @@ int GtkRunDialog(GtkWidget* dialog) {
   gtk_window_present(GTK_WINDOW(dialog));
   const double timeout = OsNativeDialogTimeout();
   const auto start = std::chrono::steady_clock::now();
+  bool timedOut = false;
   while (response == kPending) {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     if (response != kPending) break;
@@ -84,6 +86,7 @@ int GtkRunDialog(GtkWidget* dialog) {
     if (timeout > 0 &&
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeout) {
       response = GTK_RESPONSE_DELETE_EVENT;
+      timedOut = true;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -92,5 +95,6 @@ int GtkRunDialog(GtkWidget* dialog) {
   g_signal_handler_disconnect(dialog, deleteId);
   gtk_widget_hide(dialog);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  NoteNativeDialogEnded(timedOut);
   return response;
 }

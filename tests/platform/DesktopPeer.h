@@ -56,8 +56,9 @@ inline void EndPeer(pid_t pid) {
 }
 
 // Runs the command to its end, polling the platform layer meanwhile; the
-// process group is killed when it runs past the deadline.
-inline PeerResult RunPeer(const std::string& command, double deadline = 10.0) {
+// process group is killed when it runs past the deadline, which only a hung
+// peer reaches, however busy the machine.
+inline PeerResult RunPeer(const std::string& command, double deadline = 120.0) {
   PeerResult r;
   int fds[2];
   if (pipe(fds) != 0) return r;

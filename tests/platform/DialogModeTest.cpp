@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,12 +27,15 @@ class DialogEnv : public ::testing::Test {
     g_suspends.clear();
     OsSetDialogSuspendHook(RecordSuspend);
     OsResetDialogScript();
+    // A desktop dialog shown by mistake closes by itself and is counted.
+    OsSetNativeDialogTimeout(10.0);
   }
   void TearDown() override {
     Restore("VARN_DIALOGS", dialogs_);
     Restore("CI", ci_);
     OsSetDialogSuspendHook(nullptr);
     OsResetDialogScript();
+    OsSetNativeDialogTimeout(0);
     if (!script_.empty()) std::remove(script_.c_str());
   }
   void UseScript(const std::string& text) {
@@ -62,10 +64,10 @@ class DialogEnv : public ::testing::Test {
   Saved dialogs_, ci_;
 };
 
-TEST_F(DialogEnv, WithCiSetEveryDialogIsCancelledWithinASecond) {
+TEST_F(DialogEnv, WithCiSetEveryDialogIsCancelledWithoutShowingOne) {
   unsetenv("VARN_DIALOGS");
   setenv("CI", "1", 1);
-  auto start = std::chrono::steady_clock::now();
+  const int shown = OsNativeDialogsShown();
   std::string path = "/tmp/keep.png";
   StringArray paths = FromVector({"kept"});
   int index = 2;
@@ -76,7 +78,7 @@ TEST_F(DialogEnv, WithCiSetEveryDialogIsCancelledWithinASecond) {
   EXPECT_EQ(OsChooseFolder("t", &path, nullptr), DialogResult::kCancelled);
   EXPECT_EQ(OsChooseColor(rgb), DialogResult::kCancelled);
   OsFatalMessage("Error", "printed only");
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_EQ(OsNativeDialogsShown(), shown);  // nothing was put up to wait for a person
   EXPECT_EQ(path, "/tmp/keep.png");
   EXPECT_EQ(ToVector(paths), std::vector<std::string>{"kept"});
   EXPECT_EQ(index, 2);
@@ -87,9 +89,9 @@ TEST_F(DialogEnv, CancelModeWinsOverADisplay) {
   unsetenv("CI");
   setenv("VARN_DIALOGS", "cancel", 1);
   std::string path;
-  auto start = std::chrono::steady_clock::now();
+  const int shown = OsNativeDialogsShown();
   EXPECT_EQ(OsOpenFile("t", &kImageFilters, nullptr, &path, nullptr), DialogResult::kCancelled);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_EQ(OsNativeDialogsShown(), shown);  // nothing was put up to wait for a person
 }
 
 TEST_F(DialogEnv, ScriptAnswersOneLineADialogBracketedBySuspend) {
@@ -199,13 +201,13 @@ namespace {
 
 // Run by CTest with DISPLAY emptied (test_platform_nodisplay): neither CI nor
 // the switch is needed for the dialogs to give up at once.
-TEST(NoDisplay, EveryDialogIsCancelledWithinASecondWithoutCiOrTheSwitch) {
+TEST(NoDisplay, EveryDialogIsCancelledWithoutShowingOneWithoutCiOrTheSwitch) {
   const char* d = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   if ((d && *d) || (w && *w)) GTEST_SKIP() << "a display is there";
   unsetenv("CI");
   unsetenv("VARN_DIALOGS");
-  auto start = std::chrono::steady_clock::now();
+  const int shown = OsNativeDialogsShown();
   std::string path = "/tmp/keep.png";
   StringArray paths;
   int index = 1;
@@ -216,7 +218,7 @@ TEST(NoDisplay, EveryDialogIsCancelledWithinASecondWithoutCiOrTheSwitch) {
   EXPECT_EQ(OsChooseFolder("t", &path, nullptr), DialogResult::kCancelled);
   EXPECT_EQ(OsChooseColor(rgb), DialogResult::kCancelled);
   OsFatalMessage("Error", "printed only");
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_EQ(OsNativeDialogsShown(), shown);  // nothing was put up to wait for a person
   EXPECT_EQ(path, "/tmp/keep.png");
   EXPECT_EQ(index, 1);
   setenv("CI", "1", 1);

@@ -2,6 +2,7 @@
 // hook so that no window or display is needed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -232,10 +233,14 @@ TEST(Clock, ManualClockStandsStillAndSleepAdvancesIt) {
   EXPECT_DOUBLE_EQ(OsGetTime(), 10.251);
   OsAdvanceClock(1.0);
   EXPECT_DOUBLE_EQ(OsGetTime(), 11.251);
+  // The real clock resumes from the manual time: it has moved on by no more
+  // than the real time that passed since.
+  const auto off = std::chrono::steady_clock::now();
   OsSetManualClock(false);
   double t = OsGetTime();
+  const double passed = std::chrono::duration<double>(std::chrono::steady_clock::now() - off).count();
   EXPECT_GE(t, 11.251);
-  EXPECT_LT(t, 12.0);
+  EXPECT_LE(t - 11.251, passed + 1e-6);
 }
 
 TEST(Clock, RealClockMovesForwardAcrossASleep) {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,12 +40,11 @@ pid_t AnswerLater(const std::vector<std::string>& steps, const std::string& done
   return pid;
 }
 
-// A dialog closed by its answer returns long before its deadline (120 s)
-// would close it, however busy the machine: the checks below tell the two
-// apart by half the deadline, not by how fast the machine is.
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// answer_dialog.sh gives up after this long, and a dialog is cancelled after
+// it: generous, since a loaded machine can take a minute over one dialog. A
+// cancel by the keys is told from one by the deadline by asking the platform
+// layer, never by the time taken.
+constexpr double kAnswerDeadline = 300.0;
 
 class DesktopDialog : public ::testing::Test {
  protected:
@@ -61,7 +59,7 @@ class DesktopDialog : public ::testing::Test {
     unsetenv("VARN_DIALOGS");
     setenv("NO_AT_BRIDGE", "1", 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);  // the chooser's settings stay in the process
-    OsSetNativeDialogTimeout(120.0);  // generous: answer_dialog.sh gives up after 120 s
+    OsSetNativeDialogTimeout(kAnswerDeadline);
     folder_ = ::testing::TempDir() + "varn_dialogs_" + std::to_string(getpid()) + "/";
     mkdir(folder_.c_str(), 0700);
   }
@@ -79,12 +77,13 @@ class DesktopDialog : public ::testing::Test {
   }
   // Lets the answering script finish by itself (it stops once its window is
   // gone): killing it in the middle of a key press would leave that key held
-  // down for the next test. Only a script stuck past its own deadline (120 s)
-  // is killed, and then the keys it may have held are let go.
+  // down for the next test. Only a script stuck past its own deadline is
+  // killed, and then the keys it may have held are let go.
   void EndAnswerer() {
     if (answerer_ <= 0) return;
     bool finished = false;
-    for (int i = 0; i < 2600 && !(finished = access(done_.c_str(), F_OK) == 0); ++i) usleep(50000);
+    const int polls = static_cast<int>((kAnswerDeadline + 10) * 20);
+    for (int i = 0; i < polls && !(finished = access(done_.c_str(), F_OK) == 0); ++i) usleep(50000);
     if (!finished) {
       kill(-answerer_, SIGKILL);
       std::system("xdotool keyup Escape Return Control_L Alt_L a s >/dev/null 2>&1");
@@ -162,11 +161,13 @@ TEST_F(DesktopDialog, SaveDialogRefusesAReadOnlyFileAndStaysOpen) {
           "'Varn locked test' '' '' Escape"});
   int index = 1;
   std::string path = folder_ + "locked.png";
-  auto start = std::chrono::steady_clock::now();
+  const int shown = OsNativeDialogsShown();
   EXPECT_EQ(OsSaveFile("Varn locked test", &kImageFilters, &index, &path, nullptr), DialogResult::kCancelled);
   EXPECT_EQ(path, folder_ + "locked.png");
-  // Cancelled by the keys (the warning was there to close), not by the deadline.
-  EXPECT_LT(SecondsSince(start), OsNativeDialogTimeout() / 2);
+  // The warning was shown (at least once) within the save dialog, and the
+  // save dialog was cancelled by the keys, not by the deadline.
+  EXPECT_GE(OsNativeDialogsShown(), shown + 2);
+  EXPECT_FALSE(OsNativeDialogTimedOut());
 }
 
 TEST_F(DesktopDialog, FolderChooserReturnsTheTypedFolderEndingInASlash) {
@@ -242,7 +243,10 @@ TEST_F(DesktopDialog, CancelledDialogLeavesThePathAloneButReadsTheOptionsBack) {
   OptionGroupList options;
   options.add("Depth:", 2, {{"8", 8}, {"24", 24}, {"32", 32}});
   options[0].selectedIndex = 0;
+  const int shown = OsNativeDialogsShown();
   EXPECT_EQ(OsOpenFile("Varn cancel test", &kImageFilters, &index, &path, &options), DialogResult::kCancelled);
+  EXPECT_EQ(OsNativeDialogsShown(), shown + 1);
+  EXPECT_FALSE(OsNativeDialogTimedOut());  // cancelled by Escape
   EXPECT_EQ(path, folder_ + "keep.bmp");
   EXPECT_EQ(index, 2);
   EXPECT_EQ(options[0].selectedIndex, 2);
@@ -250,10 +254,11 @@ TEST_F(DesktopDialog, CancelledDialogLeavesThePathAloneButReadsTheOptionsBack) {
 
 TEST_F(DesktopDialog, FatalMessageShowsABoxThatOkCloses) {
   Answer({"Error '' '' Return"});
-  auto start = std::chrono::steady_clock::now();
+  const int shown = OsNativeDialogsShown();
   OsFatalMessage("Error", "The 'res' folder could not be found (improper installation?); quitting.");
-  // Closed by the key, well before the deadline would have cancelled it.
-  EXPECT_LT(SecondsSince(start), OsNativeDialogTimeout() / 2);
+  // Shown, and closed by the key rather than by the deadline.
+  EXPECT_EQ(OsNativeDialogsShown(), shown + 1);
+  EXPECT_FALSE(OsNativeDialogTimedOut());
 }
 
 }  // namespace
