@@ -41,7 +41,7 @@ class DesktopClipboard : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
     if (std::strcmp(OsBackendName(), "glfw") != 0) GTEST_SKIP() << "null backend";
-    if (!HavePeerTool("xclip") || !HavePeerTool("convert")) GTEST_SKIP() << "xclip or ImageMagick is not installed";
+    if (!HaveTool("xclip") || !HaveTool("convert")) GTEST_SKIP() << "xclip or ImageMagick is not installed";
     OsUseMemoryClipboard(false);
     dir_ = ::testing::TempDir() + "varn_clip_" + std::to_string(getpid()) + "_";
   }

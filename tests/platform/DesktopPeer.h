@@ -25,10 +25,6 @@ struct PeerResult {
   std::string out;        // what it wrote on standard output
 };
 
-inline bool HavePeerTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Starts `sh -c command` in a process group of its own; its standard output
 // goes to outFd (or /dev/null when -1). Returns the group's id, 0 on failure.
 inline pid_t StartPeer(const std::string& command, int outFd = -1) {
