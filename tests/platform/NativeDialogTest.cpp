@@ -22,12 +22,18 @@
 
 namespace {
 
+// answer_dialog.sh gives up after this long, and a dialog is cancelled after
+// it: generous, since a loaded machine can take a minute over one dialog. A
+// cancel by the keys is told from one by the deadline by asking the platform
+// layer, never by the time taken.
+constexpr int kAnswerDeadline = 300;
+
 // Runs answer_dialog.sh steps (each a quoted argument list; one starting
 // with '!' is a shell command of its own) one after the other in the
 // background, then creates doneFile; returns the process group.
 pid_t AnswerLater(const std::vector<std::string>& steps, const std::string& doneFile) {
   std::string script = std::string(VARN_PLATFORM_TEST_DIR) + "/answer_dialog.sh";
-  std::string chain;
+  std::string chain = "export VARN_ANSWER_DEADLINE=" + std::to_string(kAnswerDeadline) + "; ";
   for (const std::string& step : steps)
     chain += (!step.empty() && step[0] == '!' ? step.substr(1) : script + " " + step) + "; ";
   chain += "touch '" + doneFile + "'";
@@ -39,12 +45,6 @@ pid_t AnswerLater(const std::vector<std::string>& steps, const std::string& done
   pclose(p);
   return pid;
 }
-
-// answer_dialog.sh gives up after this long, and a dialog is cancelled after
-// it: generous, since a loaded machine can take a minute over one dialog. A
-// cancel by the keys is told from one by the deadline by asking the platform
-// layer, never by the time taken.
-constexpr double kAnswerDeadline = 300.0;
 
 class DesktopDialog : public ::testing::Test {
  protected:
@@ -82,7 +82,7 @@ class DesktopDialog : public ::testing::Test {
   void EndAnswerer() {
     if (answerer_ <= 0) return;
     bool finished = false;
-    const int polls = static_cast<int>((kAnswerDeadline + 10) * 20);
+    const int polls = (kAnswerDeadline + 10) * 20;
     for (int i = 0; i < polls && !(finished = access(done_.c_str(), F_OK) == 0); ++i) usleep(50000);
     if (!finished) {
       kill(-answerer_, SIGKILL);

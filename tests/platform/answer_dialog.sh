@@ -7,11 +7,11 @@
 # (if any) and presses KEYS, each handled by the dialog before the next
 # (settle_window from VARN_SETTLE_WINDOW: the dialog's event loop answers its
 # pings), then gives the dialog a while to close before answering again.
-# Gives up after 300 s (NativeDialogTest.cpp's kAnswerDeadline).
+# Gives up after VARN_ANSWER_DEADLINE seconds (the test's own deadline).
 until=""
 if [ "$1" = "--until" ]; then until=$2; shift 2; fi
 title=$1; prekeys=$2; text=$3; keys=$4
-end=$(($(date +%s) + 300))
+end=$(($(date +%s) + ${VARN_ANSWER_DEADLINE:?the test sets the deadline}))
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 settle() { [ -n "${VARN_SETTLE_WINDOW:-}" ] && "$VARN_SETTLE_WINDOW" "$1" 30 2>/dev/null; return 0; }
 in_time() { [ "$(date +%s)" -lt "$end" ]; }
