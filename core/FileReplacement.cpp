@@ -31,6 +31,36 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Where the new content of target goes: target itself when it is missing or
+// a regular file, the file a symbolic link names when that is a regular
+// file. Anything else (a device such as /dev/null, a pipe, a socket, a
+// folder, a link to nothing or to one of these) is never renamed over: false.
+bool ResolveTarget(const std::string& target, std::string* path) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) {
+    *path = target;  // missing: made new (a missing folder fails at the open)
+    return true;
+  }
+  if (S_ISREG(st.st_mode)) {
+    *path = target;
+    return true;
+  }
+  if (!S_ISLNK(st.st_mode)) return false;
+  char* named = ::realpath(target.c_str(), nullptr);
+  if (!named) return false;
+  *path = named;
+  std::free(named);
+  return ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// True when path may still be renamed over: missing or a regular file.
+bool StillReplaceable(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+}
+
+const char* const kNotRegular = "it is not a regular file";
+
 }  // namespace
 
 bool IsReplaceTempName(const std::string& name) {
@@ -58,6 +88,9 @@ ssize_t FileReplacement::cookieRead(void* self, char* buffer, size_t size) {
   }
 }
 
+// A cookie's write returns the bytes it took, fewer on error, and never a
+// negative count: glibc takes a negative one as a count and copies from
+// before and past the caller's buffer.
 ssize_t FileReplacement::cookieWrite(void* self, const char* buffer, size_t size) {
   auto* r = static_cast<FileReplacement*>(self);
   size_t done = 0;
@@ -66,7 +99,7 @@ ssize_t FileReplacement::cookieWrite(void* self, const char* buffer, size_t size
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (r->writeErrno_ == 0) r->writeErrno_ = n < 0 ? errno : ENOSPC;
-      return -1;
+      break;
     }
     done += size_t(n);
   }
@@ -102,7 +135,12 @@ bool FileReplacement::begin(const std::string& target) {
   reason_.clear();
   writeErrno_ = 0;
   target_ = target;
-  std::string folder = FolderOf(target);
+  if (!ResolveTarget(target, &path_)) {
+    reason_ = kNotRegular;
+    error_ = "'" + target + "': " + reason_;
+    return false;
+  }
+  std::string folder = FolderOf(path_);
   temp_ = folder + "/" + kReplaceTempPrefix + std::to_string(getpid()) + "-" + std::to_string(++g_tempCounter);
   fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) {
@@ -154,7 +192,7 @@ bool FileReplacement::commit() {
   }
   // A replaced file keeps its permissions; a new one has the mode of open.
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+  if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
   bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
   code = errno;
@@ -167,13 +205,19 @@ bool FileReplacement::commit() {
     abandon();
     return setError(target_, code);
   }
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+  // Something else may have been put there while the data was written.
+  if (!StillReplaceable(path_)) {
+    abandon();
+    error_ = "'" + target_ + "': " + (reason_ = kNotRegular);
+    return false;
+  }
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
     code = errno;
     abandon();
     return setError(target_, code);
   }
   temp_.clear();
-  SyncFolder(FolderOf(target_));
+  SyncFolder(FolderOf(path_));
   return true;
 }
 

@@ -24,7 +24,11 @@ class FileReplacement {
   ~FileReplacement();
 
   // Creates the temporary file beside target, open for reading and writing
-  // at its start. false (with error()) when it cannot be made.
+  // at its start. Only a regular file is replaced: a symbolic link to one is
+  // replaced at the file it names (the link stays); any other existing
+  // target (a device, a pipe, a socket, a folder, a link to nothing) is
+  // refused with "it is not a regular file". false (with error()) when the
+  // target is refused or the temporary file cannot be made.
   bool begin(const std::string& target);
   // The stream to write; null when nothing was begun.
   FILE* stream() const { return stream_; }
@@ -52,6 +56,7 @@ class FileReplacement {
   void closeAll();
 
   std::string target_;
+  std::string path_;  // the regular file replaced: target_, or what its link names
   std::string temp_;
   FILE* stream_ = nullptr;
   int fd_ = -1;

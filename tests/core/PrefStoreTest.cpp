@@ -269,7 +269,7 @@ TEST(PrefStore, FailedSaveReportsFailureAndLeavesTheOldFile) {
   store.setInt("A", 1);
   EXPECT_FALSE(store.save(dir + "/missing/prefs.txt"));
 
-  // The target is a folder: the rename fails, the temporary file goes away.
+  // The target is a folder: refused, nothing is renamed over it.
   std::string target = dir + "/prefs.txt";
   ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
   EXPECT_FALSE(store.save(target));
@@ -278,7 +278,7 @@ TEST(PrefStore, FailedSaveReportsFailureAndLeavesTheOldFile) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   std::string error;
   EXPECT_FALSE(store.save(target, &error));
-  EXPECT_EQ(error, "'" + target + "': Is a directory");
+  EXPECT_EQ(error, "'" + target + "': it is not a regular file");
 }
 
 TEST(PrefStore, LoadOfAMissingFileFailsAndChangesNothing) {
