@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -67,9 +68,9 @@ class GameFolderTest : public tk::ToolkitTest {
 
   // A new demo game folder (ending with '/'), removed at the end.
   std::string MakeDemoGame() {
-    char pattern[] = "/tmp/varn-shell-game-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = std::string(pattern) + "/";
+    std::string pattern = (std::filesystem::temp_directory_path() / "varn-shell-game-XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern + "/";
     made_.push_back(folder);
     const std::string cmd = std::string(VARN_CODEX_TOOL) + " make-demo '" + folder + "' >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);

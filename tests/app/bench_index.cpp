@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -152,8 +153,8 @@ int main(int argc, char** argv) {
   }
   NormalizeFolderPath(game);
   // An empty working folder: no res/prefs.txt brings a stored working set.
-  char work[] = "/tmp/bench_index.XXXXXX";
-  if (!mkdtemp(work) || chdir(work) != 0) return 1;
+  std::string work = (std::filesystem::temp_directory_path() / "bench_index.XXXXXX").string();
+  if (!mkdtemp(work.data()) || chdir(work.c_str()) != 0) return 1;
   std::printf("game folder: %s\n", game.c_str());
 
   auto startup = [&] { return StartupIndex(game); };
@@ -163,6 +164,6 @@ int main(int argc, char** argv) {
           "varn-codex list", list);
   Compare("2. transparent huge pages off: start-up indexing against the plain reader", runs, true,
           "start-up indexing (Varn64)", startup, "codex-bench-baseline", baseline);
-  rmdir(work);
+  rmdir(work.c_str());
   return 0;
 }

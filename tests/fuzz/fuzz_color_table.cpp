@@ -9,13 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "images/ColorTableFile.h"
 
 namespace {
-const std::string& ScratchPath() {
-  static const std::string path = "/tmp/fuzz_color_table_" + std::to_string(getpid()) + ".act";
-  return path;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ok = ParseColorTable(data, size, rgb, &count);
   if (ok != (size >= 768)) std::abort();
 
-  const std::string& path = ScratchPath();
+  const std::string& path = FuzzScratchFile();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

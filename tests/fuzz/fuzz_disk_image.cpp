@@ -8,17 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "images/DiskFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varn-fuzz-image-XXXXXX").string();
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) std::abort();
-    close(fd);
-    std::atexit([] { std::remove(path.c_str()); });
-    return pattern;
-  }();
+  const std::string& path = FuzzScratchFile();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) std::abort();
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();

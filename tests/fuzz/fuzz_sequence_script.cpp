@@ -10,16 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "collections/SequenceSettings.h"
 
 namespace {
-const std::string& ScratchPath() {
-  // In memory when the system has a tmpfs: a disk round trip per input
-  // would leave the fuzzer a few dozen runs a second.
-  static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                  "/fuzz_sequence_script_" + std::to_string(getpid()) + ".txt";
-  return path;
-}
 
 bool SameSettings(const SequenceSettings& a, const SequenceSettings& b) {
   auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
@@ -49,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t mode : kModes) knownMode |= fromMemory.transferMode == mode;
   if (!knownMode) std::abort();
 
-  const std::string& path = ScratchPath();
+  const std::string& path = FuzzScratchFile();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
   Expect(GetLocalFolderPath() == "local", "the local folder is \"local\" until start-up names one");
   Expect(TheWindowSystem().layer0 == nullptr, "window system not started");
 
-  char scratch[] = "/tmp/varn_globals_XXXXXX";
-  Expect(mkdtemp(scratch) != nullptr, "scratch folder");
+  std::string scratch = (std::filesystem::temp_directory_path() / "varn_globals_XXXXXX").string();
+  Expect(mkdtemp(scratch.data()) != nullptr, "scratch folder");
   const std::string folder = scratch;
 
   // Start-up fills each of them.

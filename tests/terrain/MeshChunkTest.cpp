@@ -213,8 +213,8 @@ TEST(ChunkTexels, AColourMapReadAsChunksNeedItGivesTheWholeReadsPlanes) {
   const size_t entries = 320 + 2080;  // base + the colour table
   putBE32(entries + 3 * 128 + 68, 10);          // bitmap 3: a body of 10 bytes
   putBE32(entries + 4 * 128 + 64, 0x7FFFFFF0);  // bitmap 4: outside the collection
-  char name[] = "/tmp/varn-colormap-XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = testing::TempDir() + "varn-colormap-XXXXXX";
+  const int fd = mkstemp(name.data());
   ASSERT_GE(fd, 0);
   FILE* stream = fdopen(fd, "w+b");
   ASSERT_NE(stream, nullptr);
@@ -229,7 +229,7 @@ TEST(ChunkTexels, AColourMapReadAsChunksNeedItGivesTheWholeReadsPlanes) {
   ColorMapSource source;
   ASSERT_TRUE(source.open(stream, header));
   std::fclose(stream);  // the source reads through its own handle
-  std::remove(name);
+  std::remove(name.c_str());
   const std::vector<const uint8_t*> planes = ColorMapPlanes(whole);
   ASSERT_EQ(planes.size(), 6u);
   ASSERT_EQ(source.bitmapCount(), 6u);
