@@ -27,8 +27,23 @@ missing() {
   done
 }
 
+# apt-get update reports some failures (lists it could not verify or fetch)
+# as warnings and goes on; the installs then only say "Unable to locate
+# package". Stop at the update instead, with apt's own reason.
 updated=0
-update() { [ "$updated" = 1 ] || { $SUDO apt-get update -qq; updated=1; }; }
+update() {
+  [ "$updated" = 1 ] && return
+  local log
+  log=$(mktemp)
+  if ! $SUDO apt-get update -qq --error-on=any >"$log" 2>&1; then
+    echo "apt-get update failed, so the i386 packages cannot be installed:" >&2
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+  updated=1
+}
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
   updated=0
