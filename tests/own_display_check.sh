@@ -11,16 +11,26 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Six at once, each also asked for its screen and its auto-repeat through
-# its own connections.
+# its own connections. Each command holds its server until all six have
+# written their line: a server that ended early would rightly free its
+# number for the next one, and two displays could then be the same without
+# any two servers sharing one.
 pids=()
 for i in 1 2 3 4 5 6; do
   # The server's process id from its lock file, to see it gone afterwards.
-  bash "$own" sh -c 'echo "$DISPLAY $(tr -d " " </tmp/.X${DISPLAY#:}-lock) $(xdotool getdisplaygeometry) $("$0")"' \
-    "$auto_repeat" >"$work/out$i" 2>"$work/err$i" &
+  bash "$own" sh -c 'echo "$DISPLAY $(tr -d " " </tmp/.X${DISPLAY#:}-lock) $(xdotool getdisplaygeometry) $("$0")" >"$1.part" &&
+    mv "$1.part" "$1" && while [ ! -e "$2" ] && [ -e "$1" ]; do sleep 0.05; done' \
+    "$auto_repeat" "$work/out$i" "$work/go" 2>"$work/err$i" &
   pids+=($!)
 done
+# All six lines there (or a run ended without one), then let them all end.
+for i in 1 2 3 4 5 6; do
+  while [ ! -e "$work/out$i" ] && kill -0 "${pids[$((i - 1))]}" 2>/dev/null; do sleep 0.05; done
+done
+touch "$work/go"
 for i in 1 2 3 4 5 6; do
   wait "${pids[$((i - 1))]}" || fail "run $i ended with $?: $(cat "$work/err$i")"
+  [ -e "$work/out$i" ] || fail "run $i wrote no line: $(cat "$work/err$i")"
 done
 displays=$(cut -d' ' -f1 "$work"/out* | sort)
 echo "displays: $(echo $displays)"
