@@ -262,6 +262,7 @@ void ReportOutOfMemory() {
 }
 
 bool IsKeyDown(int key) { return KeyBit(key); }
+bool IsMouseButtonDown(int button) { return button >= 0 && button <= 2 && ws().buttons[button][1] != 0; }
 int GetModifiers() { return ws().modifiers; }
 Point GetMousePosition() { return ws().mouse; }
 int PendingEventCount() { return ws().ringCount; }
