@@ -12,6 +12,7 @@
 #include "toolkit/Overview.h"
 #include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
+#include "toolkit/WindowGuard.h"
 #include "toolkit/WindowSystem.h"
 
 namespace {
@@ -253,15 +254,21 @@ void DrainEvents() {
 void ReportOutOfMemory() {
   static bool reporting = false;
   if (reporting) return;
+  // The log line shows the Log Viewer, which may take the keyboard: after
+  // the box it goes back to the window the user was typing in.
+  Window* const typing = ws().focus;
+  WindowGuard typingGuard(typing);
   LogToChannel(kLogError, "Varn", "a command ran out of memory and was stopped\n");
   struct Reporting {
     Reporting() { reporting = true; }
     ~Reporting() { reporting = false; }
   } scope;
   ShowMessageBox("Error", "There is not enough memory to complete the command.", "OK", nullptr);
+  if (typingGuard.alive() && !typing->isHiddenInTree() && ws().focus != typing) typing->setFocus(0);
 }
 
 bool IsKeyDown(int key) { return KeyBit(key); }
+bool IsMouseButtonDown(int button) { return button >= 0 && button <= 2 && ws().buttons[button][1] != 0; }
 int GetModifiers() { return ws().modifiers; }
 Point GetMousePosition() { return ws().mouse; }
 int PendingEventCount() { return ws().ringCount; }

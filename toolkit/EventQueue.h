@@ -44,6 +44,8 @@ void RunGuardingMemory(Work&& work) {
   }
 }
 bool IsKeyDown(int key);
+// Whether mouse button 0, 1 or 2 is down, as the events read so far tell.
+bool IsMouseButtonDown(int button);
 int GetModifiers();
 Point GetMousePosition();
 // Number of events waiting in the ring.

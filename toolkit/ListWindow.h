@@ -172,6 +172,7 @@ class ListWindow : public ScrollableWindow {
   int32_t style_ = 0;
   int32_t dropRow_ = -1;
   bool dragArmed_ = false;
+  int dragButton_ = 0;  // the button whose press armed the drag
   Point pressPoint_ = {};
   double lastAutoScrollTime_ = 0;
   int32_t autoScroll_ = 0;

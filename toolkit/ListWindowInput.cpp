@@ -1,6 +1,6 @@
 // ListWindow: mouse, keys, type-ahead, sorting and drag reordering.
 //
-// Mouse press (releases do nothing here):
+// Mouse press (a release only disarms a reorder drag):
 //   where          | modifiers / button                | effect
 //   ---------------+-----------------------------------+-----------------------------------------
 //   header row     | any button                        | sort by the column clicked; nothing else
@@ -11,12 +11,14 @@
 //   empty space    | no Shift/Ctrl, no keep-selection  | clear (signal) when there was a current row
 //                  |                                   | or the selection was not exactly one row
 //   below header   | right button                      | contextClick(screen point) afterwards
-// Reorder drag: armed by a press (not the right button), starts after a move
-// of more than 2 px with a current row, ends at the release.
+// Reorder drag: armed by a press (not the right button), disarmed by its
+// release; starts after a move of more than 2 px with a current row and the
+// button still down; ends at the release.
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/KeyCode.h"
+#include "toolkit/EventQueue.h"
 #include "toolkit/Focus.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/ToolkitPlatform.h"
@@ -166,13 +168,14 @@ void ListWindow::headerPress(int clientX) {
 // ---- mouse --------------------------------------------------------------------------
 
 void ListWindow::onMouseButton(Event* e) {
+  dragArmed_ = false;
   if (e->buttonReleased()) return;
   const Point screen = e->position();
   const int mods = e->modifiers();
   const bool right = e->isRightButton();
-  dragArmed_ = false;
   if ((style_ & kListReorder) && !right) {
     dragArmed_ = true;
+    dragButton_ = e->button();
     pressPoint_ = screen;
   }
   Point client = screen;
@@ -209,6 +212,9 @@ void ListWindow::onDoubleClick(Event* e) { activateItem(itemAtPoint(e->position(
 
 void ListWindow::onMouseMove(Event* e) {
   const Point screen = e->position();
+  // The release may have gone to another window (the pointer left the list,
+  // or the click opened a window under it): no button down, no drag.
+  if (dragArmed_ && !IsMouseButtonDown(dragButton_)) dragArmed_ = false;
   if (dragArmed_ && std::abs(screen.x - pressPoint_.x) + std::abs(screen.y - pressPoint_.y) > 2) {
     dragArmed_ = false;
     if (currentItem_) {

@@ -157,12 +157,17 @@ Window::~Window() {
   disconnectAll();
 }
 
-// The first visible sibling behind this window comes to front and is focused.
+// The first visible sibling behind this window comes to front and is focused,
+// unless a modal window elsewhere holds the keyboard: a box asked while the
+// windows in front of the one it asks about go away keeps its keys.
 void Window::focusFirstVisibleBehind() {
+  const Window* f = ws().focus;
+  const Window* modal = TopModalEntry().window;
+  const bool modalKeeps = f && modal && modal->isAncestorOf(f) && !isAncestorOf(f);
   for (Window* w = nextSibling_; w; w = w->nextSibling_) {
     if (w->isVisible()) {
       w->bringToFront();
-      w->setFocus(0);
+      if (!modalKeeps) w->setFocus(0);
       return;
     }
   }

@@ -3,6 +3,8 @@
 // collection builders' dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +20,9 @@
 #include "tagedit/TagEdit.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "toolkit/Menu.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/MessageLogWindow.h"
+#include "toolkit/ShellLoop.h"
 
 using namespace tk;
 
@@ -354,6 +358,98 @@ TEST_F(RootMenuTest, LogViewerShowsTheLogWindowWithItsChannels) {
   std::string text;
   FindLogWindow()->shownPane()->getContents(&text);
   EXPECT_EQ(text, "quiet line\n");
+}
+
+// The "Save?" box that quitting or Close All Windows asks of a changed
+// editor takes the keyboard at its first button, also when the editor is not
+// the front window: the clean window in front of it (the Window Spy opened
+// after it, or the browser raised from the Window menu) is closed first and
+// goes while the box is up. Return, Space and Tab answer it.
+TEST_F(RootMenuTest, TheSaveQuestionOfQuitAndCloseAllAnswersTheKeyboard) {
+  enum Front { kSpy, kBrowser };
+  struct Case {
+    const char* what;
+    bool quit;    // the quit request, else Close All Windows
+    Front front;  // the clean window in front of the editor
+    std::vector<int> keys;
+    bool editorClosed;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"quit, spy in front, Return saves", true, kSpy, {kKeyEnter}, true, true},
+      {"quit, browser raised, Tab and Space discard", true, kBrowser, {kKeyTab, kKeySpace}, true, false},
+      {"close all, spy in front, Space saves", false, kSpy, {kKeySpace}, true, true},
+      {"close all, spy in front, Tab Tab Return cancels", false, kSpy, {kKeyTab, kKeyTab, kKeyEnter}, false, false},
+  };
+  // Whether a file of that name was written anywhere in the game folder.
+  auto written = [this](const std::string& name) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(game))
+      if (e.path().filename() == name) return true;
+    return false;
+  };
+  InitCodex();
+  SetQuitConfirmation(AskQuit);
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TheWindowSystem().running = true;
+    menu = GetRootMenu();
+    const std::string name = "Changed Script " + std::to_string(++made);
+    SetMessageBoxAnswerHook([&name](const MessageBoxRequest& r) {
+      if (r.prompt) *r.prompt = name;
+      return 0;
+    });
+    menu->runCommand(kCmdNewScript);
+    SetMessageBoxAnswerHook(nullptr);  // the boxes from here on are shown
+    ASSERT_EQ(OpenEditors().size(), 1u);
+    TagEdit* editor = OpenEditors()[0];
+    ASSERT_TRUE(editor->isDirty());
+    editor->setFocus(0);
+    if (c.front == kSpy) {
+      menu->runCommand(kCmdWindowSpy);
+    } else {
+      menu->runCommand(kCmdArchiveBrowser);
+      editor->bringToFront();
+      editor->setFocus(0);
+      openWindowMenu();
+      const std::vector<Window*>& targets = menu->windowMenuTargets();
+      const auto browser = std::find_if(targets.begin(), targets.end(), [editor](Window* w) { return w != editor; });
+      ASSERT_NE(browser, targets.end());
+      menu->runCommand(kCmdFirstWindow + int(browser - targets.begin()));
+    }
+    ASSERT_NE(GetLayer(0)->firstChild(), editor) << "another window in front";
+    step();
+    // The box settles for a step, then the keys are typed.
+    std::string focused = "none";
+    script.clear();
+    pumpCalls = 0;
+    if (c.quit) script.push_back([this] { tap(kKeyEnter); });  // "Quit"
+    script.push_back([] {});
+    script.push_back([&] {
+      if (Window* f = TheWindowSystem().focus) focused = f->getText() ? f->getText() : f->className();
+      for (int k : c.keys) tap(k);
+    });
+    if (c.quit) {
+      PostQuitEvent();
+      step();
+    } else {
+      openWindowMenu();
+      menu->runCommand(kCmdCloseAllWindows);
+    }
+    FlushDeferredDeletions();
+    EXPECT_EQ(focused, "Save");
+    EXPECT_EQ(OpenEditors().empty(), c.editorClosed);
+    EXPECT_EQ(written(name), c.saved);
+    EXPECT_LT(pumpCalls, 20) << "answered by the keys, not ended by the pump";
+    // Quitting closed every window, the root menu too; Cancel left some.
+    for (TagEdit* e : OpenEditors()) e->setDirty(0);
+    CloseArchiveBrowser();
+    for (Window* w = GetLayer(0)->firstChild(); w; w = w->nextSibling())
+      if (w != GetRootMenu()) w->close();
+    FlushDeferredDeletions();
+  }
+  script.clear();
+  SetQuitConfirmation(nullptr);
 }
 
 }  // namespace

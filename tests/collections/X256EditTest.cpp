@@ -944,3 +944,123 @@ TEST_F(X256EditTest, ARefusedSequenceImportChangesNothing) {
   ASSERT_GT(saved.size(), 64u);
   EXPECT_TRUE(fixture::Bytes(saved.begin() + 64, saved.end()) == body);
 }
+
+namespace {
+
+// The names of the bitmaps, sequences and hue changes in collection order.
+std::string CollectionOrder(const Collection& c) {
+  std::string out;
+  for (uint32_t i = 0; i < c.bitmapCount(); ++i) out += std::string(c.bitmap(i)->name) + ",";
+  out += "|";
+  for (uint32_t i = 0; i < c.sequenceCount(); ++i) out += std::string(c.sequence(i)->name) + ",";
+  out += "|";
+  for (uint32_t i = 0; i < c.hueChangeCount(); ++i) out += std::string(c.hueChange(i)->name) + ",";
+  return out;
+}
+
+// Screen point in the middle of visible row k of a list.
+Point RowPoint(const ListWindow* list, int k) {
+  const Rect r = list->clientRect();
+  const int header = list->headerShown() ? list->rowHeight() : 0;
+  return Point{r.left + 20, r.top + header + k * list->rowHeight() + list->rowHeight() / 2};
+}
+
+}  // namespace
+
+// The bitmap table, the sequence list and the hue list move a row only while
+// it is dragged with the button held: a click on a row, a move with no button
+// and a click elsewhere leave the order and the changed mark alone; a real
+// drag still moves the row.
+TEST_F(X256EditTest, OnlyADragWithTheButtonHeldReordersTheCollectionLists) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  Collection* c = editor->collection();
+  struct Case {
+    const char* what;
+    unsigned tab;
+    ListWindow* list;
+  };
+  const Case cases[] = {
+      {"bitmap table", 0, editor->bitmapBrowser()->table()},
+      {"sequence list", 2, editor->sequenceBrowser()},
+      {"hue list", 3, editor->hueBrowser()},
+  };
+  const std::string before = CollectionOrder(*c);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    editor->tabs()->selectTab(k.tab);
+    step();
+    ASSERT_FALSE(k.list->isHiddenInTree());
+    ASSERT_GT(k.list->rowHeight(), 0);
+    const Point first = RowPoint(k.list, 0);
+    ASSERT_EQ(k.list->itemAtPoint(first), k.list->firstItem());
+    idle(1);
+    click(first.x, first.y);
+    move(first.x, first.y + 40);
+    step();
+    EXPECT_EQ(GetCaptureWindow(), nullptr);
+    idle(1);
+    click(first.x, RowPoint(k.list, 1).y);
+    EXPECT_EQ(CollectionOrder(*c), before);
+    EXPECT_FALSE(editor->isDirty());
+  }
+  // Pressed, moved and released: the first hue change goes below the second.
+  const Point first = RowPoint(editor->hueBrowser(), 0);
+  idle(1);
+  move(first.x, first.y);
+  press();
+  step();
+  move(first.x, RowPoint(editor->hueBrowser(), 2).y);
+  step();
+  move(first.x, RowPoint(editor->hueBrowser(), 2).y + 1);
+  step();
+  release();
+  step();
+  EXPECT_STREQ(c->hueChange(0)->name, "Team Blue");
+  EXPECT_TRUE(editor->isDirty());
+}
+
+// Double-clicking a bitmap row opens its window; resizing that window and
+// then moving over the table and clicking a row reorders nothing.
+TEST_F(X256EditTest, ResizingABitmapWindowOpenedFromTheTableReordersNothing) {
+  X256Edit* editor = open(x256fixture::CollectionBody(0x0A), 0x0A);
+  ASSERT_NE(editor, nullptr);
+  Collection* c = editor->collection();
+  X256BitmapBrowser* page = editor->bitmapBrowser();
+  ListWindow* table = page->table();
+  step();
+  const std::string before = CollectionOrder(*c);
+  const Point first = RowPoint(table, 0);
+  ASSERT_EQ(table->itemAtPoint(first), table->firstItem());
+  idle(1);
+  move(first.x, first.y);
+  press();
+  release();
+  press();
+  release();
+  step();
+  ASSERT_EQ(page->openWindows().size(), 1u) << "the double click opened the bitmap's window";
+  BitmapWindow* window = page->openWindows()[0];
+  // The bottom right corner of its frame, dragged 30 pixels further out.
+  const Rect frame = window->frameRect();
+  const Point corner = {frame.right - 2, frame.bottom - 2};
+  const Point size = window->clientSize();
+  move(corner.x, corner.y);
+  step();
+  press();
+  step();
+  move(corner.x + 30, corner.y + 30);
+  step();
+  release();
+  step();
+  EXPECT_EQ(window->clientSize(), (Point{size.x + 30, size.y + 30})) << "resized";
+  // Back over the table, and a click on another row.
+  window->moveTo(600, 400);
+  move(first.x, first.y + 40);
+  step();
+  EXPECT_EQ(GetCaptureWindow(), nullptr);
+  idle(1);
+  click(first.x, RowPoint(table, 2).y);
+  EXPECT_EQ(CollectionOrder(*c), before);
+  EXPECT_FALSE(editor->isDirty());
+}

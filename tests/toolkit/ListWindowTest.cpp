@@ -575,6 +575,39 @@ TEST_F(ListWindowTest, ADropRowBelowTheLastRowStopsAtTheEnd) {
   EXPECT_EQ(TakeLog(), (Log{"moved a 2"}));
 }
 
+// A press arms a row drag only until its button comes up: a later move with
+// no button held drags nothing, and the next click moves no row. The release
+// may reach the list, or another window when the pointer left the list
+// before it.
+TEST_F(ListWindowTest, AMoveWithNoButtonHeldNeverStartsARowDrag) {
+  struct Case {
+    const char* what;
+    bool outside;  // the button comes up outside the list
+  };
+  const Case cases[] = {{"released on the row", false}, {"released outside the list", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(kListReorder, {"a", "b", "c", "d"});
+    idle(1);
+    move(rowPoint(1).x, rowPoint(1).y);
+    press();
+    step();
+    if (c.outside) move(400, 400);
+    release();
+    step();
+    move(rowPoint(1).x, rowPoint(1).y + 40);
+    step();
+    EXPECT_EQ(GetCaptureWindow(), nullptr);
+    EXPECT_EQ(list->dropRow(), -1) << "no insertion line";
+    clickRow(3);
+    EXPECT_EQ(TakeLog(), (Log{"selectionChanged", "selectionChanged"})) << "b, then d selected; nothing moved";
+    EXPECT_EQ(current(), "d");
+    list->close();
+    step();
+    rows.clear();
+  }
+}
+
 TEST_F(ListWindowTest, PopupStyleFollowsTheMouseAndActivatesOnClick) {
   make(kListPopup | kListKeepSelection, {"a", "b", "c"});
   move(rowPoint(1).x, rowPoint(1).y);

@@ -2,6 +2,7 @@
 // order, which channel is shown and selected, hiding on close, and the
 // window being forgotten when it goes away.
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,42 @@ TEST_F(MessageLogTest, LinesLoggedWhileTheWindowIsHiddenLeaveTheKeyboardWhereItI
   EXPECT_EQ(ShowMessageBox("Error", "The save operation could not be completed.", "OK", nullptr), 0);
   script.clear();
   step();  // the box is deleted
+  EXPECT_EQ(TheWindowSystem().focus, text);
+  TakeLog();
+  tap('Q');
+  step();
+  const std::vector<std::string> log = TakeLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "text:key 81 down"), log.end()) << "the key reached the editor";
+}
+
+// A command that runs out of memory logs an error, which the Log Viewer
+// (already on screen from an earlier warning) shows in its own pane, and
+// then reports it in a box: once the box is answered the keyboard is back
+// with the window the user typed in, not with the Log Viewer.
+TEST_F(MessageLogTest, AfterTheOutOfMemoryBoxTheKeyboardGoesBackToTheWindowThatHadIt) {
+  LogToChannel(kLogWarning, "Codex", "an earlier warning\n");
+  ASSERT_TRUE(FindLogWindow()->isVisible());
+  ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinTitleBar, nullptr, "editor");
+  editor->setBounds(100, 320, 300, 200);
+  ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
+  text->setBounds(0, 0, 100, 100);
+  text->onPress = [](ProbeWindow*) { throw std::bad_alloc(); };
+  std::string focusInBox = "none";
+  script.push_back([] {});
+  script.push_back([&] {
+    if (Window* f = TheWindowSystem().focus) focusInBox = f->getText() ? f->getText() : "?";
+    tap(kKeyEnter);
+  });
+  const Rect r = text->clientRect();
+  move(r.left + 10, r.top + 10);
+  press();
+  release();
+  step();
+  script.clear();
+  step();  // the box is deleted
+  ASSERT_NE(FindLogWindow(), nullptr);
+  EXPECT_TRUE(FindLogWindow()->isVisible()) << "the error showed the Log Viewer";
+  EXPECT_EQ(focusInBox, "OK");
   EXPECT_EQ(TheWindowSystem().focus, text);
   TakeLog();
   tap('Q');
