@@ -101,6 +101,14 @@ void LogLine(const char* format, ...) {
   std::fflush(g_log);
 }
 
+// A channel's warning or error as one line of the log file.
+static void LogWarningToLogFile(int level, const std::string& channel, const std::string& text) {
+  if (level < kLogWarning) return;
+  std::string line = text;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  LogLine("[%s] %s", channel.c_str(), line.c_str());
+}
+
 void SetPreferenceDefaults() {
   SetPrefString("VyrmPath", ".");
   SetPrefInt("ShowSplash", 1);
@@ -180,7 +188,11 @@ int RunVarn() {
   LogLine("OsSpecificInit Passed");
 
   SetPreferenceDefaults();
+  // The reader's warning (something in place of the file that cannot be
+  // read) goes to the log file, as the channels' warnings do later.
+  LogSink before = SetLogSink(LogWarningToLogFile);
   LoadPrefs();
+  SetLogSink(std::move(before));
   int32_t vsync = 1, fullscreen = 0;
   GetPrefInt("UseVSync", &vsync);
   GetPrefInt("UseFullscreen", &fullscreen);
@@ -245,10 +257,7 @@ int RunVarn() {
   LogSink viewer = SetLogSink(nullptr);
   SetLogSink([viewer](int level, const std::string& channel, const std::string& text) {
     if (viewer) viewer(level, channel, text);
-    if (level < kLogWarning) return;
-    std::string line = text;
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    LogLine("[%s] %s", channel.c_str(), line.c_str());
+    LogWarningToLogFile(level, channel, text);
   });
   GetRootMenu();
   LogLine("Window System Initialized");

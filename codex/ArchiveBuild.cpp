@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -18,6 +19,7 @@
 #include "core/PathUtil.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
+#include "core/StaleReplaceTemps.h"
 
 namespace {
 
@@ -184,6 +186,7 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
   // when its file is created.
   MakeFolders(folder, true);
   const std::string root = RealPath(folder);
+  std::set<std::string> cleaned;  // group folders rid of what killed extractions left
   for (TagSource& entry : archive->entries) {
     if (!in) break;
     Tag* tag = entry.owner;
@@ -200,6 +203,8 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
       continue;
     }
     bool copied = false;
+    const std::string groupFolder = path.substr(0, path.rfind('/'));
+    if (cleaned.insert(groupFolder).second) RemoveStaleReplaceTemps(groupFolder);
     if (CreateLocalTagFile(folder, tag, &header, name.c_str())) {
       copied = entry.size == 0 || (std::fseek(in, long(entry.dataOffset), SEEK_SET) == 0 &&
                                    CopyBytes(tag->write().stream(), in, entry.size) != 0);

@@ -37,6 +37,13 @@ bool DescribeEntry(const struct stat& st, FolderEntry* e) {
   return !e->tooLarge;
 }
 
+// For an entry that cannot be described through its link (a link to
+// nothing, or in a loop): true, with the link's own status in *st. Such an
+// entry is listed like a file, so that its user can say why it is skipped.
+bool IsUnfollowableLink(int dirFd, const char* name, struct stat* st) {
+  return fstatat(dirFd, name, st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st->st_mode);
+}
+
 bool IsFolder(const FolderEntry* e) { return (e->info.flags & 4) != 0; }
 
 bool EntryDiffers(const FolderEntry* a, const FolderEntry* b) {
@@ -233,7 +240,8 @@ void FolderWatcher::drainNotifications() {
 }
 
 // Lists the folder as the folder walker does (same names skipped), with one
-// stat per entry that also gives the stamp the walker's FileInfo lacks.
+// stat per entry that also gives the stamp the walker's FileInfo lacks. A
+// link that cannot be followed, which the walker passes over, is listed.
 // With deferStat, entries whose kind the listing gives are described later.
 std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder, bool deferStat) {
   ++examinations_;
@@ -254,7 +262,7 @@ std::vector<FolderEntry*> FolderWatcher::listFolder(WatchedFolder* folder, bool 
       continue;
     }
     struct stat st;
-    if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
+    if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0 && !IsUnfollowableLink(dirfd(dir), d->d_name, &st)) continue;
     auto* e = new FolderEntry;
     DescribeEntry(st, e);  // one too large is kept, so that its user can say so
     e->name = std::move(name);
@@ -270,7 +278,7 @@ FolderEntry* FolderWatcher::examine(WatchedFolder* folder, const std::string& na
   if (IsSkippedName(name)) return nullptr;
   std::string full = folder->path + "/" + name;
   struct stat st;
-  if (::stat(full.c_str(), &st) != 0) return nullptr;
+  if (::stat(full.c_str(), &st) != 0 && !IsUnfollowableLink(AT_FDCWD, full.c_str(), &st)) return nullptr;
   auto* e = new FolderEntry;
   DescribeEntry(st, e);
   e->name = name;

@@ -268,6 +268,13 @@ uint16_t LocalFolderIndexOfPath(uint32_t group, const std::string& folder) {
 
 void RefreshLocalGroupFolders() { RefreshGroupFolders(); }
 
+std::string LocalGroupFolderFor(uint32_t group, const std::string& fileName) {
+  if (const TagGroup* row = FindTagGroup(group); row && State().named)
+    for (const std::string& path : State().groups[RowIndex(row)].paths)
+      if (PathExists(path + "/" + fileName, 0)) return path;
+  return GroupFolderIn(State().folder, group);
+}
+
 namespace {
 
 // Polls the watcher; no folder may be added while it runs.

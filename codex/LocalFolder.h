@@ -41,6 +41,9 @@ std::string LocalSourcePath(const LocalTagSource* source);
 uint16_t LocalFolderIndexOfPath(uint32_t group, const std::string& folder);
 // Looks for group folders made since the last poll (in any letter case).
 void RefreshLocalGroupFolders();
+// The group's existing folder that holds a file of that name, else
+// GroupFolderIn of the local folder: where a save of that file goes.
+std::string LocalGroupFolderFor(uint32_t group, const std::string& fileName);
 
 // The watcher's reaction to file changes (codes 3, 5 and 7).
 void OnLocalFolderChange(FolderWatcher* watcher, int32_t code, void* context, WatchedFolder* folder,

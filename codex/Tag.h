@@ -151,6 +151,10 @@ struct TagExtra {
   std::vector<TagReference> references;
   FileReplacement write;  // begun while the local file is being written
   std::string writeName;  // file name being written
+  // Set by CreateTag when it lets a new tag take over an earlier tag of the
+  // same id under another file name: the next write goes to this name, and
+  // the earlier file goes only once the new one is in place.
+  std::string overwriteName;
 };
 
 struct Tag {

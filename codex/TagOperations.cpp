@@ -156,17 +156,23 @@ const std::string& LastTagWriteError() { return g_writeError; }
 
 const std::string& LastTagReadError() { return g_readError; }
 
+// Logs why the tag file at path could not be begun, the reason last.
+static void LogBeginFailure(const std::string& path, const std::string& reason) {
+  LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing: %s\n", path.c_str(), reason.c_str());
+}
+
 // Begins the replacement of groupFolder + '/' + name and writes the header.
-// A missing group folder is made; for a new file (newFile) of the local
-// folder, the group's folders are first looked for again in any letter case
-// (one made since the last poll).
+// In the local folder, a group folder that is not there any more is looked
+// for again in any letter case (one made or renamed since the last poll), so
+// that the save goes into the folder of the group that exists now; a group
+// folder still missing is made.
 static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header, std::string groupFolder,
-                         const std::string& name, bool newFile) {
+                         const std::string& name) {
   tag->writeName() = name;
   bool begun = tag->write().begin(groupFolder + "/" + name);
-  if (!begun && newFile && !PathExists(groupFolder, 1) && folder == GetLocalFolderPath()) {
+  if (!begun && !PathExists(groupFolder, 1) && folder == GetLocalFolderPath()) {
     RefreshLocalGroupFolders();
-    std::string found = GroupFolderIn(folder, header->group);
+    std::string found = LocalGroupFolderFor(header->group, name);
     if (found != groupFolder) {
       groupFolder = found;  // a folder of another case, or else the lower-case name to make
       begun = tag->write().begin(groupFolder + "/" + name);
@@ -178,9 +184,10 @@ static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header,
     if (MakeFolders(folder, true) && MakeFolders(groupFolder, true)) {
       begun = tag->write().begin(groupFolder + "/" + name);
     } else {
-      // The folder that could not be made says why, not the missing folder.
-      g_writeError = "'" + groupFolder + "': " + std::strerror(errno);
-      LogToChannel(0, "Codex", "couldn't open tag file %s for writing\n", g_writeError.c_str());
+      // The folder that could not be made says why, not the missing file.
+      const std::string reason = std::strerror(errno);
+      g_writeError = "'" + groupFolder + "': " + reason;
+      LogBeginFailure(groupFolder + "/" + name, "its folder '" + groupFolder + "' cannot be made: " + reason);
       return false;
     }
   }
@@ -191,7 +198,7 @@ static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header,
   }
   if (!begun) {
     g_writeError = tag->write().error();
-    LogToChannel(0, "Codex", "couldn't open tag file %s for writing\n", g_writeError.c_str());
+    LogBeginFailure(tag->write().target(), tag->write().reason());
     return false;
   }
   return true;
@@ -209,10 +216,10 @@ bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, 
   tag->writeName() = safe;
   if (safe.empty()) {
     g_writeError = "'" + name + "': not a usable file name";
-    LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing\n", name.c_str());
+    LogBeginFailure(name, "not a usable file name");
     return false;
   }
-  return BeginTagFile(folder, tag, header, GroupFolderIn(folder, header->group), safe, true);
+  return BeginTagFile(folder, tag, header, GroupFolderIn(folder, header->group), safe);
 }
 
 bool FinishLocalTagFile(Tag* tag, bool keep) {
@@ -231,6 +238,10 @@ bool FinishLocalTagFile(Tag* tag, bool keep) {
 void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName) {
   *out = nullptr;
   MakeNewLocalHeader(header, tag);
+  // A tag that takes over an earlier one's file under another name.
+  std::string takeOver;
+  if (!fileName && tag->extra) takeOver = std::move(tag->extra->overwriteName);
+  if (!takeOver.empty()) fileName = takeOver.c_str();
   bool begun;
   if (!fileName && tag->localSource && !GetLocalFolderPath().empty()) {
     // The tag's own file is replaced where it is, under its own name:
@@ -239,7 +250,7 @@ void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* file
     g_writeError.clear();
     std::string path = LocalSourcePath(tag->localSource);
     begun = BeginTagFile(GetLocalFolderPath(), tag, header, path.substr(0, path.rfind('/')),
-                         tag->localSource->fileName, false);
+                         tag->localSource->fileName);
   } else {
     std::string name = fileName ? fileName : TagHeaderName(*header);
     begun = CreateLocalTagFile(GetLocalFolderPath(), tag, header, name.c_str());
@@ -252,11 +263,11 @@ void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* file
   *out = tag->write().stream();
 }
 
-bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
+// Fixes the header of a written tag file (its size, its name, the writer's
+// user and version). A failure marks the replacement, which then refuses
+// to commit; false then.
+static bool FixWrittenHeader(Tag* tag, const TagHeader* writerHeader, bool ok, TagHeader* header) {
   FILE* stream = tag->write().stream();
-  if (!stream) return false;
-  TagHeader header;
-  bool committed = false;
   if (!ok) {
     tag->write().fail("the tag's data could not be written");
   } else if (std::fseek(stream, 0, SEEK_END) == 0) {
@@ -265,15 +276,17 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
       tag->write().fail("the tag is too large");
     } else {
       std::rewind(stream);
-      if (ReadTagHeaders(&header, stream, 1) != 0 && HasTagSignature(&header)) {
-        if (HasNameMarker(&header)) SetTagHeaderName(&header, tag->writeName().c_str());
-        header.size = uint32_t(length - long(kTagHeaderSize));
+      if (ReadTagHeaders(header, stream, 1) != 0 && HasTagSignature(header)) {
+        if (HasNameMarker(header)) SetTagHeaderName(header, tag->writeName().c_str());
+        header->size = uint32_t(length - long(kTagHeaderSize));
         if (writerHeader) {
-          header.user = writerHeader->user;
-          header.version = writerHeader->version;
+          header->user = writerHeader->user;
+          header->version = writerHeader->version;
         }
-        if (std::fseek(stream, 0, SEEK_SET) != 0 || WriteTagHeaders(&header, stream, 1) == 0)
+        if (std::fseek(stream, 0, SEEK_SET) != 0 || WriteTagHeaders(header, stream, 1) == 0)
           tag->write().fail("the header could not be written");
+        else
+          return true;
       } else {
         tag->write().fail("the header could not be read back");
       }
@@ -281,14 +294,47 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
   } else {
     tag->write().fail("the tag's length could not be found");
   }
+  return false;
+}
+
+bool FinishTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
+  if (!tag->write().stream()) return false;
+  TagHeader header;
+  bool done = FixWrittenHeader(tag, writerHeader, ok, &header);
+  // Every byte goes out to the temporary file now: a full disk shows here.
+  if (done && (std::fflush(tag->write().stream()) != 0 || std::ferror(tag->write().stream()))) {
+    tag->write().fail("the data could not be written");
+    done = false;
+  }
+  if (!done) g_writeError = tag->write().error();
+  return done;
+}
+
+bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
+  if (!tag->write().stream()) return false;
+  TagHeader header;
+  bool committed = false;
+  FixWrittenHeader(tag, writerHeader, ok, &header);
   std::string path = tag->write().target();
+  const std::string groupFolder = path.substr(0, path.rfind('/'));
   // The commit refuses a replacement that a failure above marked.
   if (tag->write().commit()) {
     committed = true;
-    if (tag->localSource) {
-      tag->localSource->localHeader = header;
-    } else if (!RegisterLocalSource(&header, tag->writeName(),
-                                    LocalFolderIndexOfPath(header.group, path.substr(0, path.rfind('/'))))) {
+    if (LocalTagSource* local = tag->localSource) {
+      // Written elsewhere than the tag's file (into its group folder of
+      // another letter case, or under the name of a tag it took over): the
+      // new file is the tag's source now, and a file under another name
+      // that it took over goes.
+      const std::string previous = LocalSourcePath(local);
+      if (previous != path) {
+        const bool otherName = local->fileName != tag->writeName();
+        local->fileName = tag->writeName();
+        local->folderIndex = LocalFolderIndexOfPath(header.group, groupFolder);
+        if (otherName && std::remove(previous.c_str()) != 0 && errno != ENOENT)
+          LogToChannel(0, "Codex", "couldn't remove tag file '%s': %s\n", previous.c_str(), std::strerror(errno));
+      }
+      local->localHeader = header;
+    } else if (!RegisterLocalSource(&header, tag->writeName(), LocalFolderIndexOfPath(header.group, groupFolder))) {
       committed = false;  // cannot happen: the tag has no local file
     }
   } else {
@@ -349,6 +395,10 @@ static bool TagIdTaken(uint32_t group, uint32_t tagId) {
   return tag && (TagHasSource(tag) || tag->referenced());
 }
 
+// A tag whose local file a new tag may replace: one that has the file and
+// that nothing holds open.
+static bool CanBeOverwritten(const Tag* tag) { return tag && tag->localSource && !tag->referenced(); }
+
 Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite) {
   TagHeader header;
   std::memset(&header, 0, sizeof header);
@@ -366,11 +416,14 @@ Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out,
   } else if (Tag* held = FindTagAny(group, id); held && !TagHasSource(held) && held->referenced()) {
     reason = "A file with the same tagid already exists";
   }
+  // Overwriting removes nothing here: the new tag's write replaces the
+  // earlier file (through a temporary file renamed over it), so a write
+  // that fails leaves the earlier tag as it was.
   if (!reason) {
     if (Tag* existing = FindTag(group, id)) {
       if (!allowOverwrite)
         reason = "A file with the same tagid already exists";
-      else if (!DeleteTag(existing))
+      else if (!CanBeOverwritten(existing))
         reason = "An existing file could not be overwritten";
     }
   }
@@ -379,15 +432,15 @@ Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out,
     FILE* stream = nullptr;
     if (OpenLocalTagFile(&onDisk, header.name, &stream)) {
       std::fclose(stream);
-      if (!allowOverwrite) {
+      std::string path;
+      LocalTagPath(&onDisk, header.name, &path);
+      Tag* other = FindTag(onDisk.group, onDisk.tagId);
+      if (!allowOverwrite)
         reason = "A file with the same name already exists";
-      } else {
-        Tag* other = FindTag(onDisk.group, onDisk.tagId);
-        if (!other || !DeleteTag(other))
-          reason = "An existing file could not be overwritten";
-        else
-          id = onDisk.tagId;
-      }
+      else if (!CanBeOverwritten(other) || LocalSourcePath(other->localSource) != path)
+        reason = "An existing file could not be overwritten";
+      else
+        id = onDisk.tagId;
     }
   }
   if (reason) {
@@ -398,6 +451,10 @@ Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out,
   }
   header.tagId = id;
   Tag* tag = GetOrCreateTag(group, id);
+  // An earlier tag of this id whose file has another name: the new tag's
+  // file takes the new name, and the earlier file goes once it is written.
+  const std::string fileName = SafeFileName(header.name);
+  if (tag->localSource && tag->localSource->fileName != fileName) tag->more().overwriteName = fileName;
   if (out) *out = header;
   return tag;
 }

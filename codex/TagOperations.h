@@ -28,6 +28,12 @@ int CloseTag(Tag* tag);
 // *out = a write stream positioned after a freshly written new local header,
 // or null. The caller writes the body, then always calls CommitTagWrite.
 void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName);
+// Fixes the header and writes everything out to the temporary file, so that
+// the commit that must follow has only to sync and rename it: a command that
+// writes several tags finishes all before it commits any. false (with
+// LastTagWriteError) when the body or the header could not be written; the
+// commit then refuses.
+bool FinishTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok);
 // Completes the write: true when the file replaced the tag's file and is its
 // local source. Takes only user and version from writerHeader.
 bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok);
@@ -51,6 +57,9 @@ EntryStamp TagLocalFileStamp(Tag* tag);
 EntryStamp TagWriteTargetStamp(Tag* tag);
 
 // A new tag without source (written later), or null with a logged reason.
+// With allowOverwrite, an earlier local tag of that name (or id) that
+// nothing holds is given instead: nothing is removed now, the new tag's
+// write replaces the earlier file when it commits.
 Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite);
 // Renames the tag's file and/or gives it a new id; the tag now holding the file, or null.
 Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName);

@@ -18,6 +18,17 @@ TagWriteResult TagWriter::begin(Tag* tag, TagHeader* header, const char* fileNam
   return result;
 }
 
+TagWriteResult TagWriter::finish(bool bodyWritten) {
+  TagWriteResult result;
+  if (!stream_) {
+    result.error = "no tag write was begun";
+    return result;
+  }
+  result.ok = FinishTagWrite(tag_, header_, bodyWritten);
+  if (!result.ok) result.error = LastTagWriteError();
+  return result;
+}
+
 TagWriteResult TagWriter::commit(bool bodyWritten) {
   TagWriteResult result;
   if (!stream_) {

@@ -33,6 +33,11 @@ class TagWriter {
   TagWriteResult begin(Tag* tag, TagHeader* header, const char* fileName = nullptr);
   // The stream to write the body to; null when nothing was begun.
   FILE* stream() const { return stream_; }
+  // Fixes the header and writes all that was written out to the temporary
+  // file; the commit or abandon must follow. Not ok (the file and the
+  // reason) when bodyWritten is false or the bytes could not be written.
+  // A command writing several tags finishes each before committing any.
+  TagWriteResult finish(bool bodyWritten = true);
   // Replaces the tag's file with what was written and makes it the tag's
   // local source. bodyWritten false (the body writer failed) abandons the
   // write instead. Not ok when the file was not replaced; the previous file

@@ -61,6 +61,7 @@ OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::strin
   source->settings.bitmapOrder = bitmapOrder;
   bool result = false;
   bool tagRefused = false;
+  std::string writeError;  // the file and the system's reason of a failed write
   std::unique_ptr<Collection> collection;
   if (ScanCollectionFolder(*source, channel, folder, true, true)) {
     const int32_t x = source->settings.regPoint[0];
@@ -127,15 +128,22 @@ OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::strin
     Tag* tag = makeTag(&header);
     tagRefused = tag == nullptr;
     TagWriter writer;
-    if (tag && writer.begin(tag, &header)) {
-      const bool written = collection->write(writer.stream(), &header);
-      result = static_cast<bool>(writer.commit(written));
+    if (tag) {
+      TagWriteResult done = writer.begin(tag, &header);
+      if (done) {
+        const bool written = collection->write(writer.stream(), &header);
+        done = writer.commit(written);
+      }
+      result = done.ok;
+      writeError = done.error;
     }
     LogToChannel(kLogInfo, ch, "%s\n", result ? "ok." : "failed!");
+    if (!writeError.empty()) LogToChannel(kLogError, ch, "%s\n", writeError.c_str());
   }
   LogToChannel(kLogInfo, ch, "%.2lfs elpased\n", OsGetTime() - start);
   collection.reset();
   source.reset();
-  if (!result && !tagRefused) return OpResult::Failed("Failed to create the new collection.");
+  if (!result && !tagRefused)
+    return OpResult::Failed("Failed to create the new collection." + (writeError.empty() ? "" : "\n" + writeError));
   return OpResult::Done(result ? 1 : 0);
 }

@@ -1,6 +1,7 @@
 #include "core/PrefStore.h"
 
 #include <locale.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/FileReplacement.h"
+#include "core/Log.h"
 #include "core/RegularFile.h"
 
 namespace {
@@ -251,8 +253,15 @@ std::string PrefStore::serialize() const {
 
 bool PrefStore::load(const std::string& path) {
   // A named pipe or device in place of the file must not stall the start.
-  FILE* f = OpenRegularFile(path, nullptr);
-  if (!f) return false;
+  std::string why;
+  FILE* f = OpenRegularFile(path, &why);
+  if (!f) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0)
+      LogToChannel(kLogWarning, "Preferences", "the preferences file '%s' was not read: %s.\n", path.c_str(),
+                   why.c_str());
+    return false;
+  }
   std::string bytes;
   char buffer[65536];
   size_t got;

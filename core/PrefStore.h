@@ -63,7 +63,10 @@ class PrefStore {
   std::string serialize() const;
 
   // Reads the file; false when it cannot be read or held a malformed line
-  // (every well-formed line is taken either way).
+  // (every well-formed line is taken either way). Something in the file's
+  // place that cannot be read (a named pipe, a folder, a link to nothing)
+  // is logged as a warning on the "Preferences" channel with the reason; a
+  // missing file, as at a first start, is not.
   bool load(const std::string& path);
   // Writes the file through a temporary file in the same folder, renamed over
   // the old one only after every byte was written and flushed; false (and the

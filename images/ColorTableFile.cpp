@@ -5,6 +5,7 @@
 
 #include "core/BigEndianLayout.h"
 #include "core/FileReplacement.h"
+#include "core/StaleReplaceTemps.h"
 
 namespace {
 constexpr uint16_t kBigEndianU16 = 1;  // plain run code of a 16-bit value
@@ -39,7 +40,9 @@ bool WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t coun
     if (error) *error = "'" + path + "': not a colour table of at most 256 colours";
     return false;
   }
-  // The old file stays whole until the new one is complete.
+  // The old file stays whole until the new one is complete; what killed
+  // writes left in the folder goes first.
+  RemoveStaleReplaceTempsBeside(path);
   return ReplaceFile(
       path,
       [&](FILE* file) {

@@ -8,6 +8,7 @@
 
 #include "core/FileReplacement.h"
 #include "core/RegularFile.h"
+#include "core/StaleReplaceTemps.h"
 #include "core/StringUtil.h"
 #include "images/BmpCodec.h"
 #include "images/ImageStream.h"
@@ -245,7 +246,9 @@ int DiskFile::save() {
     lastError = ImageError::NotImage;
     return 0;
   }
-  // The old file is replaced only by a complete new one.
+  // The old file is replaced only by a complete new one; what killed
+  // writes left in the folder goes first.
+  RemoveStaleReplaceTempsBeside(path);
   FileReplacement replacement;
   if (!replacement.begin(path)) {
     lastError = ImageError::OpenFailed;

@@ -39,8 +39,7 @@ int ShowResult(const OpResult& result) {
 
 void ShowExportFailures(const std::vector<std::string>& failures) {
   if (failures.empty()) return;
-  std::string text =
-      failures.size() == 1 ? "The image file could not be written:" : "Some image files could not be written:";
-  for (const std::string& failure : failures) text += "\n" + failure;
-  ShowErrorBox("%s", text.c_str());
+  ShowFailureListBox(
+      failures.size() == 1 ? "The image file could not be written:" : "Some image files could not be written:",
+      failures);
 }

@@ -66,16 +66,6 @@ void RememberIndex(const char* key, int index) {
 
 void ShowError(const char* text) { ShowMessageBox("Error", text, "OK", nullptr); }
 
-// The message for a file that did not probe: an image refused for its size
-// names the file and the size, anything else gets the chooser's own text.
-void ShowProbeError(const DiskFile& file, const char* text) {
-  if (file.lastError == ImageError::TooLarge) {
-    ShowErrorBox("'%s': %s", GetFileName(file.path.c_str(), false), file.errorText().c_str());
-    return;
-  }
-  ShowError(text);
-}
-
 // A record about to describe another file must not answer from the old one.
 void Retarget(DiskFile* file, uint32_t kind) {
   file->close();
@@ -120,10 +110,18 @@ void ApplyRememberedFolder(std::string& path, const char* key) {
   path = remembered + name;
 }
 
+void ShowProbeError(const DiskFile& file, const char* text) {
+  if (file.lastError == ImageError::TooLarge) {
+    ShowErrorBox("'%s': %s", GetFileName(file.path.c_str(), false), file.errorText().c_str());
+    return;
+  }
+  ShowError(text);
+}
+
 bool ChooseFileToOpen(const char* title, DiskFile* out, int kind, OptionGroupList* options) {
   if (!ChooseFileToOpenUnprobed(title, out, kind, options)) return false;
   if (!out->probe()) {
-    ShowProbeError(*out, "The selected file could not be read (inaccessible or invalid format).");
+    ShowProbeError(*out, kChosenFileUnreadable);
     return false;
   }
   return true;

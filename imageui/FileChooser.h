@@ -56,6 +56,11 @@ void BuildTargetFormatGroup(const FileKindEntry* entry, uint32_t index, OptionGr
 bool ChooseFilesToOpen(const char* title, const char* initialName, DiskFileArray* out, int kind,
                        OptionGroupList* options);
 
+// What the open dialog says of a chosen file that does not probe.
+inline constexpr const char* kChosenFileUnreadable = "The selected file could not be read (inaccessible or invalid format).";
+// The "Error" box for a file that did not probe: an image refused for its
+// size names the file and the size, anything else gets text.
+void ShowProbeError(const DiskFile& file, const char* text);
 // Single-file open dialog; out->path is the initial path and receives the
 // choice, which is probed as the kind (an error is shown when that fails).
 bool ChooseFileToOpen(const char* title, DiskFile* out, int kind, OptionGroupList* options);

@@ -5,6 +5,7 @@
 #include "core/FileReplacement.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
+#include "core/StaleReplaceTemps.h"
 #include "core/StringUtil.h"
 #include "models/LwoChunkWriter.h"
 #include "models/LwoModel.h"
@@ -169,6 +170,7 @@ bool TexturedMesh::writeLWO(const std::string& folder, const std::string& baseNa
   std::string dir = folder;
   NormalizeFolderPath(dir);
   MakeFolder(dir);
+  RemoveStaleReplaceTemps(dir);  // what killed exports left there
   const MeshPngWriter& writePng = pngWriter ? pngWriter : MeshPngWriter(WriteMeshPng);
   for (size_t t = 0; t < textures.size(); ++t) {
     const MeshTexture& texture = *textures[t];

@@ -21,12 +21,17 @@ Tag* WriteImported(const ModelImportOptions& options, TexturedMesh& mesh, const 
     LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
     return EndImport(nullptr);
   }
-  Tag* geometryTag = WriteModelTags(options, mesh, tagName);
-  if (!geometryTag)
+  std::string failure;
+  Tag* geometryTag = WriteModelTags(options, mesh, tagName, &failure);
+  // Only tags that could not be created may be held open elsewhere; a body
+  // that could not be made or written says which file and why.
+  if (!geometryTag && failure.empty())
     LogToChannel(kLogError, kModelImportChannel,
                  "%s -> Model conversion failed. If the target model is already open in Varn or another app, "
                  "please close it first.\n",
                  format);
+  else if (!geometryTag)
+    LogToChannel(kLogError, kModelImportChannel, "%s -> Model conversion failed: %s.\n", format, failure.c_str());
   return EndImport(geometryTag);
 }
 

@@ -41,8 +41,13 @@ std::unique_ptr<TexturedMesh> ConvertLwoToMesh(const LwoModel& model);
 const char* ModelImportRefusal(const TexturedMesh& mesh);
 
 // Creates and writes the four tags named tagName; the new geometry tag, or
-// null when the mesh is refused (logged), a tag cannot be created (the
-// ones created are deleted again) or a body cannot be made or written
-// (logged; the other bodies are still written). The textures' images become
-// palette indices in place.
-Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName);
+// null when the mesh is refused (logged), a tag cannot be created (the new
+// ones created are forgotten again) or a body cannot be made or written
+// (logged). Tags of an earlier import of that name are replaced only once
+// all four new files are written: a failed import leaves them as they were
+// and writes none. *failure (when given) says why an import that got as far
+// as writing failed: the file and the system's reason, or the body that
+// could not be made; it stays empty when the tags could not be created. The
+// textures' images become palette indices in place.
+Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
+                    std::string* failure = nullptr);

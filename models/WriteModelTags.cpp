@@ -2,8 +2,10 @@
 // collection reference and model.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "codex/CodexIndex.h"
 #include "codex/TagOperations.h"
 #include "codex/TagWriter.h"
 #include "core/Log.h"
@@ -27,18 +29,6 @@ constexpr double kMaxGeometryUnits = 32767.0;
 bool FitsGeometryUnits(float modelUnits) {
   if (!std::isfinite(modelUnits)) return false;
   return std::fabs(std::trunc(static_cast<double>(modelUnits) * 512.0)) <= kMaxGeometryUnits;
-}
-
-// Begins the tag's write, runs write on its stream and commits with its
-// result. A tag whose stream cannot be opened, or whose write fails, may be
-// gone afterwards (the Codex forgets a tag that has no file and no holder).
-template <class Write>
-bool WriteTagBody(Tag* tag, TagHeader* header, uint16_t version, Write write) {
-  TagWriter writer;
-  if (!writer.begin(tag, header)) return false;
-  const bool ok = write(writer.stream());
-  header->version = version;
-  return writer.commit(ok) && ok;
 }
 
 // The textures as one bitmap and one single-cell sequence each, over one
@@ -119,57 +109,36 @@ const char* ModelImportRefusal(const TexturedMesh& mesh) {
   return nullptr;
 }
 
-Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName) {
+Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
+                    std::string* failure) {
+  if (failure) failure->clear();
   if (const char* refusal = ModelImportRefusal(mesh)) {
     LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
     return nullptr;
   }
 
-  // 1. The four tags, created in this order.
+  // 1. The four tags, created in this order. A tag of an earlier import of
+  // the same name comes back as itself: its file is replaced at the end.
   const uint32_t groups[4] = {kGeometryGroup, kCollectionGroup, kReferenceGroup, kModelGroup};
   Tag* tags[4] = {};
   TagHeader headers[4];
   for (int i = 0; i < 4; ++i) {
     tags[i] = CreateTag(groups[i], kNoTagId, tagName.c_str(), &headers[i], true);
     if (!tags[i]) {
+      // Only the new ones are forgotten; an earlier import's tags stay.
       for (int j = 0; j < 4; ++j)
-        if (tags[j]) DeleteTag(tags[j]);
+        if (tags[j] && !TagHasSource(tags[j])) DeleteTag(tags[j]);
       return nullptr;
     }
   }
-  // The ids are taken now: a tag whose body fails may be forgotten.
   Tag* const geometryTag = tags[0];
   const uint32_t geometryId = geometryTag->tagId, collectionId = tags[1]->tagId, referenceId = tags[2]->tagId;
 
-  // Each body is written on its own; a body that fails is logged and makes
-  // the import fail once all four were tried.
-  bool allWritten = true;
-  auto failed = [&](const char* line) {
-    LogToChannel(kLogError, kModelImportChannel, "%s", line);
-    allWritten = false;
-  };
-
-  // 2. The textures.
-  {
-    Collection collection;
-    const bool made = FillCollection(mesh, &collection);
-    if (!made) failed("The textures could not be converted.\n");
-    if (!WriteTagBody(tags[1], &headers[1], 4,
-                      [&](FILE* stream) { return made && collection.write(stream, &headers[1]); }) &&
-        made)
-      failed("The collection could not be written.\n");
-  }
-
-  // 3. The collection reference.
+  // 2. The bodies, made in memory.
+  Collection collection;
+  const bool collectionMade = FillCollection(mesh, &collection);
   CollectionReference reference;
   MakeCollectionReference(&reference, collectionId);
-  if (!WriteTagBody(tags[2], &headers[2], 1, [&](FILE* stream) {
-        return std::fseek(stream, static_cast<long>(headers[2].dataOffset), SEEK_SET) == 0 &&
-               WriteCollectionReference(reference, stream) == kCollectionReferenceSize;
-      }))
-    failed("The collection reference could not be written.\n");
-
-  // 4. The geometry.
   Geometry geometry;
   geometry.setHeader(0, referenceId, mesh.boundsMin, mesh.boundsMax, mesh.pivot);
   bool built = geometry.setMaterialCount(static_cast<uint32_t>(mesh.textures.size()));
@@ -189,22 +158,82 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
     }
     geometry.finishTriangle(t, 0, static_cast<uint16_t>(triangle.textureIndex), triangle.rgba[3] / 255.0f);
   }
-  if (!WriteTagBody(tags[0], &headers[0], 1, [&](FILE* stream) { return built && geometry.write(stream, headers[0]); }))
-    failed("The geometry could not be written.\n");
-
-  // 5. The model.
   ModelBody body;
   body.setGeometry(geometryId, 0);
-  bool filled = FillCells(options, geometry, &body) && body.setVertexCount(geometry.vertices.length) &&
+  bool filled = built && FillCells(options, geometry, &body) && body.setVertexCount(geometry.vertices.length) &&
                 body.setEntryCount(1);
   if (filled) {
     body.clearEntry(0, 0);
     for (uint32_t j = 0; j < geometry.vertices.length; ++j)
       body.setVertexFlag(j, options.autoMeshWeld && geometry.vertices[j].z == 0 ? 1 : 0);
   }
-  if (!WriteTagBody(tags[3], &headers[3], 4,
-                    [&](FILE* stream) { return filled && WriteModelBody(body, stream, headers[3]); }))
-    failed("The model could not be written.\n");
 
-  return allWritten ? geometryTag : nullptr;
+  // 3. Each body into a temporary file beside its tag's file, in the order
+  // '.256', 'core', 'geom', 'mode'; the first that cannot be made or written
+  // ends the import, and every temporary file goes.
+  struct Body {
+    int tag;
+    uint16_t version;
+    bool made;
+    const char* notMade;  // the log line when the body could not be made
+    const char* why;      // the same as the import's failure
+    const char* notWritten;
+    std::function<bool(FILE*, TagHeader*)> write;
+  };
+  const Body bodies[4] = {
+      {1, 4, collectionMade, "The textures could not be converted.", "the textures could not be converted",
+       "The collection could not be written.", [&](FILE* f, TagHeader* h) { return collection.write(f, h); }},
+      {2, 1, true, "", "", "The collection reference could not be written.",
+       [&](FILE* f, TagHeader* h) {
+         return std::fseek(f, static_cast<long>(h->dataOffset), SEEK_SET) == 0 &&
+                WriteCollectionReference(reference, f) == kCollectionReferenceSize;
+       }},
+      {0, 1, built, "The geometry could not be made.", "the geometry could not be made",
+       "The geometry could not be written.", [&](FILE* f, TagHeader* h) { return geometry.write(f, *h); }},
+      {3, 4, filled, "The model could not be made.", "the model could not be made", "The model could not be written.",
+       [&](FILE* f, TagHeader* h) { return WriteModelBody(body, f, *h); }},
+  };
+  TagWriter writers[4];
+  // A tag whose write was begun is the writer's to abandon (a failed begin
+  // forgets a new tag itself); a new tag never begun is forgotten here.
+  bool tried[4] = {};
+  auto giveUp = [&]() -> Tag* {
+    for (int i = 0; i < 4; ++i) {
+      if (writers[i].stream())
+        writers[i].abandon();
+      else if (!tried[i] && !TagHasSource(tags[i]))
+        DeleteTag(tags[i]);
+    }
+    return nullptr;
+  };
+  for (const Body& b : bodies) {
+    TagHeader* header = &headers[b.tag];
+    if (!b.made) {
+      LogToChannel(kLogError, kModelImportChannel, "%s\n", b.notMade);
+      if (failure) *failure = b.why;
+      return giveUp();
+    }
+    tried[b.tag] = true;
+    TagWriteResult written = writers[b.tag].begin(tags[b.tag], header);
+    if (written) {
+      const bool ok = b.write(writers[b.tag].stream(), header);
+      header->version = b.version;
+      written = writers[b.tag].finish(ok);
+    }
+    if (!written) {
+      LogToChannel(kLogError, kModelImportChannel, "%s\n", b.notWritten);
+      if (failure) *failure = written.error;
+      return giveUp();
+    }
+  }
+
+  // 4. All four are written: only now do they replace the earlier files.
+  for (const Body& b : bodies) {
+    if (const TagWriteResult committed = writers[b.tag].commit(); !committed) {
+      LogToChannel(kLogError, kModelImportChannel, "%s\n", b.notWritten);
+      if (failure) *failure = committed.error;
+      return giveUp();
+    }
+  }
+  return geometryTag;
 }

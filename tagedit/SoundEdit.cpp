@@ -114,9 +114,7 @@ void SoundEdit::exportIndices(const std::vector<uint32_t>& indices) {
   exportSounds(folder, indices, &failures);
   if (failures.empty()) return;
   // Each file that could not be written, with the reason; the others are written.
-  std::string text = "Some sound files could not be written:";
-  for (const std::string& failure : failures) text += "\n" + failure;
-  ShowMessageBox("Error", text.c_str(), "OK", nullptr);
+  ShowFailureListBox("Some sound files could not be written:", failures);
 }
 
 void SoundEdit::exportAll() {

@@ -5,6 +5,7 @@
 
 #include "codex/TagOperations.h"
 #include "core/FileReplacement.h"
+#include "core/StaleReplaceTemps.h"
 #include "tagedit/SoundTagData.h"
 
 namespace {
@@ -29,7 +30,9 @@ int WavWriter::write(const char* path, std::string* error) const {
   // A RIFF file cannot describe more than 4 GiB.
   const bool writable = samples_ && count_ != 0 && bits_ == 16 && channels_ >= 1 && dataSize <= 0xFFFFFFFFull - 36;
   // The old file stays whole until the new one is complete; a sound
-  // without samples replaces it by an empty file.
+  // without samples replaces it by an empty file. What killed writes left
+  // in the folder goes first.
+  RemoveStaleReplaceTempsBeside(path);
   const bool replaced = ReplaceFile(
       path,
       [&](FILE* file) {

@@ -28,6 +28,7 @@
 
 namespace {
 
+const char* const kNotRgbText = "Image must be 24 bit RGB.";
 const char* const kPowerOfTwoText = "The texture must have dimensions that are powers of two.";
 // The image codec's sides are 12-bit: the largest power of two it stores is 2048.
 const char* const kTooLargeText = "The texture must not be larger than 2048 pixels on a side.";
@@ -44,7 +45,15 @@ void ShowError(const char* text) { ShowMessageBox("Error", text, "OK", static_ca
 // Chooses an image file and loads a detail texture from it; false after a
 // cancel or a message box.
 bool ChooseTextureFile(DiskFile* file) {
-  if (!ChooseFileToOpen("Import Detail Texture", file, kFileKindImage, nullptr)) return false;
+  if (!ChooseFileToOpenUnprobed("Import Detail Texture", file, kFileKindImage, nullptr)) return false;
+  if (!file->probe()) {
+    // An image of a depth or colour type that is not read (a 2-bit palette)
+    // is no 24-bit RGB image either.
+    const bool otherImage =
+        file->lastError == ImageError::UnsupportedDepth || file->lastError == ImageError::UnsupportedColorType;
+    ShowProbeError(*file, otherImage ? kNotRgbText : kChosenFileUnreadable);
+    return false;
+  }
   if (!CheckDetailTextureImage(file->image)) return false;
   if (!file->loadImage() || file->image.format != kFormatRGB || !file->image.pixels) {
     ShowError("Failed to load image data.");
@@ -80,7 +89,7 @@ TagEdit* MakeDmapEdit(Tag* tag) { return new DmapEdit(tag); }
 
 bool CheckDetailTextureImage(const Image& header) {
   if (header.format != kFormatRGB) {
-    ShowError("Image must be 24 bit RGB.");
+    ShowError(kNotRgbText);
     return false;
   }
   if (const char* refusal = SizeRefusal(int(header.width), int(header.height))) {

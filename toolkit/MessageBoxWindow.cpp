@@ -210,6 +210,14 @@ int ShowErrorBox(const char* format, ...) {
   return ShowMessageBox("Error", buffer, "OK", static_cast<const char*>(nullptr));
 }
 
+int ShowFailureListBox(const std::string& header, const std::vector<std::string>& failures) {
+  constexpr size_t kListed = 20;
+  std::string text = header;
+  for (size_t i = 0; i < failures.size() && i < kListed; ++i) text += "\n" + failures[i];
+  if (failures.size() > kListed) text += "\nand " + std::to_string(failures.size() - kListed) + " more.";
+  return ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+}
+
 int ConfirmQuit() {
   return ShowMessageBox("Really Quit Varn?", nullptr, "Quit", "Don't Quit", static_cast<const char*>(nullptr));
 }

@@ -36,6 +36,9 @@ int ShowPromptBox(const char* title, std::string* text, ...) __attribute__((sent
 int ShowPromptBoxList(const char* title, std::string* text, const std::vector<const char*>& buttons);
 // "Error" with the formatted text (at most 1023 characters) and "OK".
 int ShowErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "Error" with header and then one failure a line: the first 20, and for the
+// rest one last line "and N more." (a long list is never cut in a path).
+int ShowFailureListBox(const std::string& header, const std::vector<std::string>& failures);
 // "Really Quit Varn?": 0 "Quit", 1 "Don't Quit".
 int ConfirmQuit();
 

@@ -196,11 +196,13 @@ TEST_F(Startup, ANamedPipeInPlaceOfAStartFileNeverStallsTheStart) {
     int code;       // the exit code
     size_t stages;  // log lines written
     const char* skipped = nullptr;  // the line of the definition scan that skips the pipe in res/
+    const char* unread = nullptr;   // the preferences reader's own line, before "ReadPrefs Passed"
     const char* unsaved = nullptr;  // the line of the save at quit, which replaces only a regular file
   };
   const Case cases[] = {
       {"res/prefs.txt", 0, kStartLines.size(),
        "[Definitions] the definition file 'res/prefs.txt' was skipped: it is a named pipe.",
+       "[Preferences] the preferences file 'res/prefs.txt' was not read: it is a named pipe.",
        "Couldn't write the preferences: 'res/prefs.txt': it is not a regular file"},
       {"charmap", 0, kStartLines.size()},
       {"res/tessel.varnfont", 1, 8},
@@ -223,6 +225,7 @@ TEST_F(Startup, ANamedPipeInPlaceOfAStartFileNeverStallsTheStart) {
       EXPECT_EQ(Log(), [&] {
         std::vector<std::string> lines = Prefix(c.stages);
         lines.insert(lines.begin() + 10, c.skipped);  // before "XML Editors Initialized"
+        if (c.unread) lines.insert(lines.begin() + 2, c.unread);
         if (c.unsaved) lines.insert(lines.end() - 1, c.unsaved);  // before "Graceful shutdown complete"
         return lines;
       }());

@@ -272,9 +272,9 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
                                       "inner/text/bell_"}));
   EXPECT_FALSE(fs::exists(game + "escaped"));
   EXPECT_EQ(filesIn(game), (std::vector<std::string>{"hostile.arc", "local", "out"}));
-  EXPECT_EQ(log.take(), (std::vector<std::string>{"0: couldn't open tag file '.' for writing\n",
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"0: couldn't open tag file '.' for writing: not a usable file name\n",
                                                   "1: couldn't extract '.' from 'hostile.arc'\n",
-                                                  "0: couldn't open tag file '' for writing\n",
+                                                  "0: couldn't open tag file '' for writing: not a usable file name\n",
                                                   "1: couldn't extract '' from 'hostile.arc'\n"}))
       << "the two names that can never be files are skipped";
 }

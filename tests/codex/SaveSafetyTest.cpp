@@ -179,21 +179,39 @@ TEST_F(SaveSafety, FailedSaveOfANewTagLeavesNoFile) {
   PollLocalFolder(0);
 }
 
-// A read-only local folder whose group folder is missing: the reason is the
-// folder that cannot be made, not the file that is not there.
+// A save refused by a read-only folder: the reason is the folder that cannot
+// be made (not the file that is not there), and the log line names the tag
+// file with the reason last.
 TEST_F(SaveSafety, ASaveIntoAReadOnlyFolderGivesTheRealReason) {
-  ASSERT_EQ(chmod(local.c_str(), 0555), 0);
-  TagHeader h;
-  Tag* fresh = CreateTag(FourCC("scri"), kNoTagId, "Fresh", &h, false);
-  ASSERT_NE(fresh, nullptr);
-  FILE* out = nullptr;
-  {
-    PermissionBitsObeyed obeyed;
-    OpenTagForWriting(&out, fresh, &h, nullptr);
+  struct Case {
+    const char* what;
+    std::string lockedFolder;  // made read-only
+    uint32_t group;
+    std::string error, line;
+  } const cases[] = {
+      {"missing group folder", local, FourCC("scri"), "'" + local + "scripts': " + std::strerror(EACCES),
+       "0: couldn't open tag file '" + local + "scripts/Fresh' for writing: its folder '" + local +
+           "scripts' cannot be made: " + std::strerror(EACCES) + "\n"},
+      {"read-only group folder", local + "text", kText, "'" + local + "text/Fresh': " + std::strerror(EACCES),
+       "0: couldn't open tag file '" + local + "text/Fresh' for writing: " + std::strerror(EACCES) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.take();
+    ASSERT_EQ(chmod(c.lockedFolder.c_str(), 0555), 0);
+    TagHeader h;
+    Tag* fresh = CreateTag(c.group, kNoTagId, "Fresh", &h, false);
+    ASSERT_NE(fresh, nullptr);
+    FILE* out = nullptr;
+    {
+      PermissionBitsObeyed obeyed;
+      OpenTagForWriting(&out, fresh, &h, nullptr);
+    }
+    ASSERT_EQ(chmod(c.lockedFolder.c_str(), 0755), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(LastTagWriteError(), c.error);
+    EXPECT_EQ(log.take(), std::vector<std::string>{c.line});
+    EXPECT_EQ(filesIn(local), std::vector<std::string>{"text"});
+    expectUntouched();
   }
-  ASSERT_EQ(chmod(local.c_str(), 0755), 0);
-  EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(LastTagWriteError(), "'" + local + "scripts': " + std::strerror(EACCES));
-  EXPECT_EQ(filesIn(local), std::vector<std::string>{"text"});
-  expectUntouched();
 }

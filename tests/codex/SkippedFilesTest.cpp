@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 
@@ -228,4 +230,27 @@ TEST_F(SkippedFiles, ALocalTagFileOf2GiBThatAppearsLaterIsLogged) {
   PollLocalFolder(1);
   EXPECT_NE(FindTag(FourCC("text"), FourCC("late")), nullptr);
   EXPECT_EQ(log.take(), std::vector<std::string>{});
+}
+
+// A link to nothing and a link loop in a local group folder are named with
+// the reason, at the scan and when they appear later; each once.
+TEST_F(SkippedFiles, LinksToNothingAndLinkLoopsInALocalGroupFolderAreLogged) {
+  const std::string text = local + "text/";
+  writeLocal("text", "Good", FourCC("text"), FourCC("good"), "kept");
+  fs::create_symlink(text + "missing", text + "dangling");
+  SetLocalFolder(local);
+  EXPECT_NE(FindTag(FourCC("text"), FourCC("good")), nullptr);
+  const std::string reason = "it is a symbolic link that cannot be followed (";
+  EXPECT_EQ(log.take(), std::vector<std::string>{"1: the tag file '" + text + "dangling' was skipped: " + reason +
+                                                 std::strerror(ENOENT) + ").\n"})
+      << "at the scan";
+  fs::create_symlink(text + "loop-b", text + "loop-a");
+  fs::create_symlink(text + "loop-a", text + "loop-b");
+  PollLocalFolder(1);
+  EXPECT_EQ(log.take(), (std::vector<std::string>{
+                            "1: the tag file '" + text + "loop-a' was skipped: " + reason + std::strerror(ELOOP) + ").\n",
+                            "1: the tag file '" + text + "loop-b' was skipped: " + reason + std::strerror(ELOOP) + ").\n"}))
+      << "when they appear";
+  PollLocalFolder(1);
+  EXPECT_EQ(log.take(), std::vector<std::string>{}) << "an unchanged link is not reported again";
 }

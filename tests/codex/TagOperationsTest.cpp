@@ -206,18 +206,91 @@ TEST_F(TagOperations, CreateTagConflictsAreLoggedWithTheirReasons) {
   EXPECT_TRUE(fs::exists(local + "collections/Marble"));
 }
 
-TEST_F(TagOperations, CreateTagWithOverwriteRemovesTheFileOfTheSameNameAndTakesItsId) {
-  writeLocal("collections", "Marble", k256, FourCC("XXXX"), "m");
+// Overwriting removes nothing before the new file is written: a write that
+// fails leaves the earlier file byte-identical and still the tag's source;
+// one that succeeds replaces it (under the new name, when the earlier tag of
+// that id had another one).
+TEST_F(TagOperations, CreateTagWithOverwriteReplacesTheEarlierFileOnlyWhenTheNewOneIsWritten) {
+  struct Case {
+    uint32_t id;
+    const char* name;
+    std::vector<std::string> after;  // the files once the new one is written
+  } const cases[] = {
+      {kNoTagId, "Marble", {"Marble"}},
+      {FourCC("XXXX"), "Marble", {"Marble"}},
+      {FourCC("XXXX"), "Granite", {"Granite"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string earlier = writeLocal("collections", "Marble", k256, FourCC("XXXX"), "earlier body");
+    PollLocalFolder(1);
+    const Bytes before = fixture::ReadFile(earlier);
+    TagHeader h;
+    Tag* tag = CreateTag(k256, c.id, c.name, &h, true);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(h.tagId, FourCC("XXXX")) << "the earlier tag's id";
+    EXPECT_EQ(fixture::ReadFile(earlier), before) << "nothing removed yet";
+    EXPECT_EQ(Save(tag, &h, "half a body", false), false);
+    EXPECT_EQ(fixture::ReadFile(earlier), before) << "a failed write leaves the earlier file";
+    EXPECT_EQ(filesIn(local + "collections"), std::vector<std::string>{"Marble"});
+    ASSERT_EQ(FindTag(k256, FourCC("XXXX")), tag);
+    EXPECT_EQ(ReadBody(tag), "earlier body");
+
+    tag = CreateTag(k256, c.id, c.name, &h, true);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_TRUE(Save(tag, &h, "new body"));
+    EXPECT_EQ(filesIn(local + "collections"), c.after);
+    PollLocalFolder(1);
+    ASSERT_EQ(FindTag(k256, FourCC("XXXX")), tag);
+    EXPECT_EQ(tag->localSource->fileName, c.after[0]);
+    EXPECT_EQ(ReadBody(tag), "new body");
+    EXPECT_EQ(log.take(), std::vector<std::string>{}) << "no duplicate id, nothing refused";
+    EXPECT_TRUE(DeleteTag(tag));
+  }
+}
+
+// An earlier tag that is open cannot be overwritten; its file stays.
+TEST_F(TagOperations, CreateTagWithOverwriteRefusesAnEarlierTagThatIsOpen) {
+  const std::string earlier = writeLocal("collections", "Marble", k256, FourCC("XXXX"), "earlier body");
   PollLocalFolder(1);
-  TagHeader h;
-  Tag* tag = CreateTag(k256, kNoTagId, "Marble", &h, true);
-  ASSERT_NE(tag, nullptr);
-  EXPECT_EQ(h.tagId, FourCC("XXXX"));
-  EXPECT_FALSE(fs::exists(local + "collections/Marble"));
-  EXPECT_EQ(FindTag(k256, FourCC("XXXX")), nullptr) << "the new tag has no source yet";
-  EXPECT_TRUE(Save(tag, &h, "new body"));
-  EXPECT_EQ(ReadBody(tag), "new body");
-  PollLocalFolder(0);
+  Tag* held = FindTag(k256, FourCC("XXXX"));
+  ASSERT_NE(held, nullptr);
+  int holder = 0;
+  AddTagReference(held, FourCC("edit"), &holder);
+  log.take();
+  for (uint32_t id : {kNoTagId, FourCC("XXXX")}) EXPECT_EQ(CreateTag(k256, id, "Marble", nullptr, true), nullptr);
+  EXPECT_EQ(log.take().size(), 2u);
+  EXPECT_EQ(ReadBody(held), "earlier body");
+  ReleaseTagReference(held, FourCC("edit"), &holder);
+}
+
+// A group folder renamed to another letter case while one of its tags is
+// open (before any poll saw it): the save goes into the folder that exists
+// now, never into the old name made again, and the tag has one file.
+TEST_F(TagOperations, ASaveAfterTheGroupFolderWasRenamedInCaseGoesIntoTheRenamedFolder) {
+  for (const char* renamed : {"TEXT", "text"}) {
+    SCOPED_TRACE(renamed);
+    writeLocal("Text", "Note", kText, FourCC("note"), "old body");
+    PollLocalFolder(1);
+    Tag* tag = FindTag(kText, FourCC("note"));
+    ASSERT_NE(tag, nullptr);
+    int holder = 0;
+    AddTagReference(tag, FourCC("edit"), &holder);
+    TagHeader h = tag->localSource->localHeader;
+    fs::rename(local + "Text", local + renamed);
+    EXPECT_TRUE(Save(tag, &h, "new body"));
+    EXPECT_EQ(filesIn(local), std::vector<std::string>{renamed}) << "the old folder is not made again";
+    EXPECT_EQ(filesIn(local + renamed), std::vector<std::string>{"Note"});
+    PollLocalFolder(1);
+    ASSERT_EQ(FindTag(kText, FourCC("note")), tag);
+    EXPECT_EQ(LocalSourcePath(tag->localSource), local + renamed + "/Note");
+    EXPECT_EQ(ReadBody(tag), "new body");
+    EXPECT_EQ(log.take(), std::vector<std::string>{}) << "one file for the tag id";
+    ReleaseTagReference(tag, FourCC("edit"), &holder);
+    EXPECT_TRUE(DeleteTag(tag));
+    fs::remove_all(local + renamed);
+    PollLocalFolder(1);
+  }
 }
 
 TEST_F(TagOperations, WriteAndCommitProduceAHeaderOfNewLocalValuesAndRegisterTheFile) {

@@ -5,10 +5,13 @@
 // their error on; and the high-resolution builder is run on the same shapes
 // rendered at twice the size.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "BuilderTestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -545,6 +548,35 @@ TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(boxes_, (std::vector<std::string>{"Error/Failed to create the new collection."}));
   EXPECT_EQ(ReadFileBytes(TagPath("Keeper")), written);
+  EXPECT_TRUE(TagHasLocalFile(FindTag(CollectionLayout::kGroup, MakeFourCC("Keep"))));
+}
+
+// A rebuild whose write fails (a full disk: a file-size limit here) keeps
+// the old collection byte for byte, and its box gives the file and the
+// system's reason.
+TEST_F(BuildersEndToEnd, ARebuildWhoseWriteFailsKeepsTheOldTagAndSaysWhy) {
+  const std::string renders = root_ + "renders/";
+  fs::create_directories(renders + "Walk(1,1)");
+  Walker(renders + "Walk(1,1)/w.png", 1);
+  Tag* tag = BuildTag("Keep", "Keeper", renders);
+  ASSERT_NE(tag, nullptr);
+  const std::string written = ReadFileBytes(TagPath("Keeper"));
+  ASSERT_GT(written.size(), 200u);
+  fs::create_directories(renders + "Walk(1,1)");
+  Walker(renders + "Walk(1,1)/w.png", 2);  // another figure: other bytes
+  auto makeTag = [&](TagHeader* out) { return CreateTag(CollectionLayout::kGroup, MakeFourCC("Keep"), "Keeper", out, true); };
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {200, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const OpResult built = BuildCollectionInto(makeTag, "Keeper", renders, kViewsThenFrames, 0, 0, false);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ShowResult(built));
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Error/Failed to create the new collection.\n'" + TagPath("Keeper") +
+                                               "': " + std::strerror(EFBIG)}));
+  EXPECT_TRUE(ReadFileBytes(TagPath("Keeper")) == written) << "the old collection is kept byte for byte";
   EXPECT_TRUE(TagHasLocalFile(FindTag(CollectionLayout::kGroup, MakeFourCC("Keep"))));
 }
 

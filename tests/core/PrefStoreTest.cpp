@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/Prefs.h"
 
 namespace {
@@ -281,11 +284,37 @@ TEST(PrefStore, FailedSaveReportsFailureAndLeavesTheOldFile) {
   EXPECT_EQ(error, "'" + target + "': it is not a regular file");
 }
 
-TEST(PrefStore, LoadOfAMissingFileFailsAndChangesNothing) {
-  PrefStore store;
-  store.setInt("Default", 4);
-  EXPECT_FALSE(store.load(TempFolder("missing") + "/none.txt"));
-  EXPECT_EQ(Describe(store, "Default"), "int:4");
+// A missing file (a first start) fails quietly; anything else in the file's
+// place that cannot be read is named by the reader with the reason.
+TEST(PrefStore, LoadOfAFileThatCannotBeReadFailsChangesNothingAndSaysWhyUnlessMissing) {
+  const std::string dir = TempFolder("unreadable");
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir + "/nothing").c_str(), (dir + "/dangling").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::string line;  // empty: none
+  } const cases[] = {
+      {"none.txt", ""},
+      {"pipe", "1 Preferences: the preferences file '" + dir + "/pipe' was not read: it is a named pipe.\n"},
+      {"folder", "1 Preferences: the preferences file '" + dir + "/folder' was not read: it is a folder.\n"},
+      {"dangling", "1 Preferences: the preferences file '" + dir +
+                       "/dangling' was not read: it is a symbolic link that cannot be followed (" +
+                       std::strerror(ENOENT) + ").\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines;
+    LogSink previous = SetLogSink([&](int level, const std::string& channel, const std::string& text) {
+      lines.push_back(std::to_string(level) + " " + channel + ": " + text);
+    });
+    PrefStore store;
+    store.setInt("Default", 4);
+    EXPECT_FALSE(store.load(dir + "/" + c.name));
+    SetLogSink(std::move(previous));
+    EXPECT_EQ(Describe(store, "Default"), "int:4");
+    EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+  }
 }
 
 TEST(Prefs, GlobalStoreUsesResPrefsTxtInTheCurrentFolder) {

@@ -519,3 +519,33 @@ TEST_F(BitmapImport, AShortPaletteWhoseColoursAreInTheTableAsksNothing) {
   EXPECT_EQ(std::memcmp(collection_.colorTable().bytes(), DistinctTable().bytes(), 768), 0);
   EXPECT_EQ(Decode(b), expected);
 }
+
+// The failure box of a many-file export names each file whole: the first 20
+// with their reasons, then how many more failed (a long list was cut at 1,024
+// bytes in the middle of a path).
+TEST(ExportFailures, TheFirstTwentyFilesAreNamedWholeAndTheRestCounted) {
+  auto failure = [](size_t i) {
+    return "'/home/someone/a rather long folder name for exports/of the collection/bitmap #" + std::to_string(i) +
+           ".png': No space left on device";
+  };
+  struct Case {
+    size_t count;
+    std::string header, tail;
+  } const cases[] = {
+      {1, "The image file could not be written:", ""},
+      {20, "Some image files could not be written:", ""},
+      {25, "Some image files could not be written:", "\nand 5 more."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < c.count; ++i) failures.push_back(failure(i));
+    BoxRecorder boxes;
+    ShowExportFailures(failures);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Error");
+    std::string expected = c.header;
+    for (size_t i = 0; i < c.count && i < 20; ++i) expected += "\n" + failure(i);
+    EXPECT_EQ(boxes.lastText(), expected + c.tail);
+  }
+}

@@ -1,13 +1,19 @@
 // Model import: hand-written 3DMF files, LightWave objects assembled from the
 // IFF layout with a clip image made by ImageMagick, and the tags written
 // through the Codex read back from their files.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,10 +29,25 @@
 #include "models/Geometry.h"
 #include "models/LwoReader.h"
 #include "models/ModelImport.h"
+#include "tests/ChildProcess.h"
 #include "tests/models/ModelImportFixture.h"
 #include "tests/models/TestBytes.h"
 
 namespace {
+
+// A whole file's bytes ("" when it cannot be read).
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST_F(ModelImport, CrateFrom3DMFWritesFourTagsReferringToEachOther) {
   ImportLog log;
@@ -200,21 +221,21 @@ TEST_F(ModelImport, RefusedMeshesCreateNoTags) {
   EXPECT_TRUE(WriteModelTags(ModelImportOptions{}, *mesh, "inside"));
 }
 
-TEST_F(ModelImport, BodyThatCannotBeMadeFailsTheImportAfterTheOthers) {
+TEST_F(ModelImport, BodyThatCannotBeMadeFailsTheImportAndWritesNoTag) {
   // A texture wider than a collection bitmap can be.
   const float min[3] = {0, 0, 0}, max[3] = {1, 1, 1};
   auto mesh = Mesh({0, 0, 0, 1, 0, 0, 0, 0, 1}, min, max);
   ASSERT_TRUE(mesh->textures[0]->image.allocate(40000, 1, kFormatRGB, nullptr));
   ImportLog log;
-  EXPECT_FALSE(WriteModelTags(ModelImportOptions{}, *mesh, "wide"));
+  std::string failure;
+  EXPECT_FALSE(WriteModelTags(ModelImportOptions{}, *mesh, "wide", &failure));
   EXPECT_EQ(log.lines, std::vector<std::string>{"2: The textures could not be converted.\n"});
-  // The geometry and the model were still written.
-  TagHeader h;
-  EXPECT_FALSE(Body(FindNamed(kGeom, "wide"), &h).empty());
-  EXPECT_FALSE(Body(FindNamed(kMode, "wide"), &h).empty());
+  EXPECT_EQ(failure, "the textures could not be converted");
+  for (uint32_t group : {kGeom, kColl, kCore, kMode}) EXPECT_FALSE(FindNamed(group, "wide"));
+  EXPECT_EQ(FindTagAny(kGeom, TagIdFromName("wide")), nullptr) << "the new tags are forgotten";
 }
 
-TEST_F(ModelImport, BodyWithoutWriteStreamFailsTheImportAndLeavesNoTag) {
+TEST_F(ModelImport, BodyWithoutWriteStreamFailsTheImportNamingTheFileAndLeavesNoTag) {
   // The reference's group folder is taken by a plain file: nothing can be
   // saved into it.
   const std::string groupFolder = GroupFolderIn((root / "local").string() + "/", kCore);
@@ -222,15 +243,97 @@ TEST_F(ModelImport, BodyWithoutWriteStreamFailsTheImportAndLeavesNoTag) {
   std::ofstream(groupFolder) << "in the way";
   ImportLog log;
   EXPECT_FALSE(Import3DMFModel(ModelImportOptions{}, file("crate.3dmf", kCrate), "crate"));
-  EXPECT_EQ(log.lines,
-            (std::vector<std::string>{
-                "0: Beginning import of 'crate' ...\n", "2: The collection reference could not be written.\n",
-                "2: 3DMF -> Model conversion failed. If the target model is already open in Varn or another app, "
-                "please close it first.\n",
-                "0: Import Failed.\n\n"}));
-  EXPECT_FALSE(FindNamed(kCore, "crate"));
-  EXPECT_TRUE(FindNamed(kGeom, "crate"));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'crate' ...\n",
+                                                  "2: The collection reference could not be written.\n",
+                                                  "2: 3DMF -> Model conversion failed: '" + groupFolder +
+                                                      "/crate': " + std::strerror(ENOTDIR) + ".\n",
+                                                  "0: Import Failed.\n\n"}));
+  for (uint32_t group : {kGeom, kColl, kCore, kMode}) EXPECT_FALSE(FindNamed(group, "crate"));
   fs::remove(groupFolder);
+  EXPECT_EQ(FilesIn(GroupFolderIn((root / "local").string() + "/", kColl)), std::vector<std::string>{})
+      << "the collection written before is not left behind";
+}
+
+// A mesh whose body of one tag is far larger than the other three: many
+// random texture pixels, many triangles, or a wide box of map cells.
+std::unique_ptr<TexturedMesh> MeshLargeIn(uint32_t group) {
+  const float narrow[2][3] = {{0, 0, 0}, {1, 1, 1}}, wide[2][3] = {{-60, 0, -60}, {60, 1, 60}};
+  const bool cells = group == kMode;
+  std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  if (group == kGeom)
+    for (int t = 0; t < 3000; ++t)
+      for (int k = 0; k < 9; ++k) xyz.push_back(static_cast<float>((t * 7 + k * 13) % 97) / 97.0f);
+  auto mesh = Mesh(xyz, cells ? wide[0] : narrow[0], cells ? wide[1] : narrow[1]);
+  if (group == kColl) {
+    std::vector<uint8_t> rgb(128 * 128 * 3);
+    uint32_t x = 12345;
+    for (uint8_t& b : rgb) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    EXPECT_TRUE(mesh->textures[0]->image.allocate(128, 128, kFormatRGB, rgb.data()));
+  }
+  return mesh;
+}
+
+// A re-import over an earlier import of the same name that fails part-way
+// (a file-size limit lets all but the largest body through) leaves the four
+// earlier tags byte-identical, writes none of the new ones, leaves no
+// temporary file, and says which file and why. The import runs in a child
+// process, which alone has the limit.
+TEST_F(ModelImport, FailedReimportLeavesTheEarlierTagsByteIdentical) {
+  ASSERT_TRUE(Import3DMFModel(ModelImportOptions{}, file("crate.3dmf", kCrate), "crate"));
+  const std::string local = (root / "local").string() + "/";
+  std::vector<std::string> earlierFiles;
+  std::vector<std::string> earlierBytes;
+  for (uint32_t group : {kGeom, kColl, kCore, kMode}) {
+    earlierFiles.push_back(GroupFolderIn(local, group) + "/crate");
+    earlierBytes.push_back(ReadAll(earlierFiles.back()));
+    ASSERT_GT(earlierBytes.back().size(), 64u);
+  }
+  struct Case {
+    uint32_t group;             // whose body does not fit
+    const char* notWritten;     // its log line
+  } const cases[] = {
+      {kColl, "2: The collection could not be written.\n"},
+      {kGeom, "2: The geometry could not be written.\n"},
+      {kMode, "2: The model could not be written.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notWritten);
+    // The same mesh imported under another name gives the file sizes.
+    std::unique_ptr<TexturedMesh> probe = MeshLargeIn(c.group);
+    ASSERT_TRUE(WriteModelTags(ModelImportOptions{}, *probe, "probe"));
+    uintmax_t largest = 0, others = 0;
+    for (uint32_t group : {kGeom, kColl, kCore, kMode}) {
+      const uintmax_t size = fs::file_size(GroupFolderIn(local, group) + "/probe");
+      (group == c.group ? largest : others) = std::max(group == c.group ? largest : others, size);
+    }
+    ASSERT_GT(largest, others * 2) << "one body far larger than the rest";
+    const rlim_t limit = static_cast<rlim_t>((largest + others) / 2);
+
+    const std::string report = (root / "report.txt").string();
+    std::unique_ptr<TexturedMesh> mesh = MeshLargeIn(c.group);
+    const int code = RunInChildWithin(120, [&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit before;
+      getrlimit(RLIMIT_FSIZE, &before);
+      struct rlimit small = {limit, before.rlim_max};
+      if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
+      ImportLog log;
+      std::string failure;
+      const bool imported = WriteModelTags(ModelImportOptions{}, *mesh, "crate", &failure) != nullptr;
+      setrlimit(RLIMIT_FSIZE, &before);
+      std::ofstream out(report, std::ios::trunc);
+      out << (imported ? "imported" : "failed") << "\n" << failure << "\n";
+      for (const std::string& line : log.lines) out << line;
+      return out.good() ? 0 : 3;
+    });
+    ASSERT_EQ(code, 0);
+    const std::string failing = GroupFolderIn(local, c.group) + "/crate";
+    EXPECT_EQ(ReadAll(report), "failed\n'" + failing + "': " + std::strerror(EFBIG) + "\n" + c.notWritten);
+    for (size_t i = 0; i < earlierFiles.size(); ++i) EXPECT_EQ(ReadAll(earlierFiles[i]), earlierBytes[i]) << earlierFiles[i];
+    for (uint32_t group : {kGeom, kColl, kCore, kMode})
+      EXPECT_EQ(FilesIn(GroupFolderIn(local, group)), (std::vector<std::string>{"crate", "probe"}));
+    for (uint32_t group : {kGeom, kColl, kCore, kMode}) DeleteTag(FindNamed(group, "probe"));
+  }
 }
 
 TEST_F(ModelImport, TagThatCannotBeReplacedUndoesTheOthers) {

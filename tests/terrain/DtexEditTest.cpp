@@ -113,20 +113,29 @@ TEST_F(DtexEditTest, ALargeTextureShowsItsTopLeftFiveHundredAndTwelvePixels) {
 }
 
 TEST_F(DtexEditTest, ImportTakesOnlyTwentyFourBitImagesWithPowerOfTwoSides) {
+  // A 2-bit palette image (which the readers do not load) is not 24-bit
+  // RGB either; a file that is no image at all cannot be read.
+  const std::string twoBit = game + "two-bit.png", text = game + "note.png";
+  ASSERT_EQ(std::system(("convert -size 4x4 xc:red -fill blue -draw 'point 0,0' -define png:bit-depth=2 "
+                         "-define png:color-type=3 '" + twoBit + "'").c_str()),
+            0);
+  fixture::WriteFile(text, fixture::Text("not an image"));
   struct Case {
-    const char* file;
+    std::string file;
     const char* box;  // null: imported
   } cases[] = {
-      {"odd.png", "Error|The texture must have dimensions that are powers of two.|OK"},
-      {"grey.png", "Error|Image must be 24 bit RGB.|OK"},
-      {"wide.png", nullptr},
+      {kFixtures + "/odd.png", "Error|The texture must have dimensions that are powers of two.|OK"},
+      {kFixtures + "/grey.png", "Error|Image must be 24 bit RGB.|OK"},
+      {twoBit, "Error|Image must be 24 bit RGB.|OK"},
+      {text, "Error|The selected file could not be read (inaccessible or invalid format).|OK"},
+      {kFixtures + "/wide.png", nullptr},
   };
   DtexEdit* editor = open(terrainfixture::Ramp(4, 4), 4, 4);
   ASSERT_NE(editor, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     boxes.clear();
-    script({kFixtures + "/" + c.file});
+    script({c.file});
     if (c.box) answers.push_back({0});
     editor->importImage();
     if (c.box) {
