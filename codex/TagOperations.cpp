@@ -301,11 +301,9 @@ bool FinishTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
   if (!tag->write().stream()) return false;
   TagHeader header;
   bool done = FixWrittenHeader(tag, writerHeader, ok, &header);
-  // Every byte goes out to the temporary file now: a full disk shows here.
-  if (done && (std::fflush(tag->write().stream()) != 0 || std::ferror(tag->write().stream()))) {
-    tag->write().fail("the data could not be written");
-    done = false;
-  }
+  // Every byte goes to the disk now: a full disk shows here, before any of
+  // the tags written together is committed.
+  if (done && !tag->write().prepare()) done = false;
   if (!done) g_writeError = tag->write().error();
   return done;
 }

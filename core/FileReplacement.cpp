@@ -171,7 +171,7 @@ void FileReplacement::abandon() {
   temp_.clear();
 }
 
-bool FileReplacement::commit() {
+bool FileReplacement::prepare() {
   if (!stream_) {
     if (error_.empty()) error_ = "'" + target_ + "': " + (reason_ = "nothing was written");
     return false;
@@ -182,12 +182,13 @@ bool FileReplacement::commit() {
     flushed = false;
     code = errno;
   }
-  if (!flushed) {
-    abandon();
-    return error_.empty() ? setError(target_, code != 0 ? code : EIO) : false;
-  }
-  if (!error_.empty()) {  // the writer reported a failure of its own
-    abandon();
+  if (!flushed && error_.empty()) setError(target_, code != 0 ? code : EIO);
+  return error_.empty();  // also false when the writer reported a failure of its own
+}
+
+bool FileReplacement::commit() {
+  if (!prepare()) {
+    if (stream_) abandon();
     return false;
   }
   // A replaced file keeps its permissions; a new one has the mode of open.
@@ -195,7 +196,7 @@ bool FileReplacement::commit() {
   if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
   bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
-  code = errno;
+  int code = errno;
   if (::close(fd_) != 0 && closed) {
     closed = false;
     code = errno;

@@ -33,7 +33,12 @@ class FileReplacement {
   // The stream to write; null when nothing was begun.
   FILE* stream() const { return stream_; }
   const std::string& target() const { return target_; }
-  // Flushes and syncs the temporary file, gives it the target's mode (a new
+  // Flushes and syncs the temporary file: every byte written is on the disk.
+  // false (with error()) when it is not, or when the writer reported a
+  // failure. A command that replaces several files prepares each before it
+  // commits any, so that a full disk cannot leave some replaced and some not.
+  bool prepare();
+  // Prepares the temporary file (as above), gives it the target's mode (a new
   // file gets 0666 less the umask), renames it over the target and syncs the
   // folder. On failure the temporary file is removed and the target is as
   // it was. false (with error()) when the target was not replaced.
