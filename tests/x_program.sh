@@ -66,6 +66,8 @@ quit_through_quit_box() {
   import -silent -window "$id" "$work/before-quit.png" 2>/dev/null || fail "no screenshot before quitting"
   read -r w h < <(identify -format '%w %h\n' "$work/before-quit.png")
   local middle="200x60+$((w / 2 - 100))+$((h / 2 - 30))"
+  # The middle as it stays: a change still being drawn is not the quit box.
+  steady "$work/before-quit.png" "$middle" || fail "the window kept changing before the quit request"
   convert "$work/before-quit.png" -crop "$middle" +repage "$work/middle-a.png"
   while :; do
     timeout 10 "$close_window" "$id" || fail "could not send the close request"
@@ -103,6 +105,35 @@ until_shot() {
     [ $SECONDS -lt $end ] || return 1
     sleep 0.2
   done
+}
+# steady FILE RECT [CHECK...]: a screenshot of the window in FILE, taken
+# once it shows the state that the input before it brought about, for later
+# shots to be compared with. The input is handled (settled), but the program
+# can draw what it did a frame later (what a window asks to redraw while it
+# is drawn waits for the next frame), so the shot is taken again, the
+# program drawing at least once more in between (settle), until two in a row
+# agree within RECT (WxH+X+Y, the part the later checks compare; fewer than
+# 20 pixels apart, for a caret's blink) and CHECK, when given, succeeds.
+steady() {
+  local file=$1 rect=$2 end=$((SECONDS + wait_seconds)) d
+  shift 2
+  import -silent -window "$id" "$file" 2>/dev/null || fail "no screenshot $file"
+  while :; do
+    convert "$file" -crop "$rect" +repage "$work/steady-a.png"
+    settle
+    kill -0 "$pid" 2>/dev/null || fail "Varn64 ended: $(tail -5 stderr.txt)"
+    import -silent -window "$id" "$file" 2>/dev/null || fail "no screenshot $file"
+    convert "$file" -crop "$rect" +repage "$work/steady-b.png"
+    d=$(compare -metric AE "$work/steady-a.png" "$work/steady-b.png" null: 2>&1 || true)
+    [ "${d%%.*}" -lt 20 ] && { [ $# = 0 ] || "$@"; } && return 0
+    [ $SECONDS -lt $end ] || return 1
+  done
+}
+# steady_shot NAME RECT [CHECK...]: steady, for the shot NAME in $shots.
+steady_shot() {
+  local name=$1
+  shift
+  steady "$shots/$name.png" "$@"
 }
 key() { xdotool key --window "$id" "$@"; }
 # The program's event queue keeps 32 events between two reads and drops the

@@ -271,28 +271,43 @@ TEST_F(DialogEditDesktop, EditsADialogTagWithMouseKeysAndDialogsAndSavesIt) {
   ASSERT_TRUE(opened) << "the dialog editor did not open";
 
   // The list has the focus with its first help row selected: eight rows
-  // down is the first control. Its orange outline places the dialog.
+  // down is the first control. Its orange outline places the dialog, and
+  // the list's selected row its rows: each is read until it is there and
+  // the same on two readings in a row, the program drawing once more in
+  // between (the keys are handled, but what they did may be drawn a frame
+  // later).
   keys("Down Down Down Down Down Down Down Down");
   Rect box;
-  WaitFor([&] { return (box = OrangeBox(shot())).right != 0; });
+  WaitFor([&] {
+    settle();
+    const Rect seen = box;
+    box = OrangeBox(shot());
+    return box.right != 0 && box == seen;
+  });
   shot("first-control-selected-in-list");
   ASSERT_EQ(box.right - box.left, 100) << Str(box);
   ASSERT_EQ(box.bottom - box.top, 30) << Str(box);
   origin = Point{box.left - 30, box.top - 40};
   // The list's selected row is the blue band left of the view.
   {
-    const Shot s = shot();
     listX = origin.x - 150;
     ASSERT_GT(listX, 0);
     int top = -1, bottom = -1;
-    for (int y = origin.y - 16; y < s.height; ++y) {
-      if (IsSelectionBlue(s.at(listX, y))) {
-        if (top < 0) top = y;
-        bottom = y;
-      } else if (top >= 0) {
-        break;
+    WaitFor([&] {
+      settle();
+      const int seenTop = top, seenBottom = bottom;
+      const Shot s = shot();
+      top = bottom = -1;
+      for (int y = origin.y - 16; s.valid() && y < s.height; ++y) {
+        if (IsSelectionBlue(s.at(listX, y))) {
+          if (top < 0) top = y;
+          bottom = y;
+        } else if (top >= 0) {
+          break;
+        }
       }
-    }
+      return top >= 0 && top == seenTop && bottom == seenBottom;
+    });
     ASSERT_GE(top, 0) << "no selected row in the list";
     rowTop = top;
     rowHeight = bottom - top + 1;

@@ -53,7 +53,8 @@ xdotool mousemove --window "$id" 560 178 click 1
 key End
 for _ in $(seq 1 14); do key Right Up; done
 expanded() { [ "$(differing browser expanded 430x500+490+170)" -gt 3000 ]; }
-until_shot expanded expanded || fail "the groups did not expand"
+# (The browser as it stays: the editors are judged against it.)
+steady_shot expanded 1024x740+0+28 expanded || fail "the groups did not expand"
 
 # Opens a tag: "tag NAME" types the start of the tag's name, "group NAME" its
 # group's and goes Down to the group's only tag; Return opens it. The editor must

@@ -31,7 +31,8 @@ start_program "$varn"
 # (start_program has waited for the main loop.)
 grep -q '^Entering main loop...$' varn_log.txt || fail "start-up never reached the main loop: $(cat varn_log.txt)"
 drawn() { [ "$(identify -format '%k' "$shots/started.png")" -gt 8 ]; }
-until_shot started drawn || fail "no first frame: the window stays one colour"
+# (As it stays where the raised Log Viewer is looked for.)
+steady_shot started 300x150+290+130 drawn || fail "no first frame: the window stays one colour"
 
 expect_line() {
   grep -qF -- "$1" varn_log.txt || fail "no log line '$1': $(cat varn_log.txt)"

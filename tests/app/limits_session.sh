@@ -43,6 +43,7 @@ drawn() { [ "$(convert "$shots/$1.png" -format '%[fx:maxima.r>0.1]' info:)" = 1 
 start_drawn() { alive; import -silent -window "$id" "$shots/01-start.png" 2>/dev/null && drawn 01-start; }
 until_true start_drawn || fail "the window was never drawn"
 settle  # (its log cannot grow past the limit: no main-loop line to wait for)
+steady_shot 01-start 300x200+100+200 || fail "the window kept changing after the start"
 read -r w h < <(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
 [ "$w" -le 1280 ] && [ "$h" -le 1024 ] || fail "the window is ${w}x${h}, larger than the 1280x1024 screen"
 
@@ -54,9 +55,10 @@ keys Return
 editor_open() { [ "$(differing 01-start "$1" 300x200+100+200)" -gt 200 ]; }
 until_shot 02-script-editor editor_open 02-script-editor || fail "the script editor did not open"
 type_text "print limits"
-shot 03-typed
+centre=400x120+440+450
+steady_shot 03-typed $centre || fail "the script editor kept changing"
 keys ctrl+s
-changed() { [ "$(differing 03-typed "$1" 400x120+440+450)" -gt 200 ]; }
+changed() { [ "$(differing 03-typed "$1" $centre)" -gt 200 ]; }
 until_shot 04-save-refused changed 04-save-refused || fail "no box after the refused save"
 alive
 [ -z "$(find game/local -name 'Limited Script')" ] || fail "the refused save wrote a file"
@@ -67,7 +69,9 @@ keys Return
 timeout 10 "$close_window" "$id" || fail "could not send the close request"
 until_shot 05-quit-box changed 05-quit-box || fail "no quit box"
 keys Return
-until_shot 06-save-question changed 06-save-question || fail "no save question"
+# (The quit box, gone, is not the question.)
+asked() { changed "$1" && [ "$(differing 05-quit-box "$1" $centre)" -gt 200 ]; }
+until_shot 06-save-question asked 06-save-question || fail "no save question"
 # "Discard", the middle button of the box centred on the 1280 x 1024 screen.
 xdotool mousemove --window "$id" 640 542 click 1
 until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"

@@ -43,7 +43,8 @@ differing() {
 # take it again until it shows what they check: the input before them has
 # been handled (settled), but a slow program may not have drawn its result
 # yet (the frame after a modal box ends is drawn a step later). The last
-# shot is kept when the deadline passes.
+# shot is kept when the deadline passes. A shot BEFORE that is taken after
+# an input is taken until it stays the same (steady_shot).
 #   until_pixels AFTER TEST: takes AFTER until TEST (a command) succeeds
 until_pixels() {
   local after=$1 end=$((SECONDS + wait_seconds))
@@ -72,7 +73,7 @@ open_file_menu() { click 12 10; keys Down; }
 file_strip=26x140+4+30
 
 start_program "$varn"
-shot 01-start
+steady_shot 01-start 400x300+0+26 || fail "the window kept changing after the start"
 grep -q "duplicate tagids" stderr.txt && fail "the start-up warning went to standard error, not to the Log Viewer"
 
 # ---- the five menus, the first opened with the mouse, the others with the arrow keys.
@@ -116,8 +117,9 @@ shot 11-script-editor
 type_text "print menu"
 keys ctrl+s
 shot 12-script-saved
-script_file=$(find game/local -type f -name 'Menu Script' | head -1)
-[ -n "$script_file" ] || fail "the new script was not saved: $(find game/local -type f)"
+saved_file() { script_file=$(find game/local -type f -name 'Menu Script' | head -1); [ -n "$script_file" ]; }
+until_true saved_file || fail "the new script was not saved: $(find game/local -type f)"
+appears "$script_file" || fail "the saved script did not settle"
 grep -q "print menu" "$script_file" || fail "the saved script lacks the typed text"
 saved=$(md5sum <"$script_file")
 
@@ -126,7 +128,7 @@ open_file_menu
 keys Right Right
 shot 13-window-menu-listed
 keys Down Down Down Return
-shot 14-window-raised
+steady_shot 14-window-raised 80x14+290+68 || fail "the raised window kept changing"
 
 # ---- Close All Windows: the script editor (changed again) asks; "Cancel".
 keys Escape
@@ -166,7 +168,7 @@ until_pixels 18-window-spy spy_title_at_68 || fail "the Window Spy runs off the 
 # closes and the script editor asks again; "Cancel".
 open_file_menu
 keys Right Down Down Down Down Return
-shot 18a-log-viewer-in-front
+steady_shot 18a-log-viewer-in-front 676x280+36+120 || fail "the Log Viewer in front kept changing"
 open_file_menu
 keys Right Right Return
 shot 18b-save-question-again
@@ -200,9 +202,9 @@ replace_field 510 290 "https://example.org/menu"
 replace_field 510 312 "7"
 shot 22-archive-fields
 click 631 533
-shot 23-archive-result
+steady_shot 23-archive-result 420x40+168+92 || fail "the archive result kept changing"
 keys Return
-[ -f game/plugins/menu.vdat ] || fail "no archive was written: $(ls game/plugins)"
+appears game/plugins/menu.vdat || fail "no archive was written: $(ls game/plugins)"
 # The archive's header: type 1, version 7, the name and the URL as typed.
 header=$(od -A n -t x1 -N 4 game/plugins/menu.vdat | tr -d ' \n')
 [ "$header" = "00010007" ] || fail "archive type and version: $header"

@@ -31,7 +31,7 @@ box_gone() { [ "$(differing "$1" "$2" $box)" -lt 200 ]; }   # box_gone BEFORE AF
 # The body of a tag file (after its 64-byte header).
 body() { tail -c +65 "$1"; }
 
-shot 01-start
+steady_shot 01-start 300x200+100+200 || fail "the window kept changing after the start"
 # ---- New Script (File, fifth entry), named and typed.
 xdotool mousemove --window "$id" 12 10 click 1
 keys Down Down Down Down Down Down Return
@@ -40,7 +40,7 @@ keys Return
 editor_open() { [ "$(differing 01-start "$1" 300x200+100+200)" -gt 200 ]; }
 until_shot 02-editor editor_open 02-editor || fail "the script editor did not open"
 type_text "print mine"
-shot 03-typed
+steady_shot 03-typed $box || fail "the script editor kept changing"
 
 # ---- A save that fails (a file-size limit): its box, Return, then a
 # character and Ctrl+S reach the editor without a click.
@@ -72,7 +72,7 @@ PY
 cp theirs incoming
 mv incoming "$file"
 type_text "?"
-shot 06-changed
+steady_shot 06-changed $box || fail "the script editor kept changing"
 
 # Ctrl+S asks; Tab, Return: "Don't Overwrite". No error box follows, the
 # file is the other program's and the editor keeps its change.

@@ -109,8 +109,11 @@ echo "splash shown in frame $frames: picture ${pw}x${ph} at ($ox, $oy)"
 
 # It fades and ends by itself (2.5 s after it appeared by the program's clock,
 # which test_app checks with a clock of its own): then its centre shows the
-# desktop, as a point beside it does. A quit asked for while it is up is
-# refused; quit_through_quit_box asks again until the quit box shows.
+# desktop, as a point beside it does, and that point is no longer dimmed as
+# under the splash (its last frames, faded out, show the dimmed desktop at
+# both points while it still holds the program). A quit asked for while it
+# is up is refused; quit_through_quit_box asks again until the quit box shows.
+under_splash=$desktop
 start=$SECONDS
 ended() {
   import -silent -window "$id" shot.png 2>/dev/null || return 1
@@ -118,7 +121,7 @@ ended() {
   mapfile -t both < <(convert shot.png -format "%[fx:int(255*p{$x,$y}.r+0.5)] %[fx:int(255*p{$x,$y}.g+0.5)] \
 %[fx:int(255*p{$x,$y}.b+0.5)]\n%[fx:int(255*p{$beside,$y}.r+0.5)] %[fx:int(255*p{$beside,$y}.g+0.5)] \
 %[fx:int(255*p{$beside,$y}.b+0.5)]\n" info:)
-  [ "${#both[@]}" = 2 ] && close_to "${both[0]}" "${both[1]}"
+  [ "${#both[@]}" = 2 ] && close_to "${both[0]}" "${both[1]}" && ! close_to "${both[1]}" "$under_splash"
 }
 until_true ended || fail "the splash did not end"
 cp shot.png "$shots/ended.png"

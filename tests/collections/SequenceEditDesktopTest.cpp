@@ -60,13 +60,41 @@ std::vector<Point> FindSquares(const Shot& s, uint8_t r, uint8_t g, uint8_t b) {
   return out;
 }
 
+// The markers of the frame view: the registration point (green) and the
+// key point (red).
+struct Markers {
+  std::vector<Point> reg, key;
+  bool operator==(const Markers& o) const { return reg == o.reg && key == o.key; }
+};
+
 class SequenceDesktop : public X256Desktop {
  protected:
   const char* shotFolder() const override { return "sequence_desktop"; }
-  std::string lastShot() const {
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d-", shotNumber);
-    return shots + number;
+  // The markers of the frame view once it shows what the input before did:
+  // the input is handled (settled), but the program may draw it a frame
+  // later, so the window is read again, the program drawing once more in
+  // between (Settle), until two readings in a row find one marker of each
+  // at the same places and ready() holds for them. The last reading is kept
+  // as the shot name.
+  template <class Ready>
+  Markers steadyMarkers(const std::string& name, Ready ready) {
+    const std::string png = dir + "/markers.png";
+    Markers last;
+    bool first = true;
+    WaitFor([&] {
+      Settle(window);
+      Shell("timeout 60 import -silent -window " + window + " '" + png + "' 2>/dev/null");
+      const Shot s = ReadShot(png);
+      const Markers now = {FindSquares(s, 0, 170, 0), FindSquares(s, 255, 0, 0)};
+      const bool steady = !first && now == last && now.reg.size() == 1 && now.key.size() == 1 && ready(now);
+      first = false;
+      last = now;
+      return steady;
+    });
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d-", ++shotNumber);
+    Shell("cp '" + png + "' '" + shots + number + name + ".png'");
+    return last;
   }
 };
 
@@ -176,18 +204,17 @@ TEST_F(SequenceDesktop, ASequenceIsMadeFilledExportedImportedAndPositioned) {
   // dialog was up); Shift+Right moves the bitmap one pixel right of its
   // registration point.
   open(CellX(0), CellY(0));
-  shot("frame-editor");
-  const Shot before = ReadShot(lastShot() + "frame-editor.png");
+  const Markers before = steadyMarkers("frame-editor", [](const Markers&) { return true; });
   // Real key presses (XTEST), so that the held Shift is seen while Right
   // goes down; Right as one stroke, since the view moves again for every
   // 0.1 s it finds the arrow down.
   xdo("keydown shift");
   stroke("Right");
   xdo("keyup shift");
-  shot("frame-editor-moved");
-  const Shot after = ReadShot(lastShot() + "frame-editor-moved.png");
-  const std::vector<Point> regBefore = FindSquares(before, 0, 170, 0), keyBefore = FindSquares(before, 255, 0, 0);
-  const std::vector<Point> regAfter = FindSquares(after, 0, 170, 0), keyAfter = FindSquares(after, 255, 0, 0);
+  // (Once the key point has left its place.)
+  const Markers after = steadyMarkers("frame-editor-moved", [&](const Markers& m) { return !(m.key == before.key); });
+  const std::vector<Point>& regBefore = before.reg, &keyBefore = before.key;
+  const std::vector<Point>& regAfter = after.reg, &keyAfter = after.key;
   ASSERT_EQ(regBefore.size(), 1u) << "one registration marker";
   ASSERT_EQ(keyBefore.size(), 1u) << "one key-point marker";
   ASSERT_EQ(regAfter.size(), 1u);
