@@ -176,6 +176,14 @@ class BuildersEndToEnd : public BuilderTest {
 
   // A walking figure of two colours at a position of its own, in a 48 x 48
   // frame with sharp alpha edges.
+  // Builds the collection 'Keep' "Keeper" from one render in renders/ and
+  // gives its file's bytes.
+  std::string BuildKeeper(const std::string& renders) {
+    fs::create_directories(renders + "Walk(1,1)");
+    Walker(renders + "Walk(1,1)/w.png", 1);
+    EXPECT_NE(BuildTag("Keep", "Keeper", renders), nullptr);
+    return ReadFileBytes(TagPath("Keeper"));
+  }
   void Walker(const std::string& path, int i, int dx = 0, int dy = 0) {
     static const char* kColours[] = {"rgb(200,30,40)",  "rgb(30,160,60)", "rgb(40,60,210)",
                                      "rgb(230,200,20)", "rgb(120,40,150)", "rgb(20,180,190)"};
@@ -529,12 +537,7 @@ TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
   // A collection built first, then a build into the same name and id from
   // a folder with nothing usable: the tag creator is never asked, so the
   // old file is neither deleted nor rewritten.
-  const std::string renders = root_ + "renders/";
-  fs::create_directories(renders + "Walk(1,1)");
-  Walker(renders + "Walk(1,1)/w.png", 1);
-  Tag* tag = BuildTag("Keep", "Keeper", renders);
-  ASSERT_NE(tag, nullptr);
-  const std::string written = ReadFileBytes(TagPath("Keeper"));
+  const std::string written = BuildKeeper(root_ + "renders/");
   ASSERT_GT(written.size(), 64u);
 
   fs::create_directories(root_ + "empty/Walk(2,1)");
@@ -556,13 +559,8 @@ TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
 // system's reason.
 TEST_F(BuildersEndToEnd, ARebuildWhoseWriteFailsKeepsTheOldTagAndSaysWhy) {
   const std::string renders = root_ + "renders/";
-  fs::create_directories(renders + "Walk(1,1)");
-  Walker(renders + "Walk(1,1)/w.png", 1);
-  Tag* tag = BuildTag("Keep", "Keeper", renders);
-  ASSERT_NE(tag, nullptr);
-  const std::string written = ReadFileBytes(TagPath("Keeper"));
+  const std::string written = BuildKeeper(renders);
   ASSERT_GT(written.size(), 200u);
-  fs::create_directories(renders + "Walk(1,1)");
   Walker(renders + "Walk(1,1)/w.png", 2);  // another figure: other bytes
   auto makeTag = [&](TagHeader* out) { return CreateTag(CollectionLayout::kGroup, MakeFourCC("Keep"), "Keeper", out, true); };
   struct rlimit before;

@@ -42,6 +42,14 @@ class MessageLogTest : public ToolkitTest {
     for (ListItem* r = w->channelList()->firstItem(); r; r = r->next) out.push_back(r->text);
     return out;
   }
+  // True when a key typed now reaches the probe window named "text".
+  bool TypedKeyReachesText() {
+    TakeLog();
+    tap('Q');
+    step();
+    const std::vector<std::string> log = TakeLog();
+    return std::find(log.begin(), log.end(), "text:key 81 down") != log.end();
+  }
   static std::string Selected(MessageLogWindow* w) {
     ListItem* r = w->channelList()->selectedItem();
     return r ? r->text : "none";
@@ -164,11 +172,7 @@ TEST_F(MessageLogTest, LinesLoggedWhileTheWindowIsHiddenLeaveTheKeyboardWhereItI
   script.clear();
   step();  // the box is deleted
   EXPECT_EQ(TheWindowSystem().focus, text);
-  TakeLog();
-  tap('Q');
-  step();
-  const std::vector<std::string> log = TakeLog();
-  EXPECT_NE(std::find(log.begin(), log.end(), "text:key 81 down"), log.end()) << "the key reached the editor";
+  EXPECT_TRUE(TypedKeyReachesText()) << "the key reached the editor";
 }
 
 // A command that runs out of memory logs an error, which the Log Viewer
@@ -200,11 +204,7 @@ TEST_F(MessageLogTest, AfterTheOutOfMemoryBoxTheKeyboardGoesBackToTheWindowThatH
   EXPECT_TRUE(FindLogWindow()->isVisible()) << "the error showed the Log Viewer";
   EXPECT_EQ(focusInBox, "OK");
   EXPECT_EQ(TheWindowSystem().focus, text);
-  TakeLog();
-  tap('Q');
-  step();
-  const std::vector<std::string> log = TakeLog();
-  EXPECT_NE(std::find(log.begin(), log.end(), "text:key 81 down"), log.end()) << "the key reached the editor";
+  EXPECT_TRUE(TypedKeyReachesText()) << "the key reached the editor";
 }
 
 TEST_F(MessageLogTest, SelectingAChannelInTheListShowsItsPane) {
