@@ -44,7 +44,8 @@ void MeshEdit::onFrame() {
   Point p = GetMousePosition();
   screenToClientPoints(&p, 1);
   if (isHovered() && p.x >= 0 && p.x < clientWidth() - paletteWidth() && p.y >= 0 && p.y < clientHeight()) {
-    if (p.x != mouse_.x || p.y != mouse_.y) {
+    // Back over the view where it left it, the pointer counts as moved.
+    if (p.x != mouse_.x || p.y != mouse_.y || !mouse_.inside) {
       mouse_.x = p.x;
       mouse_.y = p.y;
       mouse_.inside = 1;

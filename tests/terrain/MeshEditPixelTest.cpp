@@ -448,6 +448,28 @@ TEST_F(MeshEditPixels, BrushMovesRedrawTheBrushAloneAndDrawWhatAWholeFrameDraws)
   EXPECT_GT(outlines, int(path.size()) * 3 / 4);
 }
 
+TEST_F(MeshEditPixels, ThePointerBackWhereItLeftTheViewShowsTheBrushAgain) {
+  open(2, 2, "paint");
+  ASSERT_EQ(editor->tool(), 1);
+  WindowSystem& ws = TheWindowSystem();
+  const Rect client = editor->clientRect();
+  PlaceCamera(&editor->camera(), 32, 32, 40, 180, -89);
+  auto frameWithMouseAt = [&](Point p) {
+    ws.hover = editor;
+    ws.mouse = p;
+    now += 0.02;  // a tick is due
+    editor->onFrame();
+    RenderFrame();
+    glFinish();
+    return gltest::ReadPixels(0, 0, gltest::kWidth, gltest::kHeight);
+  };
+  const Point in{client.left + 330, client.top + 120};
+  const std::vector<uint8_t> shown = frameWithMouseAt(in);
+  const std::vector<uint8_t> left = frameWithMouseAt(Point{client.left + 330, client.top - 10});
+  EXPECT_NE(left, shown);  // the outline went with the pointer
+  EXPECT_EQ(frameWithMouseAt(in), shown);
+}
+
 // The pump of the loop a press runs in the editor: the first step handles
 // the press (the stroke starts or the fill runs), the second releases the
 // button, which ends the loop.
