@@ -198,6 +198,14 @@ shot before-terrain-types
 menu from-terrain
 types_open() { [ "$(differing before-terrain-types terrain-types 400x300+310+230)" -gt 20000 ]; }
 until_shot terrain-types types_open || fail "no terrain types dialog"
+# Beside the dialog the view shows what it showed before, dimmed by the
+# black at half alpha over it (every channel halved): the same picture, not
+# drawn again at another scale.
+behind=190x210+70+330
+convert "$shots/before-terrain-types.png" -crop $behind +repage -evaluate multiply 0.498 "$work/a.png"
+convert "$shots/terrain-types.png" -crop $behind +repage "$work/b.png"
+behind_changed=$(compare -metric AE -fuzz 1% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+[ "${behind_changed%%.*}" -lt 50 ] || fail "behind the dialog $behind_changed pixels of the view are not the view dimmed"
 key Escape
 types_closed() { [ "$(differing before-terrain-types terrain-types-closed 400x300+310+230)" -lt 200 ]; }
 until_shot terrain-types-closed types_closed || fail "the terrain types dialog stayed"
