@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
+#include <initializer_list>
+
 #include "platform/Platform.h"
 
 VarnMultiTexCoord2fProc VarnGL_MultiTexCoord2f = nullptr;
@@ -61,6 +64,12 @@ void VarnGL_Init() {
 int HasNonPowerOfTwoTextures() { return Ask(g_npot, "GL_ARB_texture_non_power_of_two", 2); }
 
 int HasAnisotropicFiltering() { return Ask(g_aniso, "GL_EXT_texture_filter_anisotropic", 0); }
+
+float AnisotropyForRenderer(const char* renderer, float maximum) {
+  for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer && std::strstr(renderer, software)) return 1.0f;
+  return maximum;
+}
 
 void VarnGL_ForceAnswersForTest(int nonPowerOfTwo, int anisotropic) {
   g_npot.forced = nonPowerOfTwo < 0 ? -1 : (nonPowerOfTwo != 0);

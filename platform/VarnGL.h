@@ -26,6 +26,11 @@ void VarnGL_Init();
 int HasNonPowerOfTwoTextures();
 // "GL_EXT_texture_filter_anisotropic", asked and cached in the same way.
 int HasAnisotropicFiltering();
+// The anisotropy a texture made with anisotropic filtering gets, given the
+// renderer string (GL_RENDERER) and the driver's maximum: 1, none, on a
+// software rasteriser (the string names llvmpipe, softpipe or swrast), where
+// some views take seconds a frame with more; else the maximum.
+float AnisotropyForRenderer(const char* renderer, float maximum);
 
 // Test hooks: forces the two answers (-1 asks the driver again), for the
 // fallback paths of their users; forgets the cached answers, the forced ones

@@ -99,22 +99,21 @@ const uint8_t* ColorMapSource::plane(uint32_t k) {
         bitmaps_[k] = ReadBitmapBody(bytes.data(), entry.size, &record_, nullptr);
     }
     if (!bitmaps_[k] || bitmaps_[k]->data.empty()) {
-      // The board a whole read puts in its place: light and dark squares of
-      // 16 pixels at full alpha, raw unless the bitmap was run-length coded.
-      const uint16_t flags = bitmaps_[k] ? bitmaps_[k]->flags : 0;
-      const bool grey = colorMapFlag_ ? (k & 1) != 0 : (flags & kBitmapGrey) != 0;
+      // The board a whole read puts in its place: a fresh bitmap, whatever
+      // the flags of the one that failed (run-length coding among them), so
+      // raw light and dark squares of 16 pixels at full alpha, grey in the
+      // grey halves of a colour map.
+      const bool grey = colorMapFlag_ && (k & 1) != 0;
       const uint8_t light = grey ? 255 : static_cast<uint8_t>(NearestPaletteIndex(colorTable(), 1, 255, 0xFFFFFF));
       const uint8_t dark = grey ? 0 : static_cast<uint8_t>(NearestPaletteIndex(colorTable(), 1, 255, 0));
       auto board = std::make_unique<Bitmap>();
-      if (!(flags & kBitmapRle)) {
-        board->bitmapFormat = kIndexAlphaFormat;
-        board->width = board->height = kColorMapSide;
-        std::vector<uint8_t> squares(size_t(kColorMapSide) * kColorMapSide);
-        for (int y = 0; y < kColorMapSide; ++y)
-          for (int x = 0; x < kColorMapSide; ++x)
-            squares[size_t(y) * kColorMapSide + x] = ((x ^ y) & kBoardSquare) ? light : dark;
-        board->data = std::move(squares);
-      }
+      board->bitmapFormat = kIndexAlphaFormat;
+      board->width = board->height = kColorMapSide;
+      std::vector<uint8_t> squares(size_t(kColorMapSide) * kColorMapSide);
+      for (int y = 0; y < kColorMapSide; ++y)
+        for (int x = 0; x < kColorMapSide; ++x)
+          squares[size_t(y) * kColorMapSide + x] = ((x ^ y) & kBoardSquare) ? light : dark;
+      board->data = std::move(squares);
       bitmaps_[k] = std::move(board);
     }
   }

@@ -355,6 +355,9 @@ class MeshEdit : public TagEdit {
   // colour map, kept until then, as each chunk is first drawn.
   void makeChunkDrawings(std::unique_ptr<ColorMapSource> colorMap);
   void pickBrush(const float model[16], const float projection[16]);
+  // A press at p (screen coordinates) over the view: the mouse and the
+  // brush are taken there, the brush from the last drawn frame.
+  void pickBrushAtPress(Point p);
   // The grid position (column, row) at that depth under the mouse, each -1
   // off the grid.
   void gridUnderMouse(float depth, const float model[16], const float projection[16], float* x, float* z) const;

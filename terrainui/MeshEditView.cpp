@@ -9,7 +9,9 @@
 //   tool 1, press inside        -> stroke begins
 //   tool 1, held, brush moved   -> brush applied, dirty
 //   tool 1, released in stroke  -> stroke ends (undoable)
-// then the fixed 60 Hz ticks of camera and liquid.
+// then the fixed 60 Hz ticks of camera and liquid. A press over the view
+// takes the mouse and the brush where it went down before the stroke or
+// fill starts.
 #include "terrainui/MeshEdit.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "platform/KeyCode.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/ListWindow.h"
+#include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
 
 namespace {
@@ -41,7 +44,8 @@ void MeshEdit::onFrame() {
   Point p = GetMousePosition();
   screenToClientPoints(&p, 1);
   if (isHovered() && p.x >= 0 && p.x < clientWidth() - paletteWidth() && p.y >= 0 && p.y < clientHeight()) {
-    if (p.x != mouse_.x || p.y != mouse_.y) {
+    // Back over the view where it left it, the pointer counts as moved.
+    if (p.x != mouse_.x || p.y != mouse_.y || !mouse_.inside) {
       mouse_.x = p.x;
       mouse_.y = p.y;
       mouse_.inside = 1;
@@ -114,6 +118,7 @@ void MeshEdit::onMouseButton(Event* event) {
     frame_.needsRedraw = 1;
     if (event->buttonPressed()) {
       if (!isModal(false)) {
+        pickBrushAtPress(event->position());
         mouse_.pressModifiers = event->modifiers();
         model_.brush().overrideLocks = (mouse_.pressModifiers & kModShift) != 0;
         mouse_.down = 1;
@@ -126,6 +131,22 @@ void MeshEdit::onMouseButton(Event* event) {
     onFrame();
   }
   g_menuDismissed = 0;
+}
+
+void MeshEdit::pickBrushAtPress(Point p) {
+  screenToClientPoints(&p, 1);
+  if (p.x < 0 || p.x >= clientWidth() - paletteWidth() || p.y < 0 || p.y >= clientHeight()) return;
+  mouse_.x = p.x;
+  mouse_.y = p.y;
+  mouse_.inside = 1;
+  // The pointer may have moved since the last frame was drawn (a frame can
+  // take longer than the move and the press together): the stroke or fill
+  // starts under the pointer, found in the depth that frame left there.
+  if (!drawnValid_ || IsHeadlessRendering() || !model_.mesh()) return;
+  TerrainBrush& brush = model_.brush();
+  gridUnderMouse(depthUnderMouse(), drawnModel_, drawnProjection_, &brush.x, &brush.z);
+  mouse_.lastBrushX = brush.x;
+  mouse_.lastBrushZ = brush.z;
 }
 
 void MeshEdit::onWheel(Event* event) {

@@ -58,7 +58,8 @@ void GLTexture::create(const void* pixels, int format, int w, int h, int mipmaps
   if (anisotropic && HasAnisotropicFiltering()) {
     GLfloat most = 1;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, most);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, AnisotropyForRenderer(renderer, most));
   }
   if (!fallback)
     glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, static_cast<GLenum>(format),

@@ -4,7 +4,7 @@
 // ratio of the medians on one line. The browser runs on the headless window
 // system of the toolkit tests; the tags are made fresh for every run.
 //
-//   bench_reload [RUNS [TAGS]]     (defaults 7 runs, 3000 tags)
+//   bench_reload [RUNS [TAGS]]     (defaults 21 runs, 3000 tags)
 #include <time.h>
 #include <unistd.h>
 
@@ -88,7 +88,7 @@ void Print(const char* what, std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   const int tags = argc > 2 ? std::min(26000, std::max(1, std::atoi(argv[2]))) : 3000;
   // As the toolkit tests set the headless window system up.
   BitmapFont* font = tk::InstallWidgetTestFont();

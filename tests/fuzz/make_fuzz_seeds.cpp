@@ -7,7 +7,9 @@
 //   enough to reach the decoder's second pixel chunk (64 steps) and its
 //   second and third row groups (24 grey rows, 16 of three channels), under
 //   each predictor, with every Rice parameter in every slot, grey rows over
-//   rows of three channels and the other way round. The generator checks
+//   rows of three channels and the other way round, grey row groups under
+//   every predictor, and blocks whose base slot has no codes while slot 1,
+//   slot 2 or both have, in the first row and below it. The generator checks
 //   that its streams reach all of that and exits 1 when they do not.
 // - fuzz_archive: archives of hundreds of entries, many naming the same tag.
 // - fuzz_mesh_batches: meshes of one to four chunks, with liquid and with
@@ -21,6 +23,7 @@
 //   the reader takes the one and refuses the other.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -95,9 +98,21 @@ int Noise(int x, int y, int c) {
 
 int Ramp(int x, int y) { return (3 * x + 2 * y) & 255; }
 
-enum class Kind { kSmooth0, kSmooth1, kSmooth2, kNoise, kGreyOverColour, kColourOverGrey, kBands, kGrey };
-const char* const kKindNames[] = {"smooth0", "smooth1", "smooth2", "noise", "grey_over_colour", "colour_over_grey",
-                                  "bands", "grey"};
+enum class Kind {
+  kSmooth0,
+  kSmooth1,
+  kSmooth2,
+  kNoise,
+  kGreyOverColour,
+  kColourOverGrey,
+  kBands,
+  kGrey,
+  kFlat0OverGrey,
+  kFlat1OverGrey,
+  kFlat2OverGrey
+};
+const char* const kKindNames[] = {"smooth0", "smooth1",     "smooth2", "noise",           "grey_over_colour",
+                                  "colour_over_grey", "bands", "grey", "flat0_over_grey", "flat1_over_grey", "flat2_over_grey"};
 
 std::vector<uint8_t> DetailPixels(Kind kind, int w, int h) {
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
@@ -119,6 +134,30 @@ std::vector<uint8_t> DetailPixels(Kind kind, int w, int h) {
         case Kind::kNoise:
           for (int c = 0; c < 3; ++c) p[c] = uint8_t((Ramp(x, y) + Noise(x, y, c)) & 255);
           continue;
+        case Kind::kFlat0OverGrey:
+        case Kind::kFlat1OverGrey:
+        case Kind::kFlat2OverGrey: {
+          // Above, channel A (0, 1 or 2) is 0 throughout, the cheapest base
+          // (the first row always takes channel 0 as its base, so only
+          // with A 0 do the first row's blocks go without base codes);
+          // from block column to block column the two others take turns
+          // being noisy: A's slot has no codes, slot 1, slot 2 or both
+          // have. A noisy channel is 0 in the last column of each block,
+          // so that a quiet block's pixels are predicted from zeros alone.
+          // Below, grey rows.
+          if (y >= h / 3) {
+            greyHere = true;
+            break;
+          }
+          const int a = static_cast<int>(kind) - static_cast<int>(Kind::kFlat0OverGrey), c1 = (a + 2) % 3,
+                    c2 = (a + 1) % 3;
+          const int turn = (x / kDetailBlockSize) % 3;
+          const bool edge = x % kDetailBlockSize == kDetailBlockSize - 1;
+          p[a] = 0;
+          p[c1] = turn != 1 && !edge ? uint8_t(1 + Hash(uint32_t(x), uint32_t(y), 1) % 96) : 0;
+          p[c2] = turn != 0 && !edge ? uint8_t(1 + Hash(uint32_t(x), uint32_t(y), 2) % 96) : 0;
+          continue;
+        }
         case Kind::kGreyOverColour: greyHere = y >= h / 3; break;
         case Kind::kColourOverGrey: greyHere = y < h / 3; break;
         case Kind::kBands: greyHere = (y / kDetailBlockSize) % 3 != 1; break;
@@ -137,11 +176,13 @@ std::vector<uint8_t> DetailPixels(Kind kind, int w, int h) {
 }
 
 // What a stream holds, for the checks: its predictor and, for each block
-// row, its parameters and whether slots 1 and 2 are all zero.
+// row, its parameters, whether slots 1 and 2 are all zero and which sets of
+// slots its blocks code (bit s for slot s).
 struct StreamFacts {
   int predictor = -1;
   std::set<int> parameters[3];
   std::vector<bool> zeroDifferences;
+  std::vector<std::set<int>> coded;
 };
 
 StreamFacts ReadFacts(const std::vector<uint8_t>& container, int w, int h) {
@@ -158,17 +199,45 @@ StreamFacts ReadFacts(const std::vector<uint8_t>& container, int w, int h) {
   const RiceParameterTable table(w, h);
   for (int br = 0; br < table.blockRows; ++br) {
     bool zero = true;
+    std::set<int> coded;
     for (int bc = 0; bc < table.blockColumns; ++bc) {
+      int slots = 0;
       for (int slot = 0; slot < 3; ++slot) {
         uint32_t k = 0;
         if (!reader.readBits(3, &k)) return facts;
         facts.parameters[slot].insert(static_cast<int>(k));
         if (slot > 0) zero &= k == kDetailAllZero;
+        if (k != kDetailAllZero) slots |= 1 << slot;
       }
+      coded.insert(slots);
     }
     facts.zeroDifferences.push_back(zero);
+    facts.coded.push_back(coded);
   }
   return facts;
+}
+
+// Whether the decoder restores some rows of the image as a grey group: it
+// walks the rows below the first in groups of 24 grey rows where their
+// block rows have no differences and the row above is grey, else of 16.
+bool HasGreyGroup(const std::vector<uint8_t>& rgb, int w, int h, const StreamFacts& facts) {
+  bool greyAbove = false;
+  for (int y0 = 1, rows = 0; y0 < h; y0 += rows) {
+    rows = std::min(24, h - y0);
+    bool grey = true;
+    for (int br = y0 / kDetailBlockSize; br <= (y0 + rows - 1) / kDetailBlockSize; ++br)
+      grey &= facts.zeroDifferences[size_t(br)];
+    if (!greyAbove) {
+      for (int x = 0; grey && x < w; ++x) {
+        const uint8_t* p = &rgb[(size_t(y0 - 1) * w + x) * 3];
+        grey = p[0] == p[1] && p[1] == p[2];
+      }
+    }
+    if (grey) return true;
+    rows = std::min(16, h - y0);
+    greyAbove = false;
+  }
+  return false;
 }
 
 void WriteDetailSeeds() {
@@ -176,11 +245,15 @@ void WriteDetailSeeds() {
   // first row, then grey groups) and 1 + 3 x 16 (groups of three channels);
   // odd widths leave pixels after the last four.
   const int sizes[][2] = {{70, 57}, {131, 50}, {9, 75}};
-  std::set<int> predictors, parameters[3];
+  std::set<int> predictors, parameters[3], greyGroupPredictors;
+  // The sets of slots coded by blocks of the first block row (its first row
+  // is decoded a slot at a time, the rows below it three slots a pixel) and
+  // of the block rows below it.
+  std::set<int> codedFirst, codedBelow;
   bool greyAfterColour = false, colourAfterGrey = false;
   for (const auto& size : sizes) {
     const int w = size[0], h = size[1];
-    for (int k = 0; k <= static_cast<int>(Kind::kGrey); ++k) {
+    for (int k = 0; k <= static_cast<int>(Kind::kFlat2OverGrey); ++k) {
       const std::vector<uint8_t> rgb = DetailPixels(static_cast<Kind>(k), w, h);
       const std::string name = std::string(kKindNames[k]) + "_" + std::to_string(w) + "x" + std::to_string(h);
       const std::vector<uint8_t> container =
@@ -208,12 +281,20 @@ void WriteDetailSeeds() {
         greyAfterColour |= facts.zeroDifferences[br] && !facts.zeroDifferences[br - 1];
         colourAfterGrey |= !facts.zeroDifferences[br] && facts.zeroDifferences[br - 1];
       }
+      if (HasGreyGroup(rgb, w, h, facts)) greyGroupPredictors.insert(facts.predictor);
+      for (size_t br = 0; br < facts.coded.size(); ++br)
+        (br == 0 ? codedFirst : codedBelow).insert(facts.coded[br].begin(), facts.coded[br].end());
     }
   }
   if (predictors.size() != 3) Fail("the detail images do not use every predictor");
   for (int slot = 0; slot < 3; ++slot)
     if (parameters[slot].size() != 8) Fail("slot " + std::to_string(slot) + " misses a Rice parameter");
   if (!greyAfterColour || !colourAfterGrey) Fail("the detail images do not put grey rows over colour and back");
+  if (greyGroupPredictors.size() != 3) Fail("the detail images do not restore grey row groups under every predictor");
+  for (int slots : {2, 4, 6}) {
+    if (!codedFirst.count(slots) || !codedBelow.count(slots))
+      Fail("no block codes slots " + std::to_string(slots) + " without the base slot, in the first block row and below");
+  }
 }
 
 // ---------------------------------------------------------------- archives

@@ -149,6 +149,29 @@ TEST_F(RealWindow, VarnGLInitLeavesABlackFrameAndTheWindingConventions) {
   EXPECT_EQ(OsExtensionQueryCount() - before, asked);
 }
 
+// Software rasterisers get no anisotropic filtering; every other renderer the maximum.
+TEST(TextureAnisotropy, NoneOnASoftwareRasteriserTheMaximumElsewhere) {
+  const struct {
+    const char* renderer;
+    float expected;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+      {"softpipe", 1},
+      {"Mesa X11 swrast", 1},
+      {"Software Rasterizer", 16},  // no name the rule knows
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", 16},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 16},
+      {"NVIDIA GeForce GTX 1060/PCIe/SSE2", 16},
+      {"", 16},
+      {nullptr, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.renderer ? c.renderer : "(none)");
+    EXPECT_EQ(AnisotropyForRenderer(c.renderer, 16), c.expected);
+  }
+  EXPECT_EQ(AnisotropyForRenderer("NVIDIA", 8), 8);
+}
+
 TEST_F(RealWindow, AdjacentExtensionNamesJoinedByABlankAreRefused) {
   std::string ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   size_t first = ext.find(' ');

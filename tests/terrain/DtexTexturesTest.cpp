@@ -2,12 +2,16 @@
 // again only after its pixels change.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "EditorTestSupport.h"
 #include "GLTestContext.h"
 #include "codex/TagOperations.h"
+#include "platform/VarnGL.h"
 #include "terrain/DtexTag.h"
 #include "terrainui/DtexTextures.h"
 
@@ -42,6 +46,29 @@ TEST_F(DtexTexturesTest, ATextureIsUploadedOnlyAfterAChange) {
   EXPECT_EQ(textures.uploads(), 2u);
   textures.texture(dtex);
   EXPECT_EQ(textures.uploads(), 2u);
+}
+
+// Detail textures are mipmapped and ask for anisotropic filtering, which
+// Mesa's software rasteriser (the tests' renderer) does not give them.
+TEST_F(DtexTexturesTest, ASoftwareRasteriserDrawsDetailTexturesWithoutAnisotropy) {
+  if (!gltest::Open()) GTEST_SKIP() << "no display";
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  ASSERT_NE(AnisotropyForRenderer(renderer.c_str(), 16), 16) << "not a software rasteriser: " << renderer;
+  GLfloat most = 1;
+  glGetFloatv(0x84FF, &most);  // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
+  ASSERT_GT(most, 1.0f) << "the driver offers anisotropic filtering";
+  // As the program's start-up finds it (this test's context is not the
+  // platform's window, which the start-up check asks).
+  VarnGL_ForceAnswersForTest(-1, 1);
+  DtexTag dtex(newTag("t"));
+  std::vector<uint8_t> rgb(64 * 64 * 3, 128);
+  dtex.setImage(rgb.data(), 64, 64);
+  DtexTextures textures;
+  textures.texture(dtex)->bind();
+  VarnGL_ForceAnswersForTest(-1, -1);
+  GLfloat anisotropy = 0;
+  glGetTexParameterfv(GL_TEXTURE_2D, 0x84FE, &anisotropy);  // GL_TEXTURE_MAX_ANISOTROPY_EXT
+  EXPECT_EQ(anisotropy, 1.0f);
 }
 
 TEST_F(DtexTexturesTest, EachResourceHasItsOwnTextureUntilForgotten) {

@@ -22,12 +22,14 @@
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
 #include "images/Collection.h"
+#include "platform/KeyCode.h"
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
 #include "terrainui/MeshEdit.h"
+#include "toolkit/EventQueue.h"
 #include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
 
@@ -444,6 +446,98 @@ TEST_F(MeshEditPixels, BrushMovesRedrawTheBrushAloneAndDrawWhatAWholeFrameDraws)
     if (i > 0 && frames[1][i] != frames[1][i - 1]) ++outlines;
   }
   EXPECT_GT(outlines, int(path.size()) * 3 / 4);
+}
+
+TEST_F(MeshEditPixels, ThePointerBackWhereItLeftTheViewShowsTheBrushAgain) {
+  open(2, 2, "paint");
+  ASSERT_EQ(editor->tool(), 1);
+  WindowSystem& ws = TheWindowSystem();
+  const Rect client = editor->clientRect();
+  PlaceCamera(&editor->camera(), 32, 32, 40, 180, -89);
+  auto frameWithMouseAt = [&](Point p) {
+    ws.hover = editor;
+    ws.mouse = p;
+    now += 0.02;  // a tick is due
+    editor->onFrame();
+    RenderFrame();
+    glFinish();
+    return gltest::ReadPixels(0, 0, gltest::kWidth, gltest::kHeight);
+  };
+  const Point in{client.left + 330, client.top + 120};
+  const std::vector<uint8_t> shown = frameWithMouseAt(in);
+  const std::vector<uint8_t> left = frameWithMouseAt(Point{client.left + 330, client.top - 10});
+  EXPECT_NE(left, shown);  // the outline went with the pointer
+  EXPECT_EQ(frameWithMouseAt(in), shown);
+}
+
+// The pump of the loop a press runs in the editor: the first step handles
+// the press (the stroke starts or the fill runs), the second releases the
+// button, which ends the loop.
+int g_pressPumpCalls = 0;
+int PressPump() {
+  if (++g_pressPumpCalls == 2) PostMouseButtonEvent(0, 0);
+  StepWindowSystem();
+  return g_pressPumpCalls < 10;
+}
+
+TEST_F(MeshEditPixels, APressPaintsUnderThePointerThoughNoFrameWasDrawnSinceTheMove) {
+  open(2, 2, "paint");
+  ASSERT_EQ(editor->tool(), 1);
+  ASSERT_TRUE(editor->hasFocus());
+  WindowSystem& ws = TheWindowSystem();
+  const Rect client = editor->clientRect();
+  // Looking down on the mesh: slot 3's square (vertices 28..35) under the
+  // view's centre, empty ground towards its left.
+  PlaceCamera(&editor->camera(), 32, 32, 40, 180, -89);
+  // The grid position the editor picks under a point of the view, a frame
+  // drawn with the mouse there.
+  auto pickAt = [&](Point p) {
+    ws.hover = editor;
+    ws.mouse = p;
+    now += 0.02;
+    editor->onFrame();
+    full();
+    return std::make_pair(editor->model().brush().x, editor->model().brush().z);
+  };
+  const Point inSquare{client.left + 330, client.top + 120}, outside{client.left + 100, client.top + 120};
+  const auto [squareX, squareZ] = pickAt(inSquare);
+  const auto [outsideX, outsideZ] = pickAt(outside);
+  auto vertexAt = [&](float x, float z) {
+    return editor->model().vertexLayer()->at(static_cast<int>(x + 0.5f), static_cast<int>(z + 0.5f));
+  };
+  ASSERT_EQ(vertexAt(squareX, squareZ), 3) << squareX << ", " << squareZ;
+  ASSERT_EQ(vertexAt(outsideX, outsideZ), 0) << outsideX << ", " << outsideZ;
+
+  struct Case {
+    const char* name;
+    bool fill;  // Alt held: a fill, else a stroke
+  } cases[] = {{"a stroke", false}, {"an Alt-fill", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor->model().undo();  // the case before, if it painted
+    ASSERT_EQ(vertexAt(outsideX, outsideZ), 0);
+    editor->model().brush().slot = 5;
+    editor->model().brush().radius = 1;
+    now += 1;
+    StepWindowSystem();  // a step later: the press is no double click with the case before
+    // The last frame shows the brush in the square; the move out of it and
+    // the press arrive together, before another frame is drawn.
+    pickAt(inSquare);
+    PostMouseMoveEvent(outside.x, outside.y);
+    if (c.fill) PostKeyEvent(kKeyAlt, 1);
+    PostMouseButtonEvent(0, 1);
+    g_pressPumpCalls = 0;
+    SetPumpFunction(PressPump);
+    StepWindowSystem();
+    SetPumpFunction(nullptr);
+    if (c.fill) PostKeyEvent(kKeyAlt, 0);
+    while (ws.unwind) StepWindowSystem();  // the press's loop ends
+    StepWindowSystem();
+    EXPECT_EQ(g_pressPumpCalls, 2);
+    EXPECT_FALSE(editor->model().stroking());
+    EXPECT_EQ(vertexAt(outsideX, outsideZ), 5);
+    EXPECT_EQ(vertexAt(squareX, squareZ), 3);
+  }
 }
 
 }  // namespace

@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
   std::printf("mesh of 16 x 16 chunks (512 x 512 vertices), editor frame %d x %d, default camera\n",
               frame.right - frame.left, frame.bottom - frame.top);
   std::printf("%s", info.substr(0, info.find("Wireframe")).c_str());
-  std::printf("load (mesh, colour map of 512 bitmaps, detail map, 256 chunk textures): %.1f ms\n", loadMs);
+  std::printf("load (mesh, colour map of 512 bitmaps, detail map; no chunk texture, each is made when its chunk is "
+              "first drawn): %.1f ms\n",
+              loadMs);
   auto line = [runs](const char* what, const FrameTiming& t) {
     std::printf("%-32s min %8.3f  median %8.3f  max %8.3f ms (%d runs), drawing thread %8.3f ms\n", what, t.min,
                 t.median, t.max, runs, t.threadMedian);

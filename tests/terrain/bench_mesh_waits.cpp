@@ -1,14 +1,18 @@
-// Times two waits a user feels in the terrain editor, in the real window,
-// each against its anchor from the same run, alternating the two sides:
+// Times waits a user feels in the terrain editor, in the real window, each
+// against an anchor from the same run (brush and open alternate the sides):
 //   brush  moving the brush over the terrain of a mesh of 16 x 16 chunks
 //          (nothing painted): the frame the editor asks for against a full
 //          redraw of the same move;
 //   open   opening a mesh of 32 x 32 chunks against one of 8 x 8 chunks (the
 //          same hills, colour maps and detail map), each up to its first
-//          frame drawn, at the editor's default camera.
-// Prints min / median / max of each side and the ratio of the medians on one
-// line. Run it under X:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" BUILD/tests/terrain/bench_mesh_waits [brush|open] [RUNS]
+//          frame drawn, at the editor's default camera;
+//   scan   the frames of a mesh of 32 x 32 chunks seen from 256 camera
+//          places over it, each a little above the ground, looking round
+//          and slightly down (RUNS frames timed at each, 3 by default, and
+//          their median kept): the slowest place against the median one.
+// Prints min / median / max of each side and the ratio of the medians (for
+// scan: the slowest frame's to the median's) on one line. Run it under X:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" BUILD/tests/terrain/bench_mesh_waits [brush|open|scan] [RUNS]
 #include <GL/gl.h>
 #include <unistd.h>
 
@@ -153,6 +157,56 @@ int OpenBench(const std::string& root, int runs) {
   return 0;
 }
 
+int ScanBench(const std::string& root, int runs) {
+  if (!meshfixture::WriteMeshGame(root + "/scan", 32, 32, "detail")) return 1;
+  SetLocalFolder(root + "/scan/local/");
+  MeshEdit* editor = OpenMesh();
+  if (!editor || !editor->model().hasDetailMap()) {
+    std::fprintf(stderr, "bench_mesh_waits: the mesh of 32 x 32 chunks did not open with its detail map\n");
+    return 1;
+  }
+  const TerrainMesh& mesh = *editor->model().mesh();
+  MeshCamera& camera = editor->camera();
+  Figures frames;
+  int worst = 0;
+  const int side = 16;  // places a row and a column
+  for (int i = 0; i < side * side; ++i) {
+    const float column = (static_cast<float>(i % side) + 0.5f) * static_cast<float>(mesh.vertexColumns) / side;
+    const float row = (static_cast<float>(i / side) + 0.5f) * static_cast<float>(mesh.vertexRows) / side;
+    camera.x = -column;
+    camera.z = row;
+    camera.y = mesh.heightAt(column, row) / 512 + 12;
+    camera.yaw = static_cast<float>((i * 67) % 360);
+    camera.pitch = -12;
+    // A first frame makes the chunk textures the place shows; the next are timed.
+    RequestFullRedraw();
+    RenderFrame();
+    glFinish();
+    PresentFrame();
+    Figures place;
+    for (int r = 0; r < runs; ++r) {
+      RequestFullRedraw();
+      glFinish();
+      const auto t0 = std::chrono::steady_clock::now();
+      RenderFrame();
+      glFinish();
+      place.ms.push_back(Since(t0));
+      PresentFrame();
+    }
+    frames.ms.push_back(place.median());
+    if (frames.ms.back() >= frames.ms[static_cast<size_t>(worst)]) worst = i;
+  }
+  std::printf("mesh of 32 x 32 chunks, %d camera places 12 units above the ground, %d frame%s timed at each\n",
+              side * side, runs, runs == 1 ? "" : "s");
+  std::printf("slowest at place %d (column %d, row %d, yaw %d)\n", worst,
+              static_cast<int>((static_cast<float>(worst % side) + 0.5f) * mesh.vertexColumns / side),
+              static_cast<int>((static_cast<float>(worst / side) + 0.5f) * mesh.vertexRows / side), (worst * 67) % 360);
+  PrintLine("frame over the places:", frames);
+  std::printf("worst frame / median frame: %.2fx\n", frames.max() / frames.median());
+  Close(editor);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,8 +214,8 @@ int main(int argc, char** argv) {
   // they would otherwise weigh on the large mesh far more than in the program.
   ReserveLargeHeap(size_t(64) << 20);
   const std::string which = argc > 1 ? argv[1] : "";
-  if (which != "" && which != "brush" && which != "open") {
-    std::fprintf(stderr, "usage: bench_mesh_waits [brush|open] [RUNS]\n");
+  if (which != "" && which != "brush" && which != "open" && which != "scan") {
+    std::fprintf(stderr, "usage: bench_mesh_waits [brush|open|scan] [RUNS]\n");
     return 2;
   }
   const int given = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
@@ -179,8 +233,9 @@ int main(int argc, char** argv) {
   RegisterTagEditors();
 
   int result = 0;
-  if (which != "open") result = BrushBench(root, given ? given : 30);
-  if (result == 0 && which != "brush") result = OpenBench(root, given ? given : 5);
+  if (which == "" || which == "brush") result = BrushBench(root, given ? given : 30);
+  if (result == 0 && (which == "" || which == "open")) result = OpenBench(root, given ? given : 5);
+  if (result == 0 && (which == "" || which == "scan")) result = ScanBench(root, given ? given : 3);
 
   window.close();
   std::filesystem::remove_all(root, ec);

@@ -74,8 +74,10 @@ key F5
 key Tab
 key Down
 xdotool mousemove --window "$id" 200 75
-shot before-paint
+# The shot before painting waits for the keys' wireframe: no yellow outline yet.
 yellow="rgb(255,255,0)"
+wired() { [ "$(count before-paint $view "rgb(255,0,0)")" -gt 1000 ]; }
+until_shot before-paint wired || fail "no wireframe before painting"
 [ "$(count before-paint $view "$yellow")" -eq 0 ] || fail "yellow before painting"
 # A stroke across the lower view with the left button.
 xdotool mousemove --window "$id" 200 470

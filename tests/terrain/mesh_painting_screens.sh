@@ -44,6 +44,25 @@ drag() {
   done
   xdotool mouseup 1
 }
+# The brush outline (white) is drawn where the pointer went at the editor's
+# next 60 Hz tick, which can come some passes of its loop after the one that
+# read the move (the passes are 2 ms apart or more). A shot that stands for
+# the pointer at a place waits until the outline is drawn there: then the
+# info text's brush position is drawn too (the same frame draws both), and
+# so is whatever the input before the move changed.
+#   brush_at SHOT X Y: the outline shows in the 100 x 70 box around (X, Y).
+brush_at() {
+  local white
+  white=$(convert "$shots/$1.png" -crop "100x70+$(($2 - 50))+$(($3 - 35))" +repage -fuzz 2% -fill black +opaque white \
+    -fill white -opaque white -format "%[fx:int(mean*w*h+0.5)]" info:)
+  [ "$white" -gt 40 ]
+}
+# shot_with_brush SHOT X Y: moves the pointer to (X, Y) in the view and
+# takes the shot once the brush is drawn there.
+shot_with_brush() {
+  xdotool mousemove --window "$id" "$2" "$3"
+  until_shot "$1" brush_at "$1" "$2" "$3" || fail "no brush outline at ($2, $3) in $1"
+}
 # The tools menu at (200, 178); its entries lie these many pixels below.
 declare -A entry=([export-vertex]=97 [import-vertex]=77 [export-triangle]=137 [import-triangle]=117
   [import-clut]=157 [from-terrain]=37 [info]=181 [palette]=201 [wireframe]=221 [detail]=241 [highlighting]=261
@@ -91,19 +110,16 @@ echo "brush list shown"
 
 # Slot 1 (Down in the list), then a stroke across the lower view.
 key Down
-xdotool mousemove --window "$id" 200 508
-shot before-stroke
+shot_with_brush before-stroke 200 508
 drag 508 200 320
 xdotool mousemove --window "$id" 200 508
-shot stroke
-painted=$(differing before-stroke stroke $view)
-[ "$painted" -gt 1500 ] || fail "the stroke changed only $painted pixels"
-echo "stroke: $painted pixels changed"
+stroked() { brush_at stroke 200 508 && [ "$(differing before-stroke stroke $view)" -gt 1500 ]; }
+until_shot stroke stroked || fail "the stroke changed only $(differing before-stroke stroke $view) pixels"
+echo "stroke: $(differing before-stroke stroke $view) pixels changed"
 
 # Slot 2 from its row, then an Alt-click fills the empty part of the map.
 xdotool mousemove --window "$id" 620 "$(row_y 2)" click 1
-xdotool mousemove --window "$id" 450 348
-shot before-fill
+shot_with_brush before-fill 450 348
 filled() { [ "$(differing before-fill fill $view)" -gt 50000 ]; }
 # The list holds the focus for the editor (its delegate): the press in the
 # view is not spent on bringing the focus back.
@@ -130,8 +146,7 @@ xdotool mousemove --window "$id" 620 "$(row_y 3)" click 1
 xdotool keyup shift
 shot locked
 drag 463 320 480
-xdotool mousemove --window "$id" 200 508
-shot painted-over-lock
+shot_with_brush painted-over-lock 200 508
 
 # Shift+F3 highlights every slot in its colour: the painted mesh.
 key shift+F3
@@ -183,6 +198,14 @@ shot before-terrain-types
 menu from-terrain
 types_open() { [ "$(differing before-terrain-types terrain-types 400x300+310+230)" -gt 20000 ]; }
 until_shot terrain-types types_open || fail "no terrain types dialog"
+# Beside the dialog the view shows what it showed before, dimmed by the
+# black at half alpha over it (every channel halved): the same picture, not
+# drawn again at another scale.
+behind=190x210+70+330
+convert "$shots/before-terrain-types.png" -crop $behind +repage -evaluate multiply 0.498 "$work/a.png"
+convert "$shots/terrain-types.png" -crop $behind +repage "$work/b.png"
+behind_changed=$(compare -metric AE -fuzz 1% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+[ "${behind_changed%%.*}" -lt 50 ] || fail "behind the dialog $behind_changed pixels of the view are not the view dimmed"
 key Escape
 types_closed() { [ "$(differing before-terrain-types terrain-types-closed 400x300+310+230)" -lt 200 ]; }
 until_shot terrain-types-closed types_closed || fail "the terrain types dialog stayed"

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <string>
 #include <vector>
 
 #include "GLTestContext.h"
@@ -33,6 +34,8 @@ std::vector<uint8_t> Solid(int w, int h, int components, uint8_t value) {
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
 #endif
+
+const char* Renderer() { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
 
 // What a 100 x 60 texture made with anisotropic filtering asked for became.
 struct MadeTexture {
@@ -212,11 +215,26 @@ TEST(GLTexture, PathAndFilteringFollowTheStartUpChecks) {
     if (c.aniso) {
       GLfloat most = 1;
       glGetFloatv(0x84FF, &most);  // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
-      EXPECT_EQ(made.anisotropy, most);
+      EXPECT_EQ(made.anisotropy, AnisotropyForRenderer(Renderer(), most));
     } else {
       EXPECT_EQ(made.anisotropy, 1.0f) << "left at the default";
     }
   }
+}
+
+// Mesa's rasteriser under the test's X server is a software one: a texture
+// asking for anisotropic filtering gets none there.
+TEST(GLTexture, ASoftwareRasteriserGetsNoAnisotropicFiltering) {
+  REQUIRE_GL();
+  const std::string renderer = Renderer();
+  ASSERT_TRUE(renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+              renderer.find("swrast") != std::string::npos)
+      << "the tests draw with Mesa's software rasteriser, not " << renderer;
+  Capabilities forced(1, 1);
+  GLfloat most = 1;
+  glGetFloatv(0x84FF, &most);  // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
+  ASSERT_GT(most, 1.0f) << "the driver offers anisotropic filtering";
+  EXPECT_EQ(MakeOddTexture().anisotropy, 1.0f);
 }
 
 // Unforced, the answers are the start-up checks' own cached ones.
@@ -225,7 +243,8 @@ TEST(GLTexture, AsksTheStartUpChecksAndNothingElse) {
   VarnGL_ResetForTest();
   const MadeTexture made = MakeOddTexture();
   EXPECT_EQ(made.levelWidth == 100, HasNonPowerOfTwoTextures() != 0) << made.levelWidth;
-  EXPECT_EQ(made.anisotropy > 1.0f, HasAnisotropicFiltering() != 0) << made.anisotropy;
+  EXPECT_EQ(made.anisotropy > 1.0f, HasAnisotropicFiltering() != 0 && AnisotropyForRenderer(Renderer(), 2) > 1)
+      << made.anisotropy;
   VarnGL_ResetForTest();
 }
 
