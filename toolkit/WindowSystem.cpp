@@ -242,11 +242,27 @@ bool StepWindowSystem() {
     }
     return false;
   }
-  DrainEvents();
-  if (!s.running || s.unwind) return false;
-  RunGuardingMemory([&] { WalkPostOrder(s.root, CallOnFrame, nullptr); });
-  StepOverview();
-  return RenderFrame();
+  // Every piece of the step fails alone when it runs out of memory (each
+  // event, the frame calls, each window's drawing); this guard takes what
+  // is left, such as hover tracking and the overview's layout.
+  bool drawn = false;
+  RunGuardingMemory([&] {
+    DrainEvents();
+    if (!s.running || s.unwind) return;
+    RunGuardingMemory([&] { WalkPostOrder(s.root, CallOnFrame, nullptr); });
+    StepOverview();
+    drawn = RenderFrame();
+  });
+  if (s.drawFailed && s.running) {
+    // A drawing that ran out of memory is not shown: the user is told (the
+    // box's loop needs the program running), and the next frame draws
+    // everything again.
+    s.drawFailed = false;
+    RequestFullRedraw();
+    ReportOutOfMemory();
+    return false;
+  }
+  return drawn;
 }
 
 void SuspendWindowSystem(bool suspend) {

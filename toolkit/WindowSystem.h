@@ -116,6 +116,8 @@ struct WindowSystem {
   Window* dimmingWindow = nullptr;
   bool overlay = false;
   bool dirtyDisplay = false;
+  // A drawing ran out of memory in a way not yet told (the next step tells it).
+  bool drawFailed = false;
   int framesRendered = 0;
   float fieldOfView = 0;
   float nearPlane = 0;

@@ -306,12 +306,27 @@ class FailingFrameWindow : public Window {
   int frames = 0;
 };
 
+// A window whose drawing runs out of memory half-way (its drawing set-up
+// still open) while `failing` is set.
+class FailingDrawWindow : public Window {
+ public:
+  using Window::Window;
+  void draw() override {
+    ++draws;
+    beginDraw(1, false);
+    if (failing) throw std::bad_alloc();
+    EndDraw();
+  }
+  int draws = 0;
+  bool failing = true;
+};
+
 int g_failingIdleHooks = 0;
 
-// The frame calls and the idle hook run out of memory alone too: the user is
-// told once (the box's own loop meets the same failure again without
-// stacking a second box), and the loop goes on.
-TEST_F(EventQueue, AFrameCallOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
+// The frame calls, the drawing and the idle hook run out of memory alone
+// too: the user is told once (the box's own loop meets the same failure
+// again without stacking a second box), and the loop goes on.
+TEST_F(EventQueue, AFrameCallDrawingOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
   std::vector<std::string> boxes;
   SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
     boxes.push_back(r.title + ": " + r.text);
@@ -329,6 +344,37 @@ TEST_F(EventQueue, AFrameCallOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
   step();
   EXPECT_EQ(boxes.size(), 1u);
 
+  // A drawing: the frame is not shown, and the windows drawn after the
+  // failing one (here one in front of it; the box in the program) still are.
+  auto* drawing = new FailingDrawWindow(kWinVisible, nullptr);
+  drawing->setBounds(400, 300, 100, 100);
+  auto* front = new ProbeWindow(kWinVisible, nullptr, "front");
+  front->setBounds(450, 350, 100, 100);
+  front->logDraw = true;
+  RequestFullRedraw();
+  TakeLog();
+  EXPECT_FALSE(step()) << "the frame that failed is not shown";
+  EXPECT_EQ(drawing->draws, 2) << "the step and the box's step";
+  EXPECT_EQ(boxes, (std::vector<std::string>{told, told}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"front:draw", "front:draw"}));
+  // Drawn again and failing again, it is not told again; the frame shows.
+  RequestFullRedraw();
+  EXPECT_TRUE(step());
+  EXPECT_EQ(drawing->draws, 3);
+  EXPECT_EQ(boxes.size(), 2u);
+  // Once it has drawn whole, a new failure is told.
+  drawing->failing = false;
+  RequestFullRedraw();
+  EXPECT_TRUE(step());
+  drawing->failing = true;
+  RequestFullRedraw();
+  EXPECT_FALSE(step());
+  EXPECT_EQ(boxes.size(), 3u);
+  drawing->close();
+  front->close();
+  step();
+  TakeLog();
+
   ToolkitPlatform hooks = {};
   hooks.getTime = [] { return g_now; };
   hooks.sleep = [](double s) { g_now += s; };
@@ -344,7 +390,7 @@ TEST_F(EventQueue, AFrameCallOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
   SetIdleHook(nullptr);
   SetMessageBoxAnswerHook(nullptr);
   EXPECT_EQ(g_failingIdleHooks, 1);
-  EXPECT_EQ(boxes, (std::vector<std::string>{told, told}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{told, told, told, told}));
   // Later input still arrives.
   TakeLog();
   press();
