@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -81,7 +82,8 @@ TEST(ChunkBatchesOutOfMemory, ABuildThatFailsIsBuiltAgainWhole) {
   for (int r = 0; r < 32; ++r)
     for (int c = 0; c < 32; ++c) vertices.at(c, r) = uint8_t((c / 5 + r / 7) % 4);
   triangles.at(5, 5, 1) = 2;
-  MeshChunk chunk;
+  const auto made = std::make_unique<MeshChunk>();
+  MeshChunk& chunk = *made;
   UpdateChunkCells(chunk, mesh, &vertices, &triangles, 0, 0, 32, 32);
   SlotScale before[128], after[128];
   for (int k = 0; k < 4; ++k) before[k] = SlotScale{0.25f, 0.25f}, after[k] = SlotScale{0.5f, 0.75f};
