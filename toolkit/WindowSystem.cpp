@@ -226,7 +226,9 @@ bool StepWindowSystem() {
   s.stepStartTime = ToolkitTime();
   if (s.skipNextStep) {
     s.skipNextStep = false;
-    return true;
+    // A frame drawn outside the step that ran out of memory is not shown
+    // either; the next step tells it.
+    return !s.drawFailed;
   }
   if (!s.running) return false;
   FlushDeferredDeletions();

@@ -322,6 +322,7 @@ class FailingDrawWindow : public Window {
 };
 
 int g_failingIdleHooks = 0;
+int g_presented = 0;
 
 // The frame calls, the drawing and the idle hook run out of memory alone
 // too: the user is told once (the box's own loop meets the same failure
@@ -397,6 +398,50 @@ TEST_F(EventQueue, AFrameCallDrawingOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoe
   release();
   step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0", "t:release0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Around a native dialog frames are drawn outside the step (the dimmed
+// frame, the platform's refresh while the dialog is open): one whose drawing
+// runs out of memory is not shown either, and the first step after the
+// dialog tells it.
+TEST_F(EventQueue, AFrameDrawnAroundANativeDialogThatRunsOutOfMemoryIsNotShown) {
+  std::vector<std::string> boxes;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return 0;
+  });
+  ToolkitPlatform hooks = {};
+  hooks.getTime = [] { return g_now; };
+  hooks.sleep = [](double s) { g_now += s; };
+  hooks.pollEvents = [] {};
+  hooks.swapBuffers = [] { ++g_presented; };
+  SetToolkitPlatform(hooks);
+  SetPumpFunction(RunIdleStep);
+  auto* drawing = new FailingDrawWindow(kWinVisible, nullptr);
+  drawing->setBounds(400, 300, 100, 100);
+  drawing->failing = false;
+  SuspendWindowSystem(true);
+  g_presented = 0;
+  drawing->failing = true;
+  RefreshScreen();
+  EXPECT_EQ(drawing->draws, 3) << "drawn before, dimmed, and at the refresh";
+  EXPECT_EQ(g_presented, 0);
+  SuspendWindowSystem(false);
+  EXPECT_EQ(g_presented, 0);
+  EXPECT_TRUE(boxes.empty());
+  RunIdleStep();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(g_presented, 0);
+  // The next frame is drawn whole again and shown, failing window aside.
+  RunIdleStep();
+  EXPECT_EQ(g_presented, 1);
+  EXPECT_EQ(boxes.size(), 1u);
+  SetMessageBoxAnswerHook(nullptr);
+  SetPumpFunction(ScriptedPump);
 }
 
 }  // namespace
