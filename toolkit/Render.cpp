@@ -298,7 +298,7 @@ void DrawTree(Window* w) {
       w->setRenderFlags(w->renderFlags() & ~kRenderDrawFailed);
     } catch (const std::bad_alloc&) {
       RestoreFrameState();
-      if (!(w->renderFlags() & kRenderDrawFailed)) s.drawFailed = true;
+      if (!(w->renderFlags() & kRenderDrawFailed)) s.outOfMemoryToTell = true;
       w->setRenderFlags(w->renderFlags() | kRenderDrawFailed);
     }
     w->setRenderFlags(w->renderFlags() & ~(kRenderVisible | kRenderFullFrame));
@@ -394,7 +394,7 @@ bool RenderFrame() {
   } catch (const std::bad_alloc&) {
     // Out of memory outside any one window's drawing: the frame is given up.
     RestoreFrameState();
-    s.drawFailed = true;
+    s.outOfMemoryToTell = true;
   }
   EndFrameState();
   return drawn;

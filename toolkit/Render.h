@@ -16,8 +16,8 @@ void AddDirtyRect(const Rect& r);
 void RequestFullRedraw();
 // Draws one frame into the back buffer; true when anything was drawn. A
 // window whose drawing runs out of memory is left out of the frame with its
-// GL state undone; the failure waits in TheWindowSystem().drawFailed for the
-// main-loop step to tell.
+// GL state undone; the failure waits in TheWindowSystem().outOfMemoryToTell
+// for the main-loop step to tell.
 bool RenderFrame();
 // Undoes Window::beginDraw.
 void EndDraw();

@@ -87,7 +87,7 @@ void RefreshScreen() {
     RenderFrame();
     // One that ran out of memory is not shown; the step after the dialog
     // tells it.
-    if (!TheWindowSystem().drawFailed) PresentFrame();
+    if (!TheWindowSystem().outOfMemoryToTell) PresentFrame();
   }
 }
 

@@ -177,24 +177,30 @@ void ResizeScreen(int width, int height) {
   s.systemFlags |= kSysOverviewLayout;
   ClearScreen();
   RequestFullRedraw();
-
-  Window* front = s.layer0->firstChild();
-  for (Window* layer : {s.layer0, s.layer1}) {
-    for (Window* w = layer->firstChild(); w;) {
-      Window* next = w->nextSibling();
-      if (w->state() == kStateZoomed && (w->flags() & kWinSizingFrame) == kWinSizingFrame) {
-        w->setBounds(0, 0, layer->clientWidth(), layer->clientHeight());
+  // Called by the platform from inside its poll, where no box can be shown:
+  // windows that run out of memory re-laying themselves out are told by the
+  // next step.
+  try {
+    Window* front = s.layer0->firstChild();
+    for (Window* layer : {s.layer0, s.layer1}) {
+      for (Window* w = layer->firstChild(); w;) {
+        Window* next = w->nextSibling();
+        if (w->state() == kStateZoomed && (w->flags() & kWinSizingFrame) == kWinSizingFrame) {
+          w->setBounds(0, 0, layer->clientWidth(), layer->clientHeight());
+        }
+        if (w->flags() & kWinRecentre) w->centerInParent();
+        w = next;
       }
-      if (w->flags() & kWinRecentre) w->centerInParent();
-      w = next;
     }
-  }
-  if (front && front->parent() == s.layer0) front->bringToFront();
+    if (front && front->parent() == s.layer0) front->bringToFront();
 
-  Event e = Event::screenResized(width, height);
-  WalkPreOrder(
-      s.root, [](Window* w, void* ev) { return w->handleEvent(w, kEventScreenResized, static_cast<Event*>(ev)); },
-      &e);
+    Event e = Event::screenResized(width, height);
+    WalkPreOrder(
+        s.root, [](Window* w, void* ev) { return w->handleEvent(w, kEventScreenResized, static_cast<Event*>(ev)); },
+        &e);
+  } catch (const std::bad_alloc&) {
+    s.outOfMemoryToTell = true;
+  }
   // No pump here (see InitWindowSystem): the next step draws the new size.
 }
 
@@ -228,7 +234,7 @@ bool StepWindowSystem() {
     s.skipNextStep = false;
     // A frame drawn outside the step that ran out of memory is not shown
     // either; the next step tells it.
-    return !s.drawFailed;
+    return !s.outOfMemoryToTell;
   }
   if (!s.running) return false;
   FlushDeferredDeletions();
@@ -255,11 +261,11 @@ bool StepWindowSystem() {
     StepOverview();
     drawn = RenderFrame();
   });
-  if (s.drawFailed && s.running) {
-    // A drawing that ran out of memory is not shown: the user is told (the
-    // box's loop needs the program running), and the next frame draws
-    // everything again.
-    s.drawFailed = false;
+  if (s.outOfMemoryToTell && s.running) {
+    // What ran out of memory outside the guards above (a drawing, the screen
+    // resize) is told now (the box's loop needs the program running); a
+    // frame whose drawing failed is not shown, and the next draws everything.
+    s.outOfMemoryToTell = false;
     RequestFullRedraw();
     ReportOutOfMemory();
     return false;

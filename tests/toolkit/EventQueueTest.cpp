@@ -321,6 +321,16 @@ class FailingDrawWindow : public Window {
   bool failing = true;
 };
 
+// A window that runs out of memory taking in a new screen size.
+class FailingResizeWindow : public Window {
+ public:
+  using Window::Window;
+  int handleEvent(Window* target, int type, Event* event) override {
+    if (type == kEventScreenResized) throw std::bad_alloc();
+    return Window::handleEvent(target, type, event);
+  }
+};
+
 int g_failingIdleHooks = 0;
 int g_presented = 0;
 
@@ -376,6 +386,17 @@ TEST_F(EventQueue, AFrameCallDrawingOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoe
   step();
   TakeLog();
 
+  // The screen resize, which the platform reports from inside its poll,
+  // where no box can be shown: the next step tells it.
+  auto* resizing = new FailingResizeWindow(kWinVisible, nullptr);
+  ResizeScreen(900, 700);
+  EXPECT_EQ(GetScreenSize(), (Point{900, 700}));
+  EXPECT_EQ(boxes.size(), 3u);
+  EXPECT_FALSE(step());
+  EXPECT_EQ(boxes.size(), 4u);
+  resizing->close();
+  step();
+
   ToolkitPlatform hooks = {};
   hooks.getTime = [] { return g_now; };
   hooks.sleep = [](double s) { g_now += s; };
@@ -391,7 +412,7 @@ TEST_F(EventQueue, AFrameCallDrawingOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoe
   SetIdleHook(nullptr);
   SetMessageBoxAnswerHook(nullptr);
   EXPECT_EQ(g_failingIdleHooks, 1);
-  EXPECT_EQ(boxes, (std::vector<std::string>{told, told, told, told}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{told, told, told, told, told}));
   // Later input still arrives.
   TakeLog();
   press();
