@@ -278,8 +278,7 @@ int RunVarn() {
     ShowStartupSplash();
     if (storeAfter >= 0) SetPrefInt("ShowSplash", storeAfter);
   }
-  // Counted in the main loop only: a quit asked for while the modal splash
-  // is up is refused by the toolkit (with a beep).
+  // Counted in the main loop only, so that the splash runs its whole time.
   if (const char* quitAfter = std::getenv("VARN_TEST_QUIT_AFTER")) g_quitAfterPasses = std::atoi(quitAfter);
   RunEventLoop();
 

@@ -116,7 +116,10 @@ void ShowStartupSplash() {
   s->setClientSize(s->pictureWidth, s->pictureHeight);
   s->centerInParent();
   s->setVisible(true);
-  s->runModal(kModalKeysToWindow | kModalDim, nullptr);
+  // Nothing on the screen answers a close request while the splash is up:
+  // the request ends it, and the quit question follows in the main loop.
+  s->runModal(kModalKeysToWindow | kModalDim | kModalQuitEnds, nullptr);
+  s->setVisible(false);
 }
 
 void ShowAboutWindow() {

@@ -38,7 +38,8 @@ class VarnSplashScreen : public Window {
 
 // The one splash window, made (and its picture loaded) on first use.
 VarnSplashScreen* GetSplashScreen();
-// Shows the splash modally: 1.5 s, then a 1 s fade; returns when it ended.
+// Shows the splash modally: 1.5 s, then a 1 s fade; returns when it ended,
+// or at once on a close request (which the main loop then handles).
 void ShowStartupSplash();
 // Shows the About window modally: 120 s or until a click, then a 1 s fade.
 void ShowAboutWindow();

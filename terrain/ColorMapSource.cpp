@@ -84,7 +84,6 @@ bool ColorMapSource::open(FILE* stream, const TagHeader& header) {
 const uint8_t* ColorMapSource::plane(uint32_t k) {
   if (k >= entries_.size()) return nullptr;
   if (!read_[k]) {
-    read_[k] = true;
     const BitmapEntry& entry = entries_[k];
     const uint64_t start = base_ + entry.offset;
     // As a whole read: a body outside the collection body reads as nothing.
@@ -116,6 +115,8 @@ const uint8_t* ColorMapSource::plane(uint32_t k) {
       board->data = std::move(squares);
       bitmaps_[k] = std::move(board);
     }
+    // Only now: a read that runs out of memory half-way is tried again.
+    read_[k] = true;
   }
   return ColorMapPlane(bitmaps_[k].get());
 }

@@ -23,6 +23,9 @@ bool IsLiquid(const TerrainMesh& mesh, int column, int row) {
 
 void MeshChunkBatches::build(const MeshChunk& chunk, const TerrainMesh& mesh, int x1, int y1, bool detail,
                              const SlotScale* slotScales) {
+  // Not current until the build is whole: one that runs out of memory
+  // half-way is built again.
+  built_ = false;
   grid.assign(static_cast<size_t>(kGridSide) * kGridSide, GridVertex{});
   triangles.clear();
   triangleCells.clear();

@@ -57,7 +57,7 @@ close_to() {
 
 # Quits the way a person does: the window's close button, then "Quit" in
 # the quit box (Return on its focused first button). A close request that
-# comes while a modal window such as the splash still holds the program is
+# comes while a modal window such as a message box holds the program is
 # refused, so it is sent again until the box is drawn in the middle of the
 # window. The program must end with code 0 and the log's last line; $pid is
 # cleared.

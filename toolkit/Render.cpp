@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/VarnGL.h"
@@ -28,6 +29,63 @@ WindowSystem& ws() { return TheWindowSystem(); }
 bool g_headless = false;
 // Depth of beginDraw calls not yet ended (matrices pushed).
 int g_drawDepth = 0;
+
+// Where the frame started: the depths of the GL stacks (the frame's own
+// copy of the state is pushed above them) and of beginDraw, so that a window
+// whose drawing runs out of memory half-way can be undone.
+struct FrameStart {
+  int drawDepth = 0;
+  GLint attribs = 0, clientAttribs = 0, modelview = 1, projection = 1;
+};
+FrameStart g_frameStart;
+
+void KeepFrameState() {
+  g_frameStart.drawDepth = g_drawDepth;
+  if (g_headless) return;
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &g_frameStart.attribs);
+  glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &g_frameStart.clientAttribs);
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &g_frameStart.modelview);
+  glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &g_frameStart.projection);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+}
+
+void EndFrameState() {
+  if (g_headless) return;
+  glPopClientAttrib();
+  glPopAttrib();
+}
+
+// After an exception out of drawing: whatever was pushed since the frame
+// started is popped and the frame's state put back (and kept again), as if
+// the failed drawing had not begun.
+void RestoreFrameState() {
+  g_drawDepth = g_frameStart.drawDepth;
+  if (g_headless) return;
+  GLint depth = -1;
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+  if (depth < 0) {  // left between glBegin and glEnd, where no query answers
+    glEnd();
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+  }
+  auto popMatrices = [](GLenum mode, GLenum query, GLint keep) {
+    glMatrixMode(mode);
+    GLint d = keep;
+    glGetIntegerv(query, &d);
+    for (; d > keep; --d) glPopMatrix();
+  };
+  popMatrices(GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH, g_frameStart.modelview);
+  popMatrices(GL_PROJECTION, GL_PROJECTION_STACK_DEPTH, g_frameStart.projection);
+  for (; depth > g_frameStart.attribs; --depth) glPopAttrib();
+  GLint client = g_frameStart.clientAttribs;
+  glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &client);
+  for (; client > g_frameStart.clientAttribs; --client) glPopClientAttrib();
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  // The query made inside glBegin left an error behind.
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
 
 bool OverviewShown() { return (ws().systemFlags & kSysOverviewShown) != 0; }
 
@@ -228,11 +286,21 @@ void DrawTree(Window* w) {
   if ((rf & (kRenderVisible | kRenderFullFrame)) || overview) {
     const bool content = (rf & kRenderFullFrame) || overview;
     const Rect& vis = w->visibleRect();
-    if (w->state() != kStateCollapsed && (content || geom::Overlaps(vis, w->clientRect()))) {
-      w->drawBackground();
-      w->draw();
+    // A window whose drawing runs out of memory stops drawing for this
+    // frame, its GL state undone, and the rest of the frame is drawn (a box
+    // in front of it shows). It is told once, until it draws whole again.
+    try {
+      if (w->state() != kStateCollapsed && (content || geom::Overlaps(vis, w->clientRect()))) {
+        w->drawBackground();
+        w->draw();
+      }
+      if (content || !geom::Inside(vis, w->clientRect())) w->drawFrame();
+      w->setRenderFlags(w->renderFlags() & ~kRenderDrawFailed);
+    } catch (const std::bad_alloc&) {
+      RestoreFrameState();
+      if (!(w->renderFlags() & kRenderDrawFailed)) s.outOfMemoryToTell = true;
+      w->setRenderFlags(w->renderFlags() | kRenderDrawFailed);
     }
-    if (content || !geom::Inside(vis, w->clientRect())) w->drawFrame();
     w->setRenderFlags(w->renderFlags() & ~(kRenderVisible | kRenderFullFrame));
   }
   if (w->state() != kStateCollapsed) {
@@ -252,9 +320,10 @@ void RunPass(const Rect& r) {
 
 }  // namespace
 
-bool RenderFrame() {
+namespace {
+
+bool DrawFrame() {
   WindowSystem& s = ws();
-  if (!s.root) return false;
   s.dimmingWindow = nullptr;
   for (size_t i = s.modalStack.size(); i-- > 1;) {
     if (s.modalStack[i].flags & kModalDim) {
@@ -310,6 +379,24 @@ bool RenderFrame() {
     s.layer1->drawText(&r, 0, text.c_str(), 0x106);
     EndDraw();
   }
+  return drawn;
+}
+
+}  // namespace
+
+bool RenderFrame() {
+  WindowSystem& s = ws();
+  if (!s.root) return false;
+  KeepFrameState();
+  bool drawn = false;
+  try {
+    drawn = DrawFrame();
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside any one window's drawing: the frame is given up.
+    RestoreFrameState();
+    s.outOfMemoryToTell = true;
+  }
+  EndFrameState();
   return drawn;
 }
 

@@ -14,7 +14,10 @@ class Window;
 // containment; more than 32 or partial redraw off: a full redraw).
 void AddDirtyRect(const Rect& r);
 void RequestFullRedraw();
-// Draws one frame into the back buffer; true when anything was drawn.
+// Draws one frame into the back buffer; true when anything was drawn. A
+// window whose drawing runs out of memory is left out of the frame with its
+// GL state undone; the failure waits in TheWindowSystem().outOfMemoryToTell
+// for the main-loop step to tell.
 bool RenderFrame();
 // Undoes Window::beginDraw.
 void EndDraw();

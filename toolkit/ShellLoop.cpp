@@ -85,7 +85,9 @@ void RefreshScreen() {
   RequestFullRedraw();
   if (IsWindowSystemSuspended()) {
     RenderFrame();
-    PresentFrame();
+    // One that ran out of memory is not shown; the step after the dialog
+    // tells it.
+    if (!TheWindowSystem().outOfMemoryToTell) PresentFrame();
   }
 }
 

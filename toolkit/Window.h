@@ -83,6 +83,7 @@ enum RenderFlags : uint32_t {
   kRenderFullFrame = 2,
   kRenderOverviewPlaced = 4,
   kRenderDestroying = 8,
+  kRenderDrawFailed = 0x10,  // its last drawing ran out of memory (told once)
 };
 
 // Window::runModal flags.

@@ -177,24 +177,30 @@ void ResizeScreen(int width, int height) {
   s.systemFlags |= kSysOverviewLayout;
   ClearScreen();
   RequestFullRedraw();
-
-  Window* front = s.layer0->firstChild();
-  for (Window* layer : {s.layer0, s.layer1}) {
-    for (Window* w = layer->firstChild(); w;) {
-      Window* next = w->nextSibling();
-      if (w->state() == kStateZoomed && (w->flags() & kWinSizingFrame) == kWinSizingFrame) {
-        w->setBounds(0, 0, layer->clientWidth(), layer->clientHeight());
+  // Called by the platform from inside its poll, where no box can be shown:
+  // windows that run out of memory re-laying themselves out are told by the
+  // next step.
+  try {
+    Window* front = s.layer0->firstChild();
+    for (Window* layer : {s.layer0, s.layer1}) {
+      for (Window* w = layer->firstChild(); w;) {
+        Window* next = w->nextSibling();
+        if (w->state() == kStateZoomed && (w->flags() & kWinSizingFrame) == kWinSizingFrame) {
+          w->setBounds(0, 0, layer->clientWidth(), layer->clientHeight());
+        }
+        if (w->flags() & kWinRecentre) w->centerInParent();
+        w = next;
       }
-      if (w->flags() & kWinRecentre) w->centerInParent();
-      w = next;
     }
-  }
-  if (front && front->parent() == s.layer0) front->bringToFront();
+    if (front && front->parent() == s.layer0) front->bringToFront();
 
-  Event e = Event::screenResized(width, height);
-  WalkPreOrder(
-      s.root, [](Window* w, void* ev) { return w->handleEvent(w, kEventScreenResized, static_cast<Event*>(ev)); },
-      &e);
+    Event e = Event::screenResized(width, height);
+    WalkPreOrder(
+        s.root, [](Window* w, void* ev) { return w->handleEvent(w, kEventScreenResized, static_cast<Event*>(ev)); },
+        &e);
+  } catch (const std::bad_alloc&) {
+    s.outOfMemoryToTell = true;
+  }
   // No pump here (see InitWindowSystem): the next step draws the new size.
 }
 
@@ -226,7 +232,9 @@ bool StepWindowSystem() {
   s.stepStartTime = ToolkitTime();
   if (s.skipNextStep) {
     s.skipNextStep = false;
-    return true;
+    // A frame drawn outside the step that ran out of memory is not shown
+    // either; the next step tells it.
+    return !s.outOfMemoryToTell;
   }
   if (!s.running) return false;
   FlushDeferredDeletions();
@@ -242,11 +250,27 @@ bool StepWindowSystem() {
     }
     return false;
   }
-  DrainEvents();
-  if (!s.running || s.unwind) return false;
-  RunGuardingMemory([&] { WalkPostOrder(s.root, CallOnFrame, nullptr); });
-  StepOverview();
-  return RenderFrame();
+  // Every piece of the step fails alone when it runs out of memory (each
+  // event, the frame calls, each window's drawing); this guard takes what
+  // is left, such as hover tracking and the overview's layout.
+  bool drawn = false;
+  RunGuardingMemory([&] {
+    DrainEvents();
+    if (!s.running || s.unwind) return;
+    RunGuardingMemory([&] { WalkPostOrder(s.root, CallOnFrame, nullptr); });
+    StepOverview();
+    drawn = RenderFrame();
+  });
+  if (s.outOfMemoryToTell && s.running) {
+    // What ran out of memory outside the guards above (a drawing, the screen
+    // resize) is told now (the box's loop needs the program running); a
+    // frame whose drawing failed is not shown, and the next draws everything.
+    s.outOfMemoryToTell = false;
+    RequestFullRedraw();
+    ReportOutOfMemory();
+    return false;
+  }
+  return drawn;
 }
 
 void SuspendWindowSystem(bool suspend) {

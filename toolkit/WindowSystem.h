@@ -116,6 +116,9 @@ struct WindowSystem {
   Window* dimmingWindow = nullptr;
   bool overlay = false;
   bool dirtyDisplay = false;
+  // Work outside the step's guards ran out of memory (a drawing, the screen
+  // resize the platform reports while it polls): the next step tells it.
+  bool outOfMemoryToTell = false;
   int framesRendered = 0;
   float fieldOfView = 0;
   float nearPlane = 0;

@@ -62,6 +62,30 @@ TEST_F(Splash, StartupSplashHoldsThenFadesAndEndsAfterTwoAndAHalfSeconds) {
   EXPECT_EQ(s->clientWidth(), 0);
 }
 
+int g_quitQuestions = 0;
+
+// A close request (the window manager's close button) while the splash is
+// up ends it at once, and the quit question follows.
+TEST_F(Splash, ACloseRequestEndsTheSplashAndTheQuitQuestionFollows) {
+  g_quitQuestions = 0;
+  SetQuitConfirmation([] {
+    ++g_quitQuestions;
+    return 0;  // "Don't Quit"
+  });
+  const double start = g_now;
+  script.push_back([] { PostQuitEvent(); });
+  ShowStartupSplash();
+  VarnSplashScreen* s = GetSplashScreen();
+  EXPECT_LT(g_now - start, 1.0) << "the splash ended at the request";
+  EXPECT_FALSE(s->isVisible());
+  EXPECT_FALSE(s->isModal(false));
+  EXPECT_EQ(g_quitQuestions, 0) << "asked in the main loop, not under the splash";
+  for (int i = 0; i < 3 && !g_quitQuestions; ++i) step();
+  EXPECT_EQ(g_quitQuestions, 1);
+  EXPECT_TRUE(IsWindowSystemRunning()) << "answered \"Don't Quit\"";
+  SetQuitConfirmation(nullptr);
+}
+
 TEST_F(Splash, AboutWindowStaysTwoMinutesWithoutAClick) {
   const double start = g_now;
   idleAction = [] { g_now += 1.0; };

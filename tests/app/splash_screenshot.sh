@@ -2,9 +2,11 @@
 # Starts Varn64 on the demo game under an X server, screenshots its splash
 # and compares the picture with res/varn.bmp, waits for the splash to end,
 # then quits the way a person does: the window's close button, then "Quit"
-# in the quit box (Return on its focused first button). Every wait has a
-# deadline; the program is killed if it outlives the test. Every frame up to
-# the splash, the splash and the end are kept in SHOTS.
+# in the quit box (Return on its focused first button). Started again, it is
+# sent the close request while its splash is up: the splash ends and the quit
+# box follows. Every wait has a deadline; the program is killed if it
+# outlives the test. Every frame up to the splash, the splash, the end and
+# the quit boxes are kept in SHOTS.
 #   splash_screenshot.sh VARN64 VARN_CODEX CLOSE_WINDOW NEXT_FRAME RES_DIR SHOTS
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
@@ -76,33 +78,41 @@ shows_picture() {
 # program is stopped, until one shows the picture. The splash dims the
 # desktop beside it; a frame with the desktop bright again after a dimmed one
 # means that the splash came and went without its picture.
-CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
-pid=$!
-program_window
-kill -STOP "$pid"
-bx=$((ox - 20)) by=$((oy + ph / 2))
-bright="" dimmed=0 frames=0
-end=$((SECONDS + wait_seconds))
-while :; do
-  kill -0 "$pid" 2>/dev/null || fail "Varn64 ended during start-up: $(cat stderr.txt)"
-  # A window not yet mapped has no picture to take.
-  if import -silent -window "$id" shot.png 2>/dev/null; then
-    frames=$((frames + 1))
-    cp shot.png "$shots/frame-$(printf %03d $frames).png"
-    desktop=$(pixel shot.png "$bx" "$by")
-    shows_picture shot.png "$desktop" "$bright" && break
-    if [ -z "$bright" ]; then
-      # the first frame drawn
-      if [ "$desktop" != "0 0 0" ]; then bright=$desktop; cp shot.png bright.png; fi
-    elif ! close_to "$desktop" "$bright"; then
-      dimmed=1
-    elif [ "$dimmed" = 1 ]; then
-      fail "the splash ended without its picture being seen ($shots/frame-$(printf %03d $frames).png)"
+#   see_splash NAME: starts the program and lets it run to the first frame
+# that shows the picture, which it keeps in $shots/NAME-frame-NNN.png; the
+# program is left stopped there.
+see_splash() {
+  local name=$1
+  CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 "$varn" >stdout.txt 2>stderr.txt &
+  pid=$!
+  program_window
+  kill -STOP "$pid"
+  bx=$((ox - 20)) by=$((oy + ph / 2))
+  bright="" dimmed=0 frames=0
+  rm -f bright.png
+  local end=$((SECONDS + wait_seconds)) desktop
+  while :; do
+    kill -0 "$pid" 2>/dev/null || fail "Varn64 ended during start-up: $(cat stderr.txt)"
+    # A window not yet mapped has no picture to take.
+    if import -silent -window "$id" shot.png 2>/dev/null; then
+      frames=$((frames + 1))
+      cp shot.png "$shots/$name-frame-$(printf %03d $frames).png"
+      desktop=$(pixel shot.png "$bx" "$by")
+      shows_picture shot.png "$desktop" "$bright" && break
+      if [ -z "$bright" ]; then
+        # the first frame drawn
+        if [ "$desktop" != "0 0 0" ]; then bright=$desktop; cp shot.png bright.png; fi
+      elif ! close_to "$desktop" "$bright"; then
+        dimmed=1
+      elif [ "$dimmed" = 1 ]; then
+        fail "the splash ended without its picture being seen ($shots/$name-frame-$(printf %03d $frames).png)"
+      fi
     fi
-  fi
-  [ $SECONDS -lt $end ] || fail "the splash picture never appeared"
-  "$next_frame" "$id" "$pid" $((end - SECONDS + 1)) || fail "the splash picture never appeared (no new frame)"
-done
+    [ $SECONDS -lt $end ] || fail "the splash picture never appeared"
+    "$next_frame" "$id" "$pid" $((end - SECONDS + 1)) || fail "the splash picture never appeared (no new frame)"
+  done
+}
+see_splash start
 kill -CONT "$pid"
 cp shot.png "$shots/splash.png"
 echo "splash shown in frame $frames: picture ${pw}x${ph} at ($ox, $oy)"
@@ -111,9 +121,9 @@ echo "splash shown in frame $frames: picture ${pw}x${ph} at ($ox, $oy)"
 # which test_app checks with a clock of its own): then its centre shows the
 # desktop, as a point beside it does, and that point is no longer dimmed as
 # under the splash (its last frames, faded out, show the dimmed desktop at
-# both points while it still holds the program). A quit asked for while it
-# is up is refused; quit_through_quit_box asks again until the quit box shows.
-under_splash=$desktop
+# both points while it still holds the program). Then the close button
+# brings the quit box (quit_through_quit_box).
+under_splash=$(pixel "$shots/splash.png" "$bx" "$by")
 start=$SECONDS
 ended() {
   import -silent -window "$id" shot.png 2>/dev/null || return 1
@@ -130,3 +140,38 @@ echo "splash ended about $((SECONDS - start)) s after it was first seen"
 quit_through_quit_box
 grep -q '^ShowSplash 2$' res/prefs.txt || fail "ShowSplash 2 was not kept: $(cat res/prefs.txt)"
 echo "quit through the quit box; log and preferences complete"
+cp "$work/quit-box.png" "$shots/quit-box.png"
+
+# A close request while the splash is up (sent while the program is stopped
+# on a frame of it) ends the splash, and the quit box follows: the middle of
+# the window becomes the quit box seen above. Return on its first button
+# quits.
+see_splash close
+cp shot.png "$shots/close-splash.png"
+timeout 10 "$close_window" "$id" || fail "could not send the close request"
+kill -CONT "$pid"
+read -r w h < <(identify -format '%w %h\n' "$work/quit-box.png")
+middle="200x60+$((w / 2 - 100))+$((h / 2 - 30))"
+convert "$work/quit-box.png" -crop "$middle" +repage quit-middle.png
+quit_box_shown() {
+  import -silent -window "$id" shot.png 2>/dev/null || return 1
+  convert shot.png -crop "$middle" +repage middle.png
+  local d
+  d=$(compare -metric AE -fuzz 2% middle.png quit-middle.png null: 2>&1 || true)
+  [ "${d%%.*}" -lt 20 ] 2>/dev/null
+}
+until_true quit_box_shown || {
+  cp shot.png "$shots/close-last.png"
+  fail "no quit box after a close request during the splash ($shots/close-last.png)"
+}
+cp shot.png "$shots/close-quit-box.png"
+timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"
+set +e
+wait "$pid"
+code=$?
+set -e
+pid=
+[ "$code" = 0 ] || fail "exit code $code: $(tail -5 stderr.txt)"
+[ "$(tail -n 1 varn_log.txt)" = "Graceful shutdown complete" ] || fail "last log line: $(tail -n 1 varn_log.txt)"
+echo "a close request during the splash ended it; quit through the quit box that followed"

@@ -306,12 +306,38 @@ class FailingFrameWindow : public Window {
   int frames = 0;
 };
 
-int g_failingIdleHooks = 0;
+// A window whose drawing runs out of memory half-way (its drawing set-up
+// still open) while `failing` is set.
+class FailingDrawWindow : public Window {
+ public:
+  using Window::Window;
+  void draw() override {
+    ++draws;
+    beginDraw(1, false);
+    if (failing) throw std::bad_alloc();
+    EndDraw();
+  }
+  int draws = 0;
+  bool failing = true;
+};
 
-// The frame calls and the idle hook run out of memory alone too: the user is
-// told once (the box's own loop meets the same failure again without
-// stacking a second box), and the loop goes on.
-TEST_F(EventQueue, AFrameCallOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
+// A window that runs out of memory taking in a new screen size.
+class FailingResizeWindow : public Window {
+ public:
+  using Window::Window;
+  int handleEvent(Window* target, int type, Event* event) override {
+    if (type == kEventScreenResized) throw std::bad_alloc();
+    return Window::handleEvent(target, type, event);
+  }
+};
+
+int g_failingIdleHooks = 0;
+int g_presented = 0;
+
+// The frame calls, the drawing and the idle hook run out of memory alone
+// too: the user is told once (the box's own loop meets the same failure
+// again without stacking a second box), and the loop goes on.
+TEST_F(EventQueue, AFrameCallDrawingOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
   std::vector<std::string> boxes;
   SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
     boxes.push_back(r.title + ": " + r.text);
@@ -329,6 +355,48 @@ TEST_F(EventQueue, AFrameCallOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
   step();
   EXPECT_EQ(boxes.size(), 1u);
 
+  // A drawing: the frame is not shown, and the windows drawn after the
+  // failing one (here one in front of it; the box in the program) still are.
+  auto* drawing = new FailingDrawWindow(kWinVisible, nullptr);
+  drawing->setBounds(400, 300, 100, 100);
+  auto* front = new ProbeWindow(kWinVisible, nullptr, "front");
+  front->setBounds(450, 350, 100, 100);
+  front->logDraw = true;
+  RequestFullRedraw();
+  TakeLog();
+  EXPECT_FALSE(step()) << "the frame that failed is not shown";
+  EXPECT_EQ(drawing->draws, 2) << "the step and the box's step";
+  EXPECT_EQ(boxes, (std::vector<std::string>{told, told}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"front:draw", "front:draw"}));
+  // Drawn again and failing again, it is not told again; the frame shows.
+  RequestFullRedraw();
+  EXPECT_TRUE(step());
+  EXPECT_EQ(drawing->draws, 3);
+  EXPECT_EQ(boxes.size(), 2u);
+  // Once it has drawn whole, a new failure is told.
+  drawing->failing = false;
+  RequestFullRedraw();
+  EXPECT_TRUE(step());
+  drawing->failing = true;
+  RequestFullRedraw();
+  EXPECT_FALSE(step());
+  EXPECT_EQ(boxes.size(), 3u);
+  drawing->close();
+  front->close();
+  step();
+  TakeLog();
+
+  // The screen resize, which the platform reports from inside its poll,
+  // where no box can be shown: the next step tells it.
+  auto* resizing = new FailingResizeWindow(kWinVisible, nullptr);
+  ResizeScreen(900, 700);
+  EXPECT_EQ(GetScreenSize(), (Point{900, 700}));
+  EXPECT_EQ(boxes.size(), 3u);
+  EXPECT_FALSE(step());
+  EXPECT_EQ(boxes.size(), 4u);
+  resizing->close();
+  step();
+
   ToolkitPlatform hooks = {};
   hooks.getTime = [] { return g_now; };
   hooks.sleep = [](double s) { g_now += s; };
@@ -344,13 +412,57 @@ TEST_F(EventQueue, AFrameCallOrIdleHookOutOfMemoryIsToldOnceAndTheLoopGoesOn) {
   SetIdleHook(nullptr);
   SetMessageBoxAnswerHook(nullptr);
   EXPECT_EQ(g_failingIdleHooks, 1);
-  EXPECT_EQ(boxes, (std::vector<std::string>{told, told}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{told, told, told, told, told}));
   // Later input still arrives.
   TakeLog();
   press();
   release();
   step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"t:press0", "t:release0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Around a native dialog frames are drawn outside the step (the dimmed
+// frame, the platform's refresh while the dialog is open): one whose drawing
+// runs out of memory is not shown either, and the first step after the
+// dialog tells it.
+TEST_F(EventQueue, AFrameDrawnAroundANativeDialogThatRunsOutOfMemoryIsNotShown) {
+  std::vector<std::string> boxes;
+  SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return 0;
+  });
+  ToolkitPlatform hooks = {};
+  hooks.getTime = [] { return g_now; };
+  hooks.sleep = [](double s) { g_now += s; };
+  hooks.pollEvents = [] {};
+  hooks.swapBuffers = [] { ++g_presented; };
+  SetToolkitPlatform(hooks);
+  SetPumpFunction(RunIdleStep);
+  auto* drawing = new FailingDrawWindow(kWinVisible, nullptr);
+  drawing->setBounds(400, 300, 100, 100);
+  drawing->failing = false;
+  SuspendWindowSystem(true);
+  g_presented = 0;
+  drawing->failing = true;
+  RefreshScreen();
+  EXPECT_EQ(drawing->draws, 3) << "drawn before, dimmed, and at the refresh";
+  EXPECT_EQ(g_presented, 0);
+  SuspendWindowSystem(false);
+  EXPECT_EQ(g_presented, 0);
+  EXPECT_TRUE(boxes.empty());
+  RunIdleStep();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(g_presented, 0);
+  // The next frame is drawn whole again and shown, failing window aside.
+  RunIdleStep();
+  EXPECT_EQ(g_presented, 1);
+  EXPECT_EQ(boxes.size(), 1u);
+  SetMessageBoxAnswerHook(nullptr);
+  SetPumpFunction(ScriptedPump);
 }
 
 }  // namespace

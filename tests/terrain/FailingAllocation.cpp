@@ -1,0 +1,60 @@
+#include "FailingAllocation.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local long t_countdown = 0;
+thread_local bool t_failed = false;
+
+}  // namespace
+
+namespace failalloc {
+
+void FailAllocation(long n) {
+  t_failed = false;
+  t_countdown = n;
+}
+
+bool Disarm() {
+  t_countdown = 0;
+  return t_failed;
+}
+
+}  // namespace failalloc
+
+namespace {
+
+void* Allocate(std::size_t size) {
+  if (t_countdown > 0 && --t_countdown == 0) {
+    t_failed = true;
+    throw std::bad_alloc();
+  }
+  for (;;) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+// The nothrow forms are asked by code that copes without the memory (a
+// stable sort's buffer): they are neither counted nor failed.
+void* AllocateOrNull(std::size_t size) noexcept { return std::malloc(size ? size : 1); }
+
+}  // namespace
+
+// Every form but the aligned ones, which keep the runtime's own pair: memory
+// from one form is often released through another (a temporary buffer taken
+// with nothrow new goes back through plain delete).
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -1,0 +1,16 @@
+// Makes one allocation fail, for the tests that check that running out of
+// memory anywhere in a piece of work leaves nothing half-made: they fail its
+// first allocation, then its second, and so on, until the work runs through.
+// The test binary that links FailingAllocation.cpp has its operator new and
+// delete replaced (on malloc and free); only the throwing allocations of the
+// calling thread are counted.
+#pragma once
+
+namespace failalloc {
+
+// The n-th allocation from now on (n >= 1) throws std::bad_alloc, once.
+void FailAllocation(long n);
+// Stops counting; true when the failure happened.
+bool Disarm();
+
+}  // namespace failalloc
