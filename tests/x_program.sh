@@ -79,6 +79,13 @@ quit_through_quit_box() {
     [ $SECONDS -lt $end ] || fail "no quit box"
   done
   timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+  ended_well
+}
+
+# Waits until the program has ended and checks that it ended well: exit code
+# 0 and, unless given "any-log", "Graceful shutdown complete" as the log's
+# last line. $pid is cleared.
+ended_well() {
   until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"
   set +e
   wait "$pid"
@@ -86,6 +93,7 @@ quit_through_quit_box() {
   set -e
   pid=
   [ "$code" = 0 ] || fail "exit code $code: $(tail -5 stderr.txt)"
+  [ "${1:-}" = any-log ] && return 0
   local last
   last=$(tail -n 1 varn_log.txt)
   [ "$last" = "Graceful shutdown complete" ] || fail "last log line: $last"

@@ -74,13 +74,7 @@ asked() { changed "$1" && [ "$(differing 05-quit-box "$1" $centre)" -gt 200 ]; }
 until_shot 06-save-question asked 06-save-question || fail "no save question"
 # "Discard", the middle button of the box centred on the 1280 x 1024 screen.
 xdotool mousemove --window "$id" 640 542 click 1
-until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"
-set +e
-wait "$pid"
-code=$?
-set -e
-pid=
-[ "$code" = 0 ] || fail "exit code $code: $(tail -5 stderr.txt)"
+ended_well any-log
 grep -q "Couldn't write the preferences: 'res/prefs.txt': File too large" stderr.txt ||
   fail "the preferences failure was not reported: $(tail -5 stderr.txt)"
 [ "$(md5sum <res/prefs.txt)" = "$prefs_before" ] || fail "the preferences file changed"

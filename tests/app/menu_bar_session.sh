@@ -232,14 +232,7 @@ keys Return
 shot 27-quit-asked
 # "Discard" in the box centred on the 900 x 640 screen.
 click 449 350
-until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"
-set +e
-wait "$pid"
-code=$?
-set -e
-pid=
-[ "$code" = 0 ] || fail "exit code $code: $(tail -5 stderr.txt)"
-[ "$(tail -n 1 varn_log.txt)" = "Graceful shutdown complete" ] || fail "last log line: $(tail -n 1 varn_log.txt)"
+ended_well
 [ "$(md5sum <"$script_file")" = "$saved" ] || fail "Discard saved the script"
 grep -q '^OsWindowSizeX 900$' res/prefs.txt || fail "width not stored: $(cat res/prefs.txt)"
 grep -q '^OsWindowSizeY 640$' res/prefs.txt || fail "height not stored: $(cat res/prefs.txt)"

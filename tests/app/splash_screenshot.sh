@@ -166,12 +166,5 @@ until_true quit_box_shown || {
 }
 cp shot.png "$shots/close-quit-box.png"
 timeout 10 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-until_true eval '! kill -0 "$pid" 2>/dev/null' || fail "Varn64 did not quit"
-set +e
-wait "$pid"
-code=$?
-set -e
-pid=
-[ "$code" = 0 ] || fail "exit code $code: $(tail -5 stderr.txt)"
-[ "$(tail -n 1 varn_log.txt)" = "Graceful shutdown complete" ] || fail "last log line: $(tail -n 1 varn_log.txt)"
+ended_well
 echo "a close request during the splash ended it; quit through the quit box that followed"

@@ -23,6 +23,7 @@
 #include "FailingAllocation.h"
 #include "GLTestContext.h"
 #include "MeshGame.h"
+#include "ProgramGLEntryPoints.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagHeader.h"
@@ -198,18 +199,10 @@ class MeshEditOutOfMemory : public EditorPixelTest {
     AddBuiltInEditor(kTerrainMeshGroup, MakeFailingMeshEdit);
     RegisterTagEditors();
   }
-  // The entry points and winding the program's start-up sets (VarnGL_Init,
-  // which needs the program's own window).
   void SetUp() override {
     EditorPixelTest::SetUp();
     if (HasFatalFailure()) return;
-    saved[0] = VarnGL_ActiveTexture, saved[1] = VarnGL_ClientActiveTexture;
-    savedMultiTexCoord = VarnGL_MultiTexCoord2f;
-    VarnGL_ActiveTexture = glActiveTexture;
-    VarnGL_ClientActiveTexture = glClientActiveTexture;
-    VarnGL_MultiTexCoord2f = glMultiTexCoord2f;
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
+    programGL.set();
     SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
       boxes.push_back(r.title + ": " + r.text);
       return 0;
@@ -220,9 +213,7 @@ class MeshEditOutOfMemory : public EditorPixelTest {
     SetMessageBoxAnswerHook(nullptr);
     closeEditor();
     AddMeshEditor();
-    VarnGL_ActiveTexture = saved[0], VarnGL_ClientActiveTexture = saved[1];
-    VarnGL_MultiTexCoord2f = savedMultiTexCoord;
-    glFrontFace(GL_CCW);
+    programGL.restore();
     if (!oldFolder.empty()) {
       EXPECT_EQ(chdir(oldFolder.c_str()), 0);
     }
@@ -275,8 +266,7 @@ class MeshEditOutOfMemory : public EditorPixelTest {
   FailingMeshEdit* editor = nullptr;
   std::vector<std::string> boxes;
   std::string oldFolder;
-  VarnActiveTextureProc saved[2] = {};
-  VarnMultiTexCoord2fProc savedMultiTexCoord = nullptr;
+  ProgramGLEntryPoints programGL;
 };
 
 // The first frame of a fresh editor makes its chunk textures (reading the

@@ -18,6 +18,7 @@
 #include "EditorPixelSupport.h"
 #include "GLTestContext.h"
 #include "MeshGame.h"
+#include "ProgramGLEntryPoints.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
@@ -129,26 +130,16 @@ class MeshEditPixels : public EditorPixelTest {
     AddBuiltInEditor(kTerrainMeshGroup, MakeImmediateMeshEdit);
     RegisterTagEditors();
   }
-  // The entry points and winding the program's start-up sets (VarnGL_Init,
-  // which needs the program's own window).
   void SetUp() override {
     EditorPixelTest::SetUp();
     if (HasFatalFailure()) return;
-    saved[0] = VarnGL_ActiveTexture, saved[1] = VarnGL_ClientActiveTexture;
-    savedMultiTexCoord = VarnGL_MultiTexCoord2f;
-    VarnGL_ActiveTexture = glActiveTexture;
-    VarnGL_ClientActiveTexture = glClientActiveTexture;
-    VarnGL_MultiTexCoord2f = glMultiTexCoord2f;
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
+    programGL.set();
   }
   void TearDown() override {
     if (editor) editor->close();
     FlushDeferredDeletions();
     AddMeshEditor();
-    VarnGL_ActiveTexture = saved[0], VarnGL_ClientActiveTexture = saved[1];
-    VarnGL_MultiTexCoord2f = savedMultiTexCoord;
-    glFrontFace(GL_CCW);
+    programGL.restore();
     if (!oldFolder.empty()) {
       EXPECT_EQ(chdir(oldFolder.c_str()), 0);
     }
@@ -209,8 +200,7 @@ class MeshEditPixels : public EditorPixelTest {
 
   ImmediateMeshEdit* editor = nullptr;
   std::string oldFolder;
-  VarnActiveTextureProc saved[2] = {};
-  VarnMultiTexCoord2fProc savedMultiTexCoord = nullptr;
+  ProgramGLEntryPoints programGL;
 };
 
 // Places the camera at grid point (column, row), height y, looking along yaw
