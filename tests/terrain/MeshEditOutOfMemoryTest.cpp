@@ -23,7 +23,7 @@
 #include "FailingAllocation.h"
 #include "GLTestContext.h"
 #include "MeshGame.h"
-#include "ProgramGLEntryPoints.h"
+#include "MeshEditorSetup.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagHeader.h"
@@ -214,21 +214,12 @@ class MeshEditOutOfMemory : public EditorPixelTest {
     closeEditor();
     AddMeshEditor();
     programGL.restore();
-    if (!oldFolder.empty()) {
-      EXPECT_EQ(chdir(oldFolder.c_str()), 0);
-    }
+    gameFolder.leave();
     EditorPixelTest::TearDown();
   }
 
   void writeGame(int chunkColumns, int chunkRows, const char* mode) {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    oldFolder = here;
-    // The editor keeps its highlight palette in res/ of the working folder.
-    std::filesystem::create_directories(root + "/res");
-    ASSERT_EQ(chdir(root.c_str()), 0);
-    ASSERT_TRUE(meshfixture::WriteMeshGame(root, chunkColumns, chunkRows, mode));
-    PollLocalFolder(1);
+    ASSERT_NO_FATAL_FAILURE(gameFolder.enter(root, chunkColumns, chunkRows, mode));
   }
   // A fresh editor looking down at the mesh, to be drawn whole.
   void openEditor() {
@@ -265,7 +256,7 @@ class MeshEditOutOfMemory : public EditorPixelTest {
 
   FailingMeshEdit* editor = nullptr;
   std::vector<std::string> boxes;
-  std::string oldFolder;
+  MeshGameFolder gameFolder;
   ProgramGLEntryPoints programGL;
 };
 

@@ -18,7 +18,7 @@
 #include "EditorPixelSupport.h"
 #include "GLTestContext.h"
 #include "MeshGame.h"
-#include "ProgramGLEntryPoints.h"
+#include "MeshEditorSetup.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
@@ -140,22 +140,13 @@ class MeshEditPixels : public EditorPixelTest {
     FlushDeferredDeletions();
     AddMeshEditor();
     programGL.restore();
-    if (!oldFolder.empty()) {
-      EXPECT_EQ(chdir(oldFolder.c_str()), 0);
-    }
+    gameFolder.leave();
     EditorPixelTest::TearDown();
   }
 
   // Opens the mesh of a game written by the desktop tests' fixture.
   void open(int chunkColumns, int chunkRows, const char* mode) {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    oldFolder = here;
-    // The editor keeps its highlight palette in res/ of the working folder.
-    std::filesystem::create_directories(root + "/res");
-    ASSERT_EQ(chdir(root.c_str()), 0);
-    ASSERT_TRUE(meshfixture::WriteMeshGame(root, chunkColumns, chunkRows, mode));
-    PollLocalFolder(1);
+    ASSERT_NO_FATAL_FAILURE(gameFolder.enter(root, chunkColumns, chunkRows, mode));
     Tag* tag = FindTag(kTerrainMeshGroup, MakeFourCC("tmsh"));
     ASSERT_NE(tag, nullptr);
     editor = dynamic_cast<ImmediateMeshEdit*>(OpenTagEditor(tag));
@@ -199,7 +190,7 @@ class MeshEditPixels : public EditorPixelTest {
   }
 
   ImmediateMeshEdit* editor = nullptr;
-  std::string oldFolder;
+  MeshGameFolder gameFolder;
   ProgramGLEntryPoints programGL;
 };
 
