@@ -19,7 +19,6 @@
 #include "core/PathUtil.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
-#include "core/StaleReplaceTemps.h"
 
 namespace {
 

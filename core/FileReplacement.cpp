@@ -1,5 +1,6 @@
 #include "core/FileReplacement.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -73,6 +74,20 @@ bool IsStaleReplaceTemp(const std::string& name) {
   if (pid <= 0 || pid == long(getpid())) return false;
   return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
+
+int RemoveStaleReplaceTemps(const std::string& folder) {
+  // Only the names are read (no status of each entry), so that a folder of
+  // many exported files costs little at every write into it.
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* d = readdir(dir))
+    if (IsStaleReplaceTemp(d->d_name) && unlinkat(dirfd(dir), d->d_name, 0) == 0) ++removed;
+  closedir(dir);
+  return removed;
+}
+
+int RemoveStaleReplaceTempsBeside(const std::string& target) { return RemoveStaleReplaceTemps(FolderOf(target)); }
 
 FileReplacement::~FileReplacement() { abandon(); }
 

@@ -14,6 +14,14 @@ bool IsReplaceTempName(const std::string& name);
 // True for the temporary file of a process that no longer runs (killed
 // before its commit); a replacement still under way is never stale.
 bool IsStaleReplaceTemp(const std::string& name);
+// Removes the temporary files of processes that no longer run from the
+// folder (a replacement still under way is left alone); returns how many.
+// The local and plug-in folders remove them as they scan; exports and
+// extractions, which write into folders the program does not scan, call
+// this before they write.
+int RemoveStaleReplaceTemps(const std::string& folder);
+// The same for the folder that the file at target lies in.
+int RemoveStaleReplaceTempsBeside(const std::string& target);
 
 class FileReplacement {
  public:

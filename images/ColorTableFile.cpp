@@ -5,7 +5,6 @@
 
 #include "core/BigEndianLayout.h"
 #include "core/FileReplacement.h"
-#include "core/StaleReplaceTemps.h"
 
 namespace {
 constexpr uint16_t kBigEndianU16 = 1;  // plain run code of a 16-bit value

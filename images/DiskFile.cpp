@@ -8,7 +8,6 @@
 
 #include "core/FileReplacement.h"
 #include "core/RegularFile.h"
-#include "core/StaleReplaceTemps.h"
 #include "core/StringUtil.h"
 #include "images/BmpCodec.h"
 #include "images/ImageStream.h"

@@ -5,7 +5,6 @@
 #include "core/FileReplacement.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
-#include "core/StaleReplaceTemps.h"
 #include "core/StringUtil.h"
 #include "models/LwoChunkWriter.h"
 #include "models/LwoModel.h"

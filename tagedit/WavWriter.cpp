@@ -5,7 +5,6 @@
 
 #include "codex/TagOperations.h"
 #include "core/FileReplacement.h"
-#include "core/StaleReplaceTemps.h"
 #include "tagedit/SoundTagData.h"
 
 namespace {
