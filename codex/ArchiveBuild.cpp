@@ -26,13 +26,6 @@ constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFull;
 constexpr size_t kMaxArchiveEntries = 0xFFFF;
 std::string g_buildError;  // why the last build failed
 
-// Removes the temporary file of a build whose process no longer runs (it
-// was killed before it could finish); builds of running processes stay.
-int RemoveStaleBuildTemp(const FileInfo*, const std::string& folder, const std::string& name, void*) {
-  if (IsStaleReplaceTemp(name)) std::remove((folder + name).c_str());
-  return 1;
-}
-
 bool BuildFailed(const std::string& reason) {
   g_buildError = reason;
   return false;
@@ -158,7 +151,8 @@ bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, cons
   base.checksum = checksum;
   base.signature = kArchiveSignature;
 
-  WalkFolder(plugins, false, RemoveStaleBuildTemp, nullptr, nullptr);
+  // What builds killed before they could finish left; running builds stay.
+  RemoveStaleReplaceTemps(plugins);
   FileReplacement replacement;
   if (!replacement.begin(path)) return BuildFailed(replacement.error());
   std::string why;
