@@ -1,6 +1,9 @@
 # Fails when a test of the build tree lacks the sanitizer options in its own
 # environment: without them a plain ctest reports leaks inside system
-# libraries and runs differently from tools/run-tests.sh. Fails as well when
+# libraries and runs differently from tools/run-tests.sh. Fails when a test's
+# temporary folder or home is not its own in the build tree: the libraries
+# under the program write into the home of whoever runs the suite (a shader
+# cache, settings, a list of recent files). Fails as well when
 # a test is marked to run alone (RUN_SERIAL, RESOURCE_LOCK): the suite runs
 # every test side by side, the desktop tests (label "desktop") each under an
 # X server of its own, which this checks too.
@@ -15,6 +18,7 @@ if(count EQUAL 0)
   message(FATAL_ERROR "no tests listed")
 endif()
 set(missing "")
+set(outside "")
 set(alone "")
 set(shared_display "")
 math(EXPR last "${count} - 1")
@@ -49,6 +53,15 @@ foreach(i RANGE ${last})
   if(NOT complete)
     list(APPEND missing ${name})
   endif()
+  set(own ${BUILD_DIR}/test-tmp/${name})
+  foreach(needed "\"TMPDIR=${own}\"" "\"HOME=${own}/" "\"XDG_CONFIG_HOME=${own}/" "\"XDG_CACHE_HOME=${own}/"
+                 "\"XDG_DATA_HOME=${own}/" "\"XDG_STATE_HOME=${own}/")
+    string(FIND "${environment}" "${needed}" at)
+    if(at EQUAL -1)
+      string(REGEX REPLACE "^\"([A-Z_]+)=.*" "\\1" variable "${needed}")
+      list(APPEND outside "${name} (${variable})")
+    endif()
+  endforeach()
   if(desktop)
     string(JSON command ERROR_VARIABLE none GET "${json}" tests ${i} command 1)
     if(NOT command MATCHES "/own_display\\.sh$")
@@ -59,10 +72,13 @@ endforeach()
 if(missing)
   message(FATAL_ERROR "tests without the sanitizer options in their environment: ${missing}")
 endif()
+if(outside)
+  message(FATAL_ERROR "tests whose files are not kept in their own folder of the build tree: ${outside}")
+endif()
 if(alone)
   message(FATAL_ERROR "tests marked to run alone: ${alone}")
 endif()
 if(shared_display)
   message(FATAL_ERROR "desktop tests not under an X server of their own: ${shared_display}")
 endif()
-message(STATUS "${count} tests carry the sanitizer options; none runs alone")
+message(STATUS "${count} tests carry the sanitizer options and folders of their own; none runs alone")
