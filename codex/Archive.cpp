@@ -100,11 +100,6 @@ uint32_t WriteArchiveHeader(const ArchiveHeader* header, FILE* stream) {
   return std::fwrite(raw, 1, sizeof raw, stream) == sizeof raw ? kArchiveHeaderSize : 0;
 }
 
-uint32_t ReadArchiveMeshRecords(ArchiveMeshRecord* out, FILE* stream, uint32_t count) {
-  if (count == 0) return 0;
-  return uint32_t(ReadBigEndianStructs(out, count, kMeshRecordLayout, stream));
-}
-
 uint32_t WriteArchiveMeshRecords(const ArchiveMeshRecord* records, FILE* stream, uint32_t count) {
   if (count == 0) return 0;
   return uint32_t(WriteBigEndianStructs(records, count, kMeshRecordLayout, stream));

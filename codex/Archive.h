@@ -135,7 +135,6 @@ uint32_t ArchiveHeaderCrc(const uint8_t* data, int32_t length);
 bool DecodeArchiveHeader(ArchiveHeader* out, const uint8_t* raw, uint32_t fileSize);
 // Writes the 128-byte header with its CRC: 128, or 0.
 uint32_t WriteArchiveHeader(const ArchiveHeader* header, FILE* stream);
-uint32_t ReadArchiveMeshRecords(ArchiveMeshRecord* out, FILE* stream, uint32_t count);
 uint32_t WriteArchiveMeshRecords(const ArchiveMeshRecord* records, FILE* stream, uint32_t count);
 // The mesh record of a 'mesh' tag: its id, and its name (at most 31
 // characters) as both the short and the long name.

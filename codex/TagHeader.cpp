@@ -43,10 +43,6 @@ bool DecodeAnyTagHeader(TagHeader* out, const uint8_t raw[64]) {
   return true;
 }
 
-void EncodeTagHeader(uint8_t raw[64], const TagHeader* header) {
-  ConvertBigEndianStructs(raw, header, 1, kCurrentLayout);
-}
-
 void ConvertOldTagHeaders(TagHeader* headers, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     OldTagHeader old;

@@ -94,9 +94,8 @@ bool CheckTagHeader(TagHeader* out, const uint8_t* raw, uint32_t fileSize);
 // when the signature is neither.
 bool DecodeAnyTagHeader(TagHeader* out, const uint8_t raw[64]);
 
-// Decodes/encodes one current-layout header from/to a 64-byte image.
+// Decodes one current-layout header from a 64-byte image.
 void DecodeTagHeader(TagHeader* out, const uint8_t raw[64]);
-void EncodeTagHeader(uint8_t raw[64], const TagHeader* header);
 
 // True when the header's name holds NameMarker anywhere.
 bool HasNameMarker(const TagHeader* header);

@@ -59,9 +59,9 @@ void DiskFile::close() {
 
 // The open guard: reuse a stream already open in the mode (rewound), else
 // open path afresh. *opened tells endOperation whether to close it again.
-bool DiskFile::openFor(OpenMode mode, bool* opened) {
+bool DiskFile::openForReading(bool* opened) {
   *opened = false;
-  if (stream != nullptr && openMode == mode) {
+  if (stream != nullptr && openMode == kReading) {
     if (std::fseek(stream, 0, SEEK_SET) != 0) {
       close();
       return false;
@@ -71,9 +71,9 @@ bool DiskFile::openFor(OpenMode mode, bool* opened) {
   close();
   // Images are read from folders the user points at: a named pipe or device
   // there is refused without waiting.
-  stream = mode == kReading ? OpenRegularFile(path, nullptr) : std::fopen(path.c_str(), "wb");
+  stream = OpenRegularFile(path, nullptr);
   if (stream == nullptr) return false;
-  openMode = mode;
+  openMode = kReading;
   *opened = true;
   if (!GetOpenFileInfo(&info, stream) || std::fseek(stream, 0, SEEK_SET) != 0) {
     close();
@@ -90,7 +90,7 @@ void DiskFile::endOperation(bool opened) {
 int DiskFile::probe() {
   if (probed) return probed;
   bool opened;
-  if (!openFor(kReading, &opened)) {
+  if (!openForReading(&opened)) {
     lastError = ImageError::OpenFailed;
     return 0;
   }
@@ -169,7 +169,7 @@ int DiskFile::probeOpen() {
 int DiskFile::loadImage() {
   if (loaded) return loaded;
   bool opened;
-  if (!openFor(kReading, &opened)) {
+  if (!openForReading(&opened)) {
     lastError = ImageError::OpenFailed;
     return 0;
   }

@@ -77,7 +77,9 @@ class DiskFile {
   std::string saveFailure() const;
 
  private:
-  bool openFor(OpenMode mode, bool* opened);
+  // Opens path for reading, or rewinds the stream already open for it;
+  // opened says whether this call opened it (endOperation then closes it).
+  bool openForReading(bool* opened);
   void endOperation(bool opened);
   int probeOpen();
 };

@@ -233,10 +233,6 @@ std::unique_ptr<LwoModel> ReadLwoFile(const std::string& path, uint32_t* failId,
   return ReadFileWith(ReadLwoBytes, path, failId, failPosition);
 }
 
-std::unique_ptr<LwoModel> ReadLwobFile(const std::string& path, uint32_t* failId, uint32_t* failPosition) {
-  return ReadFileWith(ReadLwobBytes, path, failId, failPosition);
-}
-
 const LwoClip* FindLwoClip(const std::vector<LwoClip>& clips, int32_t index) {
   for (const LwoClip& c : clips)
     if (c.index == index) return &c;

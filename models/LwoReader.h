@@ -36,16 +36,9 @@ std::unique_ptr<LwoModel> ReadLwoFile(const std::string& path, uint32_t* failId 
 std::unique_ptr<LwoModel> ReadLwoBytes(const uint8_t* data, size_t size, uint32_t* failId = nullptr,
                                        uint32_t* failPosition = nullptr);
 
-// The reader of the older type (FORM LWOB) for the file at path.
-std::unique_ptr<LwoModel> ReadLwobFile(const std::string& path, uint32_t* failId = nullptr,
-                                       uint32_t* failPosition = nullptr);
-
 // The reader of the older type (FORM LWOB), over the whole file's bytes.
 std::unique_ptr<LwoModel> ReadLwobBytes(const uint8_t* data, size_t size, uint32_t* failId = nullptr,
                                         uint32_t* failPosition = nullptr);
-
-// Frees the model (kept for callers holding a raw pointer).
-inline void FreeLwoModel(LwoModel* model) { delete model; }
 
 namespace lwo_detail {
 // Derives bounding boxes, normals, point-polygon lists, surfaces and map

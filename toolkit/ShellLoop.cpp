@@ -134,7 +134,6 @@ int DetermineSwapChainLength() {
 }
 
 void SetSwapChainLength(int length) { g_swapChainLength = length < 1 ? 1 : (length > 3 ? 3 : length); }
-int GetSwapChainLength() { return g_swapChainLength; }
 
 void ConnectPlatformInput() {
   OsSetRefreshHandler(RefreshScreen);

@@ -31,4 +31,3 @@ void SetQuitQuestion(int (*ask)());
 // drawing and reading back a pixel; needs the GL context.
 int DetermineSwapChainLength();
 void SetSwapChainLength(int length);
-int GetSwapChainLength();

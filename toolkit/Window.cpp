@@ -410,7 +410,6 @@ void Window::setTextF(const char* format, ...) {
 
 BitmapFont* Window::font() const { return font_ ? font_ : ws().defaultFont; }
 
-BitmapFont* GetDefaultFont() { return ws().defaultFont; }
 void SetDefaultFont(BitmapFont* f) { ws().defaultFont = f; }
 SkinPainter* GetSkinPainter() { return ws().skin; }
 

@@ -308,8 +308,6 @@ class Window : public WindowListener {
   virtual void onFrameMouseMove(Event*) {}
   virtual void onWheel(Event*) {}
   virtual void onFrameWheel(Event*) {}
-  virtual void reservedOperationA() {}
-  virtual void reservedOperationB() {}
   virtual void onMouseLeave(int /*newPart*/, int /*oldPart*/) {}
   virtual void onFrameMouseLeave(int /*newPart*/, int /*oldPart*/) {}
   virtual void onChildAdded(Window*) {}
@@ -383,7 +381,6 @@ int WalkPostOrder(Window* start, int (*callback)(Window*, void*), void* context)
 // Each window before its children, children front to back.
 int WalkPreOrder(Window* start, int (*callback)(Window*, void*), void* context);
 
-BitmapFont* GetDefaultFont();
 void SetDefaultFont(BitmapFont* font);
 SkinPainter* GetSkinPainter();
 void SetSkinPainter(SkinPainter* painter);
