@@ -91,7 +91,7 @@ ArchivePopup::ArchivePopup(ArchiveBuildRequest* request, bool addOnMode) : reque
   const Rect content = contentRect();
   const char* labels[6] = {"Name:", "URL:", addOnMode ? "Priority:" : "Version", "Type:", "Checksum:", "Help:"};
   TextBox** fields[6] = {&nameBox, &urlBox, &versionBox, &typeBox, &checksumBox, &helpBox};
-  const int types[6] = {kTextStringField, kTextStringField, kTextIntegerField, kTextIntegerField,
+  const TextBoxType types[6] = {kTextStringField, kTextStringField, kTextIntegerField, kTextIntegerField,
                         kTextStringField, kTextSelectable};
   int labelWidth = kLabelWidth;
   for (const char* text : labels) labelWidth = std::max(labelWidth, textWidth(0, text));

@@ -62,7 +62,7 @@ std::string ConvertedImagePath(std::string path, uint32_t targetFormat, uint32_t
 
 int ConvertImagesRecursively(const char* channel, const std::string& source, const std::string& destination,
                              const ImageConversionOptions& options) {
-  LogToChannel(0, channel, "------------------- Begin Recursive image conversion (TODO log paths & settings here)\n");
+  LogToChannel(kLogInfo, channel, "------------------- Begin Recursive image conversion (TODO log paths & settings here)\n");
   FileInfo info{};
   const bool exists = GetFileInfo(&info, source);
   const bool sourceIsFolder = exists && (info.flags & kFileFolder);
@@ -72,11 +72,11 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
   // Compared as folders: "/a/src2" is not inside "/a/src".
   const std::string fromFolder = AsFolder(from);
   if (from.empty() || to.empty() || StartsWith(AsFolder(to), fromFolder)) {
-    LogToChannel(0, channel, "ERROR: the destination folder must not be the same as, or inside of the source folder.\n");
+    LogToChannel(kLogInfo, channel, "ERROR: the destination folder must not be the same as, or inside of the source folder.\n");
     return 0;
   }
   if (!exists) {
-    LogToChannel(2, channel, "ERROR: source path must be a valid file or folder.\n");
+    LogToChannel(kLogError, channel, "ERROR: source path must be a valid file or folder.\n");
     return 0;
   }
 
@@ -89,7 +89,7 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
     auto file = std::make_unique<DiskFile>(path);
     file->kind = kFileKindImage;
     if (!file->loadImage()) {
-      LogToChannel(1, channel, "WARNING: image file '%s' could not be read.\n", path.c_str());
+      LogToChannel(kLogWarning, channel, "WARNING: image file '%s' could not be read.\n", path.c_str());
       continue;
     }
     files.push_back(std::move(file));
@@ -132,14 +132,14 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
     out = ConvertedImagePath(out, options.fileFormat, f->format);
     // Never replace a source file, whatever the two folders are.
     if (StartsWith(out, fromFolder) || out == from) {
-      LogToChannel(1, channel, "WARNING: image file '%s' could not be written.\n", out.c_str());
+      LogToChannel(kLogWarning, channel, "WARNING: image file '%s' could not be written.\n", out.c_str());
       continue;
     }
     f->path = out;
     f->format = options.fileFormat;
     f->kind = kFileKindImage;
     if (!MakeParentFolders(out) || !f->save()) {
-      LogToChannel(1, channel, "WARNING: image file '%s' could not be written.\n", out.c_str());
+      LogToChannel(kLogWarning, channel, "WARNING: image file '%s' could not be written.\n", out.c_str());
       continue;
     }
     ++written;

@@ -201,7 +201,7 @@ void RootMenu::closeAllWindows() {
     if (!IsDesktopWindow(w) || !w->testFlags(kWinCloseBox)) continue;
     // A window that its close request only hides (the Log Viewer) counts as
     // closed: only one that stays on screen stops the command.
-    if (!w->tryClose(1) && IsDesktopWindow(w) && w->isVisible()) break;
+    if (!w->tryClose(CloseReason::ByUser) && IsDesktopWindow(w) && w->isVisible()) break;
   }
 }
 

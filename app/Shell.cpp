@@ -102,7 +102,7 @@ void LogLine(const char* format, ...) {
 }
 
 // A channel's warning or error as one line of the log file.
-static void LogWarningToLogFile(int level, const std::string& channel, const std::string& text) {
+static void LogWarningToLogFile(LogLevel level, const std::string& channel, const std::string& text) {
   if (level < kLogWarning) return;
   std::string line = text;
   while (!line.empty() && line.back() == '\n') line.pop_back();
@@ -255,7 +255,7 @@ int RunVarn() {
   // and errors (a skipped archive or tag file) go to the log file as well.
   InstallMessageLogSink();
   LogSink viewer = SetLogSink(nullptr);
-  SetLogSink([viewer](int level, const std::string& channel, const std::string& text) {
+  SetLogSink([viewer](LogLevel level, const std::string& channel, const std::string& text) {
     if (viewer) viewer(level, channel, text);
     LogWarningToLogFile(level, channel, text);
   });

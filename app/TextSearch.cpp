@@ -65,10 +65,10 @@ void SearchTextTags(const std::string& text, bool ignoreCase) {
       locations.insert(location);
       char name[sizeof header.name + 1] = {};
       std::memcpy(name, header.name, sizeof header.name);
-      LogToChannel(0, kTextSearchChannel, "%s | %s | %s | %s\n", FourCCToText(tagHeader.group).c_str(),
+      LogToChannel(kLogInfo, kTextSearchChannel, "%s | %s | %s | %s\n", FourCCToText(tagHeader.group).c_str(),
                    FourCCToText(tagHeader.tagId).c_str(), name, location);
     }
   }
-  LogToChannel(0, kTextSearchChannel, "List of unique match locations ------------------\n");
-  for (const std::string& location : locations) LogToChannel(0, kTextSearchChannel, "%s\n", location.c_str());
+  LogToChannel(kLogInfo, kTextSearchChannel, "List of unique match locations ------------------\n");
+  for (const std::string& location : locations) LogToChannel(kLogInfo, kTextSearchChannel, "%s\n", location.c_str());
 }

@@ -341,7 +341,7 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
     if (!old) DecodeCurrentTagHeaders(&row, 1);
     if (row.dataOffset < bodiesStart || uint64_t(row.dataOffset) + row.size > bodiesEnd) {
       row.name[31] = 0;
-      LogToChannel(1, "Codex", "entry '%s' of the archive '%s' lies outside its file and was skipped.\n", row.name,
+      LogToChannel(kLogWarning, "Codex", "entry '%s' of the archive '%s' lies outside its file and was skipped.\n", row.name,
                    archive->fileName.c_str());
       continue;
     }
@@ -402,7 +402,7 @@ Archive* LoadArchive(const char* path) {
   std::string why;
   Archive* archive = ReadArchive(path, &real, &why);
   if (!archive) {
-    LogToChannel(1, "Codex", "the archive '%s' was not loaded: %s.\n", path, why.c_str());
+    LogToChannel(kLogWarning, "Codex", "the archive '%s' was not loaded: %s.\n", path, why.c_str());
     return nullptr;
   }
   AttachTagSources(archive);

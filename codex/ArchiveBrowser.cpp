@@ -78,7 +78,7 @@ void OpenArchiveBrowser() {
   PollLocalFolder(1);
   g_browser->collapse(0);
   g_browser->bringToFront();
-  g_browser->setFocus(0);
+  g_browser->setFocus();
 }
 
 void CloseArchiveBrowser() {

@@ -191,7 +191,7 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
     const std::string path = GroupFolderIn(folder, header.group) + "/" + SafeFileName(name);
     if (!root.empty() && !StaysInside(path, root)) {
       ++failed;
-      LogToChannel(1, "Codex", "couldn't extract '%s' from '%s': '%s' leads out of '%s' through a link\n",
+      LogToChannel(kLogWarning, "Codex", "couldn't extract '%s' from '%s': '%s' leads out of '%s' through a link\n",
                    name.c_str(), archive->fileName.c_str(), path.c_str(), folder.c_str());
       continue;
     }
@@ -205,7 +205,7 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
     }
     if (!copied) {
       ++failed;
-      LogToChannel(1, "Codex", "couldn't extract '%s' from '%s'\n", name.c_str(), archive->fileName.c_str());
+      LogToChannel(kLogWarning, "Codex", "couldn't extract '%s' from '%s'\n", name.c_str(), archive->fileName.c_str());
     }
   }
   if (in) std::fclose(in);

@@ -49,7 +49,7 @@ TagInfoWindow::TagInfoWindow(Tag* tag) : Window(kInfoWindowStyle, nullptr) {
   setTag(tag);
   updateTitle();
   moveToPoint(NextCascadePosition());
-  nameField_->setFocus(0);
+  nameField_->setFocus();
 }
 
 TagInfoWindow::~TagInfoWindow() { setTag(nullptr); }
@@ -58,7 +58,7 @@ TextBox* TagInfoWindow::addRow(int row, const char* label, const char* text) {
   const int h = RowHeight(this);
   const int y = 4 + row * (h + 4);
   TextBox* caption = CreateLabel(this, label);
-  caption->setAlignment(2);
+  caption->setAlignment(TextAlign::Right);
   caption->setBounds(4, y, kLabelWidth, h);
   TextBox* field = new TextBox(kTextStringField, this);
   field->addFlags(kWinDarkBackground);
@@ -133,7 +133,7 @@ bool TagInfoWindow::apply() {
   return true;
 }
 
-int TagInfoWindow::requestClose(int /*reason*/) {
+int TagInfoWindow::requestClose(CloseReason /*reason*/) {
   TagHeader header;
   std::memset(&header, 0, sizeof header);
   GetTagHeader(tag_, &header);

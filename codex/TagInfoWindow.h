@@ -40,7 +40,7 @@ class TagInfoWindow : public Window {
   TextBox* infoField(int row) const { return (row >= 0 && row < 3) ? infoFields_[row] : nullptr; }
 
   const char* className() const override { return "TagInfoWindow"; }
-  int requestClose(int reason) override;
+  int requestClose(CloseReason reason) override;
   int onKey(Event* event) override;
 
  private:

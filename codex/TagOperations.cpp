@@ -66,7 +66,7 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
     TagHeader fresh = tag->localSource->localHeader;
     FILE* stream = nullptr;
     if (!OpenLocalSourceFile(tag->localSource, &fresh, &stream)) {
-      LogToChannel(0, "Codex", "couldn't open local file '%s' for reading\n", tag->localSource->fileName.c_str());
+      LogToChannel(kLogInfo, "Codex", "couldn't open local file '%s' for reading\n", tag->localSource->fileName.c_str());
       g_readError = "'" + LocalSourcePath(tag->localSource) + "': it cannot be opened or is no longer a tag file";
       return;
     }
@@ -158,7 +158,7 @@ const std::string& LastTagReadError() { return g_readError; }
 
 // Logs why the tag file at path could not be begun, the reason last.
 static void LogBeginFailure(const std::string& path, const std::string& reason) {
-  LogToChannel(0, "Codex", "couldn't open tag file '%s' for writing: %s\n", path.c_str(), reason.c_str());
+  LogToChannel(kLogInfo, "Codex", "couldn't open tag file '%s' for writing: %s\n", path.c_str(), reason.c_str());
 }
 
 // Begins the replacement of groupFolder + '/' + name and writes the header.
@@ -329,7 +329,7 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
         local->fileName = tag->writeName();
         local->folderIndex = LocalFolderIndexOfPath(header.group, groupFolder);
         if (otherName && std::remove(previous.c_str()) != 0 && errno != ENOENT)
-          LogToChannel(0, "Codex", "couldn't remove tag file '%s': %s\n", previous.c_str(), std::strerror(errno));
+          LogToChannel(kLogInfo, "Codex", "couldn't remove tag file '%s': %s\n", previous.c_str(), std::strerror(errno));
       }
       local->localHeader = header;
     } else if (!RegisterLocalSource(&header, tag->writeName(), LocalFolderIndexOfPath(header.group, groupFolder))) {
@@ -342,7 +342,7 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
   tag->writeName().clear();
   SetSourcesChanged();
   if (!committed) {
-    if (ok) LogToChannel(0, "Codex", "couldn't write tag file %s\n", g_writeError.c_str());
+    if (ok) LogToChannel(kLogInfo, "Codex", "couldn't write tag file %s\n", g_writeError.c_str());
     if (tag->sources.empty() && !tag->referenced()) FreeTag(tag);
   }
   return committed;
@@ -442,7 +442,7 @@ Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out,
     }
   }
   if (reason) {
-    LogToChannel(2, "Codex", "CreateTag(name='%s', tagid='%s', type='%s', allow_overwrite='%s') failed because '%s'.\n",
+    LogToChannel(kLogError, "Codex", "CreateTag(name='%s', tagid='%s', type='%s', allow_overwrite='%s') failed because '%s'.\n",
                  name ? name : "", FourCCToText(tagId).c_str(), TagGroupName(group), allowOverwrite ? "True" : "False",
                  reason);
     return nullptr;
@@ -464,7 +464,7 @@ bool DeleteTag(Tag* tag) {
     std::string fileName = tag->localSource->fileName;
     std::string path = LocalSourcePath(tag->localSource);
     bool removed = std::remove(path.c_str()) == 0;
-    if (!removed) LogToChannel(0, "Codex", "couldn't remove tag file '%s'\n", path.c_str());
+    if (!removed) LogToChannel(kLogInfo, "Codex", "couldn't remove tag file '%s'\n", path.c_str());
     SetSourcesChanged();
     PollLocalFolder(1);  // drops the local source and tells the listeners; may free the tag
     if (removed) DropVanishedLocalSource(group, tagId, fileName);
@@ -540,7 +540,7 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
     std::string newPath = path.substr(0, path.rfind('/')) + "/" + header.name;
     if (newPath != path) {
       if (!RenameNoReplace(path, newPath)) {
-        LogToChannel(0, "Codex", "ChangeTagInfo: rename('%s','%s') failed.\n", path.c_str(), newPath.c_str());
+        LogToChannel(kLogInfo, "Codex", "ChangeTagInfo: rename('%s','%s') failed.\n", path.c_str(), newPath.c_str());
         return nullptr;
       }
       path = newPath;
@@ -556,7 +556,7 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
   bool ok = stream && std::fseek(stream, 0, SEEK_SET) == 0 && WriteTagHeaders(&header, stream, 1) != 0;
   if (stream && std::fclose(stream) != 0) ok = false;
   if (!ok) {
-    LogToChannel(0, "Codex", "ChangeTagInfo: header update failed on '%s'.\n", path.c_str());
+    LogToChannel(kLogInfo, "Codex", "ChangeTagInfo: header update failed on '%s'.\n", path.c_str());
     return nullptr;
   }
   // A source that stays with this tag takes the header just written: the
@@ -566,7 +566,7 @@ Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {
   PollLocalFolder(1);
   Tag* result = FindTag(header.group, header.tagId);
   if (!result)
-    LogToChannel(0, "Codex", "ChangeTagInfo: FindTag('%s', '%s') failed '%s'.\n", FourCCToText(header.group).c_str(),
+    LogToChannel(kLogInfo, "Codex", "ChangeTagInfo: FindTag('%s', '%s') failed '%s'.\n", FourCCToText(header.group).c_str(),
                  FourCCToText(header.tagId).c_str(), path.c_str());
   return result;
 }

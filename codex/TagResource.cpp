@@ -17,13 +17,14 @@ bool TagResource::load() {
   return ok;
 }
 
-bool TagResource::save(const ReplaceCheck& mayReplace) {
+OpResult TagResource::save(const ReplaceCheck& mayReplace) {
   TagWriter writer;
-  if (!writer.begin(tag, &header)) return false;
-  if (mayReplace && !mayReplace(tag, fileStamp)) return false;  // the writer abandons what it began
-  bool ok = writeBody(writer.stream(), &header);
-  bool committed = writer.commit(ok).ok && ok;
-  if (committed && tag->localSource) header = tag->localSource->localHeader;  // as saved: size and name fixed
-  if (committed) fileStamp = TagLocalFileStamp(tag);
+  if (const OpResult begun = writer.begin(tag, &header); !begun) return begun;
+  if (mayReplace && !mayReplace(tag, fileStamp)) return OpResult::Cancelled();  // the writer abandons what it began
+  const bool ok = writeBody(writer.stream(), &header);
+  const OpResult committed = writer.commit(ok);
+  if (!committed) return committed;
+  if (tag->localSource) header = tag->localSource->localHeader;  // as saved: size and name fixed
+  fileStamp = TagLocalFileStamp(tag);
   return committed;
 }

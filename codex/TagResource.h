@@ -34,7 +34,7 @@ class TagResource : public Resource {
   // Writes the resource to its tag's local file: true when the body was
   // written and the commit replaced the file. A mayReplace that answers
   // false leaves the file as it is, and the save fails.
-  virtual bool save(const ReplaceCheck& mayReplace = nullptr);
+  virtual OpResult save(const ReplaceCheck& mayReplace = nullptr);
   // Gives a brand-new resource its initial content.
   virtual void initNew() = 0;
   // Decodes the body from a stream positioned at it.

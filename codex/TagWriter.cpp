@@ -4,43 +4,28 @@
 
 TagWriter::~TagWriter() { abandon(); }
 
-TagWriteResult TagWriter::begin(Tag* tag, TagHeader* header, const char* fileName) {
+OpResult TagWriter::begin(Tag* tag, TagHeader* header, const char* fileName) {
   abandon();
-  TagWriteResult result;
   OpenTagForWriting(&stream_, tag, header, fileName);
-  if (!stream_) {
-    result.error = LastTagWriteError();
-    return result;
-  }
+  if (!stream_) return OpResult::Failed(LastTagWriteError());
   tag_ = tag;
   header_ = header;
-  result.ok = true;
-  return result;
+  return OpResult::Done();
 }
 
-TagWriteResult TagWriter::finish(bool bodyWritten) {
-  TagWriteResult result;
-  if (!stream_) {
-    result.error = "no tag write was begun";
-    return result;
-  }
-  result.ok = FinishTagWrite(tag_, header_, bodyWritten);
-  if (!result.ok) result.error = LastTagWriteError();
-  return result;
+OpResult TagWriter::finish(bool bodyWritten) {
+  if (!stream_) return OpResult::Failed("no tag write was begun");
+  if (!FinishTagWrite(tag_, header_, bodyWritten)) return OpResult::Failed(LastTagWriteError());
+  return OpResult::Done();
 }
 
-TagWriteResult TagWriter::commit(bool bodyWritten) {
-  TagWriteResult result;
-  if (!stream_) {
-    result.error = "no tag write was begun";
-    return result;
-  }
+OpResult TagWriter::commit(bool bodyWritten) {
+  if (!stream_) return OpResult::Failed("no tag write was begun");
   Tag* tag = tag_;
   tag_ = nullptr;
   stream_ = nullptr;
-  result.ok = CommitTagWrite(tag, header_, bodyWritten);
-  if (!result.ok) result.error = LastTagWriteError();
-  return result;
+  if (!CommitTagWrite(tag, header_, bodyWritten)) return OpResult::Failed(LastTagWriteError());
+  return OpResult::Done();
 }
 
 void TagWriter::abandon() {

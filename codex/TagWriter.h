@@ -9,13 +9,7 @@
 #include <string>
 
 #include "codex/Tag.h"
-
-// What a begin or a commit came to: done, or the file and the reason not.
-struct TagWriteResult {
-  bool ok = false;
-  std::string error;  // empty when ok
-  explicit operator bool() const { return ok; }
-};
+#include "core/OpResult.h"
 
 class TagWriter {
  public:
@@ -30,19 +24,19 @@ class TagWriter {
   // new local header values and stays in use: the commit takes its user
   // and version as they are then. A tag that nothing holds and that has no
   // file is forgotten when the begin fails.
-  TagWriteResult begin(Tag* tag, TagHeader* header, const char* fileName = nullptr);
+  OpResult begin(Tag* tag, TagHeader* header, const char* fileName = nullptr);
   // The stream to write the body to; null when nothing was begun.
   FILE* stream() const { return stream_; }
   // Fixes the header and writes all that was written out to the temporary
-  // file; the commit or abandon must follow. Not ok (the file and the
+  // file; the commit or abandon must follow. Failed (the file and the
   // reason) when bodyWritten is false or the bytes could not be written.
   // A command writing several tags finishes each before committing any.
-  TagWriteResult finish(bool bodyWritten = true);
+  OpResult finish(bool bodyWritten = true);
   // Replaces the tag's file with what was written and makes it the tag's
   // local source. bodyWritten false (the body writer failed) abandons the
-  // write instead. Not ok when the file was not replaced; the previous file
+  // write instead. Failed when the file was not replaced; the previous file
   // is then as it was.
-  TagWriteResult commit(bool bodyWritten = true);
+  OpResult commit(bool bodyWritten = true);
   // Removes what was begun; the tag's file stays as it was. A tag that
   // nothing holds and that has no file is forgotten.
   void abandon();

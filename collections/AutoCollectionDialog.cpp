@@ -31,7 +31,7 @@ TextBox* AddLabel(Window* parent, const char* text, int x, int y, int w, int h) 
   return label;
 }
 
-TextBox* AddField(Window* parent, int type, int x, int y, int w, int h) {
+TextBox* AddField(Window* parent, TextBoxType type, int x, int y, int w, int h) {
   TextBox* field = new TextBox(type, parent);
   field->addFlags(kWinDarkBackground);
   field->setBounds(x, y, w, h);
@@ -94,7 +94,7 @@ AutoCollectionDialog::AutoCollectionDialog() {
   persist(false);
   setContentSize(480, 84);
   centerInParent();
-  nameField->setFocus(0);
+  nameField->setFocus();
 }
 
 AutoCollectionDialog::~AutoCollectionDialog() = default;
@@ -171,7 +171,6 @@ bool AutoCollectionDialog::accept() {
       return sameName;
     }
     created = CreateTag(kGroup, tagId, name.c_str(), header, true);
-    if (!created) ShowErrorBox("Could not create the collection tag '%s'; it may already exist.", name.c_str());
     return created;
   };
   const int order = framesThenViewsBox->state == kButtonOn ? kFramesThenViews : kViewsThenFrames;

@@ -42,7 +42,7 @@ AutoUpResDialog::AutoUpResDialog() {
     made->setBounds(x, y, 128, d);
     return made;
   };
-  auto field = [this, d](int type, int x, int y, int w) {
+  auto field = [this, d](TextBoxType type, int x, int y, int w) {
     TextBox* made = new TextBox(type, this);
     made->addFlags(kWinDarkBackground);
     made->setBounds(x, y, w, d);
@@ -87,7 +87,7 @@ AutoUpResDialog::AutoUpResDialog() {
   persist(false);
   setContentSize(c + 152, 3 * d + 48);
   centerInParent();
-  collectionBox->setFocus(0);
+  collectionBox->setFocus();
 }
 
 AutoUpResDialog::~AutoUpResDialog() = default;

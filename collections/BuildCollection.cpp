@@ -129,13 +129,13 @@ OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::strin
     tagRefused = tag == nullptr;
     TagWriter writer;
     if (tag) {
-      TagWriteResult done = writer.begin(tag, &header);
+      OpResult done = writer.begin(tag, &header);
       if (done) {
         const bool written = collection->write(writer.stream(), &header);
         done = writer.commit(written);
       }
-      result = done.ok;
-      writeError = done.error;
+      result = done.done();
+      writeError = done.message();
     }
     LogToChannel(kLogInfo, ch, "%s\n", result ? "ok." : "failed!");
     if (!writeError.empty()) LogToChannel(kLogError, ch, "%s\n", writeError.c_str());
@@ -143,7 +143,8 @@ OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::strin
   LogToChannel(kLogInfo, ch, "%.2lfs elpased\n", OsGetTime() - start);
   collection.reset();
   source.reset();
-  if (!result && !tagRefused)
+  if (tagRefused) return OpResult::Failed("Could not create the collection tag '" + name + "'; it may already exist.");
+  if (!result)
     return OpResult::Failed("Failed to create the new collection." + (writeError.empty() ? "" : "\n" + writeError));
-  return OpResult::Done(result ? 1 : 0);
+  return OpResult::Done();
 }

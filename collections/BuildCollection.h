@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "images/OpResult.h"
+#include "core/OpResult.h"
 
 struct Tag;
 struct TagHeader;
@@ -20,14 +20,14 @@ bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const
 
 // The tag a built collection is written into, asked for only once the
 // collection has been built; it fills the header to write with. Null ends
-// the build as failed, without the build's own message box (the maker shows
-// its own).
+// the build as failed: the tag could not be created.
 using CollectionTagMaker = std::function<Tag*(TagHeader* header)>;
 
 // BuildCollection that creates its tag only after the folder gave a
-// collection, so that a build which finds nothing changes no file. 1 when
-// the tag was written; else 0 with "Failed to create the new collection."
-// for the caller to show (no message when makeTag refused).
+// collection, so that a build which finds nothing changes no file. Done
+// when the tag was written; else failed with "Failed to create the new
+// collection." and the write's reason, or, when makeTag gave no tag, "Could
+// not create the collection tag '<name>'; it may already exist.".
 OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
                              int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas);
 

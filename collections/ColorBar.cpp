@@ -75,8 +75,8 @@ void ColorBar::onMouseMove(Event* event) {
 
 void ColorBar::onMouseLeave(int, int) { setCursor(kCursorArrow, true); }
 
-void ColorBar::onMouseDrag(Point, Point current, int phase) {
-  if (phase == 2) {
+void ColorBar::onMouseDrag(Point, Point current, CapturePhase phase) {
+  if (phase == CapturePhase::Release) {
     RequestFullRedraw();
     dragMarker_ = 0;
     return;

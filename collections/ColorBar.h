@@ -22,7 +22,7 @@ class ColorBar : public Window {
   void onMouseButton(Event* event) override;
   void onMouseMove(Event* event) override;
   void onMouseLeave(int newPart, int oldPart) override;
-  void onMouseDrag(Point start, Point current, int phase) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
 
  private:
   int clientX(Point screen) const;

@@ -68,7 +68,7 @@ void ApplyBitmapDrop(Collection* collection, Sequence* sequence, const BitmapDDD
   }
 }
 
-bool DropOnSequenceGrid(Collection* collection, Sequence* sequence, Window::DragDropData* payload, int phase,
+bool DropOnSequenceGrid(Collection* collection, Sequence* sequence, Window::DragDropData* payload, DropPhase phase,
                         int index) {
   if (payload == nullptr || index < 0) return false;
   const int columns = SequenceGridColumns(*sequence);
@@ -77,7 +77,7 @@ bool DropOnSequenceGrid(Collection* collection, Sequence* sequence, Window::Drag
     const auto* grid = static_cast<BitmapGridDDData*>(payload);
     std::vector<SequenceGridCell> targets;
     if (!GridDropTargets(collection, *sequence, *grid, column, row, &targets)) return false;
-    if (phase == 0)
+    if (phase == DropPhase::Drop)
       for (size_t j = 0; j < targets.size(); ++j)
         ApplyBitmapDrop(collection, sequence, *grid->items[j], targets[j].column, targets[j].row);
     return true;
@@ -85,7 +85,7 @@ bool DropOnSequenceGrid(Collection* collection, Sequence* sequence, Window::Drag
   if (payload->type != kDragShadowBitmap && payload->type != kDragColorBitmap) return false;
   const auto* item = static_cast<BitmapDDData*>(payload);
   if (!AcceptsBitmapDrop(collection, *sequence, *item, column, row)) return false;
-  if (phase == 0) ApplyBitmapDrop(collection, sequence, *item, column, row);
+  if (phase == DropPhase::Drop) ApplyBitmapDrop(collection, sequence, *item, column, row);
   return true;
 }
 

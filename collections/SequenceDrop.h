@@ -44,7 +44,7 @@ void ApplyBitmapDrop(Collection* collection, Sequence* sequence, const BitmapDDD
 
 // The whole drop on item index of the grid: phase 1 checks only, phase 0
 // applies when every item is accepted. True when accepted.
-bool DropOnSequenceGrid(Collection* collection, Sequence* sequence, Window::DragDropData* payload, int phase,
+bool DropOnSequenceGrid(Collection* collection, Sequence* sequence, Window::DragDropData* payload, DropPhase phase,
                         int index);
 
 // The order in which import files and plate cells meet the view cells:

@@ -287,7 +287,7 @@ void X256BitmapBrowser::openBitmapWindow(Bitmap* bitmap) {
   window->moveToPoint(NextCascadePosition());
   window->clampToDesktop();
   window->setVisible(true);
-  window->setFocus(0);
+  window->setFocus();
   openWindows_.push_back(window);
   window->closed.connect(this, &X256BitmapBrowser::onBitmapWindowClosed);
   openWindowsChanged.emit();

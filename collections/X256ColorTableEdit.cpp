@@ -29,7 +29,7 @@ X256ColorTableEdit::X256ColorTableEdit(Collection* collection, uint32_t windowFl
 
 void X256ColorTableEdit::onResized() { grid_->fillParent(); }
 
-Window* X256ColorTableEdit::onFocusGained(Window*, int how) { return grid_->setFocus(how); }
+Window* X256ColorTableEdit::onFocusGained(Window*, FocusCause how) { return grid_->setFocus(how); }
 
 void X256ColorTableEdit::DrawCell(Window* owner, Rect* inner, void* userData) {
   const auto* page = static_cast<X256ColorTableEdit*>(owner);

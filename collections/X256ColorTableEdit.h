@@ -31,7 +31,7 @@ class X256ColorTableEdit : public Window {
 
   const char* className() const override { return "X256ColorTableEdit"; }
   void onResized() override;
-  Window* onFocusGained(Window* oldFocus, int how) override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
 
  private:
   static void DrawCell(Window* owner, Rect* inner, void* userData);

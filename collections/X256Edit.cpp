@@ -151,20 +151,20 @@ bool X256Edit::readBody(FILE* stream, TagHeader* header) {
 
 void X256Edit::onBitmapsChanged() {
   sequenceBrowser_->refreshOpenEditors();
-  setDirty(1);
+  setDirty(true);
 }
 
 void X256Edit::onSequencesChanged() {
   bitmapBrowser_->updateUsedMarks();
   shadowBrowser_->updateUsedMarks();
-  setDirty(1);
+  setDirty(true);
 }
 
 void X256Edit::onOptimized() {
   bitmapBrowser_->rebuild();
   shadowBrowser_->rebuild();
   sequenceBrowser_->refreshOpenEditors();
-  setDirty(1);
+  setDirty(true);
 }
 
 void X256Edit::onSequenceBitmapsAdded() { bitmapBrowser_->rebuild(); }

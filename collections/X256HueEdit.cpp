@@ -27,7 +27,7 @@ TextBox* LabelAt(Window* parent, const char* text, int x, int y) {
 TextBox* ValueLabel(Window* parent, int x, int y) {
   TextBox* label = CreateLabel(parent, "");
   label->addFlags(kWinThinBorder);
-  label->setAlignment(2);
+  label->setAlignment(TextAlign::Right);
   label->moveTo(x, y);
   label->setClientSize(32, label->lineHeight());
   return label;
@@ -52,7 +52,7 @@ X256HueEdit::X256HueEdit(HueChange* hueChange) : Window(kX256HueEditFlags, nullp
   saturationBox_->moveTo(352, y1);
   saturationBox_->setClientSize(26, saturationBox_->lineHeight());
   saturationBox_->setMaxLength(3);
-  saturationBox_->setAlignment(2);
+  saturationBox_->setAlignment(TextAlign::Right);
   saturationBox_->addFlags(kWinDarkBackground);
 
   const int y2 = y1 + 1 + r;

@@ -33,7 +33,7 @@ TextBox* LabelAt(Window* parent, const char* text, int x, int y, int width) {
   return label;
 }
 
-TextBox* FieldAt(Window* parent, int type, int x, int y) {
+TextBox* FieldAt(Window* parent, TextBoxType type, int x, int y) {
   auto* field = new TextBox(type, parent);
   field->addFlags(kWinDarkBackground);
   field->moveTo(x, y);
@@ -181,7 +181,7 @@ X256SequenceEdit::X256SequenceEdit(X256Edit* editor, Sequence* sequence)
               horzMirrorBox_, vertMirrorBox_, bitmapIs3DBox_, shadowIsLightBox_, static_cast<Window*>(nullptr));
   building_ = 0;
   refresh();
-  grid_->setFocus(0);
+  grid_->setFocus();
   setClientSize(800, 600);
   clampToDesktop();
   centerInParent();
@@ -320,10 +320,10 @@ void X256SequenceEdit::BeginDrag(Window* owner, GridWindow* grid, int index) {
   else if (single) grid->beginDragDrop(single, nullptr);
 }
 
-int X256SequenceEdit::Drop(Window* owner, GridWindow*, Window::DragDropData* payload, int phase, int index) {
+int X256SequenceEdit::Drop(Window* owner, GridWindow*, Window::DragDropData* payload, DropPhase phase, int index) {
   auto* self = static_cast<X256SequenceEdit*>(owner);
   if (!DropOnSequenceGrid(self->collection_, self->sequence_, payload, phase, index)) return 0;
-  if (phase == 0) {
+  if (phase == DropPhase::Drop) {
     self->refresh();
     self->changed.emit(self->sequence_);
   }

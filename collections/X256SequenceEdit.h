@@ -103,7 +103,7 @@ class X256SequenceEdit : public Window {
  private:
   static void DrawCell(Window* owner, Rect* inner, void* userData);
   static void BeginDrag(Window* owner, GridWindow* grid, int index);
-  static int Drop(Window* owner, GridWindow* grid, Window::DragDropData* payload, int phase, int index);
+  static int Drop(Window* owner, GridWindow* grid, Window::DragDropData* payload, DropPhase phase, int index);
   static void Activate(Window* owner, void* userData);
   static void DeleteItems(Window* owner);
 

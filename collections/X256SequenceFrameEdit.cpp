@@ -143,7 +143,7 @@ X256SequenceFrameEdit::X256SequenceFrameEdit(X256Edit* editor, Sequence* sequenc
   frameView_->relayout(true);
   bringToFront();
   setVisible(true);
-  frameView_->setFocus(0);
+  frameView_->setFocus();
 }
 
 X256SequenceFrameEdit::~X256SequenceFrameEdit() { closing.emit(this); }

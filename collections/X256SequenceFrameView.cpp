@@ -263,14 +263,14 @@ void X256SequenceFrameView::pressAt(int x, int y) {
 
 void X256SequenceFrameView::onMouseButton(Event* event) {
   if (!event->buttonPressed()) return;
-  setFocus(0);
+  setFocus();
   const Point p = toClient(event->position());
   pressAt(p.x, p.y);
   if (dragKind_ != kViewDragNone) captureMouse(ForwardDragToWindow);
 }
 
-void X256SequenceFrameView::dragTo(int x, int y, int phase) {
-  if (phase == 2) {
+void X256SequenceFrameView::dragTo(int x, int y, CapturePhase phase) {
+  if (phase == CapturePhase::Release) {
     if (dragKind_ == kViewDragMove) setCursor(kCursorDropAccepted2, true);
     else if (dragKind_ == kViewDragShadow) setCursor(kCursorHandShaded, true);
     dragKind_ = kViewDragNone;
@@ -331,7 +331,7 @@ void X256SequenceFrameView::dragTo(int x, int y, int phase) {
   invalidate(false);
 }
 
-void X256SequenceFrameView::onMouseDrag(Point, Point current, int phase) {
+void X256SequenceFrameView::onMouseDrag(Point, Point current, CapturePhase phase) {
   const Point p = toClient(current);
   dragTo(p.x, p.y, phase);
 }
@@ -358,9 +358,9 @@ void X256SequenceFrameView::onMouseMove(Event* event) {
 
 void X256SequenceFrameView::onMouseLeave(int, int) { setCursor(kCursorArrow, true); }
 
-void X256SequenceFrameView::onFocusLost(Window*, int) { invalidate(false); }
+void X256SequenceFrameView::onFocusLost(Window*, FocusCause) { invalidate(false); }
 
-Window* X256SequenceFrameView::onFocusGained(Window*, int) {
+Window* X256SequenceFrameView::onFocusGained(Window*, FocusCause) {
   invalidate(false);
   return nullptr;
 }

@@ -53,7 +53,7 @@ class X256SequenceFrameView : public ScrollableWindow {
   void setMoveMode(int mode);
   // Starts, moves (phase 1) and ends (phase 2) a drag at client points.
   void pressAt(int x, int y);
-  void dragTo(int x, int y, int phase);
+  void dragTo(int x, int y, CapturePhase phase);
   int dragKind() const { return dragKind_; }
 
   int32_t background = 1;
@@ -70,9 +70,9 @@ class X256SequenceFrameView : public ScrollableWindow {
   void onMouseButton(Event* event) override;
   void onMouseMove(Event* event) override;
   void onMouseLeave(int newPart, int oldPart) override;
-  void onFocusLost(Window* newFocus, int how) override;
-  Window* onFocusGained(Window* oldFocus, int how) override;
-  void onMouseDrag(Point start, Point current, int phase) override;
+  void onFocusLost(Window* newFocus, FocusCause how) override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
 
  protected:
   void onScrollX(int x) override;

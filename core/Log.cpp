@@ -11,7 +11,7 @@ LogSink& Sink() {
 }
 }  // namespace
 
-void LogToChannel(int level, const char* channel, const char* format, ...) {
+void LogToChannel(LogLevel level, const char* channel, const char* format, ...) {
   char buffer[4096];
   va_list args;
   va_start(args, format);
@@ -21,8 +21,13 @@ void LogToChannel(int level, const char* channel, const char* format, ...) {
   if (Sink()) {
     Sink()(level, name, buffer);
   } else {
-    std::fprintf(stderr, "[%s%s] %s", name, level > 0 ? (level > 1 ? " error" : " warning") : "", buffer);
+    PrintLogLine(level, name, buffer);
   }
+}
+
+void PrintLogLine(LogLevel level, const std::string& channel, const std::string& text) {
+  const char* kind = level >= kLogError ? " error" : level >= kLogWarning ? " warning" : "";
+  std::fprintf(stderr, "[%s%s] %s", channel.c_str(), kind, text.c_str());
 }
 
 LogSink SetLogSink(LogSink sink) {

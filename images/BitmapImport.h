@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "images/ColorTable.h"
-#include "images/OpResult.h"
+#include "core/OpResult.h"
 
 class Collection;
 class DiskFile;

@@ -16,7 +16,7 @@
 #include "images/Bitmap.h"
 #include "images/CollectionRecords.h"
 #include "images/ColorTable.h"
-#include "images/OpResult.h"
+#include "core/OpResult.h"
 #include "images/Sequence.h"
 
 struct TagHeader;

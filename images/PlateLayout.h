@@ -16,7 +16,7 @@
 
 #include "images/BitmapImport.h"
 #include "images/Image.h"
-#include "images/OpResult.h"
+#include "core/OpResult.h"
 
 class Collection;
 class DiskFile;

@@ -33,8 +33,9 @@ bool AskReplaceColorTable() {
 }
 
 int ShowResult(const OpResult& result) {
-  if (!result.message.empty()) ShowErrorBox("%s", result.message.c_str());
-  return result.value;
+  if (result.failed())
+    ShowErrorBox("%s", result.message().empty() ? "The operation could not be completed." : result.message().c_str());
+  return result.value();
 }
 
 void ShowExportFailures(const std::vector<std::string>& failures) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "images/OpResult.h"
+#include "core/OpResult.h"
 
 class DiskFileArray;
 
@@ -27,8 +27,8 @@ bool ChooseBitmapImportFiles(const char* title, DiskFileArray* out, int* mode);
 // "Overwrite Palette?" with "Replace" (true) and "Cancel" (false).
 bool AskReplaceColorTable();
 
-// Shows the result's message, when it has one, in an error box; the
-// result's value.
+// Shows a failure's message in an error box (a cancelled operation shows
+// nothing); the result's value, 0 unless it was done.
 int ShowResult(const OpResult& result);
 
 // After an export of image files: when some could not be written, one error

@@ -214,7 +214,7 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
       return giveUp();
     }
     tried[b.tag] = true;
-    TagWriteResult written = writers[b.tag].begin(tags[b.tag], header);
+    OpResult written = writers[b.tag].begin(tags[b.tag], header);
     if (written) {
       const bool ok = b.write(writers[b.tag].stream(), header);
       header->version = b.version;
@@ -222,16 +222,16 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
     }
     if (!written) {
       LogToChannel(kLogError, kModelImportChannel, "%s\n", b.notWritten);
-      if (failure) *failure = written.error;
+      if (failure) *failure = written.message();
       return giveUp();
     }
   }
 
   // 4. All four are written: only now do they replace the earlier files.
   for (const Body& b : bodies) {
-    if (const TagWriteResult committed = writers[b.tag].commit(); !committed) {
+    if (const OpResult committed = writers[b.tag].commit(); !committed) {
       LogToChannel(kLogError, kModelImportChannel, "%s\n", b.notWritten);
-      if (failure) *failure = committed.error;
+      if (failure) *failure = committed.message();
       return giveUp();
     }
   }

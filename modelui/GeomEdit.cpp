@@ -66,7 +66,7 @@ bool GeomEdit::readBody(FILE* stream, TagHeader* header) {
   return true;
 }
 
-bool GeomEdit::save() { return true; }
+OpResult GeomEdit::save() { return OpResult::Done(); }
 
 void GeomEdit::onResized() {
   const int w = clientWidth();

@@ -40,7 +40,7 @@ class GeomEdit : public TagEdit {
   // buttons, resets the view and sizes the window 400 x 400.
   bool readBody(FILE* stream, TagHeader* header) override;
   // A viewer: writes nothing, touches no file, succeeds.
-  bool save() override;
+  OpResult save() override;
 
   // Camera on the display mesh's bounding box: unrotated, 1.5 diagonals
   // from its centre; redraws.

@@ -39,19 +39,19 @@ void ViewTransformButton::draw() {
   EndDraw();
 }
 
-void ViewTransformButton::onMouseDrag(Point, Point current, int phase) {
+void ViewTransformButton::onMouseDrag(Point, Point current, CapturePhase phase) {
   switch (phase) {
-    case 0:
+    case CapturePhase::Start:
       SetRelativeMouseMode(true);
       dragX = dragY = 0;
       setState(kButtonHeldOff, 1);
       break;
-    case 1:
+    case CapturePhase::Move:
       dragX += current.x;
       dragY += current.y;
       if (view && handler) (view->*handler)(static_cast<float>(dragX), static_cast<float>(dragY));
       break;
-    case 2:
+    case CapturePhase::Release:
       if (view) view->commitDrag();
       SetRelativeMouseMode(false);
       setState(kButtonOff, 1);

@@ -31,7 +31,7 @@ class ViewTransformButton : public Button {
   // Phase 0: relative mouse mode on, offsets cleared, state 3. Phase 1: the
   // move (an offset in relative mode) is added and the handler called with
   // the totals. Phase 2: commit, relative mode off, state 0. Never fires.
-  void onMouseDrag(Point start, Point current, int phase) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
 
   // The skin image draw() shows now.
   int currentImage() const;

@@ -87,7 +87,7 @@ DialogEdit::DialogEdit(Tag* tag) : TagEdit(tag) {
   setClientSize(kClientWidth, kClientHeight);
   splitter_->setPosition(kListWidth);
   rebuildList();
-  list_->setFocus(0);
+  list_->setFocus();
 }
 
 // ---- rows, parts and cursors -----------------------------------------------------------
@@ -212,7 +212,7 @@ void DialogEdit::refresh(int rebuild) {
     selectControlRow(selected);
   }
   view_->updateScrollRange();
-  list_->setFocus(0);
+  list_->setFocus();
   invalidate(false);
 }
 
@@ -233,7 +233,7 @@ void DialogEdit::addControlAt(Point p) {
     return;
   }
   if (!EditDialogControl(control)) return;
-  setDirty(1);
+  setDirty(true);
   data_.controls.push_back(control);
   refresh(1);
   selectControlRow(int(data_.controls.size() - 1));
@@ -247,7 +247,7 @@ void DialogEdit::moveControl(bool up) {
   if (up && i > 0) target = i - 1;
   if (!up && i + 1 < n) target = i + 1;
   if (target != kDialogRowInfo) std::swap(data_.controls[size_t(i)], data_.controls[size_t(target)]);
-  setDirty(1);
+  setDirty(true);
   selectControlRow(target);
   refresh(1);
 }
@@ -261,7 +261,7 @@ void DialogEdit::deleteSelectedControl() {
     return;
   }
   data_.controls.erase(data_.controls.begin() + i);
-  setDirty(1);
+  setDirty(true);
   refresh(1);
   selectControlRow(size_t(i) < data_.controls.size() ? i : i - 1);
 }
@@ -271,7 +271,7 @@ bool DialogEdit::editControl(size_t i) {
   DialogControl control = data_.controls[i];
   if (!EditDialogControl(control) || i >= data_.controls.size()) return false;
   data_.controls[i] = control;
-  setDirty(1);
+  setDirty(true);
   refresh(1);
   return true;
 }
@@ -290,7 +290,7 @@ void DialogEdit::promptVersion() {
   int64_t value = 0;
   if (!ReadInt16List(text, 1, &value)) return;
   data_.version = int32_t(value);
-  setDirty(1);
+  setDirty(true);
   refresh(1);
 }
 
@@ -315,7 +315,7 @@ void DialogEdit::promptPoint(int row) {
   }
   if (!FitsBody(next)) return;
   r = next;
-  setDirty(1);
+  setDirty(true);
   refresh(1);
 }
 
@@ -360,13 +360,13 @@ void DialogEdit::setDragCursor(int part) { view_->setCursor(PartCursor(part, tru
 //   any                              | dragged control = DraggedRect(start rect,
 //                                    | part, travel) when it fits the body; dirty
 //   release                          | cursor back to the hover cursor
-void DialogEdit::onMouseDrag(Point start, Point current, int phase) {
+void DialogEdit::onMouseDrag(Point start, Point current, CapturePhase phase) {
   if (dragged_ < 0 || dragPart_ == kDialogPartNone) return;
   setOverlayMode(dragPart_ == kDialogPartMove ? DialogOverlay::kPosition : DialogOverlay::kSize);
   applyRect(size_t(dragged_), DraggedRect(dragStartRect_, dragPart_, current.x - start.x, current.y - start.y));
-  setDirty(1);
+  setDirty(true);
   invalidate(false);
-  if (phase == 2) {
+  if (phase == CapturePhase::Release) {
     dragged_ = -1;
     updateHoverCursor(current, GetModifiers());
   }
@@ -414,7 +414,7 @@ int DialogEdit::handleKey(Event* e, Point mouse) {
   const Rect after = DraggedRect(before, part, dx, dy);
   if (after != before && applyRect(size_t(i), after)) {
     invalidate(false);
-    setDirty(1);
+    setDirty(true);
   }
   return 1;
 }

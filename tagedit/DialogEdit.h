@@ -128,7 +128,7 @@ class DialogEdit : public TagEdit {
   int handleEvent(Window* target, int type, Event* event) override;
   void onResized() override;
   // Drag steps of the view, in dialog coordinates.
-  void onMouseDrag(Point start, Point current, int phase) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
   bool readBody(FILE* stream, TagHeader* header) override;
   bool writeBody(FILE* stream, TagHeader* header) override;
 

@@ -48,13 +48,13 @@ void DialogView::onMouseMove(Event* e) {
 }
 
 // The capture reports screen points; the editor works in dialog points.
-void DialogView::onMouseDrag(Point start, Point current, int phase) {
+void DialogView::onMouseDrag(Point start, Point current, CapturePhase phase) {
   editor_->onMouseDrag(dialogPoint(start), dialogPoint(current), phase);
 }
 
-void DialogView::onFocusLost(Window*, int) { invalidate(false); }
+void DialogView::onFocusLost(Window*, FocusCause) { invalidate(false); }
 
-Window* DialogView::onFocusGained(Window*, int) {
+Window* DialogView::onFocusGained(Window*, FocusCause) {
   invalidate(false);
   return nullptr;
 }

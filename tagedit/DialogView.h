@@ -27,9 +27,9 @@ class DialogView : public ScrollableWindow {
   void onMouseButton(Event* event) override;
   void onDoubleClick(Event* event) override;
   void onMouseMove(Event* event) override;
-  void onMouseDrag(Point start, Point current, int phase) override;
-  void onFocusLost(Window* newFocus, int how) override;
-  Window* onFocusGained(Window* oldFocus, int how) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
+  void onFocusLost(Window* newFocus, FocusCause how) override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
 
  private:
   DialogEdit* editor_ = nullptr;

@@ -19,7 +19,7 @@ constexpr int kTextMaxLength = 255;
 
 void* CodeAsUserData(uint32_t code) { return reinterpret_cast<void*>(uintptr_t(code)); }
 
-TextBox* Field(Window* parent, int type) {
+TextBox* Field(Window* parent, TextBoxType type) {
   TextBox* box = new TextBox(type, parent);
   box->addFlags(kWinThinBorder | kWinDarkBackground);
   return box;
@@ -66,7 +66,7 @@ void EditControlDialog::load(const DialogControl& control) {
   typeBox_->selectByUserData(CodeAsUserData(control.type));
   textField_->setContents(control.text.c_str());
   idField_->selectAll();
-  idField_->setFocus(0);
+  idField_->setFocus();
 }
 
 bool EditControlDialog::readId(int16_t* id) const {

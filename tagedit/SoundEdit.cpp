@@ -49,7 +49,7 @@ bool SoundEdit::readBody(FILE* stream, TagHeader* header) {
   return ReadSoundBody(data_, stream, header) == SoundBodyError::kNone;
 }
 
-bool SoundEdit::save() { return true; }
+OpResult SoundEdit::save() { return OpResult::Done(); }
 
 void SoundEdit::show() {
   if (!list_) {

@@ -58,7 +58,7 @@ class SoundEdit : public TagEdit {
   // Decodes the body (ReadSoundBody).
   bool readBody(FILE* stream, TagHeader* header) override;
   // A viewer: writes nothing, touches no file, succeeds.
-  bool save() override;
+  OpResult save() override;
   // Builds the list and the buttons, sizes the window 544 x 256, then shows it.
   void show() override;
 

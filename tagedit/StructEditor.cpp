@@ -215,7 +215,7 @@ bool StructEditor::buildLayout() {
   cancel_->moveTo(w - 104, h - 32);
   table->okButton = ok_;
   table->cancelButton = cancel_;
-  ok_->setFocus(0);
+  ok_->setFocus();
   ok_->clicked.connect(this, &StructEditor::onOk);
   cancel_->clicked.connect(this, &StructEditor::onCancel);
   table->setParent(this);
@@ -228,14 +228,14 @@ void StructEditor::onOk() {
   if (!parent_) return;
   if (isModal(false)) endModal(1);
   changed.emit();
-  tryClose(0);
+  tryClose(CloseReason::Quitting);
 }
 
 void StructEditor::onCancel() {
   if (backup_) std::memcpy(data_->data(), backup_->data(), definition_->size());
   if (!parent_) return;
   if (isModal(false)) endModal(0);
-  tryClose(0);
+  tryClose(CloseReason::Quitting);
 }
 
 void StructEditor::showPage(int index) {

@@ -54,7 +54,7 @@ SubStructArrayEdit::SubStructArrayEdit(StructEditor* editor, const StructMember*
   refresh();
 }
 
-Window* SubStructArrayEdit::onFocusGained(Window*, int) { return list_; }
+Window* SubStructArrayEdit::onFocusGained(Window*, FocusCause) { return list_; }
 
 int32_t SubStructArrayEdit::capacity() const { return int32_t(std::min<uint32_t>(arrayMember_->count, INT32_MAX)); }
 

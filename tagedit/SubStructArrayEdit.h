@@ -19,7 +19,7 @@ class SubStructArrayEdit : public Window {
   SubStructArrayEdit(StructEditor* editor, const StructMember* arrayMember, const StructMember* countMember,
                      const char* textTarget);
   const char* className() const override { return "SubStructArrayEdit"; }
-  Window* onFocusGained(Window* oldFocus, int how) override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
 
   // Entries in use: the count member's value (kept within 0..capacity), or
   // the capacity without a count member.

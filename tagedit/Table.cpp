@@ -147,7 +147,7 @@ void Table::draw() {
   EndDraw();
 }
 
-int Table::requestClose(int) {
+int Table::requestClose(CloseReason) {
   const ModalEntry& top = TopModalEntry();
   if (top.window) top.window->endModal(0);
   return 0;

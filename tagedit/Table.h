@@ -27,7 +27,7 @@ class Table : public Window {
  public:
   Table();
   const char* className() const override { return "Table"; }
-  int requestClose(int reason) override;
+  int requestClose(CloseReason reason) override;
   void draw() override;
 
   // A table and its cells from a `structedit`, `frame` or page element.

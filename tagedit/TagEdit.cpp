@@ -29,26 +29,26 @@ void TagEdit::setDirty(bool dirty) {
     setTextF("%.31s", header_.name);
 }
 
-void TagEdit::markDirty() { setDirty(1); }
+void TagEdit::markDirty() { setDirty(true); }
 
 bool TagEdit::saveChanges() {
-  saveDeclined_ = false;
-  if (!save()) {
-    // The user chose not to replace a file: nothing failed.
-    if (saveDeclined_) return false;
+  const OpResult saved = save();
+  // The user chose not to replace a file: nothing failed.
+  if (saved.cancelled()) return false;
+  if (saved.failed()) {
     // The reason of a failed file write follows the message.
     std::string text = "The save operation could not be completed.";
-    if (!LastTagWriteError().empty()) text += "\n" + LastTagWriteError();
+    if (!saved.message().empty()) text += "\n" + saved.message();
     ShowMessageBox("Error", text.c_str(), "OK", nullptr);
     return false;
   }
-  setDirty(0);
+  setDirty(false);
   return true;
 }
 
 int TagEdit::handleEvent(Window* target, int type, Event* event) { return Window::handleEvent(target, type, event); }
 
-int TagEdit::requestClose(int reason) {
+int TagEdit::requestClose(CloseReason reason) {
   if (dirty_) {
     char text[256];
     std::snprintf(text, sizeof text, "Do you wish to save your changes to '%.31s'?", header_.name);
@@ -82,25 +82,22 @@ int TagEdit::onKey(Event* event) {
 
 bool TagEdit::writeBody(FILE*, TagHeader*) { return false; }
 
-bool TagEdit::save() {
-  if (!tag_) return false;
+OpResult TagEdit::save() {
+  if (!tag_) return OpResult::Failed(std::string());
   TagWriter writer;
-  if (!writer.begin(tag_, &header_)) return false;
+  if (const OpResult begun = writer.begin(tag_, &header_); !begun) return begun;
   // Declined: the writer removes what was begun.
-  if (!confirmReplacingChangedFile(tag_, fileStamp_)) return false;
-  bool ok = writeBody(writer.stream(), &header_);
+  if (!confirmReplacingChangedFile(tag_, fileStamp_)) return OpResult::Cancelled();
+  const bool ok = writeBody(writer.stream(), &header_);
   // The commit refuses a failed or unfinished write, and then the tag's
   // previous file stays untouched.
-  if (!writer.commit(ok)) return false;
-  fileStamp_ = TagLocalFileStamp(tag_);
-  return true;
+  const OpResult committed = writer.commit(ok);
+  if (committed) fileStamp_ = TagLocalFileStamp(tag_);
+  return committed;
 }
 
 bool TagEdit::confirmOverwrite(const char* text) {
-  if (ShowMessageBox("Overwrite Tag?", text, "Overwrite", "Don't Overwrite", static_cast<const char*>(nullptr)) == 0)
-    return true;
-  saveDeclined_ = true;
-  return false;
+  return ShowMessageBox("Overwrite Tag?", text, "Overwrite", "Don't Overwrite", static_cast<const char*>(nullptr)) == 0;
 }
 
 bool TagEdit::confirmReplacingChangedFile(Tag* tag, const EntryStamp& read) {
@@ -150,5 +147,5 @@ void TagEdit::show() {
   clampToDesktop();
   setVisible(true);
   bringToFront();
-  setFocus(0);
+  setFocus();
 }

@@ -15,6 +15,7 @@
 #include "codex/FolderWatcher.h"
 #include "codex/Tag.h"
 #include "codex/TagHeader.h"
+#include "core/OpResult.h"
 #include "toolkit/Window.h"
 
 // Bodies of up to 256 MiB open in an editor unless it says otherwise.
@@ -35,12 +36,12 @@ class TagEdit : public Window {
   bool isDirty() const { return dirty_; }
   // Sets the mark; the title becomes the header's name, with "*" when dirty.
   void setDirty(bool dirty);
-  // Saves through save(); a failure shows "The save operation could not be
-  // completed." and keeps the mark. A save that the user declined (an
-  // overwrite question answered "Don't Overwrite") only keeps the mark.
-  // True when saved.
+  // Saves through save() and shows what it came to: a failure shows "The
+  // save operation could not be completed." with its reason and keeps the
+  // mark; a save that the user declined (an overwrite question answered
+  // "Don't Overwrite") only keeps the mark. True when saved.
   bool saveChanges();
-  // Slot for the change signals of child windows: setDirty(1).
+  // Slot for the change signals of child windows: setDirty(true).
   void markDirty();
 
   // ---- overridden operations ---------------------------------------------------------
@@ -48,7 +49,7 @@ class TagEdit : public Window {
   int handleEvent(Window* target, int type, Event* event) override;
   // Dirty: asks "Save?" with Save / Discard / Cancel; Cancel, an unanswered
   // box or a failed save refuse the close.
-  int requestClose(int reason) override;
+  int requestClose(CloseReason reason) override;
   // Releases the 'edit' reference and forgets the tag.
   void onClose() override;
   // Ctrl+S (a press with modifier bit 4 and key 83) saves and is consumed.
@@ -60,8 +61,9 @@ class TagEdit : public Window {
   // Writes the tag's local file: TagWriter begin, writeBody, commit.
   // The previous file stays unless the whole write succeeded. A file that
   // another program replaced since this editor read it is replaced only
-  // when the user agrees (confirmReplacingChangedFile).
-  virtual bool save();
+  // when the user agrees (confirmReplacingChangedFile); a refusal cancels
+  // the save.
+  virtual OpResult save();
   // Reads the body from a stream standing at its start; the base fails.
   virtual bool readBody(FILE* stream, TagHeader* header);
   // Opens a TagReader and runs readBody. A body larger than maxBodySize is refused
@@ -78,8 +80,7 @@ class TagEdit : public Window {
   // Places the window at the next cascade position, shows, raises and focuses it.
   virtual void show();
 
-  // Asks "Overwrite Tag?" with text; "Don't Overwrite" (false) makes the
-  // save under way one that the user declined (see saveChanges).
+  // Asks "Overwrite Tag?" with text; false for "Don't Overwrite".
   bool confirmOverwrite(const char* text);
   // Between the begin and the commit of a write of tag: true when the file
   // the write replaces is the one whose stamp is read (an empty stamp: there
@@ -93,5 +94,4 @@ class TagEdit : public Window {
   std::string loadError_;
   // The tag's local file as this editor last read or wrote it (empty: none).
   EntryStamp fileStamp_;
-  bool saveDeclined_ = false;  // the save under way was declined by the user
 };

@@ -25,7 +25,7 @@ TagEdit* OpenTagEditor(Tag* tag) {
   try {
     loaded = editor->load();
     if (loaded) {
-      editor->setDirty(0);
+      editor->setDirty(false);
       editor->show();
     }
   } catch (...) {
@@ -78,6 +78,6 @@ TagEdit* CreateNewTagEditor(uint32_t group, const char* name) {
     editor->close();
     return nullptr;
   }
-  editor->setDirty(1);
+  editor->setDirty(true);
   return editor;
 }

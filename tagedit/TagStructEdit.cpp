@@ -71,14 +71,14 @@ bool TagStructEdit::readBody(FILE* stream, TagHeader* header) {
 bool TagStructEdit::create(uint32_t, const char*) { return false; }
 
 void TagStructEdit::onOk() {
-  setDirty(1);
+  setDirty(true);
   saveChanges();
-  tryClose(0);
+  tryClose(CloseReason::Quitting);
 }
 
 void TagStructEdit::onCancel() {
-  setDirty(0);
-  tryClose(0);
+  setDirty(false);
+  tryClose(CloseReason::Quitting);
 }
 
 TagEdit* CreateTagStructEdit(Tag* tag) { return new TagStructEdit(tag); }

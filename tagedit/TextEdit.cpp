@@ -11,7 +11,7 @@
 TextEdit::TextEdit(Tag* tag) : TagEdit(tag) {
   textBox_ = new TextBox(kTextEditable, this);
   textBox_->changed.connect(this, &TagEdit::markDirty);
-  textBox_->setFocus(0);
+  textBox_->setFocus();
 }
 
 void TextEdit::onResized() {

@@ -177,13 +177,13 @@ void LoadXmlDefinitions(const char* folder) {
       if (!ReadFileBounded(path, &text, &why, &blocked)) {
         // A pipe, device or unreadable file is worth a line whatever its name.
         if (NamedAsDefinition(path) || blocked)
-          LogToChannel(1, "Definitions", "the definition file '%s' was skipped: %s.\n", path.c_str(), why.c_str());
+          LogToChannel(kLogWarning, "Definitions", "the definition file '%s' was skipped: %s.\n", path.c_str(), why.c_str());
         continue;
       }
       if (auto root = ParseXmlDefinitionText(text.data(), text.size()))
         held.roots.push_back(std::move(root));
       else if (NamedAsDefinition(path))
-        LogToChannel(1, "Definitions",
+        LogToChannel(kLogWarning, "Definitions",
                      "the definition file '%s' was skipped: it is not well-formed XML with a 'varnxmlfile' "
                      "element, or nests too deep.\n",
                      path.c_str());

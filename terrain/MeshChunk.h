@@ -33,6 +33,9 @@ inline uint32_t mask(uint32_t code, int layer) { return (code >> (3 * layer)) & 
 inline uint32_t slot(uint32_t code, int layer) { return (code >> (9 + 7 * layer)) & 127; }
 }  // namespace CellCode
 
+// How much of a chunk the view frustum holds.
+enum class ChunkVisibility : int32_t { Invisible, Partly, Fully };
+
 struct MeshChunk {
   int32_t cellCodes[kChunkCells][kChunkCells][2];  // [row][column][triangle]
   int16_t heights[kChunkCells + 1][kChunkCells + 1];
@@ -40,7 +43,7 @@ struct MeshChunk {
   float cellCentreY[kChunkCells][kChunkCells];  // sphere centre height, world units
   uint8_t cellVisibility[kChunkCells][kChunkCells];  // 0 out, 1 crossing, 2 inside
   float box[6];  // x0, yMin, z0, x1, yMax, z1 (columns, world heights, rows)
-  int32_t visibility;  // 0 invisible, 1 partly, 2 fully visible
+  ChunkVisibility visibility;
   uint32_t revision;   // counts the updates of heights and codes, so drawings made from them know when to remake
   int32_t column0;
   int32_t row0;
@@ -50,7 +53,7 @@ struct MeshChunk {
 // True when cell (c, r) of the chunk (grid coordinates) is drawn: the whole
 // chunk is in view, or the cell's sphere is.
 inline bool IsCellVisible(const MeshChunk& chunk, int c, int r) {
-  return chunk.visibility == 2 || chunk.cellVisibility[r - chunk.row0][c - chunk.column0] != 0;
+  return chunk.visibility == ChunkVisibility::Fully || chunk.cellVisibility[r - chunk.row0][c - chunk.column0] != 0;
 }
 
 // The corners of triangle t of a cell of that parity, in drawing order, as

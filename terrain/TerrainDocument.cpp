@@ -180,13 +180,13 @@ OpResult TerrainDocument::saveDetailMap(const TerrainSaveQuestions& ask) {
   if (!tag) tag = CreateTag(kDetailMapGroup, colorMapId_, colorMapName_.c_str(), &header, false);
   if (!tag) return OpResult::Failed(LastTagWriteError());
   TagWriter writer;
-  if (const TagWriteResult begun = writer.begin(tag, &header); !begun) return OpResult::Failed(begun.error);
+  if (const OpResult begun = writer.begin(tag, &header); !begun) return begun;
   // Declined: the writer removes what was begun.
   if (!ask.replaceChanged(tag, detailMapStamp_)) return OpResult::Cancelled();
   const std::unique_ptr<DetailMap> map = model_.makeDetailMap();
   const bool written = map && map->write(writer.stream(), &header);
-  const TagWriteResult committed = writer.commit(written);
-  if (!committed || !written) return OpResult::Failed(committed.error);
+  const OpResult committed = writer.commit(written);
+  if (!committed) return committed;
   unreadableDetailMap_.clear();
   detailMapStamp_ = TagLocalFileStamp(tag);
   return OpResult::Done();

@@ -14,7 +14,7 @@
 
 #include "codex/FolderWatcher.h"
 #include "codex/Tag.h"
-#include "images/OpResult.h"
+#include "core/OpResult.h"
 #include "terrain/TerrainEditModel.h"
 
 class ColorMapSource;

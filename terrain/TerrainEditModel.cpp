@@ -11,9 +11,9 @@ namespace {
 
 // The brush covers the point (px, pz) when it lies within radius r of the
 // centre (round) or within r along both axes (square).
-bool UnderBrush(int shape, float r, float x, float z, float px, float pz) {
+bool UnderBrush(BrushShape shape, float r, float x, float z, float px, float pz) {
   const float dx = x - px, dz = z - pz;
-  if (shape == 0) return r * r >= dx * dx + dz * dz;
+  if (shape == BrushShape::Round) return r * r >= dx * dx + dz * dz;
   return r * r >= dx * dx && r * r >= dz * dz;
 }
 
@@ -241,7 +241,7 @@ void TerrainEditModel::paintTerrainTypes(const DetailMapEntry types[16]) {
 }
 
 void TerrainEditModel::clearSlotMarks() {
-  for (TerrainSlot& slot : slots_) slot.locked = slot.highlighted = 0;
+  for (TerrainSlot& slot : slots_) slot.locked = slot.highlighted = false;
 }
 
 void TerrainEditModel::commitLayers() {
@@ -316,7 +316,7 @@ void TerrainEditModel::beginStroke() {
 }
 
 void TerrainEditModel::applyBrushStroke() {
-  if (brush_.mode == 0)
+  if (brush_.mode == BrushMode::Vertices)
     applyBrushToVertices(brush_.x, brush_.z, brush_.radius);
   else
     applyBrushToTriangles(brush_.x, brush_.z, brush_.radius);
@@ -325,8 +325,8 @@ void TerrainEditModel::applyBrushStroke() {
 void TerrainEditModel::endStroke() {
   stroking_ = 0;
   if (!layersAllocated_ || strokeRect_[0] > strokeRect_[2]) return;
-  DetailPatch* backup = brush_.mode == 0 ? vertexBackup_.get() : triangleBackup_.get();
-  DetailPatch* live = brush_.mode == 0 ? vertexLayer_.get() : triangleLayer_.get();
+  DetailPatch* backup = brush_.mode == BrushMode::Vertices ? vertexBackup_.get() : triangleBackup_.get();
+  DetailPatch* live = brush_.mode == BrushMode::Vertices ? vertexLayer_.get() : triangleLayer_.get();
   auto before = DetailPatch::copyRegion(*backup, strokeRect_[0], strokeRect_[1], strokeRect_[2], strokeRect_[3]);
   auto after = DetailPatch::copyRegion(*live, strokeRect_[0], strokeRect_[1], strokeRect_[2], strokeRect_[3]);
   if (!before || !after) return;
@@ -335,7 +335,7 @@ void TerrainEditModel::endStroke() {
 }
 
 void TerrainEditModel::fillAtBrush() {
-  if (brush_.mode == 0)
+  if (brush_.mode == BrushMode::Vertices)
     fillVertices(brush_.x, brush_.z);
   else
     fillTriangles(brush_.x, brush_.z);

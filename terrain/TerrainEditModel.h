@@ -25,18 +25,26 @@
 struct TerrainSlot {
   DetailMapEntry entry{};  // tag id, description; scale and colour live elsewhere while editing
   int32_t brushScale = 128;  // 1 to 256 texels per grid unit
-  int32_t locked = 0;        // the slot's cells are not painted over
-  int32_t highlighted = 0;   // the overlay tints the slot's triangles
+  bool locked = false;       // the slot's cells are not painted over
+  bool highlighted = false;  // the overlay tints the slot's triangles
 };
+
+// Round covers a circle of the radius, square a square of twice the radius.
+enum class BrushShape : int32_t { Round, Square };
+// The layer a stroke or fill paints: the vertex layer or the triangle layer.
+enum class BrushMode : int32_t { Vertices, Triangles };
 
 // The brush: where it stands on the grid, its shape and what it paints.
 struct TerrainBrush {
-  int32_t shape = 0;  // 0 round, 1 square
-  int32_t mode = 0;   // 0 vertices, 1 triangles
+  BrushShape shape = BrushShape::Round;
+  BrushMode mode = BrushMode::Vertices;
   float radius = 3.0f;
   float x = -1, z = -1;  // grid position; negative while off the mesh
   int32_t slot = 0;      // the selected slot; painted as at most 127
   bool overrideLocks = false;  // Shift was down at the press: locked cells are painted too
+
+  void toggleShape() { shape = shape == BrushShape::Round ? BrushShape::Square : BrushShape::Round; }
+  void toggleMode() { mode = mode == BrushMode::Vertices ? BrushMode::Triangles : BrushMode::Vertices; }
 };
 
 class TerrainEditModel {

@@ -52,8 +52,10 @@ void CullChunks(std::vector<std::unique_ptr<MeshChunk>>& chunks, const ViewFrust
       allOutsideOne = allOutsideOne || outside == 8;
       anyOutside = anyOutside || outside > 0;
     }
-    chunk.visibility = allOutsideOne ? 0 : anyOutside ? 1 : 2;
-    if (chunk.visibility != 1) continue;
+    chunk.visibility = allOutsideOne ? ChunkVisibility::Invisible
+                       : anyOutside  ? ChunkVisibility::Partly
+                                     : ChunkVisibility::Fully;
+    if (chunk.visibility != ChunkVisibility::Partly) continue;
     for (int r = 0; r < kChunkCells; ++r) {
       for (int c = 0; c < kChunkCells; ++c) {
         float eye[3];

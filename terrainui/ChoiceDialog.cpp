@@ -39,7 +39,7 @@ ChoiceDialog::ChoiceDialog(const char* title) {
   descriptionBox->setTabNext(list);
   list->setTabNext(colorButton);
   insertButtonsInTabOrder(list);
-  list->setFocus(0);
+  list->setFocus();
 }
 
 void ChoiceDialog::onResized() {

@@ -22,7 +22,7 @@ class DmapEdit : public TagEdit {
   // body does not decode.
   bool readBody(FILE* stream, TagHeader* header) override;
   // A viewer: writes nothing, touches no file, succeeds.
-  bool save() override { return true; }
+  OpResult save() override { return OpResult::Done(); }
 
  private:
   TextBox* textBox_ = nullptr;

@@ -144,11 +144,12 @@ bool DtexEdit::create(uint32_t group, const char* name) {
   return true;
 }
 
-bool DtexEdit::save() {
+OpResult DtexEdit::save() {
   const auto mayReplace = [this](Tag* tag, const EntryStamp& read) { return confirmReplacingChangedFile(tag, read); };
-  if (!dtex_ || !dtex_->save(mayReplace)) return false;
-  adoptResourceTag();
-  return true;
+  if (!dtex_) return OpResult::Failed(std::string());
+  const OpResult saved = dtex_->save(mayReplace);
+  if (saved) adoptResourceTag();
+  return saved;
 }
 
 bool DtexEdit::discardChanges() {
@@ -240,7 +241,7 @@ void DtexEdit::applyImage(const uint8_t* rgb, int width, int height) {
   if (!dtex_) return;
   dtex_->setImage(rgb, width, height);
   textures_.texture(*dtex_);
-  setDirty(1);
+  setDirty(true);
   invalidate(false);
   setSize(width, height);
 }
@@ -290,7 +291,7 @@ void DtexEdit::meanCenter(bool byBrightness) {
   else
     MeanCenterChannels(dtex_->pixels.data(), dtex_->width, dtex_->height);
   dtex_->pixelsChanged();
-  setDirty(1);
+  setDirty(true);
   invalidate(false);
 }
 

@@ -49,7 +49,7 @@ class DtexEdit : public TagEdit {
   // The right button opens the context menu.
   void onMouseButton(Event* event) override;
 
-  bool save() override;
+  OpResult save() override;
   // Acquires the tag's DtexTag; with Shift held the image is moved by half
   // its size (in memory only, the editor stays clean).
   bool load() override;

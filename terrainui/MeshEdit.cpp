@@ -35,7 +35,7 @@ void MeshSetupWireframePass(int begin);
 void MeshSetupPointPass(int begin);
 
 MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
-  model_.setChangeListener([this] { setDirty(1); });
+  model_.setChangeListener([this] { setDirty(true); });
   highlightColors_ = model_.highlightPalette();
   if (!readHighlightPalette()) {
     uint8_t(*palette)[3] = model_.highlightPalette();
@@ -53,8 +53,8 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   brushList_->deleteRequested.connect(this, &MeshEdit::onSlotDeleteRequested);
   brushList_->itemActivated.connect(this, &MeshEdit::onSlotActivated);
 
-  togglePalette(0);
-  setFocus(0);
+  togglePalette(PaletteChange::Hide);
+  setFocus();
 
   const Rect frame{64, 64, 736, 536};
   setRect(&frame);
@@ -101,12 +101,10 @@ void MeshEdit::onResized() {
   brushList_->setBounds(clientWidth() - w, 0, w, clientHeight());
 }
 
-Window* MeshEdit::onFocusGained(Window*, int how) {
+Window* MeshEdit::onFocusGained(Window*, FocusCause how) {
   invalidate(false);
-  return how == 1 ? FocusSwallowPress() : nullptr;
+  return how == FocusCause::MousePress ? FocusSwallowPress() : nullptr;
 }
-
-bool MeshEdit::save() { return saveDetailMap(); }
 
 // ---- loading -----------------------------------------------------------------------------
 
@@ -119,7 +117,7 @@ bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
   if (!opened.conflict.empty())
     ShowMessageBox("dmap tagid conflict detected", opened.conflict.c_str(), "OK", static_cast<const char*>(nullptr));
   if (opened.detailMap) {
-    tool_ = 1;
+    tool_ = MeshTool::DetailMap;
     view_.detailTextures = 1;
     view_.highlights = 0;
     // The overlay follows its switch from the start (it draws nothing while
@@ -127,7 +125,7 @@ bool MeshEdit::readBody(FILE* stream, TagHeader* header) {
     renderPasses_[kPassHighlight].enabled = view_.highlights;
     rebuildSlotList();
     invalidate(false);
-    setDirty(0);
+    setDirty(false);
   }
   makeChunkDrawings(document_.takeColorMap());
   setText(header->name);
@@ -184,12 +182,11 @@ const GLTexture* MeshEdit::chunkTexture(size_t index) {
 
 // ---- saving ------------------------------------------------------------------------------
 
-bool MeshEdit::saveDetailMap() {
+OpResult MeshEdit::save() {
   TerrainSaveQuestions ask;
   ask.overwriteUnreadable = [this](const char* text) { return confirmOverwrite(text); };
   ask.replaceChanged = [this](Tag* tag, const EntryStamp& read) { return confirmReplacingChangedFile(tag, read); };
-  // A failure's reason is the write's, which TagEdit::saveChanges shows.
-  return document_.saveDetailMap(ask).value != 0;
+  return document_.saveDetailMap(ask);
 }
 
 // ---- Codex listener ----------------------------------------------------------------------

@@ -101,6 +101,10 @@ void MeshSetUpDetailCombine();
 
 enum MeshRenderPassIndex : int { kPassTerrain = 0, kPassHighlight = 1, kPassWireframe = 2, kPassCentres = 3 };
 enum MeshHighlightMode : int { kHighlightTextureIndex = 0, kHighlightReflectivity = 1, kHighlightTerrainType = 2 };
+// What the left button does: nothing, or paint the detail map.
+enum class MeshTool : int32_t { None, DetailMap };
+// What togglePalette does with the brush list.
+enum class PaletteChange { Hide, Show, Toggle };
 
 // Tools-menu command ids.
 enum MeshToolCommand : int {
@@ -147,9 +151,11 @@ class MeshEdit : public TagEdit {
   // Docks the brush list along the right edge.
   void onResized() override;
   // Invalidates; a focus that came by a mouse press swallows that press.
-  Window* onFocusGained(Window* oldFocus, int how) override;
-  // Saves the detail map (saveDetailMap).
-  bool save() override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
+  // Saves the document's detail map. Replacing a map that could not be read
+  // at open, or a file that another program replaced since it was read,
+  // asks first; "Don't Overwrite" cancels the save.
+  OpResult save() override;
   // Opens the document: the mesh, its colour map, media and detail map.
   // False (the framework shows its load error) for a mesh, colour map or
   // chunk grid the editor cannot take. Media or a detail map that cannot be
@@ -157,10 +163,6 @@ class MeshEdit : public TagEdit {
   // a detail map of another size warns with a message box.
   bool readBody(FILE* stream, TagHeader* header) override;
 
-  // Saves the document's detail map. Replacing a map that could not be read
-  // at open, or a file that another program replaced since it was read,
-  // asks first; "Don't Overwrite" declines the save.
-  bool saveDetailMap();
   static void onCodexEvent(void* userData, Archive* archive, Tag* tag, int32_t event);
 
   // The info text as drawn (MeshEditDraw.cpp).
@@ -242,9 +244,10 @@ class MeshEdit : public TagEdit {
   bool showToolsMenu(Event* event);
   // Runs a tools-menu command (-1: dismissed, only the tool is set again).
   void runToolCommand(int command);
-  void setTool(int tool);
-  // -1 toggles, 1 shows, 0 hides the brush list.
-  void togglePalette(int mode);
+  void setTool(MeshTool tool);
+  // Shows, hides or toggles the brush list (shown only with the detail-map
+  // tool and a detail map).
+  void togglePalette(PaletteChange change);
   // "New Detail Map (From Terrain)": the terrain types dialog, then every
   // vertex takes the slot of its terrain type + 1; true when made.
   bool newDetailMapFromTerrain();
@@ -261,8 +264,7 @@ class MeshEdit : public TagEdit {
   // Sets the switches and the render passes that follow them.
   void setView(const MeshViewSwitches& view);
   bool passEnabled(int pass) const { return renderPasses_[pass].enabled != 0; }
-  // 0 no tool, 1 the detail-map tool.
-  int tool() const { return tool_; }
+  MeshTool tool() const { return tool_; }
   int highlightMode() const { return highlightMode_; }
   // The cells the last frame drew.
   int cellsRendered() const { return cellsRendered_; }
@@ -318,7 +320,7 @@ class MeshEdit : public TagEdit {
   MeshViewSwitches view_;
   RenderPass renderPasses_[4];
   // The tool: 0 none, 1 the detail-map tool.
-  int32_t tool_ = 0;
+  MeshTool tool_ = MeshTool::None;
   // The highlight mode and the colours the overlay tints with.
   int32_t highlightMode_ = kHighlightTextureIndex;
   const uint8_t (*highlightColors_)[3] = nullptr;

@@ -16,9 +16,9 @@ int MeshEdit::onKey(Event* event) {
   const int mods = event->modifiers();
   const bool ctrl = (mods & kModCtrl) != 0;
   if (ctrl && key == 'Y') {
-    if (model_.redo()) setDirty(1), invalidate(false);
+    if (model_.redo()) setDirty(true), invalidate(false);
   } else if (ctrl && key == 'Z') {
-    if (model_.undo()) setDirty(1), invalidate(false);
+    if (model_.undo()) setDirty(true), invalidate(false);
   } else if (key == '`') {
     view_.info = !view_.info;
   } else if (key == kKeyF1) {
@@ -29,7 +29,7 @@ int MeshEdit::onKey(Event* event) {
     view_.animateMedia = !view_.animateMedia;
   } else if (key == kKeyF1 + 6) {
     highlightMode_ = (highlightMode_ + 1) % 3;
-  } else if (tool_ == 1) {
+  } else if (tool_ == MeshTool::DetailMap) {
     TerrainBrush& brush = model_.brush();
     switch (key) {
       case '-': setBrushScale(brush.slot, model_.slot(brush.slot).brushScale - 1); break;
@@ -46,12 +46,12 @@ int MeshEdit::onKey(Event* event) {
           }
         }
         break;
-      case kKeyF1 + 3: brush.shape = !brush.shape; break;
+      case kKeyF1 + 3: brush.toggleShape(); break;
       case kKeyF1 + 4:
-        brush.mode = !brush.mode;
-        renderPasses_[kPassCentres].enabled = brush.mode;
+        brush.toggleMode();
+        renderPasses_[kPassCentres].enabled = brush.mode == BrushMode::Triangles;
         break;
-      case kKeyTab: togglePalette(-1); break;
+      case kKeyTab: togglePalette(PaletteChange::Toggle); break;
       default: break;
     }
   }
@@ -62,7 +62,7 @@ int MeshEdit::onKey(Event* event) {
 }
 
 std::vector<MeshMenuEntry> MeshEdit::toolsMenuEntries() const {
-  const bool map = model_.hasDetailMap() != 0, withTool = tool_ != 0;
+  const bool map = model_.hasDetailMap() != 0, withTool = tool_ != MeshTool::None;
   return {
       {"Switch Tool", 0, true, 1},
       {"No Tool", kMeshNoTool, true, 2},
@@ -107,16 +107,16 @@ bool MeshEdit::showToolsMenu(Event* event) {
 }
 
 void MeshEdit::runToolCommand(int command) {
-  int newTool = tool_;
+  MeshTool newTool = tool_;
   switch (command) {
-    case kMeshNoTool: newTool = 0; break;
-    case kMeshDetailMapTool: newTool = 1; break;
+    case kMeshNoTool: newTool = MeshTool::None; break;
+    case kMeshDetailMapTool: newTool = MeshTool::DetailMap; break;
     case kMeshNewBlank:
       newBlankDetailMap();
-      newTool = 1;
+      newTool = MeshTool::DetailMap;
       break;
     case kMeshNewFromTerrain:
-      if (newDetailMapFromTerrain()) newTool = 1;
+      if (newDetailMapFromTerrain()) newTool = MeshTool::DetailMap;
       break;
     case kMeshExportVertex: ExportVertexDetails(this); break;
     case kMeshImportVertex: ImportVertexDetails(this); break;
@@ -125,7 +125,7 @@ void MeshEdit::runToolCommand(int command) {
     case kMeshImportClut: importHighlightPalette(); break;
     case kMeshToggleInfo: view_.info = !view_.info; break;
     case kMeshTogglePalette:
-      if (tool_ == 1) togglePalette(-1);
+      if (tool_ == MeshTool::DetailMap) togglePalette(PaletteChange::Toggle);
       break;
     case kMeshToggleWireframe:
       view_.wireframe = !view_.wireframe;
@@ -136,10 +136,10 @@ void MeshEdit::runToolCommand(int command) {
       view_.highlights = !view_.highlights;
       renderPasses_[kPassHighlight].enabled = view_.highlights;
       break;
-    case kMeshToggleBrushShape: model_.brush().shape = !model_.brush().shape; break;
+    case kMeshToggleBrushShape: model_.brush().toggleShape(); break;
     case kMeshToggleTriangleMode:
-      model_.brush().mode = !model_.brush().mode;
-      renderPasses_[kPassCentres].enabled = model_.brush().mode;
+      model_.brush().toggleMode();
+      renderPasses_[kPassCentres].enabled = model_.brush().mode == BrushMode::Triangles;
       break;
     case kMeshToggleAnimation: view_.animateMedia = !view_.animateMedia; break;
     case kMeshNextHighlightMode: highlightMode_ = (highlightMode_ + 1) % 3; break;
@@ -148,27 +148,30 @@ void MeshEdit::runToolCommand(int command) {
   setTool(newTool);
 }
 
-void MeshEdit::setTool(int t) {
-  if (t != 1 && tool_ == 1 && (!model_.hasDetailMap() || (brushList_ && brushList_->isVisible()))) togglePalette(0);
+void MeshEdit::setTool(MeshTool t) {
+  const bool leaving = t != MeshTool::DetailMap && tool_ == MeshTool::DetailMap;
+  if (leaving && (!model_.hasDetailMap() || (brushList_ && brushList_->isVisible())))
+    togglePalette(PaletteChange::Hide);
   tool_ = t;
   invalidate(false);
 }
 
-void MeshEdit::togglePalette(int mode) {
+void MeshEdit::togglePalette(PaletteChange change) {
   if (!brushList_) return;
-  const bool hide = !model_.hasDetailMap() || tool_ != 1 || (mode != 1 && brushList_->isVisible());
+  const bool hide = !model_.hasDetailMap() || tool_ != MeshTool::DetailMap ||
+                    (change != PaletteChange::Show && brushList_->isVisible());
   if (hide) {
     brushList_->setVisible(false);
     brushList_->clearFlags(kWinFocusable);
     setFocusDelegate(nullptr);
     addFlags(kWinFocusable);
-    setFocus(0);
-  } else if (mode != 0) {
+    setFocus();
+  } else if (change != PaletteChange::Hide) {
     setFocusDelegate(brushList_);
     clearFlags(kWinFocusable);
     brushList_->setVisible(true);
     brushList_->addFlags(kWinFocusable);
-    brushList_->setFocus(0);
+    brushList_->setFocus();
   }
   onResized();
 }

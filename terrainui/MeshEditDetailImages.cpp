@@ -67,7 +67,7 @@ void ImportDetails(MeshEdit* editor, bool perTriangle) {
   MirrorRows(file.image.pixels, int(file.image.width), int(file.image.height));
   model.clearHistory();
   bool locked[kMeshEditSlots];
-  for (int k = 0; k < kMeshEditSlots; ++k) locked[k] = model.slot(k).locked != 0;
+  for (int k = 0; k < kMeshEditSlots; ++k) locked[k] = model.slot(k).locked;
   const bool perfect = DetailLayerImage::Apply(file.image.pixels, columns, rows, LayerView(editor, perTriangle),
                                                locked, model.brush().overrideLocks);
   // A greyscale image has no colour table of its own: the highlight colours

@@ -177,7 +177,7 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
   const bool multitexture = VarnGL_ActiveTexture && VarnGL_MultiTexCoord2f && VarnGL_ClientActiveTexture;
   const bool detail = view_.detailTextures && model_.hasDetailMap() && multitexture;
   const MeshChunkBatches& batches = chunkBatches(chunk, x1, y1, detail);
-  const bool whole = chunk.visibility == 2;
+  const bool whole = chunk.visibility == ChunkVisibility::Fully;
   // Opaque draws (alpha 1 at every corner) leave the same pixels with or
   // without the pass's blending, and are cheaper for the rasteriser without.
   const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
@@ -381,7 +381,7 @@ void MeshEdit::draw() {
   });
   for (auto& owned : model_.chunks()) {
     const MeshChunk& chunk = *owned;
-    if (chunk.visibility == 0) continue;
+    if (chunk.visibility == ChunkVisibility::Invisible) continue;
     const int x1 = std::min(chunk.column0 + kChunkCells, lastColumn);
     const int y1 = std::min(chunk.row0 + kChunkCells, lastRow);
     // Without GL, or left out of this pass, the terrain pass still counts
@@ -488,7 +488,8 @@ void MeshEdit::pickBrush(const float model[16], const float projection[16]) {
 
 bool MeshEdit::outlineShownAt(float x, float z) const {
   const TerrainMesh* mesh = model_.mesh();
-  return tool_ == 1 && hasFocus() && x >= 0 && z >= 0 && x < mesh->vertexColumns && z < mesh->vertexRows;
+  return tool_ == MeshTool::DetailMap && hasFocus() && x >= 0 && z >= 0 && x < mesh->vertexColumns &&
+         z < mesh->vertexRows;
 }
 
 void MeshEdit::outlinePoints(float brushX, float brushZ, std::vector<float>* xyz) const {
@@ -497,7 +498,7 @@ void MeshEdit::outlinePoints(float brushX, float brushZ, std::vector<float>* xyz
   xyz->clear();
   auto point = [&](float x, float z) { xyz->insert(xyz->end(), {x, mesh->heightAt(x, z), z}); };
   const float r = brush.radius;
-  if (brush.shape == 0) {
+  if (brush.shape == BrushShape::Round) {
     for (int n = 256; n >= 0; --n) {
       const float angle = (static_cast<float>(n) + 0.5f) * 0.024543693f - 1.5707964f;
       point(brushX + std::cos(angle) * r, brushZ + std::sin(angle) * r);
@@ -615,7 +616,7 @@ std::string MeshEdit::infoText() const { return infoTextAt(model_.brush().x, mod
 
 std::string MeshEdit::infoTextAt(float brushX, float brushZ) const {
   int counts[3] = {0, 0, 0};
-  for (const auto& chunk : model_.chunks()) counts[chunk->visibility >= 0 && chunk->visibility <= 2 ? chunk->visibility : 0]++;
+  for (const auto& chunk : model_.chunks()) counts[static_cast<int>(chunk->visibility)]++;
   const int cc = chunkColumns(), cr = chunkRows();
   const double cells = (32.0 * cc - 1) * (32.0 * cr - 1);
   const double percent = cells > 0 ? cellsRendered_ * 100.0 / cells : 0.0;
@@ -625,7 +626,7 @@ std::string MeshEdit::infoTextAt(float brushX, float brushZ) const {
                         "rendered (%.1f%%)\nWireframe: %s\nMedia Animation: %s\n",
                         cc, cr, counts[0], counts[1], counts[2], cellsRendered_, percent, OnOff(view_.wireframe),
                         OnOff(view_.animateMedia));
-  if (tool_ == 1 && n > 0 && n < static_cast<int>(sizeof text)) {
+  if (tool_ == MeshTool::DetailMap && n > 0 && n < static_cast<int>(sizeof text)) {
     const TerrainBrush& brush = model_.brush();
     const int scale = model_.slot(brush.slot >= 0 && brush.slot < kMeshEditSlots ? brush.slot : 0).brushScale;
     std::snprintf(text + n, sizeof text - n,
@@ -634,7 +635,8 @@ std::string MeshEdit::infoTextAt(float brushX, float brushZ) const {
                   "{%.2f, %.2f}\n",
                   OnOff(view_.detailTextures && model_.hasDetailMap()), OnOff(view_.highlights),
                   kHighlightModeNames[highlightMode_ >= 0 && highlightMode_ < 3 ? highlightMode_ : 0],
-                  brush.shape ? "Square" : "Round", brush.mode ? "Triangle" : "Vertex", brush.radius,
+                  brush.shape == BrushShape::Square ? "Square" : "Round",
+                  brush.mode == BrushMode::Triangles ? "Triangle" : "Vertex", brush.radius,
                   materialName_ ? materialName_ : "<none>", scale, scale * 0.125, brushX, brushZ);
   }
   return text;

@@ -99,7 +99,7 @@ void MeshEdit::setHighlightPalette(const uint8_t colours[768]) {
   if (colours != &palette[0][0]) std::memcpy(palette, colours, 768);
   WriteColorTable(kHighlightPalettePath, &palette[0][0], 128);  // a failure to write is of no harm
   for (int k = 0; k < kMeshEditSlots; ++k) refreshSlot(k, 0);
-  setDirty(1);
+  setDirty(true);
   invalidate(false);
 }
 
@@ -117,7 +117,7 @@ void MeshEdit::onSlotDeleteRequested() {
   if (k < 0) return;
   model_.slot(k).entry.tagId = kNoTagId;
   refreshSlot(k, 0);
-  setDirty(1);
+  setDirty(true);
   invalidate(false);
 }
 
@@ -151,7 +151,7 @@ bool MeshEdit::editSlot(int k, bool colourOnly) {
   }
   if (changed) {
     std::memcpy(colour, entry.color, 3);
-    setDirty(1);
+    setDirty(true);
     refreshSlot(k, 0);
   }
   return changed;

@@ -60,7 +60,7 @@ void MeshEdit::onFrame() {
   }
   if (!hasFocus()) return;
 
-  if (tool_ == 1) {
+  if (tool_ == MeshTool::DetailMap) {
     if (mouse_.down && (mouse_.pressModifiers & kModAlt)) {
       model_.fillAtBrush();
       mouse_.down = 0;
@@ -68,7 +68,7 @@ void MeshEdit::onFrame() {
     if (mouse_.down && mouse_.inside && !model_.stroking()) model_.beginStroke();
     if (mouse_.down) {
       if (mouse_.brushMoved && model_.stroking()) {
-        setDirty(1);
+        setDirty(true);
         model_.applyBrushStroke();
         invalidate(false);
       }

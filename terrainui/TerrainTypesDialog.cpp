@@ -52,7 +52,7 @@ TerrainTypesDialog::TerrainTypesDialog() {
   setContentSize(448, 320);
   centerInParent();
   onResized();
-  list->setFocus(0);
+  list->setFocus();
 }
 
 void TerrainTypesDialog::onResized() {

@@ -80,15 +80,15 @@ void Button::onMouseButton(Event* e) {
   captureMouse(ForwardDragToWindow);
 }
 
-void Button::onMouseDrag(Point, Point current, int phase) {
+void Button::onMouseDrag(Point, Point current, CapturePhase phase) {
   const bool inside = hitTest(current) == kHitClient;
   int s;
   switch (phase) {
-    case 0: s = stateAtPress == 1 ? kButtonHeldOn : kButtonHeldOff; break;
-    case 1:
+    case CapturePhase::Start: s = stateAtPress == 1 ? kButtonHeldOn : kButtonHeldOff; break;
+    case CapturePhase::Move:
       s = inside ? (stateAtPress != 0 ? kButtonHeldOn : kButtonHeldOff) : stateAtPress;
       break;
-    case 2: s = inside ? (stateAtPress == 1 ? kButtonOff : kButtonOn) : stateAtPress; break;
+    case CapturePhase::Release: s = inside ? (stateAtPress == 1 ? kButtonOff : kButtonOn) : stateAtPress; break;
     default: s = kButtonOff; break;
   }
   setState(s, 0);
@@ -114,7 +114,7 @@ int Button::onKey(Event* e) {
   return 0;
 }
 
-void Button::onFocusLost(Window*, int) {
+void Button::onFocusLost(Window*, FocusCause) {
   if (state == kButtonHeldOn) setState(kButtonOn, 0);
   else if (state == kButtonHeldOff) setState(kButtonOff, 0);
 }

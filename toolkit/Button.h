@@ -64,8 +64,8 @@ class Button : public Window {
   void draw() override;
   int onKey(Event* event) override;
   void onMouseButton(Event* event) override;
-  void onFocusLost(Window* newFocus, int how) override;
-  void onMouseDrag(Point start, Point current, int phase) override;
+  void onFocusLost(Window* newFocus, FocusCause how) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
 
   // Sets the state; fires (unless silent) for 1, and for 0 on a toggle.
   virtual void setState(int newState, int silent);

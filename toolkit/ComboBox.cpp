@@ -43,7 +43,7 @@ void ComboBox::DropdownButton::draw() {
   EndDraw();
 }
 
-Window* ComboBox::DropdownButton::onFocusGained(Window*, int) { return parent(); }
+Window* ComboBox::DropdownButton::onFocusGained(Window*, FocusCause) { return parent(); }
 
 // ---- construction -----------------------------------------------------------------------
 
@@ -153,7 +153,7 @@ void ComboBox::openPopup(int fromTyping) {
     popupOpen_ = true;
     dropdownButton_->setState(1, 1);
     if (isEditable()) {
-      textField_->setFocus(0);
+      textField_->setFocus();
       if (!fromTyping) textField_->selectAll();
     }
     restorePosition_ = position();
@@ -220,7 +220,7 @@ void ComboBox::onFieldChanged() {
   if (!silent_) openPopup(1);
 }
 
-void ComboBox::onFieldFocusLost(int) { invalidate(false); }
+void ComboBox::onFieldFocusLost(FocusCause) { invalidate(false); }
 
 void ComboBox::onListSelection() {
   if (silent_) return;
@@ -234,7 +234,7 @@ void ComboBox::onListActivated(ListItem*) { closePopup(); }
 
 int ComboBox::handleEvent(Window* target, int type, Event* e) {
   if (type == kEventMouseButton && target == textField_ && !isEditable()) {
-    setFocus(1);  // the label takes no clicks: the combo box does
+    setFocus(FocusCause::MousePress);  // the label takes no clicks: the combo box does
     return 1;
   }
   if (type != kEventKey || (target != this && target != textField_)) return Window::handleEvent(target, type, e);
@@ -274,7 +274,7 @@ void ComboBox::onMouseButton(Event* e) {
   PostEvent(kEventMouseButton, e);
 }
 
-Window* ComboBox::onFocusGained(Window*, int) {
+Window* ComboBox::onFocusGained(Window*, FocusCause) {
   invalidate(false);
   if (isEditable()) {
     if (!openedByTyping_) textField_->selectAll();
@@ -284,8 +284,8 @@ Window* ComboBox::onFocusGained(Window*, int) {
   return nullptr;
 }
 
-void ComboBox::onFocusLost(Window*, int how) {
-  if (how == 2) {
+void ComboBox::onFocusLost(Window*, FocusCause how) {
+  if (how == FocusCause::Keyboard) {
     closePopup();
     textField_->dropSelection();
   }

@@ -24,7 +24,7 @@ class ComboBox : public Window {
     explicit DropdownButton(Window* parent) : Button(parent, 0) {}
     void frameSizeForClient(Point* out, Point clientSize) override;
     void draw() override;
-    Window* onFocusGained(Window* oldFocus, int how) override;
+    Window* onFocusGained(Window* oldFocus, FocusCause how) override;
   };
 
   // ---- construction ---------------------------------------------------------
@@ -65,13 +65,13 @@ class ComboBox : public Window {
   void onResized() override;
   void draw() override;
   void onMouseButton(Event* event) override;
-  void onFocusLost(Window* newFocus, int how) override;
-  Window* onFocusGained(Window* oldFocus, int how) override;
+  void onFocusLost(Window* newFocus, FocusCause how) override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
   void onFlagsChanged(uint32_t changedBits) override;
 
  private:
   void onFieldChanged();
-  void onFieldFocusLost(int how);
+  void onFieldFocusLost(FocusCause how);
   void onButton(int id);
   void onListSelection();
   void onListActivated(ListItem* item);

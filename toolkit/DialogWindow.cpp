@@ -43,7 +43,7 @@ bool DialogWindow::dismiss(int id) {
   return true;
 }
 
-int DialogWindow::requestClose(int) {
+int DialogWindow::requestClose(CloseReason) {
   if (!cancel()) {
     ToolkitBeep();
     return 0;

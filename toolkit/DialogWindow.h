@@ -32,7 +32,7 @@ class DialogWindow : public Window {
 
   int handleEvent(Window* target, int type, Event* event) override;
   void frameSizeForClient(Point* out, Point clientSize) override;
-  int requestClose(int reason) override;
+  int requestClose(CloseReason reason) override;
   void onResized() override;
 
   // OK was chosen; true lets the dialog close.

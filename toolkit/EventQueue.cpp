@@ -264,7 +264,7 @@ void ReportOutOfMemory() {
     ~Reporting() { reporting = false; }
   } scope;
   ShowMessageBox("Error", "There is not enough memory to complete the command.", "OK", nullptr);
-  if (typingGuard.alive() && !typing->isHiddenInTree() && ws().focus != typing) typing->setFocus(0);
+  if (typingGuard.alive() && !typing->isHiddenInTree() && ws().focus != typing) typing->setFocus();
 }
 
 bool IsKeyDown(int key) { return KeyBit(key); }
@@ -342,7 +342,7 @@ int BaseKeyHandler(Event* e) {
       if (w->isVisible()) {
         top->sendToBack();
         w->bringToFront();
-        w->setFocus(0);
+        w->setFocus();
         break;
       }
     }

@@ -116,7 +116,7 @@ void UpdateHover() {
 void SetTabOrderArray(Window** windows, int count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) windows[i]->setTabNext(windows[(i + 1) % count]);
-  windows[0]->setFocus(2);
+  windows[0]->setFocus(FocusCause::Keyboard);
 }
 
 void SetTabOrder(Window* first, ...) {
@@ -132,7 +132,7 @@ void SetTabOrder(Window* first, ...) {
 
 Window* GetCaptureWindow() { return ws().captureWindow; }
 
-void ForwardDragToWindow(Window* w, Point start, Point current, int phase) {
+void ForwardDragToWindow(Window* w, Point start, Point current, CapturePhase phase) {
   w->onMouseDrag(start, current, phase);
 }
 
@@ -150,7 +150,7 @@ bool Window::captureMouse(CaptureTracker tracker) {
   s.captureStart = s.captureCurrent = s.capturePrevious = s.mouse;
   PushEventHandler(CaptureHandler);
   UpdateHover();
-  if (tracker) tracker(this, s.captureStart, s.captureCurrent, 0);
+  if (tracker) tracker(this, s.captureStart, s.captureCurrent, CapturePhase::Start);
   return true;
 }
 
@@ -179,7 +179,7 @@ bool Window::beginDragDrop(DragDropData* payload, CaptureTracker tracker) {
   }
   PushEventHandler(CaptureHandler);
   UpdateHover();
-  if (tracker) tracker(this, s.captureStart, s.captureCurrent, 0);
+  if (tracker) tracker(this, s.captureStart, s.captureCurrent, CapturePhase::Start);
   return true;
 }
 
@@ -202,11 +202,11 @@ int CaptureHandler(int type, Event* e) {
   if (type == kEventMouseMove) {
     s.capturePrevious = s.captureCurrent;
     s.captureCurrent = e->position();
-    if (s.tracker) s.tracker(w, s.captureStart, s.captureCurrent, 1);
+    if (s.tracker) s.tracker(w, s.captureStart, s.captureCurrent, CapturePhase::Move);
     if (s.dragActive && s.captureWindow) {
       InvalidateFeedback(s.captureCurrent, s.capturePrevious);
       if (s.hover) {
-        s.lastDropAnswer = s.hover->onDragDrop(s.captureCurrent, 1, s.payload);
+        s.lastDropAnswer = s.hover->onDragDrop(s.captureCurrent, DropPhase::Over, s.payload);
         ToolkitSetCursor(s.lastDropAnswer ? kCursorDropAccepted : kCursorDropRefused);
       }
     }
@@ -214,7 +214,7 @@ int CaptureHandler(int type, Event* e) {
   }
   if (type == kEventMouseButton && e->buttonReleased()) {
     const Point at = e->position();
-    if (s.dragActive && s.lastDropAnswer && s.hover) s.hover->onDragDrop(at, 0, s.payload);
+    if (s.dragActive && s.lastDropAnswer && s.hover) s.hover->onDragDrop(at, DropPhase::Drop, s.payload);
     // The drop may have ended the capture (its window went away).
     if (s.captureWindow != w) return 1;
     Window::CaptureTracker tracker = s.tracker;
@@ -227,7 +227,7 @@ int CaptureHandler(int type, Event* e) {
     if (hadFeedback) InvalidateFeedback(prev, at);
     ClearCaptureState();
     UpdateHover();
-    if (tracker) tracker(w, start, at, 2);
+    if (tracker) tracker(w, start, at, CapturePhase::Release);
     delete payload;
     return 1;
   }

@@ -14,7 +14,7 @@ void SetTabOrderArray(Window** windows, int count);
 
 Window* GetCaptureWindow();
 // Ready-made tracker: calls onMouseDrag(start, current, phase) of the window.
-void ForwardDragToWindow(Window* window, Point start, Point current, int phase);
+void ForwardDragToWindow(Window* window, Point start, Point current, CapturePhase phase);
 // Registers or replaces the feedback painter of a payload type.
 using DragFeedbackPainterFn = void (*)(Rect* measureOut, Point pos, Window::DragDropData* payload);
 void RegisterDragFeedback(int payloadType, DragFeedbackPainterFn painter);

@@ -48,7 +48,7 @@ class GridWindow : public ScrollableWindow {
  public:
   using DrawItemFn = void (*)(Window* owner, Rect* inner, void* userData);
   using BeginDragFn = void (*)(Window* owner, GridWindow* grid, int index);
-  using DropFn = int (*)(Window* owner, GridWindow* grid, Window::DragDropData* payload, int phase, int index);
+  using DropFn = int (*)(Window* owner, GridWindow* grid, Window::DragDropData* payload, DropPhase phase, int index);
   using ActivateFn = void (*)(Window* owner, void* userData);
   using DeleteFn = void (*)(Window* owner);
 
@@ -132,10 +132,10 @@ class GridWindow : public ScrollableWindow {
   void onDoubleClick(Event* event) override;
   void onMouseMove(Event* event) override;
   void onWheel(Event* event) override;
-  int onDragDrop(Point pos, int phase, DragDropData* payload) override;
+  int onDragDrop(Point pos, DropPhase phase, DragDropData* payload) override;
 
  private:
-  static void BandTracker(Window* w, Point start, Point current, int phase);
+  static void BandTracker(Window* w, Point start, Point current, CapturePhase phase);
   void updateMetrics();
   void updateScrollRange();
   void clearSelection();

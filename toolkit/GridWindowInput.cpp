@@ -108,9 +108,9 @@ GridCellPos GridWindow::contentCell(Point screen) const {
   return p;
 }
 
-void GridWindow::BandTracker(Window* w, Point, Point, int phase) {
+void GridWindow::BandTracker(Window* w, Point, Point, CapturePhase phase) {
   GridWindow* grid = static_cast<GridWindow*>(w);
-  if (phase == 2) grid->endBand();
+  if (phase == CapturePhase::Release) grid->endBand();
 }
 
 void GridWindow::applyBand() {
@@ -274,9 +274,9 @@ void GridWindow::onWheel(Event* e) {
   }
 }
 
-int GridWindow::onDragDrop(Point pos, int phase, DragDropData* payload) {
+int GridWindow::onDragDrop(Point pos, DropPhase phase, DragDropData* payload) {
   if (!owner_ || !drop_) return 0;
-  if (phase == 1 && !IsKeyDown(kKeyShift)) {
+  if (phase == DropPhase::Over && !IsKeyDown(kKeyShift)) {
     Point client = pos;
     screenToClientPoints(&client, 1);
     const bool top = client.y <= kEdgeZone, bottom = client.y >= clientHeight() - kEdgeZone;

@@ -29,7 +29,7 @@ void ListGridWindow::installed(Window* view, const char* buttonText) {
   }
   if (listViewWindow_) listViewWindow_->setVisible(currentViewWindow_ == listViewWindow_);
   if (gridViewWindow_) gridViewWindow_->setVisible(currentViewWindow_ == gridViewWindow_);
-  view->setFocus(0);
+  view->setFocus();
   Window* ring[3];
   int n = 0;
   ring[n++] = toggleButton_;
@@ -65,7 +65,7 @@ void ListGridWindow::toggleView() {
   if (currentViewWindow_) {
     currentViewWindow_->setSize(frameWidth(), frameHeight() - kHeaderHeight);
     currentViewWindow_->setVisible(true);
-    currentViewWindow_->setFocus(0);
+    currentViewWindow_->setFocus();
   }
   onResized();
   viewChanged.emit();
@@ -88,7 +88,7 @@ void ListGridWindow::drawBackground() {
   EndDraw();
 }
 
-Window* ListGridWindow::onFocusGained(Window*, int) { return currentViewWindow_; }
+Window* ListGridWindow::onFocusGained(Window*, FocusCause) { return currentViewWindow_; }
 
 void ListGridWindow::onChildRemoved(Window* child) {
   if (child == listViewWindow_) listViewWindow_ = nullptr;

@@ -35,7 +35,7 @@ class ListGridWindow : public Window {
   const char* className() const override { return "ListGridWindow"; }
   void onResized() override;
   void drawBackground() override;
-  Window* onFocusGained(Window* oldFocus, int how) override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
   // A view closed by someone else is forgotten.
   void onChildRemoved(Window* child) override;
 

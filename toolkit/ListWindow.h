@@ -145,8 +145,8 @@ class ListWindow : public ScrollableWindow {
   void onMouseButton(Event* event) override;
   void onDoubleClick(Event* event) override;
   void onMouseMove(Event* event) override;
-  void onMouseDrag(Point start, Point current, int phase) override;
-  int onDragDrop(Point pos, int phase, DragDropData* payload) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
+  int onDragDrop(Point pos, DropPhase phase, DragDropData* payload) override;
   void onScrollY(int y) override;
 
  private:

@@ -230,11 +230,11 @@ void ListWindow::onMouseMove(Event* e) {
   if (style_ & kListPopup) selectItem(itemAtPoint(screen), 0);
 }
 
-void ListWindow::onMouseDrag(Point, Point, int phase) {
-  if (phase == 2) autoScroll_ = 0;
+void ListWindow::onMouseDrag(Point, Point, CapturePhase phase) {
+  if (phase == CapturePhase::Release) autoScroll_ = 0;
 }
 
-int ListWindow::onDragDrop(Point pos, int phase, DragDropData* payload) {
+int ListWindow::onDragDrop(Point pos, DropPhase phase, DragDropData* payload) {
   auto* row = dynamic_cast<ListItemDDData*>(payload);
   if (!(style_ & kListReorder) || !row || row->type != 0 || row->source != this) return 0;
   Point client = pos;
@@ -256,6 +256,6 @@ int ListWindow::onDragDrop(Point pos, int phase, DragDropData* payload) {
     dropRow_ = drop;
     invalidate(false);
   }
-  if (phase == 0 && row->item) itemMoved.emit(row->item, scrollY() + dropRow_);
+  if (phase == DropPhase::Drop && row->item) itemMoved.emit(row->item, scrollY() + dropRow_);
   return 1;
 }

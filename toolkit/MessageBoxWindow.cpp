@@ -125,8 +125,8 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
   // The box borrows the keyboard and gives it back to whoever had it.
   Window* const before = TheWindowSystem().focus;
   WindowGuard beforeGuard(before);
-  if (box->promptBox) box->promptBox->setFocus(0);
-  else box->firstButton->setFocus(0);
+  if (box->promptBox) box->promptBox->setFocus();
+  else box->firstButton->setFocus();
 
   int answer = -1;
   box->answer_ = &answer;
@@ -138,7 +138,7 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
   // gave it elsewhere meanwhile, it goes back.
   const Window* const now = TheWindowSystem().focus;
   const bool lost = !now || now->isHiddenInTree() || (guard.alive() && (now == box || box->isAncestorOf(now)));
-  if (lost && beforeGuard.alive() && !before->isHiddenInTree()) before->setFocus(0);
+  if (lost && beforeGuard.alive() && !before->isHiddenInTree()) before->setFocus();
   // A button closes the box, and so may someone else while it runs.
   if (!guard.alive()) return answer;
   // The loop also ends when the pump stops; the box must not outlive it.
@@ -160,7 +160,7 @@ int ShowMessageBoxList(const char* title, const char* text, const std::vector<co
   if (text) {
     label = CreateLabel(box, nullptr);
     label->setContents(text);
-    label->setAlignment(1);
+    label->setAlignment(TextAlign::Centre);
   }
   return MessageBoxWindow::run(box, title, label, buttons);
 }
@@ -174,7 +174,7 @@ int ShowPromptBoxList(const char* title, std::string* text, const std::vector<co
   MessageBoxWindow* box = new MessageBoxWindow;
   TextBox* field = new TextBox(kTextStringField, box);
   box->promptBox = field;
-  field->setAlignment(1);
+  field->setAlignment(TextAlign::Centre);
   field->addFlags(kWinThinBorder | kWinDarkBackground);
   field->enterKey.connect(box, &MessageBoxWindow::onEnterKey);
   field->setContents(text->c_str());

@@ -51,7 +51,7 @@ LogChannel* MessageLogWindow::findChannel(const char* name) const {
   return nullptr;
 }
 
-void MessageLogWindow::write(int level, const char* channel, const char* text) {
+void MessageLogWindow::write(LogLevel level, const char* channel, const char* text) {
   LogChannel* c = findChannel(channel);
   if (!c) {
     channels_.push_back(std::make_unique<LogChannel>());
@@ -66,7 +66,7 @@ void MessageLogWindow::write(int level, const char* channel, const char* text) {
   }
   if (shown_ != c->pane) showChannel(c);
   shown_->appendText(text);
-  if (level >= 1) {
+  if (level >= kLogWarning) {
     setVisible(true);
     bringToFront();
     if (LogChannel* again = findChannel(channel)) {
@@ -88,7 +88,7 @@ void MessageLogWindow::showChannel(LogChannel* channel) {
     }
     shown_->setVisible(true);
     // Only a visible log window takes the keyboard focus from the user.
-    if (!isHiddenInTree()) shown_->setFocus(0);
+    if (!isHiddenInTree()) shown_->setFocus();
   }
   onResized();
 }
@@ -99,8 +99,8 @@ void MessageLogWindow::onChannelSelected() {
 
 // ---- overridden operations --------------------------------------------------------------
 
-int MessageLogWindow::requestClose(int reason) {
-  if (reason == 0) return Window::requestClose(reason);
+int MessageLogWindow::requestClose(CloseReason reason) {
+  if (reason == CloseReason::Quitting) return Window::requestClose(reason);
   setVisible(false);
   return 0;
 }
@@ -133,12 +133,11 @@ void ShowLogWindow() {
 }
 
 void InstallMessageLogSink() {
-  SetLogSink([](int level, const std::string& channel, const std::string& text) {
+  SetLogSink([](LogLevel level, const std::string& channel, const std::string& text) {
     if (MessageLogWindow* w = GetLogWindow()) {
       w->write(level, channel.c_str(), text.c_str());
       return;
     }
-    std::fprintf(stderr, "[%s%s] %s", channel.c_str(), level > 0 ? (level > 1 ? " error" : " warning") : "",
-                 text.c_str());
+    PrintLogLine(level, channel, text);
   });
 }

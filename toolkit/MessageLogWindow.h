@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
 #include "toolkit/Window.h"
 
 struct ListItem;
@@ -32,7 +33,7 @@ class MessageLogWindow : public Window {
   // ---- channels -------------------------------------------------------------------
   // Appends text to the channel (made when new); level >= 1 shows, raises
   // and selects it.
-  void write(int level, const char* channel, const char* text);
+  void write(LogLevel level, const char* channel, const char* text);
   // The channel with that name, ignoring case; null when none.
   LogChannel* findChannel(const char* name) const;
   // Makes the channel's pane the one shown.
@@ -46,7 +47,7 @@ class MessageLogWindow : public Window {
   // ---- overridden operations -------------------------------------------------------
   const char* className() const override { return "MessageLogWindow"; }
   // Quitting (0) closes as any window; the user's close only hides it.
-  int requestClose(int reason) override;
+  int requestClose(CloseReason reason) override;
   void onResized() override;
 
  private:

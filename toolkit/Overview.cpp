@@ -128,7 +128,7 @@ int OverviewPicker(int type, Event* e) {
     for (Window* w = s.layer0->firstChild(); w; w = w->nextSibling()) {
       if (w->isVisible() && geom::ContainsInclusive(w->displayFrameRect(), p)) {
         w->bringToFront();
-        w->setFocus(1);
+        w->setFocus(FocusCause::MousePress);
         ToggleOverview();
         break;
       }

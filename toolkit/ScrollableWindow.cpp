@@ -252,18 +252,18 @@ void ScrollableWindow::scrollBarPress(Event* e) {
   captureMouse(ScrollBarTracker);
 }
 
-void ScrollableWindow::ScrollBarTracker(Window* w, Point start, Point current, int phase) {
+void ScrollableWindow::ScrollBarTracker(Window* w, Point start, Point current, CapturePhase phase) {
   static_cast<ScrollableWindow*>(w)->trackScrollBar(start, current, phase);
 }
 
-void ScrollableWindow::trackScrollBar(Point start, Point current, int phase) {
+void ScrollableWindow::trackScrollBar(Point start, Point current, CapturePhase phase) {
   g_track.partUnderMouse = scrollPartAt(current);
-  if (phase == 0) {
+  if (phase == CapturePhase::Start) {
     tracking_ = 1;
     g_track.pressedPart = g_track.partUnderMouse;
     g_track.verticalThumb = verticalThumb_;
     g_track.horizontalThumb = horizontalThumb_;
-  } else if (phase == 1) {
+  } else if (phase == CapturePhase::Move) {
     const Rect c = localClient();
     if (g_track.pressedPart == kScrollPartVThumb) {
       const Rect& saved = g_track.verticalThumb;

@@ -118,8 +118,8 @@ class ScrollableWindow : public Window {
   virtual void onCornerButton() {}
 
  private:
-  static void ScrollBarTracker(Window* w, Point start, Point current, int phase);
-  void trackScrollBar(Point start, Point current, int phase);
+  static void ScrollBarTracker(Window* w, Point start, Point current, CapturePhase phase);
+  void trackScrollBar(Point start, Point current, CapturePhase phase);
   void scrollBarPress(Event* event);
   Rect localClient() const;
   void updateThumbs();

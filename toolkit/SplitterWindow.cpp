@@ -161,8 +161,8 @@ void SplitterWindow::onMouseButton(Event* e) {
   if (overBar(p)) captureMouse(ForwardDragToWindow);
 }
 
-void SplitterWindow::onMouseDrag(Point start, Point current, int phase) {
-  if (phase == 0) dragStartPosition_ = splitPosition_;
+void SplitterWindow::onMouseDrag(Point start, Point current, CapturePhase phase) {
+  if (phase == CapturePhase::Start) dragStartPosition_ = splitPosition_;
   const int delta = stacked_ ? current.y - start.y : current.x - start.x;
   const int p = clampPosition(dragStartPosition_ + delta);
   if (p == splitPosition_) return;

@@ -49,7 +49,7 @@ class SplitterWindow : public Window {
   void draw() override;
   void onMouseButton(Event* event) override;
   void onMouseMove(Event* event) override;
-  void onMouseDrag(Point start, Point current, int phase) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
   // A pane detached or deleted by someone else leaves its slot empty.
   void onChildRemoved(Window* child) override;
 

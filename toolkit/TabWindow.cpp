@@ -37,7 +37,7 @@ void TabWindow::selectTab(unsigned index) {
   const Rect r = pageRect();
   page->setRect(&r);
   page->setVisible(true);
-  page->setFocus(0);
+  page->setFocus();
   if (static_cast<int>(index) != selected_) {
     selected_ = static_cast<int>(index);
     invalidate(false);

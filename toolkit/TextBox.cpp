@@ -39,7 +39,7 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // ==== [construction] ==================================================================
 
-TextBox::TextBox(int type, Window* parent) : ScrollableWindow(kWinVisible | kWinEnabled, parent) {
+TextBox::TextBox(TextBoxType type, Window* parent) : ScrollableWindow(kWinVisible | kWinEnabled, parent) {
   if (type < 0 || type > 6) type = kTextLabel;
   const TypeRow& t = kTypes[type];
   mode_ = t.mode;
@@ -49,7 +49,7 @@ TextBox::TextBox(int type, Window* parent) : ScrollableWindow(kWinVisible | kWin
   wraps_ = t.wraps;
   hasVerticalBar_ = t.verticalBar;
   recordsUndo_ = t.undo;
-  alignment_ = 0;
+  alignment_ = TextAlign::Left;
   dragAnchorPlaced_ = 1;
   firstParagraph_ = lastParagraph_ = newParagraph(nullptr);
   wrapParagraph(firstParagraph_);
@@ -337,8 +337,8 @@ void TextBox::scrollCaretIntoView() {
 }
 
 int TextBox::alignmentOffset(const TextRow& row) const {
-  if (alignment_ == 1) return (clientWidth() - row.width) / 2;
-  if (alignment_ == 2) return clientWidth() - row.width - 1;
+  if (alignment_ == TextAlign::Centre) return (clientWidth() - row.width) / 2;
+  if (alignment_ == TextAlign::Right) return clientWidth() - row.width - 1;
   return 0;
 }
 
@@ -502,7 +502,7 @@ void TextBox::setRealText(float value) {
 
 void TextBox::setReal(float value) { setRealText(value); }
 
-void TextBox::setAlignment(int a) {
+void TextBox::setAlignment(TextAlign a) {
   const bool changedValue = a != alignment_;
   alignment_ = a;
   refreshFocusAndCursor();

@@ -27,8 +27,7 @@ enum TextBoxMode : int {
   kTextModeSingleLine = 4,
 };
 
-// Construction types: 0 label, 1 selectable text, 2 integer field, 3 real
-// field, 4 one-line text, 5 string field (undo), 6 editable text (undo).
+// Construction types; the string field and the editable text keep undo.
 enum TextBoxType : int {
   kTextLabel = 0,
   kTextSelectable = 1,
@@ -38,6 +37,9 @@ enum TextBoxType : int {
   kTextStringField = 5,
   kTextEditable = 6,
 };
+
+// Where each row of a box stands between its edges.
+enum class TextAlign : int32_t { Left, Centre, Right };
 
 // One display row of a paragraph.
 struct TextRow {
@@ -88,8 +90,8 @@ struct TextBoxDrawList {
 class TextBox : public ScrollableWindow {
  public:
   // ---- construction -----------------------------------------------------------
-  // A box of the given TextBoxType (0-6), 128 pixels by lineHeight.
-  TextBox(int type, Window* parent);
+  // A box of the given type, 128 pixels by lineHeight.
+  TextBox(TextBoxType type, Window* parent);
   ~TextBox() override;
 
   // ---- contents -----------------------------------------------------------------
@@ -112,9 +114,8 @@ class TextBox : public ScrollableWindow {
   bool getReal(float* out) const;
   void setMaxLength(int n) { maxLength_ = n; }
   int maxLength() const { return maxLength_; }
-  // 0 left, 1 centre, 2 right.
-  void setAlignment(int a);
-  int alignment() const { return alignment_; }
+  void setAlignment(TextAlign a);
+  TextAlign alignment() const { return alignment_; }
   bool isEditable() const { return editable_ != 0; }
   bool isSelectable() const { return selectable_ != 0; }
   bool recordsUndo() const { return recordsUndo_ != 0; }
@@ -172,8 +173,8 @@ class TextBox : public ScrollableWindow {
   int onKey(Event* event) override;
   void onChar(Event* event) override;
   void onMouseButton(Event* event) override;
-  void onFocusLost(Window* newFocus, int how) override;
-  Window* onFocusGained(Window* oldFocus, int how) override;
+  void onFocusLost(Window* newFocus, FocusCause how) override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
   void onFlagsChanged(uint32_t changedBits) override;
   void onScrollY(int y) override;
 
@@ -222,7 +223,7 @@ class TextBox : public ScrollableWindow {
   UndoHistory undoHistory_;
   int32_t maxLength_ = 0;
   int32_t wrapWidth_ = 0;
-  int32_t alignment_ = 0;
+  TextAlign alignment_ = TextAlign::Left;
   int32_t wraps_ = 0;
   int32_t editable_ = 0;
   int32_t selectable_ = 0;

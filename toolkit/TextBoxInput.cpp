@@ -332,8 +332,8 @@ void TextBox::onFrame() {
 
 // ==== [focus] ======================================================================================
 
-Window* TextBox::onFocusGained(Window*, int how) {
-  if (how == 2) selectAll();
+Window* TextBox::onFocusGained(Window*, FocusCause how) {
+  if (how == FocusCause::Keyboard) selectAll();
   lastCaretMoveTime_ = ToolkitTime();
   invalidate(false);
   return nullptr;
@@ -341,9 +341,9 @@ Window* TextBox::onFocusGained(Window*, int how) {
 
 // Leaving by mouse or keyboard: an empty or unreadable number field becomes
 // 0, and one-line boxes show their start.
-void TextBox::onFocusLost(Window*, int how) {
+void TextBox::onFocusLost(Window*, FocusCause how) {
   invalidate(false);
-  if (how == 0 || mode_ == kTextModeMultiLine) return;
+  if (how == FocusCause::Program || mode_ == kTextModeMultiLine) return;
   std::string text;
   getContents(&text);
   if (mode_ == kTextModeReal) {

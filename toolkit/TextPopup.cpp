@@ -25,7 +25,7 @@ void TextPopup::onClose() {
   // The box leaves with the keyboard focus: hand it to the window edited in.
   const bool hadFocus = box_->hasFocus();
   box_->setParent(nullptr);
-  if (hadFocus && parent()) parent()->setFocus(0);
+  if (hadFocus && parent()) parent()->setFocus();
   box_ = nullptr;
 }
 

@@ -46,7 +46,7 @@ Rect WithShadow(const Rect& r, uint32_t flags) {
 
 // Internal access to Window's private parts for the frame trackers.
 struct WindowTreeAccess {
-  static void trackTitleBox(Window* w, Point current, int phase, uint32_t box);
+  static void trackTitleBox(Window* w, Point current, CapturePhase phase, uint32_t box);
 };
 
 // ==== [life] =======================================================================
@@ -77,7 +77,7 @@ void Window::close() {
   state_ = kStateClosing;
 }
 
-int Window::tryClose(int reason) {
+int Window::tryClose(CloseReason reason) {
   if (!requestClose(reason)) return 0;
   close();
   return 1;
@@ -143,7 +143,7 @@ Window::~Window() {
       if (!l->activeChild_) continue;
       Window* deepest = l->activeChild_;
       while (deepest->activeChild_) deepest = deepest->activeChild_;
-      deepest->setFocus(0);
+      deepest->setFocus();
       break;
     }
   }
@@ -167,7 +167,7 @@ void Window::focusFirstVisibleBehind() {
   for (Window* w = nextSibling_; w; w = w->nextSibling_) {
     if (w->isVisible()) {
       w->bringToFront();
-      if (!modalKeeps) w->setFocus(0);
+      if (!modalKeeps) w->setFocus();
       return;
     }
   }
@@ -719,9 +719,9 @@ FrameDrag g_frameDrag;
 // Title-box tracker state.
 uint32_t g_trackedBox;
 
-void MoveResizeTracker(Window* w, Point start, Point current, int phase) {
+void MoveResizeTracker(Window* w, Point start, Point current, CapturePhase phase) {
   WindowSystem& s = TheWindowSystem();
-  if (phase == 0) {
+  if (phase == CapturePhase::Start) {
     const Rect f = w->frameRect();
     int c = f.top - (s.layer0 ? s.layer0->clientRect().top : 0);
     if (w->isModal(false)) c = f.top;
@@ -746,13 +746,13 @@ void MoveResizeTracker(Window* w, Point start, Point current, int phase) {
   w->setRect(&r);
 }
 
-void TitleBoxTracker(Window* w, Point, Point current, int phase) {
+void TitleBoxTracker(Window* w, Point, Point current, CapturePhase phase) {
   WindowTreeAccess::trackTitleBox(w, current, phase, g_trackedBox);
 }
 
 }  // namespace
 
-void WindowTreeAccess::trackTitleBox(Window* w, Point current, int phase, uint32_t box) {
+void WindowTreeAccess::trackTitleBox(Window* w, Point current, CapturePhase phase, uint32_t box) {
   const uint32_t under = w->hitTest(current);
   const uint32_t pressed = (under == box) ? box : 0;
   if (pressed != w->pressedTitleBoxes_) {
@@ -767,7 +767,7 @@ void WindowTreeAccess::trackTitleBox(Window* w, Point current, int phase, uint32
     area = geom::Offset(area, w->frameRect_.left, w->frameRect_.top);
     w->invalidateRect(&area, false);
   }
-  if (phase != 2) return;
+  if (phase != CapturePhase::Release) return;
   w->pressedTitleBoxes_ = 0;
   if (under != box) return;
   if (box == kHitCollapseBox) {
@@ -775,7 +775,7 @@ void WindowTreeAccess::trackTitleBox(Window* w, Point current, int phase, uint32
   } else if (box == kHitZoomBox) {
     w->toggleZoom();
   } else if (box == kHitCloseBox) {
-    if (w->requestClose(1)) w->close();
+    if (w->requestClose(CloseReason::ByUser)) w->close();
   }
 }
 
@@ -876,7 +876,7 @@ int Window::handleEvent(Window* target, int type, Event* e) {
     Window* modal = TopModalEntry().window;
     // A window already closing is not asked again (a held key repeats).
     if (!(modal && isAncestorOf(modal)) && state_ != kStateClosing) {
-      if (requestClose(1)) close();
+      if (requestClose(CloseReason::ByUser)) close();
     }
   }
   if (target != this) return 0;
@@ -897,7 +897,7 @@ int Window::handleEvent(Window* target, int type, Event* e) {
       Window* focusResult = nullptr;
       if (e->buttonPressed()) {
         topLevelWindow()->bringToFront();
-        if (!hasFocus()) focusResult = setFocus(1);
+        if (!hasFocus()) focusResult = setFocus(FocusCause::MousePress);
       }
       if (e->hitPart() == kHitClient) {
         if (focusResult != FocusSwallowPress()) onMouseButton(e);
@@ -923,7 +923,7 @@ int Window::handleEvent(Window* target, int type, Event* e) {
 
 // ==== [focus] ======================================================================
 
-Window* Window::setFocus(int how) {
+Window* Window::setFocus(FocusCause how) {
   WindowSystem& s = ws();
   Window* f = this;
   if (!(f->flags_ & kWinFocusable)) {
@@ -990,7 +990,7 @@ Window* Window::focusNextInTabRing(bool backwards) {
     }
     if (cand == this) return nullptr;
     if ((cand->flags_ & (kWinVisible | kWinEnabled)) == (kWinVisible | kWinEnabled)) {
-      cand->setFocus(2);
+      cand->setFocus(FocusCause::Keyboard);
       return cand;
     }
     from = cand;
@@ -1007,7 +1007,7 @@ void Window::setCursor(int shape, bool update) {
 
 // ==== [modal] ======================================================================
 
-int Window::requestClose(int) {
+int Window::requestClose(CloseReason) {
   if (isModal(false)) endModal(0);
   return 1;
 }
@@ -1027,7 +1027,7 @@ intptr_t Window::runModal(uint32_t flags, int* cancelledOut) {
   s.modalStack.push_back(ModalEntry{this, flags});
   if (isVisible()) {
     bringToFront();
-    setFocus(0);
+    setFocus();
   }
   // The top entry is tested each time round, never a pointer kept across
   // the pump: a nested flush may delete this window, which also removes

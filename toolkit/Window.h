@@ -113,8 +113,7 @@ class Window : public WindowListener {
     virtual ~DragDropData() = default;
     int32_t type = 0;
   };
-  // Called with phase 0 at the start, 1 for each move, 2 at the release.
-  using CaptureTracker = void (*)(Window* window, Point start, Point current, int phase);
+  using CaptureTracker = void (*)(Window* window, Point start, Point current, CapturePhase phase);
 
   // ---- construction -------------------------------------------------------
   // Every Window and derived object is allocated zero-filled by the base's
@@ -130,7 +129,7 @@ class Window : public WindowListener {
   // Ends the window: onClose, disconnects its signals, queues it for deletion.
   void close();
   // 1 when requestClose(reason) agreed and the window was closed.
-  int tryClose(int reason);
+  int tryClose(CloseReason reason);
   // Detaches and closes every child.
   void closeChildren();
   // Moves the window under another parent; null detaches. Ignored when the
@@ -245,9 +244,9 @@ class Window : public WindowListener {
   int dispatchEvent(int type, Event* event);
 
   // ---- focus, hover, capture, drag and drop -------------------------------------
-  // how: 0 programmatic, 1 mouse press, 2 keyboard. Returns null, the
-  // kFocusSwallowPress marker, or the window the focus was passed on to.
-  Window* setFocus(int how);
+  // Returns null, the kFocusSwallowPress marker, or the window the focus
+  // was passed on to.
+  Window* setFocus(FocusCause how = FocusCause::Program);
   bool hasFocus() const;
   Window* setFocusDelegate(Window* w);
   void setTabNext(Window* next);
@@ -289,8 +288,8 @@ class Window : public WindowListener {
   virtual void constrainRect(const Rect* current, const Rect* proposed, Rect* out);
   virtual void clientRectForFrame(const Rect* frame, Rect* out);
   virtual void frameSizeForClient(Point* out, Point clientSize);
-  // reason 0 quitting, 1 the user closes this window; nonzero = may close.
-  virtual int requestClose(int reason);
+  // Nonzero when the window may close.
+  virtual int requestClose(CloseReason reason);
   virtual void onClose() {}
   virtual void onFrame() {}
   virtual void onMoved(Point /*oldOrigin*/, Point /*newOrigin*/) {}
@@ -312,14 +311,14 @@ class Window : public WindowListener {
   virtual void onFrameMouseLeave(int /*newPart*/, int /*oldPart*/) {}
   virtual void onChildAdded(Window*) {}
   virtual void onChildRemoved(Window*) {}
-  virtual void onFocusLost(Window* /*newFocus*/, int /*how*/) {}
+  virtual void onFocusLost(Window* /*newFocus*/, FocusCause /*how*/) {}
   // null: the focus stays; kFocusSwallowPress: it stays and the press that
   // gave it is not delivered; another window: the focus passes on to it.
-  virtual Window* onFocusGained(Window* /*oldFocus*/, int /*how*/) { return nullptr; }
+  virtual Window* onFocusGained(Window* /*oldFocus*/, FocusCause /*how*/) { return nullptr; }
   virtual void onParentChanged(Window* /*oldParent*/, Window* /*newParent*/) {}
   virtual void onFlagsChanged(uint32_t changedBits);
-  virtual void onMouseDrag(Point /*start*/, Point /*current*/, int /*phase*/) {}
-  virtual int onDragDrop(Point /*pos*/, int /*phase*/, DragDropData*) { return 0; }
+  virtual void onMouseDrag(Point /*start*/, Point /*current*/, CapturePhase /*phase*/) {}
+  virtual int onDragDrop(Point /*pos*/, DropPhase /*phase*/, DragDropData*) { return 0; }
   virtual uint32_t hitTest(Point screenPos);
   virtual void setText(const char* text);
   virtual const char* getText() const { return text_; }

@@ -4,7 +4,8 @@
 
 #include "core/Signal.h"
 #include "core/SignalListener.h"
+#include "toolkit/WindowCodes.h"
 
 // Windows are allocated zero-filled and receive signals.
 using WindowListener = CleanHeapObject<has_slots<void>>;
-using FocusLostSignal = Signal<int>;
+using FocusLostSignal = Signal<FocusCause>;

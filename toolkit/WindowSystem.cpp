@@ -309,7 +309,7 @@ bool CloseAllWindows() {
   for (Window* w = s.layer0->firstChild(); w; w = w->nextSibling()) snapshot.push_back(w);
   for (Window* w : snapshot) {
     if (!IsChildOf(s.layer0, w) || w->state() == kStateClosing) continue;
-    if (!w->requestClose(0)) return false;
+    if (!w->requestClose(CloseReason::Quitting)) return false;
     if (IsChildOf(s.layer0, w) && w->state() != kStateClosing) w->close();
   }
   FlushDeferredDeletions();

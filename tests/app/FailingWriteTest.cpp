@@ -287,15 +287,15 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
        [&] {
          TagHeader header{};
          TagWriter writer;
-         const TagWriteResult begun = writer.begin(notes, &header);
-         if (!begun) return Outcome{false, begun.error};
+         const OpResult begun = writer.begin(notes, &header);
+         if (!begun) return Outcome{false, begun.message()};
          bool written = true;
          for (size_t at = 0; written && at < body.size(); at += 500) {
            const size_t n = std::min<size_t>(500, body.size() - at);
            written = std::fwrite(body.data() + at, 1, n, writer.stream()) == n;
          }
-         const TagWriteResult committed = writer.commit(written);
-         return Outcome{committed.ok, committed.error};
+         const OpResult committed = writer.commit(written);
+         return Outcome{committed.done(), committed.message()};
        }},
       // The terrain editor's save: a header, a seek, then the slot table.
       {"detail map save", local_ + "detail maps/Test Colors", true,
@@ -304,7 +304,7 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
          ask.overwriteUnreadable = [](const char*) { return true; };
          ask.replaceChanged = [](Tag*, const EntryStamp&) { return true; };
          const OpResult saved = terrain.saveDetailMap(ask);
-         return Outcome{saved.value != 0, saved.message};
+         return Outcome{saved.done(), saved.message()};
        }},
       {"archive build", game_ + "plugins/kept.arc", true,
        [&] {

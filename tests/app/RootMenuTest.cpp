@@ -282,7 +282,7 @@ TEST_F(RootMenuTest, NewScriptAndNewCollectionAskForANameAndOpenANewEditorOfThei
     EXPECT_TRUE(editor->isDirty()) << "a new tag, not yet saved";
     // Dropped unsaved, so the next case starts with no editor.
     SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return 1; });
-    ASSERT_TRUE(editor->tryClose(1));
+    ASSERT_TRUE(editor->tryClose(CloseReason::ByUser));
     FlushDeferredDeletions();
     ASSERT_TRUE(OpenEditors().empty());
   }
@@ -349,7 +349,7 @@ TEST_F(RootMenuTest, IdsWithoutACommandAndAnActivationWithoutAnItemDoNothing) {
 
 TEST_F(RootMenuTest, LogViewerShowsTheLogWindowWithItsChannels) {
   InstallMessageLogSink();
-  LogToChannel(0, "Codex", "quiet line\n");
+  LogToChannel(kLogInfo, "Codex", "quiet line\n");
   ASSERT_NE(FindLogWindow(), nullptr);
   EXPECT_FALSE(FindLogWindow()->isVisible()) << "information does not show the window";
   menu->runCommand(kCmdLogViewer);
@@ -404,13 +404,13 @@ TEST_F(RootMenuTest, TheSaveQuestionOfQuitAndCloseAllAnswersTheKeyboard) {
     ASSERT_EQ(OpenEditors().size(), 1u);
     TagEdit* editor = OpenEditors()[0];
     ASSERT_TRUE(editor->isDirty());
-    editor->setFocus(0);
+    editor->setFocus();
     if (c.front == kSpy) {
       menu->runCommand(kCmdWindowSpy);
     } else {
       menu->runCommand(kCmdArchiveBrowser);
       editor->bringToFront();
-      editor->setFocus(0);
+      editor->setFocus();
       openWindowMenu();
       const std::vector<Window*>& targets = menu->windowMenuTargets();
       const auto browser = std::find_if(targets.begin(), targets.end(), [editor](Window* w) { return w != editor; });
@@ -442,7 +442,7 @@ TEST_F(RootMenuTest, TheSaveQuestionOfQuitAndCloseAllAnswersTheKeyboard) {
     EXPECT_EQ(written(name), c.saved);
     EXPECT_LT(pumpCalls, 20) << "answered by the keys, not ended by the pump";
     // Quitting closed every window, the root menu too; Cancel left some.
-    for (TagEdit* e : OpenEditors()) e->setDirty(0);
+    for (TagEdit* e : OpenEditors()) e->setDirty(false);
     CloseArchiveBrowser();
     for (Window* w = GetLayer(0)->firstChild(); w; w = w->nextSibling())
       if (w != GetRootMenu()) w->close();

@@ -306,7 +306,7 @@ TEST_F(GameFolderLoad, AnOpenThatRunsOutOfMemoryLeavesTheTagToOpenAgain) {
   };
   const std::vector<std::string> before = windows();
   browser->tagTree()->selectItem(entry->row, 0);
-  browser->tagTree()->setFocus(0);
+  browser->tagTree()->setFocus();
   RecordBoxes();
 
   g_loadsOutOfMemory = 1;

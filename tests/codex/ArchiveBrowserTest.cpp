@@ -336,7 +336,7 @@ TEST_F(ArchiveBrowserTest, ARenameInTheInfoWindowIsShownAtOnceEverywhere) {
   EXPECT_STREQ(header.name, "Renamed Note");
   EXPECT_EQ(tree(b), (std::vector<std::string>{"Text (3): Patch Note Renamed Note Shared"}));
   EXPECT_STREQ(w->getText(), "Tag Info: Renamed Note");
-  EXPECT_EQ(w->requestClose(1), 1);
+  EXPECT_EQ(w->requestClose(CloseReason::ByUser), 1);
   EXPECT_TRUE(takeBoxes().empty()) << "nothing left to save";
 }
 

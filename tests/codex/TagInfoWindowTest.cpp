@@ -88,7 +88,7 @@ TEST_F(TagInfoWindowTest, TypingInTheFieldsRetitlesTheWindow) {
   step();
   EXPECT_EQ(text(w->nameField()), "sGreeting");
   EXPECT_EQ(title(w), "Tag Info: sGreeting*");
-  w->subgroupField()->setFocus(0);
+  w->subgroupField()->setFocus();
   PostCharEvent('x', 1);
   step();
   EXPECT_EQ(text(w->subgroupField()), "gret") << "at most 4 characters";
@@ -210,23 +210,23 @@ TEST_F(TagInfoWindowTest, CtrlSAppliesAndOtherKeysAreNotHandled) {
 TEST_F(TagInfoWindowTest, ClosingAsksOnlyWhenChangedAndFollowsTheAnswer) {
   Tag* tag = localTag("Greeting", "gret");
   TagInfoWindow* w = new TagInfoWindow(tag);
-  EXPECT_EQ(w->requestClose(1), 1);
+  EXPECT_EQ(w->requestClose(CloseReason::ByUser), 1);
   EXPECT_TRUE(takeBoxes().empty());
   w->nameField()->setContents("Other Name");
   const std::string question = "Save?|Do you wish to save your changes to the tag?";
   answer = 2;  // Cancel
-  EXPECT_EQ(w->requestClose(1), 0);
+  EXPECT_EQ(w->requestClose(CloseReason::ByUser), 0);
   EXPECT_EQ(takeBoxes(), (std::vector<std::string>{question}));
   answer = 1;  // Discard
-  EXPECT_EQ(w->requestClose(1), 1);
+  EXPECT_EQ(w->requestClose(CloseReason::ByUser), 1);
   EXPECT_TRUE(fs::exists(textFolder() + "Greeting"));
   takeBoxes();
   answer = 0;  // Save
   w->subgroupField()->setContents("ab");
-  EXPECT_EQ(w->requestClose(1), 0) << "a failed save refuses";
+  EXPECT_EQ(w->requestClose(CloseReason::ByUser), 0) << "a failed save refuses";
   EXPECT_EQ(takeBoxes(), (std::vector<std::string>{question, "Error|The subgroup id must be exactly 4 characters long."}));
   w->subgroupField()->setContents("gret");
-  EXPECT_EQ(w->requestClose(1), 1);
+  EXPECT_EQ(w->requestClose(CloseReason::ByUser), 1);
   EXPECT_TRUE(fs::exists(textFolder() + "Other Name"));
 }
 

@@ -43,9 +43,9 @@ TEST_F(TagWriters, CommitReplacesTheFileWithTheHeaderAsItIsThen) {
   ASSERT_NE(writer.stream(), nullptr);
   std::fputs("new", writer.stream());
   header.version = 5;
-  TagWriteResult result = writer.commit();
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_TRUE(result.error.empty());
+  OpResult result = writer.commit();
+  ASSERT_TRUE(result.done()) << result.message();
+  EXPECT_TRUE(result.message().empty());
   EXPECT_EQ(writer.stream(), nullptr);
   Bytes after = fixture::ReadFile(path);
   ASSERT_EQ(after.size(), 67u);
@@ -70,14 +70,14 @@ TEST_F(TagWriters, EveryWayOutButACommitLeavesThePreviousFile) {
          TagWriter writer;
          writer.begin(tag, &header);
          std::fputs("half a new bo", writer.stream());
-         return writer.commit(false).error;
+         return writer.commit(false).message();
        }, "'" + target + "': the tag's data could not be written"},
       {"abandoned", [&] {
          TagWriter writer;
          writer.begin(tag, &header);
          std::fputs("a new body", writer.stream());
          writer.abandon();
-         return writer.commit().error;
+         return writer.commit().message();
        }, "no tag write was begun"},
       {"early return", [&] {
          TagWriter writer;
@@ -102,8 +102,8 @@ TEST_F(TagWriters, EveryWayOutButACommitLeavesThePreviousFile) {
          // The temporary file goes, so it cannot be renamed over the target.
          for (const auto& e : std::filesystem::directory_iterator(local + "text"))
            if (IsSaveTempName(e.path().filename().string())) std::filesystem::remove(e.path());
-         TagWriteResult result = writer.commit();
-         return result.ok ? std::string("committed") : result.error;
+         OpResult result = writer.commit();
+         return result.done() ? std::string("committed") : result.message();
        }, "'" + target + "': " + std::strerror(ENOENT)},
   };
   for (const Case& c : cases) {
@@ -124,9 +124,9 @@ TEST_F(TagWriters, ABeginThatFailsSaysWhyAndForgetsAnUnheldNewTag) {
   Tag* fresh = CreateTag(kText, kNoTagId, "Brand new", &h, false);
   ASSERT_NE(fresh, nullptr);
   TagWriter writer;
-  TagWriteResult result = writer.begin(fresh, &h, ".");
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, "'.': not a usable file name");
+  OpResult result = writer.begin(fresh, &h, ".");
+  EXPECT_TRUE(result.failed());
+  EXPECT_EQ(result.message(), "'.': not a usable file name");
   EXPECT_EQ(writer.stream(), nullptr);
   EXPECT_EQ(FindTagAny(kText, FourCC("Brne")), nullptr);
   EXPECT_EQ(filesIn(local + "text"), std::vector<std::string>{"Precious"});

@@ -744,7 +744,7 @@ TEST_F(X256EditTest, EditsOfHighResolutionCellsAreSavedOnTheSideShown) {
         for (int y = r.top; y < r.bottom && !dropped; y += 2)
           for (int x = r.left; x < r.right && !dropped; x += 2)
             if (e->grid()->itemAtPoint(Point{x, y}) == 1 * columns + 1)
-              dropped = e->grid()->onDragDrop(Point{x, y}, 0, &item) == 1;
+              dropped = e->grid()->onDragDrop(Point{x, y}, DropPhase::Drop, &item) == 1;
         ASSERT_TRUE(dropped);
         break;
       }

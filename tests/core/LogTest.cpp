@@ -10,9 +10,9 @@ TEST(LogToChannel, SinkReceivesFormattedTextAndCutsAt4095) {
   LogSink old = SetLogSink([&](int level, const std::string& channel, const std::string& text) {
     lines.push_back(std::to_string(level) + "|" + channel + "|" + text);
   });
-  LogToChannel(1, "Codex", "duplicate %s %d\n", "x", 7);
+  LogToChannel(kLogWarning, "Codex", "duplicate %s %d\n", "x", 7);
   std::string big(5000, 'a');
-  LogToChannel(0, "Codex", "%s", big.c_str());
+  LogToChannel(kLogInfo, "Codex", "%s", big.c_str());
   SetLogSink(old);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "1|Codex|duplicate x 7\n");

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int y1 = std::min(chunk->row0 + kChunkCells, mesh.vertexRows - 1);
     UpdateChunkCells(*chunk, mesh, detail ? &vertices : nullptr, detail ? &triangles : nullptr, chunk->column0,
                      chunk->row0, x1, y1);
-    chunk->visibility = byte(size_t(j) * 7) % 3;
+    chunk->visibility = static_cast<ChunkVisibility>(byte(size_t(j) * 7) % 3);
     for (int r = 0; r < kChunkCells; ++r)
       for (int c = 0; c < kChunkCells; ++c) chunk->cellVisibility[r][c] = byte(size_t(r * kChunkCells + c)) % 3;
     MeshChunkBatches batches;

@@ -126,27 +126,27 @@ TEST_F(GeomEditTest, ADragAccumulatesOffsetsInRelativeMode) {
   tk::SignalProbe probe("rotate");
   tk::g_log.clear();
   rotate->clicked.connect(&probe, &tk::SignalProbe::onClicked);
-  rotate->onMouseDrag(Point{5, 5}, Point{5, 5}, 0);
+  rotate->onMouseDrag(Point{5, 5}, Point{5, 5}, CapturePhase::Start);
   EXPECT_TRUE(TheWindowSystem().relativeMouse);
   EXPECT_EQ(rotate->state, kButtonHeldOff);
-  rotate->onMouseDrag(Point{5, 5}, Point{10, 0}, 1);
-  rotate->onMouseDrag(Point{5, 5}, Point{22, 4}, 1);
+  rotate->onMouseDrag(Point{5, 5}, Point{10, 0}, CapturePhase::Move);
+  rotate->onMouseDrag(Point{5, 5}, Point{22, 4}, CapturePhase::Move);
   EXPECT_EQ(rotate->dragX, 32);
   EXPECT_EQ(rotate->dragY, 4);
   ModelView* view = editor->view();
   EXPECT_NEAR(view->yaw, -kPi / 4, 1e-5);
   EXPECT_NEAR(view->pitch, 4 * 2 * kPi / 256, 1e-5);
   EXPECT_EQ(view->baseYaw, 0.0f);
-  rotate->onMouseDrag(Point{5, 5}, Point{300, 300}, 2);
+  rotate->onMouseDrag(Point{5, 5}, Point{300, 300}, CapturePhase::Release);
   EXPECT_FALSE(TheWindowSystem().relativeMouse);
   EXPECT_EQ(rotate->state, kButtonOff);
   EXPECT_NEAR(view->baseYaw, -kPi / 4, 1e-5);
   EXPECT_TRUE(tk::g_log.empty()) << "the drag buttons never fire";
   // The next drag starts from zero offsets and the committed rotation.
-  rotate->onMouseDrag(Point{}, Point{}, 0);
-  rotate->onMouseDrag(Point{}, Point{-32, 0}, 1);
+  rotate->onMouseDrag(Point{}, Point{}, CapturePhase::Start);
+  rotate->onMouseDrag(Point{}, Point{-32, 0}, CapturePhase::Move);
   EXPECT_NEAR(view->yaw, 0, 1e-5);
-  rotate->onMouseDrag(Point{}, Point{}, 2);
+  rotate->onMouseDrag(Point{}, Point{}, CapturePhase::Release);
 }
 
 TEST_F(GeomEditTest, ResetViewAfterAZoomKeepsTheFarPlane) {
@@ -155,9 +155,9 @@ TEST_F(GeomEditTest, ResetViewAfterAZoomKeepsTheFarPlane) {
   ModelView* view = editor->view();
   view->setDistance(50000);
   ViewTransformButton* zoom = editor->zoomButton();
-  zoom->onMouseDrag(Point{}, Point{}, 0);
-  zoom->onMouseDrag(Point{}, Point{64, 0}, 1);
-  zoom->onMouseDrag(Point{}, Point{}, 2);
+  zoom->onMouseDrag(Point{}, Point{}, CapturePhase::Start);
+  zoom->onMouseDrag(Point{}, Point{64, 0}, CapturePhase::Move);
+  zoom->onMouseDrag(Point{}, Point{}, CapturePhase::Release);
   EXPECT_NEAR(view->distance, 200000, 1);
   EXPECT_NEAR(view->farPlane, 400000, 1);
   view->rotate(10, 10);
@@ -170,7 +170,7 @@ TEST_F(GeomEditTest, ResetViewAfterAZoomKeepsTheFarPlane) {
 TEST_F(GeomEditTest, ClosingDuringADragGivesThePointerBack) {
   GeomEdit* editor = open(geomfixture::TriangleBody());
   ASSERT_NE(editor, nullptr);
-  editor->panButton()->onMouseDrag(Point{}, Point{}, 0);
+  editor->panButton()->onMouseDrag(Point{}, Point{}, CapturePhase::Start);
   EXPECT_TRUE(TheWindowSystem().relativeMouse);
   editor->close();
   flush();

@@ -702,7 +702,7 @@ TEST_F(DialogEditTest, ThePromptsChangeVersionSizeAndPositionOnlyForInputThatRea
       EXPECT_EQ(savedBody(), Body(int16_t(c.version), int16_t(c.rect.top), int16_t(c.rect.left), int16_t(c.rect.bottom),
                                   int16_t(c.rect.right), Controls()));
     }
-    e->setDirty(0);
+    e->setDirty(false);
     e->close();
     flush();
     std::filesystem::remove(path);

@@ -97,7 +97,7 @@ TEST_F(SoundEditTest, SavingWritesNothingAndClosingAsksNothing) {
   EXPECT_STREQ(editor->getText(), "Howl");
   EXPECT_EQ(readFile(path), before);
   EXPECT_EQ(listFolder(local + "sounds"), std::vector<std::string>{"Howl"});
-  EXPECT_EQ(editor->tryClose(1), 1);
+  EXPECT_EQ(editor->tryClose(CloseReason::ByUser), 1);
   EXPECT_TRUE(boxes.empty());
   flush();
 }

@@ -337,7 +337,7 @@ TEST_F(NestedEditorTest, OpenStructEditorReturnsOneForOkAndZeroForTheCloseBox) {
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(nested->findMember("base"), e->findMember("base")) << "members of the enclosing editor";
     Type(nested, "amount", "3");
-    nested->tryClose(0);
+    nested->tryClose(CloseReason::Quitting);
   });
   EXPECT_EQ(OpenStructEditor(def("entry"), e, bytes, "Entry"), 0);
   int16_t v;
@@ -369,7 +369,7 @@ TEST_F(NestedEditorTest, APageOpensModallyAndItsCloseBoxOnlyEndsTheShowing) {
   script.push_back([&] {
     shown = page->isVisible() && TopModalEntry().window == page;
     static_cast<TextBox*>(inPage->control)->setContents("8");
-    EXPECT_EQ(page->requestClose(0), 0) << "the page refuses to close";
+    EXPECT_EQ(page->requestClose(CloseReason::Quitting), 0) << "the page refuses to close";
   });
   opener->setState(kButtonOn, 0);
   EXPECT_TRUE(shown);

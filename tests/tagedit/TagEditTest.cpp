@@ -92,7 +92,7 @@ TEST_F(TagEditTest, OpeningAnOpenTagRaisesTheSameEditorAndKeepsItsChanges) {
   EXPECT_EQ(TextOf(static_cast<TextEdit*>(second)), "yzx");
   EXPECT_EQ(TagReferenceCount(tag), 1u);
   answers.push_back({1});  // Discard
-  EXPECT_EQ(first->tryClose(1), 1);
+  EXPECT_EQ(first->tryClose(CloseReason::ByUser), 1);
   other->close();
   flush();
 }
@@ -190,7 +190,7 @@ TEST_F(TagEditTest, AFailedSaveKeepsThePreviousFileAndTheStar) {
   PollLocalFolder(1);
   EXPECT_TRUE(TagHasLocalFile(tag));
   answers.push_back({1});  // Discard
-  EXPECT_EQ(editor->tryClose(1), 1);
+  EXPECT_EQ(editor->tryClose(CloseReason::ByUser), 1);
   flush();
 }
 
@@ -313,7 +313,7 @@ TEST_F(TagEditTest, ClosingADirtyEditorAsksAndFollowsTheAnswer) {
     type("z");
     boxes.clear();
     for (int a : c.answers) answers.push_back({a});
-    EXPECT_EQ(editor->tryClose(1), c.closed);
+    EXPECT_EQ(editor->tryClose(CloseReason::ByUser), c.closed);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0], "Save?|Do you wish to save your changes to 'Note'?|Save,Discard,Cancel");
     EXPECT_EQ(body(path), c.bodyAfter);
@@ -321,7 +321,7 @@ TEST_F(TagEditTest, ClosingADirtyEditorAsksAndFollowsTheAnswer) {
     if (!c.closed) {
       EXPECT_EQ(FindTagReference(tag, kRefEditor), editor);
       answers.push_back({1});
-      EXPECT_EQ(editor->tryClose(1), 1);
+      EXPECT_EQ(editor->tryClose(CloseReason::ByUser), 1);
     }
     flush();
     EXPECT_EQ(CountTagReferences(), 0u);
@@ -367,7 +367,7 @@ TEST_F(TagEditTest, AClosingCleanEditorAsksNothing) {
   Tag* tag = writeNote("x");
   TagEdit* editor = OpenTagEditor(tag);
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->tryClose(1), 1);
+  EXPECT_EQ(editor->tryClose(CloseReason::ByUser), 1);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(TagReferenceCount(tag), 0u);
   flush();
@@ -395,7 +395,7 @@ TEST_F(TagEditTest, ANewTagClosedWithoutSavingLeavesNothing) {
   TagEdit* editor = CreateNewTagEditor(kText, "Draft");
   ASSERT_NE(editor, nullptr);
   answers.push_back({1});
-  EXPECT_EQ(editor->tryClose(1), 1);
+  EXPECT_EQ(editor->tryClose(CloseReason::ByUser), 1);
   EXPECT_EQ(boxes, std::vector<std::string>{"Save?|Do you wish to save your changes to 'Draft'?|Save,Discard,Cancel"});
   flush();
   EXPECT_EQ(IndexedTagCount(), 0u);
@@ -423,7 +423,7 @@ TEST_F(TagEditTest, ThePromptStartsWithTheDefaultNameAndPassesBlanksOn) {
   ASSERT_NE(editor, nullptr);
   EXPECT_STREQ(editor->getText(), "Given*");
   answers.push_back({1});
-  editor->tryClose(1);
+  editor->tryClose(CloseReason::ByUser);
   flush();
   answers.push_back({0, "  "});
   editor = PromptNewTag(kText, nullptr);
@@ -431,7 +431,7 @@ TEST_F(TagEditTest, ThePromptStartsWithTheDefaultNameAndPassesBlanksOn) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(boxes.size(), 3u) << "no 'You must specify a name.'";
   answers.push_back({1});
-  editor->tryClose(1);
+  editor->tryClose(CloseReason::ByUser);
   flush();
 }
 

@@ -406,7 +406,7 @@ TEST_F(NestedTagStructEditTest, EditsInNestedEditorsAndSubStructureListsMarkTheT
     EXPECT_EQ(editor->isDirty(), c.dirty);
     EXPECT_STREQ(editor->getText(), c.dirty ? "Mon*" : "Mon");
     if (c.dirty) answers.push_back({1});  // Discard
-    editor->tryClose(1);
+    editor->tryClose(CloseReason::ByUser);
     flush();
     EXPECT_EQ(CountTagReferences(), 0u);
   }

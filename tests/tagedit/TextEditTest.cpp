@@ -89,7 +89,7 @@ TEST_F(TextEditTest, TypingMarksTheEditorDirty) {
   EXPECT_TRUE(editor->isDirty());
   EXPECT_STREQ(editor->getText(), "Note*");
   answers.push_back({1});
-  editor->tryClose(1);
+  editor->tryClose(CloseReason::ByUser);
   flush();
 }
 

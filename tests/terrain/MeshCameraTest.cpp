@@ -147,9 +147,9 @@ TEST(Culling, ChunksAreInvisiblePartlyOrFullyVisible) {
   chunks.push_back(FlatChunk(0, 1024));   // far behind
   chunks.push_back(FlatChunk(2048, 0));   // far to one side
   CullChunks(chunks, f, cam, rot, 0);
-  EXPECT_EQ(chunks[0]->visibility, 2);
-  EXPECT_EQ(chunks[1]->visibility, 0);
-  EXPECT_EQ(chunks[2]->visibility, 0);
+  EXPECT_EQ(chunks[0]->visibility, ChunkVisibility::Fully);
+  EXPECT_EQ(chunks[1]->visibility, ChunkVisibility::Invisible);
+  EXPECT_EQ(chunks[2]->visibility, ChunkVisibility::Invisible);
 }
 
 TEST(Culling, APartlyVisibleChunkClassifiesItsCellsBySphere) {
@@ -163,7 +163,7 @@ TEST(Culling, APartlyVisibleChunkClassifiesItsCellsBySphere) {
   std::vector<std::unique_ptr<MeshChunk>> chunks;
   chunks.push_back(FlatChunk(0, 0));
   CullChunks(chunks, f, cam, rot, 0);
-  ASSERT_EQ(chunks[0]->visibility, 1);
+  ASSERT_EQ(chunks[0]->visibility, ChunkVisibility::Partly);
   // The left plane: distance (c + 0.5 + 0.466308 (r + 0.5 - 40)) / 1.103266
   // for the centre of cell (c, r). Row 0: 18 gives 0.07 (crossing, 0.005 <
   // 0.5), 19 gives 0.98 (0.96 > 0.5: out), 17 lies inside.

@@ -390,7 +390,7 @@ TEST(ChunkBatches, LayersAreGroupedBySlotAfterTheBasesInTheOrderOfEachTriangle) 
   batches.build(*chunk, mesh, 31, 31, false, scales);
   EXPECT_TRUE(batches.layers.empty());
   EXPECT_EQ(batches.triangles.size(), 3u * 31 * 31 * 2);
-  chunk->visibility = 1;
+  chunk->visibility = ChunkVisibility::Partly;
   std::memset(chunk->cellVisibility, 0, sizeof chunk->cellVisibility);
   chunk->cellVisibility[3][2] = 1;
   std::vector<uint16_t> visible;

@@ -10,8 +10,8 @@ using MeshEditPaintTest = meshedit::MeshEditorTest;
 
 struct BrushCase {
   const char* name;
-  int shape;  // 0 round, 1 square
-  int mode;   // 0 vertices, 1 triangles
+  BrushShape shape;
+  BrushMode mode;
   float x, z, radius;
   int slot;
   int modifiers;  // of the press
@@ -19,32 +19,36 @@ struct BrushCase {
 };
 
 TEST_F(MeshEditPaintTest, TheBrushPaintsWhatItCovers) {
+  constexpr BrushShape kRound = BrushShape::Round, kSquare = BrushShape::Square;
+  constexpr BrushMode kVertices = BrushMode::Vertices, kTriangles = BrushMode::Triangles;
   const float third = 1.0f / 3, twoThirds = 2.0f / 3;
   const std::vector<BrushCase> cases = {
-      {"round 0.2 on a vertex: that vertex", 0, 0, 3, 2, 0.2f, 4, 0,
+      {"round 0.2 on a vertex: that vertex", kRound, kVertices, 3, 2, 0.2f, 4, 0,
        {"00000000", "00000000", "00040000", "00000000", "00000000", "00000000"}},
-      {"round 1 on a vertex: the cross of five", 0, 0, 3, 2, 1, 4, 0,
+      {"round 1 on a vertex: the cross of five", kRound, kVertices, 3, 2, 1, 4, 0,
        {"00000000", "00040000", "00444000", "00040000", "00000000", "00000000"}},
-      {"square 1 on a vertex: nine", 1, 0, 3, 2, 1, 4, 0,
+      {"square 1 on a vertex: nine", kSquare, kVertices, 3, 2, 1, 4, 0,
        {"00000000", "00444000", "00444000", "00444000", "00000000", "00000000"}},
-      {"square 1.5 between vertices", 1, 0, 2.5f, 2.5f, 1.5f, 6, 0,
+      {"square 1.5 between vertices", kSquare, kVertices, 2.5f, 2.5f, 1.5f, 6, 0,
        {"00000000", "06666000", "06666000", "06666000", "06666000", "00000000"}},
-      {"round 1.2 at the corner, clipped", 0, 0, 0, 0, 1.2f, 2, 0,
+      {"round 1.2 at the corner, clipped", kRound, kVertices, 0, 0, 1.2f, 2, 0,
        {"22000000", "20000000", "00000000", "00000000", "00000000", "00000000"}},
-      {"a slot over 127 is written as 127", 0, 0, 1, 1, 0.1f, 200, 0,
+      {"a slot over 127 is written as 127", kRound, kVertices, 1, 1, 0.1f, 200, 0,
        {"00000000", "0h000000", "00000000", "00000000", "00000000", "00000000"}},
-      {"off the mesh nothing is painted", 0, 0, -1, -1, 3, 4, 0,
+      {"off the mesh nothing is painted", kRound, kVertices, -1, -1, 3, 4, 0,
        {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000"}},
       // Cell (2, 2) is even: triangle 0's centre is (2 1/3, 2 2/3).
-      {"triangles: round 0.3 on the left triangle of an even cell", 0, 1, 2 + third, 2 + twoThirds, 0.3f, 5, 0,
+      {"triangles: round 0.3 on the left triangle of an even cell",
+       kRound, kTriangles, 2 + third, 2 + twoThirds, 0.3f, 5, 0,
        {"0000000000000000", "0000000000000000", "0000500000000000", "0000000000000000", "0000000000000000",
         "0000000000000000"}},
       // Cell (1, 2) is odd: triangle 1's centre is (1 2/3, 2 2/3).
-      {"triangles: round 0.3 on the right triangle of an odd cell", 0, 1, 1 + twoThirds, 2 + twoThirds, 0.3f, 5, 0,
+      {"triangles: round 0.3 on the right triangle of an odd cell",
+       kRound, kTriangles, 1 + twoThirds, 2 + twoThirds, 0.3f, 5, 0,
        {"0000000000000000", "0000000000000000", "0005000000000000", "0000000000000000", "0000000000000000",
         "0000000000000000"}},
       // Square 0.5 at the middle of cell (1, 1) covers both its triangles only.
-      {"triangles: square 0.5 inside one cell", 1, 1, 1.5f, 1.5f, 0.5f, 3, 0,
+      {"triangles: square 0.5 inside one cell", kSquare, kTriangles, 1.5f, 1.5f, 0.5f, 3, 0,
        {"0000000000000000", "0033000000000000", "0000000000000000", "0000000000000000", "0000000000000000",
         "0000000000000000"}},
   };
@@ -56,7 +60,7 @@ TEST_F(MeshEditPaintTest, TheBrushPaintsWhatItCovers) {
     editor->model().brush().slot = c.slot;
     editor->model().brush().overrideLocks = (c.modifiers & kModShift) != 0;
     editor->model().beginStroke();
-    if (c.mode == 0) {
+    if (c.mode == BrushMode::Vertices) {
       editor->model().applyBrushToVertices(c.x, c.z, c.radius);
       EXPECT_EQ(Corner(*editor->model().vertexLayer(), 8, 6), c.expected);
     } else {
@@ -79,9 +83,9 @@ TEST_F(MeshEditPaintTest, LockedSlotsKeepTheirPositionsUnlessShiftWasDown) {
     SCOPED_TRACE(c.name);
     editor->runToolCommand(kMeshNewBlank);
     setVertices({"0000", "0300", "3000", "0000"});
-    editor->model().slot(3).locked = 1;
+    editor->model().slot(3).locked = true;
     editor->model().brush().slot = 7;
-    editor->model().brush().shape = 1;
+    editor->model().brush().shape = BrushShape::Square;
     editor->model().brush().overrideLocks = (c.modifiers & kModShift) != 0;
     editor->model().beginStroke();
     editor->model().applyBrushToVertices(1, 1, 1);
@@ -90,12 +94,12 @@ TEST_F(MeshEditPaintTest, LockedSlotsKeepTheirPositionsUnlessShiftWasDown) {
   }
   // Locked slot 0: nothing at all is painted on an empty layer without Shift.
   editor->runToolCommand(kMeshNewBlank);
-  editor->model().slot(0).locked = 1;
+  editor->model().slot(0).locked = true;
   editor->model().brush().slot = 7;
   editor->model().brush().overrideLocks = false;
   editor->model().applyBrushToVertices(1, 1, 2);
   EXPECT_EQ(Corner(*editor->model().vertexLayer(), 4, 4), (std::vector<std::string>{"0000", "0000", "0000", "0000"}));
-  editor->model().brush().mode = 1;
+  editor->model().brush().mode = BrushMode::Triangles;
   editor->model().applyBrushToTriangles(1, 1, 2);
   EXPECT_EQ(Corner(*editor->model().triangleLayer(), 4, 4, 0, 2),
             (std::vector<std::string>{"00000000", "00000000", "00000000", "00000000"}));
@@ -104,7 +108,7 @@ TEST_F(MeshEditPaintTest, LockedSlotsKeepTheirPositionsUnlessShiftWasDown) {
 TEST_F(MeshEditPaintTest, UndoingAStrokeRestoresItsRectangleExactly) {
   setVertices({"12000", "00200", "00000", "00000"});
   editor->model().brush().slot = 4;
-  editor->model().brush().shape = 1;
+  editor->model().brush().shape = BrushShape::Square;
   editor->model().beginStroke();
   // The same positions painted again and again, with two slots.
   editor->model().applyBrushToVertices(1, 1, 1);
@@ -210,7 +214,7 @@ TEST_F(MeshEditPaintTest, AFillFromPastTheLastColumnOrRowDoesNothing) {
 }
 
 TEST_F(MeshEditPaintTest, FillsIgnoreLocksAndANewBlankMapForgetsTheHistory) {
-  editor->model().slot(0).locked = 1;
+  editor->model().slot(0).locked = true;
   editor->model().brush().slot = 2;
   editor->model().fillVertices(0, 0);
   EXPECT_EQ(editor->model().vertexLayer()->at(40, 40), 2);

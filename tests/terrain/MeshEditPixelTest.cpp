@@ -259,12 +259,12 @@ TEST_F(MeshEditPixels, PaintAndNewScalesAreDrawnAsTheImmediateFrameDrawsThem) {
   // A stroke in triangle mode and one in vertex mode, then a fill.
   TerrainEditModel& model = editor->model();
   model.brush().slot = 1;
-  model.brush().mode = 1;
+  model.brush().mode = BrushMode::Triangles;
   model.beginStroke();
   model.applyBrushToTriangles(30, 30, 3);
   model.endStroke();
   model.brush().slot = 2;
-  model.brush().mode = 0;
+  model.brush().mode = BrushMode::Vertices;
   model.beginStroke();
   model.applyBrushToVertices(36, 33, 2.5f);
   model.endStroke();
@@ -313,7 +313,7 @@ TEST_F(MeshEditPixels, ChunkTexturesAreMadeAsTheViewShowsChunksWithTheColourMaps
   expectSameFrame("chunks-first-frame");
   size_t made = 0;
   for (size_t k = 0; k < chunks; ++k) {
-    const bool shown = editor->model().chunks()[k]->visibility != 0;
+    const bool shown = editor->model().chunks()[k]->visibility != ChunkVisibility::Invisible;
     EXPECT_EQ(editor->chunkTextureMade(k), shown) << k;
     if (shown) ++made, expectTexels(k);
   }
@@ -330,7 +330,7 @@ TEST_F(MeshEditPixels, ChunkTexturesAreMadeAsTheViewShowsChunksWithTheColourMaps
   model.applyBrushToVertices(205, 240, 4);
   model.endStroke();
   model.brush().slot = 2;
-  model.brush().mode = 1;
+  model.brush().mode = BrushMode::Triangles;
   model.beginStroke();
   model.applyBrushToTriangles(212, 236, 3);
   model.endStroke();
@@ -357,7 +357,7 @@ struct BrushStep {
 
 TEST_F(MeshEditPixels, BrushMovesRedrawTheBrushAloneAndDrawWhatAWholeFrameDraws) {
   open(4, 4, "detail");
-  ASSERT_EQ(editor->tool(), 1);
+  ASSERT_EQ(editor->tool(), MeshTool::DetailMap);
   ASSERT_TRUE(editor->hasFocus());
   WindowSystem& ws = TheWindowSystem();
   const Rect client = editor->clientRect();
@@ -431,7 +431,7 @@ TEST_F(MeshEditPixels, BrushMovesRedrawTheBrushAloneAndDrawWhatAWholeFrameDraws)
 
 TEST_F(MeshEditPixels, ThePointerBackWhereItLeftTheViewShowsTheBrushAgain) {
   open(2, 2, "paint");
-  ASSERT_EQ(editor->tool(), 1);
+  ASSERT_EQ(editor->tool(), MeshTool::DetailMap);
   WindowSystem& ws = TheWindowSystem();
   const Rect client = editor->clientRect();
   PlaceCamera(&editor->camera(), 32, 32, 40, 180, -89);
@@ -463,7 +463,7 @@ int PressPump() {
 
 TEST_F(MeshEditPixels, APressPaintsUnderThePointerThoughNoFrameWasDrawnSinceTheMove) {
   open(2, 2, "paint");
-  ASSERT_EQ(editor->tool(), 1);
+  ASSERT_EQ(editor->tool(), MeshTool::DetailMap);
   ASSERT_TRUE(editor->hasFocus());
   WindowSystem& ws = TheWindowSystem();
   const Rect client = editor->clientRect();

@@ -112,7 +112,7 @@ TEST_F(MeshEditTest, OpensAMeshWithItsChunksAndMedia) {
   EXPECT_FLOAT_EQ(editor->document().waves().frequency[1], 300 * 9.58738e-5f);
   EXPECT_FLOAT_EQ(editor->document().waves().frequency[2], 200 * 9.58738e-5f);
   EXPECT_EQ(editor->model().hasDetailMap(), 0);
-  EXPECT_EQ(editor->tool(), 0);
+  EXPECT_EQ(editor->tool(), MeshTool::None);
   EXPECT_FALSE(editor->brushList()->isVisible());
   // The palette file was made with the fallback colours.
   EXPECT_EQ(editor->model().highlightPalette()[9][0], 221);
@@ -253,7 +253,7 @@ TEST_F(MeshEditTest, DamagedMediaOrDetailMapOpenWithAWarning) {
     EXPECT_FLOAT_EQ(editor->document().waves().amplitude[2], media ? 0.2f : 1.0f);
     EXPECT_FLOAT_EQ(editor->document().waves().frequency[2], media ? 1.0f : 200 * 9.58738e-5f);
     EXPECT_EQ(editor->model().hasDetailMap(), 0);
-    EXPECT_EQ(editor->tool(), 0);
+    EXPECT_EQ(editor->tool(), MeshTool::None);
     EXPECT_EQ(editor->document().unreadableDetailMap(), media ? "" : "Test Colors");
     editor->close();
     flush();
@@ -277,8 +277,8 @@ TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
   editor->runToolCommand(kMeshNewBlank);
-  ASSERT_EQ(editor->tool(), 1);
-  editor->model().brush().mode = 0;
+  ASSERT_EQ(editor->tool(), MeshTool::DetailMap);
+  editor->model().brush().mode = BrushMode::Vertices;
   editor->model().brush().slot = 3;
   editor->model().applyBrushToVertices(5, 5, 1);
   const std::string ask =
@@ -292,7 +292,7 @@ TEST_F(MeshEditTest, ReplacingAnUnreadableDetailMapAsksFirst) {
 
   // The file is the editor's own now: later saves do not ask.
   boxes.clear();
-  editor->setDirty(1);
+  editor->setDirty(true);
   pressCtrlS();
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(editor->isDirty());
@@ -308,10 +308,10 @@ TEST_F(MeshEditTest, ADetailMapReplacedSinceItWasReadIsReplacedOnlyWhenTheUserAg
   MeshEdit* editor = open();
   ASSERT_NE(editor, nullptr);
   ASSERT_EQ(editor->model().hasDetailMap(), 1);
-  editor->model().brush().mode = 0;
+  editor->model().brush().mode = BrushMode::Vertices;
   editor->model().brush().slot = 3;
   editor->model().applyBrushToVertices(5, 5, 1);
-  editor->setDirty(1);
+  editor->setDirty(true);
   std::vector<uint8_t> theirLayer(64 * 64, 0);
   theirLayer[9 * 64 + 9] = 6;
   const std::string elsewhere = write("elsewhere", "Test Colors", kDetailMapGroup, meshfixture::kColorMapId,
@@ -357,7 +357,7 @@ TEST_F(MeshEditTest, ADetailMapOfAnotherSizeWarnsAndIsLeftAlone) {
   EXPECT_FALSE(editor->save());
   // A blank map, then Ctrl+S, writes that tag anew with the mesh's size.
   editor->runToolCommand(kMeshNewBlank);
-  EXPECT_EQ(editor->tool(), 1);
+  EXPECT_EQ(editor->tool(), MeshTool::DetailMap);
   EXPECT_TRUE(editor->isDirty());
   pressCtrlS();
   EXPECT_FALSE(editor->isDirty());
@@ -405,7 +405,7 @@ TEST_F(MeshEditTest, SavingCreatesTheDetailMapNamedAfterTheColourMap) {
   editor = open();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->model().hasDetailMap(), 1);
-  EXPECT_EQ(editor->tool(), 1);
+  EXPECT_EQ(editor->tool(), MeshTool::DetailMap);
   EXPECT_EQ(editor->view().detailTextures, 1);
   EXPECT_EQ(editor->passEnabled(kPassHighlight), 0);
   EXPECT_EQ(editor->model().slot(5).brushScale, 256);
@@ -457,7 +457,7 @@ TEST_F(MeshEditTest, KeysToggleTheViewsAndTheDetailToolsOnlyWithAMap) {
   for (int k : {kKeyF1 + 1, kKeyF1 + 4, int(']'), int(kKeyTab)}) tap(k);
   step();
   EXPECT_EQ(editor->view().detailTextures, 0);
-  EXPECT_EQ(editor->model().brush().mode, 0);
+  EXPECT_EQ(editor->model().brush().mode, BrushMode::Vertices);
   EXPECT_FLOAT_EQ(editor->model().brush().radius, 3.0f);
   EXPECT_FALSE(editor->brushList()->isVisible());
   // With one, F5 switches triangle mode and its centre points.
@@ -465,7 +465,7 @@ TEST_F(MeshEditTest, KeysToggleTheViewsAndTheDetailToolsOnlyWithAMap) {
   tap(kKeyF1 + 4);
   tap(']');
   step();
-  EXPECT_EQ(editor->model().brush().mode, 1);
+  EXPECT_EQ(editor->model().brush().mode, BrushMode::Triangles);
   EXPECT_EQ(editor->passEnabled(kPassCentres), 1);
   EXPECT_FLOAT_EQ(editor->model().brush().radius, 3.2f);
   EXPECT_NE(editor->infoText().find("Brush Mode: Triangle\nBrush Radius: 3.2\n"), std::string::npos);
@@ -492,12 +492,12 @@ TEST_F(MeshEditTest, TheMenuOffersTheDetailCommandsOnlyWithAMap) {
   EXPECT_TRUE(enabled("Toggle Wireframe (f1)"));
   EXPECT_FALSE(enabled("Toggle Triangle Mode (f5)"));
   editor->runToolCommand(-1);  // dismissed: the tool stays
-  EXPECT_EQ(editor->tool(), 0);
+  EXPECT_EQ(editor->tool(), MeshTool::None);
   editor->runToolCommand(kMeshNewBlank);
   EXPECT_TRUE(enabled("Detail Map Tool"));
   EXPECT_TRUE(enabled("Toggle Triangle Mode (f5)"));
   editor->runToolCommand(kMeshNoTool);
-  EXPECT_EQ(editor->tool(), 0);
+  EXPECT_EQ(editor->tool(), MeshTool::None);
   EXPECT_FALSE(enabled("Toggle Triangle Mode (f5)"));
 }
 

@@ -63,7 +63,7 @@ TEST_F(MeshEditToolsTest, RowsNameTheSlotsTextures) {
   editor->brushList()->selectItem(editor->slot(2).row, 0);
   EXPECT_EQ(editor->model().brush().slot, 2);
   EXPECT_STREQ(editor->materialName(), " 002 ~ Grass");
-  editor->setDirty(0);
+  editor->setDirty(false);
   editor->onSlotDeleteRequested();
   EXPECT_EQ(editor->model().slot(2).entry.tagId, kNoTagId);
   EXPECT_EQ(rowText(2), " 002 ~ <no tag>");
@@ -72,26 +72,26 @@ TEST_F(MeshEditToolsTest, RowsNameTheSlotsTextures) {
 }
 
 TEST_F(MeshEditToolsTest, ShiftLocksAndCtrlHighlightsWithoutChangingTheBrush) {
-  editor->togglePalette(1);
+  editor->togglePalette(PaletteChange::Show);
   ASSERT_TRUE(editor->brushList()->isVisible());
   editor->brushList()->selectItem(editor->slot(7).row, 0);
   ASSERT_EQ(editor->model().brush().slot, 7);
   clickRow(2, {kKeyShift});
-  EXPECT_EQ(editor->model().slot(2).locked, 1);
+  EXPECT_TRUE(editor->model().slot(2).locked);
   EXPECT_EQ(editor->slot(2).row->icon, 24);
   EXPECT_EQ(editor->model().brush().slot, 7);
   clickRow(3, {kKeyCtrl});
-  EXPECT_EQ(editor->model().slot(3).highlighted, 1);
+  EXPECT_TRUE(editor->model().slot(3).highlighted);
   const uint8_t* c = editor->model().highlightPalette()[3];
   EXPECT_EQ(editor->slot(3).row->textColor, 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
   EXPECT_EQ(editor->model().brush().slot, 7);
   // A second Shift-click unlocks; a plain click selects.
   clickRow(2, {kKeyShift});
-  EXPECT_EQ(editor->model().slot(2).locked, 0);
+  EXPECT_FALSE(editor->model().slot(2).locked);
   EXPECT_EQ(editor->slot(2).row->icon, 0);
   clickRow(3);
   EXPECT_EQ(editor->model().brush().slot, 3);
-  EXPECT_EQ(editor->model().slot(3).highlighted, 1);
+  EXPECT_TRUE(editor->model().slot(3).highlighted);
 }
 
 TEST_F(MeshEditToolsTest, SlotZeroOnlyTakesAHighlightColour) {
@@ -100,7 +100,7 @@ TEST_F(MeshEditToolsTest, SlotZeroOnlyTakesAHighlightColour) {
   const std::string reserved = "Message|Index 0 is reserved, but you can edit the highlight color.|OK";
   scriptDialogs({"cancel", "#102030"});
   answers.push_back({0});
-  editor->setDirty(0);
+  editor->setDirty(false);
   editor->onSlotActivated(editor->slot(0).row);
   EXPECT_EQ(boxes, std::vector<std::string>{reserved});
   EXPECT_EQ(0, std::memcmp(editor->model().highlightPalette()[0], before, 3));
@@ -117,7 +117,7 @@ TEST_F(MeshEditToolsTest, SlotZeroOnlyTakesAHighlightColour) {
 TEST_F(MeshEditToolsTest, TheAttributeDialogSetsTagAndDescription) {
   editor->model().slot(4).entry.tagId = MakeFourCC("gras");
   editor->refreshSlot(4, 0);
-  editor->setDirty(0);
+  editor->setDirty(false);
   // In the dialog: "St" types ahead to Stone, Tab Tab Tab reaches the
   // description after OK and Cancel... the list has the focus: OK with Enter.
   script.push_back([] {
@@ -180,7 +180,7 @@ TEST_F(MeshEditToolsTest, ADescriptionIsCutTo31Characters) {
 TEST_F(MeshEditToolsTest, ImportingAPaletteWrites128Colours) {
   uint8_t colours[768];
   for (int i = 0; i < 768; ++i) colours[i] = uint8_t(i * 7);
-  editor->setDirty(0);
+  editor->setDirty(false);
   editor->setHighlightPalette(colours);
   EXPECT_TRUE(editor->isDirty());
   EXPECT_EQ(editor->model().highlightPalette()[200][0], uint8_t(600 * 7));
@@ -313,7 +313,7 @@ TEST_F(MeshEditToolsTest, BadImagesAreRefusedAndLeaveTheLayers) {
 TEST_F(MeshEditToolsTest, AMixedGreyImageImportsTheMajorityAndKeepsThePalette) {
   uint8_t palette[256][3];
   std::memcpy(palette, editor->model().highlightPalette(), sizeof palette);
-  editor->model().slot(6).locked = 1;
+  editor->model().slot(6).locked = true;
   editor->model().vertexLayer()->at(63, 1) = 6;  // locked: kept
   editor->model().commitLayers();
   // Mirrored: grid column c is image block 63 - c. Block of vertex (0, 0):
@@ -361,7 +361,7 @@ TEST_F(MeshEditFromTerrainTest, EachVertexTakesItsTerrainTypesSlot) {
     PostKeyEvent(kKeyEnter, 0);
   });
   editor->runToolCommand(kMeshNewFromTerrain);
-  EXPECT_EQ(editor->tool(), 1);
+  EXPECT_EQ(editor->tool(), MeshTool::DetailMap);
   EXPECT_EQ(editor->model().undo(), 0);
   for (int c = 0; c < 64; ++c) ASSERT_EQ(editor->model().vertexLayer()->at(c, 9), c % 16 + 1) << c;
   EXPECT_EQ(editor->model().vertexBackup()->cells, editor->model().vertexLayer()->cells);

@@ -127,7 +127,7 @@ TEST_F(TerrainDocumentTest, ASaveAsksBeforeReplacingAnUnreadableMapAndReturnsIts
   ASSERT_TRUE(open(&document).opened);
   const fixture::Bytes unreadable = fixture::ReadFile(dmapPath());
   // Saving without a detail map being edited fails.
-  EXPECT_EQ(document.saveDetailMap(TerrainSaveQuestions{}).value, 0);
+  EXPECT_TRUE(document.saveDetailMap(TerrainSaveQuestions{}).failed());
   document.model().newBlankDetailMap();
   document.model().vertexLayer()->at(3, 4) = 5;
   document.model().commitLayers();
@@ -141,14 +141,13 @@ TEST_F(TerrainDocumentTest, ASaveAsksBeforeReplacingAnUnreadableMapAndReturnsIts
   };
   ask.replaceChanged = [](Tag*, const EntryStamp&) { return true; };
   const OpResult declined = document.saveDetailMap(ask);
-  EXPECT_EQ(declined.value, 0);
-  EXPECT_TRUE(declined.message.empty());
+  EXPECT_TRUE(declined.cancelled());
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find("'Test Colors' could not be read"), std::string::npos);
   EXPECT_EQ(fixture::ReadFile(dmapPath()), unreadable);
 
   agree = true;
-  EXPECT_EQ(document.saveDetailMap(ask).value, 1);
+  EXPECT_TRUE(document.saveDetailMap(ask).done());
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_TRUE(document.unreadableDetailMap().empty());
   DetailMap saved;
@@ -159,7 +158,7 @@ TEST_F(TerrainDocumentTest, ASaveAsksBeforeReplacingAnUnreadableMapAndReturnsIts
   EXPECT_EQ(saved.width, 64u);
   EXPECT_EQ(saved.vertex(3, 4), 5);
   // Saved again, the map is no longer unreadable: nothing is asked.
-  EXPECT_EQ(document.saveDetailMap(ask).value, 1);
+  EXPECT_TRUE(document.saveDetailMap(ask).done());
   EXPECT_EQ(asked.size(), 2u);
 }
 

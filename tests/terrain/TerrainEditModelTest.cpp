@@ -59,7 +59,7 @@ TEST_F(TerrainEditModelTest, AStrokeIsOneActionAndTheChunksFollowIt) {
   model.newBlankDetailMap();
   EXPECT_EQ(model.hasDetailMap(), 1);
   TerrainBrush& brush = model.brush();
-  brush.shape = 1;  // square
+  brush.shape = BrushShape::Square;
   brush.radius = 1;
   brush.slot = 4;
   model.beginStroke();
@@ -88,8 +88,8 @@ TEST_F(TerrainEditModelTest, AStrokeIsOneActionAndTheChunksFollowIt) {
   EXPECT_EQ(Corner(model.vertexLayer(), 6, 3), painted);
 
   // A stroke in triangle mode writes the triangles whose centres it covers.
-  brush.mode = 1;
-  brush.shape = 1;
+  brush.mode = BrushMode::Triangles;
+  brush.shape = BrushShape::Square;
   brush.radius = 0.5f;
   brush.slot = 3;
   brush.x = 1.5f, brush.z = 1.5f;
@@ -116,9 +116,9 @@ TEST_F(TerrainEditModelTest, LockedSlotsKeepTheirCellsUnlessTheBrushOverridesLoc
     model.vertexLayer()->at(1, 1) = 3;
     model.vertexLayer()->at(0, 2) = 3;
     model.commitLayers();
-    model.slot(3).locked = 1;
+    model.slot(3).locked = true;
     model.brush() = TerrainBrush{};
-    model.brush().shape = 1;
+    model.brush().shape = BrushShape::Square;
     model.brush().slot = 7;
     model.brush().overrideLocks = c.overrideLocks;
     model.beginStroke();
@@ -135,7 +135,7 @@ TEST_F(TerrainEditModelTest, LockedSlotsKeepTheirCellsUnlessTheBrushOverridesLoc
   }
   // A new blank map clears the locks and the history.
   model.newBlankDetailMap();
-  EXPECT_EQ(model.slot(3).locked, 0);
+  EXPECT_FALSE(model.slot(3).locked);
   EXPECT_EQ(model.undo(), 0);
 }
 
@@ -158,7 +158,7 @@ TEST_F(TerrainEditModelTest, AFillIsOneActionThatUndoAndRedoReplay) {
   EXPECT_EQ(model.vertexLayer()->at(2, 17), 6);
 
   // Triangle mode: the whole empty triangle layer from triangle 0 of cell (0, 0).
-  model.brush().mode = 1;
+  model.brush().mode = BrushMode::Triangles;
   model.brush().slot = 3;
   model.brush().x = 0.2f, model.brush().z = 0.7f;
   model.fillAtBrush();

@@ -91,7 +91,7 @@ int BrushBench(const std::string& root, int runs) {
   if (!meshfixture::WriteMeshGame(root + "/brush", 16, 16, "detail")) return 1;
   SetLocalFolder(root + "/brush/local/");
   MeshEdit* editor = OpenMesh();
-  if (!editor || editor->tool() != 1) {
+  if (!editor || editor->tool() != MeshTool::DetailMap) {
     std::fprintf(stderr, "bench_mesh_waits: the mesh did not open with its detail map\n");
     return 1;
   }
@@ -144,7 +144,7 @@ int OpenBench(const std::string& root, int runs) {
       const double ms = Since(t0);
       PresentFrame();
       if (i >= 0) open[k].ms.push_back(ms);
-      for (const auto& chunk : editor->model().chunks()) ++chunks[k][chunk->visibility];
+      for (const auto& chunk : editor->model().chunks()) ++chunks[k][static_cast<int>(chunk->visibility)];
       Close(editor);
     }
   }

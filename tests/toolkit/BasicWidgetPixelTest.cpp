@@ -97,7 +97,7 @@ TEST_F(BasicWidgetPixels, CheckBoxesShowTheirStateAndTheFocusBarUnderTheLabel) {
   on->sizeToFit();
   on->moveTo(20, 60);
   on->setState(1, 1);
-  on->setFocus(0);
+  on->setFocus();
   full();
   const CheckBoxLook a = off->look(), b = on->look();
   const Point oa = off->clientOrigin(), ob = on->clientOrigin();

@@ -76,7 +76,7 @@ TEST_F(ButtonTest, MouseAndKeyScriptsWalkTheStateTable) {
     idle(1.0);  // no double clicks across rows
     Button* b = make(row.toggle);
     b->setState(row.initial, 1);
-    b->setFocus(0);
+    b->setFocus();
     TakeLog();
     for (const Step& s : row.steps) {
       SCOPED_TRACE(s.input);
@@ -93,7 +93,7 @@ TEST_F(ButtonTest, MouseAndKeyScriptsWalkTheStateTable) {
       else if (in == "enter") key(kKeyEnter, 1);
       else if (in == "enter up") key(kKeyEnter, 0);
       else if (in == "A") key('A', 1), key('A', 0);
-      else if (in == "blur") form->setFocus(0);
+      else if (in == "blur") form->setFocus();
       step();
       EXPECT_EQ(b->state, s.state);
       std::vector<std::string> log;
@@ -130,7 +130,7 @@ TEST_F(ButtonTest, SetStateFiresByTheRule) {
 TEST_F(ButtonTest, ADisabledButtonIgnoresMouseAndKeys) {
   Button* b = make(false);
   b->setEnabled(false);
-  b->setFocus(0);
+  b->setFocus();
   move(50, 25);
   press();
   step();
@@ -155,7 +155,7 @@ TEST_F(ButtonTest, APressDuringAnotherCaptureIsIgnored) {
 
 TEST_F(ButtonTest, KeysGoOnToTheParents) {
   Button* b = make(false);
-  b->setFocus(0);
+  b->setFocus();
   TakeLog();
   key(kKeySpace, 1);
   step();
@@ -215,7 +215,7 @@ TEST_F(ButtonTest, ButtonLookFollowsStateFocusAndEnable) {
   EXPECT_FALSE(k.focusFrame);
   EXPECT_EQ(k.textFlags, 0x156);
   b->setState(3, 0);
-  b->setFocus(0);
+  b->setFocus();
   k = b->look();
   EXPECT_TRUE(k.pressed);
   EXPECT_TRUE(k.focusFrame);
@@ -237,7 +237,7 @@ TEST_F(ButtonTest, CheckBoxLookPlacesTheBoxLabelAndFocusBar) {
   b->setText("Flag");
   b->sizeToFit();  // 45 x 13
   b->setState(1, 1);
-  b->setFocus(0);
+  b->setFocus();
   const CheckBoxLook k = static_cast<CheckBox*>(b)->look();
   EXPECT_EQ(k.box, (Rect{0, -1, 13, 12}));  // (13 - 13 - 2) / 2 truncates to -1
   EXPECT_EQ(k.state, 1);

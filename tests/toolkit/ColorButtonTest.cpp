@@ -88,7 +88,7 @@ TEST_F(ColorButtonTest, PressesOfAnyMouseButtonAndEnterOrSpaceOpenTheChooserRele
       {"Space release", [this] { key(kKeySpace, 0); }, 0},
       {"another key", [this] { tap('A'); }, 0},
   };
-  button->setFocus(0);
+  button->setFocus();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_now += 1.0;
@@ -124,7 +124,7 @@ TEST_F(ColorButtonTest, TheDefaultChooserIsThePlatformDialogSwitch) {
 }
 
 TEST_F(ColorButtonTest, TheFocusFrameIsDrawnOverTheSwatch) {
-  button->setFocus(0);
+  button->setFocus();
   recordSkin(true);
   button->draw();
   recordSkin(false);

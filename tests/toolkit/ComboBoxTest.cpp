@@ -88,7 +88,7 @@ TEST_F(ComboBoxTest, TheSilentSettersNeverEmit) {
 TEST_F(ComboBoxTest, DownOpensTheListAndEnterClosesItWithTheEntryShown) {
   make(1, {"alpha", "beta", "gamma"});
   combo->selectItem(items[0]);
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   const Point start = combo->position();
   bool sawOpen = false;
   int openHeight = 0;
@@ -114,7 +114,7 @@ TEST_F(ComboBoxTest, DownOpensTheListAndEnterClosesItWithTheEntryShown) {
 
 TEST_F(ComboBoxTest, NearTheScreenBottomTheListDropsUpwardsAndTheFieldStaysPut) {
   make(1, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, Point{10, 570});
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   Point fieldOnScreen = {};
   Point comboDuring = {};
   Rect listRect = {};
@@ -137,7 +137,7 @@ TEST_F(ComboBoxTest, AClickOutsideClosesTheListAndStillReachesTheWindowBeneath) 
   make(1, {"alpha", "beta"});
   ProbeWindow* other = new ProbeWindow(kWinVisible, host, "other");
   other->setBounds(400, 400, 50, 50);
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   script.push_back([&] {
     g_now += 1;
     move(420, 420);
@@ -155,7 +155,7 @@ TEST_F(ComboBoxTest, AClickOutsideClosesTheListAndStillReachesTheWindowBeneath) 
 
 TEST_F(ComboBoxTest, TypingDropsTheListAndSelectsTheBestMatchWhileTheFieldKeepsTheFocus) {
   make(1, {"alpha", "beta", "gamma", "gammon"});
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   std::string typed;
   bool fieldFocused = false;
   std::string current;
@@ -179,7 +179,7 @@ TEST_F(ComboBoxTest, TypingDropsTheListAndSelectsTheBestMatchWhileTheFieldKeepsT
 TEST_F(ComboBoxTest, TheListFollowsTheMouseAndAClickPicksTheEntry) {
   make(1, {"alpha", "beta", "gamma"});
   combo->selectItem(items[2]);
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   script.push_back([&] {
     move(120, 100 + 16 + 8);  // first row of the list below the field
     step();
@@ -198,7 +198,7 @@ TEST_F(ComboBoxTest, TheListFollowsTheMouseAndAClickPicksTheEntry) {
 
 TEST_F(ComboBoxTest, AnEmptyComboShowsOneEmptyRowAndClosingSelectsNothing) {
   make(1, {});
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   int listHeight = -1;
   script.push_back([&] {
     listHeight = combo->list()->frameHeight();
@@ -213,7 +213,7 @@ TEST_F(ComboBoxTest, AnEmptyComboShowsOneEmptyRowAndClosingSelectsNothing) {
 
 TEST_F(ComboBoxTest, ClosingALabelComboWithNoTextShowsTheTopEntrySilently) {
   make(0, {"first", "second"});
-  combo->setFocus(0);
+  combo->setFocus();
   script.push_back([&] { keyTap(kKeyEscape); });
   keyTap(kKeyDown);
   step();
@@ -266,7 +266,7 @@ TEST_F(ComboBoxTest, TabClosesTheListAndMovesTheFocusAlongTheRing) {
   ProbeWindow* next = new ProbeWindow(kWinVisible | kWinFocusable, host, "next");
   next->setBounds(300, 300, 20, 20);
   SetTabOrder(combo, next, nullptr);
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   bool opened = false;
   script.push_back([&] {
     opened = combo->isOpen();
@@ -282,7 +282,7 @@ TEST_F(ComboBoxTest, TabClosesTheListAndMovesTheFocusAlongTheRing) {
 
 TEST_F(ComboBoxTest, AQuitRequestEndsTheDroppedListAndClosesIt) {
   make(1, {"alpha"});
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   script.push_back([] { PostQuitEvent(); });
   keyTap(kKeyDown);
   step();
@@ -294,7 +294,7 @@ TEST_F(ComboBoxTest, AQuitRequestEndsTheDroppedListAndClosesIt) {
 TEST_F(ComboBoxTest, OtherKeysOnTheComboItselfStopThere) {
   make(0, {"alpha"});
   host->keyTaken = false;
-  combo->setFocus(0);
+  combo->setFocus();
   TakeLog();
   keyTap('X');
   step();
@@ -303,7 +303,7 @@ TEST_F(ComboBoxTest, OtherKeysOnTheComboItselfStopThere) {
 
 TEST_F(ComboBoxTest, AComboClosedWhileItsListIsDownEndsTheLoopSafely) {
   make(1, {"alpha", "beta"});
-  combo->textField()->setFocus(0);
+  combo->textField()->setFocus();
   script.push_back([&] { combo->close(); });
   script.push_back([] {});
   keyTap(kKeyDown);

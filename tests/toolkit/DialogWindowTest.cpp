@@ -34,7 +34,7 @@ class DialogTest : public WidgetTest {
     field = new ProbeWindow(kWinVisible | kWinFocusable, dialog, "field");
     field->setBounds(16, 16, 100, 20);
     dialog->centerInParent();
-    field->setFocus(0);
+    field->setFocus();
     TakeLog();
   }
   intptr_t run() {
@@ -60,7 +60,7 @@ TEST_F(DialogTest, EnterAndEscapeEndTheLoopWithOneAndZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     dialog->setVisible(true);
-    field->setFocus(0);
+    field->setFocus();
     Button* b = c.key == kKeyEnter ? dialog->okButton : dialog->cancelButton;
     script.push_back([this, c] { key(c.key, 1); });
     script.push_back([this, c, b] {
@@ -151,10 +151,10 @@ TEST_F(DialogTest, ANestedModalBoxTakesEnterInsteadOfTheDialog) {
 
 TEST_F(DialogTest, RequestCloseMeansCancel) {
   dialog->cancelAnswer = false;
-  EXPECT_EQ(dialog->requestClose(1), 0);
+  EXPECT_EQ(dialog->requestClose(CloseReason::ByUser), 0);
   EXPECT_EQ(GetBeepCount(), 1);
   dialog->cancelAnswer = true;
-  script.push_back([this] { EXPECT_EQ(dialog->requestClose(1), 1); });
+  script.push_back([this] { EXPECT_EQ(dialog->requestClose(CloseReason::ByUser), 1); });
   EXPECT_EQ(run(), 0);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_FALSE(dialog->dismiss(2));

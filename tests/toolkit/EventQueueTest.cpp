@@ -97,7 +97,7 @@ TEST_F(EventQueue, TheThirtyThirdEventIsLost) {
   for (int i = 0; i < 33; ++i) PostCharEvent('a', 1);
   EXPECT_EQ(PendingEventCount(), 32);
   target->addFlags(kWinFocusable);
-  target->setFocus(0);
+  target->setFocus();
   TakeLog();
   step();
   EXPECT_EQ(TakeLog().size(), 32u);
@@ -148,7 +148,7 @@ TEST_F(EventQueue, ANestedDrainFromAModalLoopDoesNotOverRead) {
 
 TEST_F(EventQueue, KeyFoldingAndAutoRepeat) {
   target->addFlags(kWinFocusable);
-  target->setFocus(0);
+  target->setFocus();
   struct Case {
     int key;
     int action;
@@ -190,7 +190,7 @@ TEST_F(EventQueue, KeyFoldingAndAutoRepeat) {
 
 TEST_F(EventQueue, ModifiersFollowTheKeysAsDrained) {
   target->addFlags(kWinFocusable);
-  target->setFocus(0);
+  target->setFocus();
   key(118, 1);
   key(115, 1);
   step();
@@ -202,7 +202,7 @@ TEST_F(EventQueue, ModifiersFollowTheKeysAsDrained) {
 
 TEST_F(EventQueue, TypedCharactersWithoutAGameByteAreDropped) {
   target->addFlags(kWinFocusable);
-  target->setFocus(0);
+  target->setFocus();
   ToolkitPlatform hooks = {};
   hooks.getTime = [] { return g_now; };
   hooks.mapTypedChar = [](int code, int alt) {
@@ -256,7 +256,7 @@ namespace {
 
 TEST_F(EventQueue, TheBuiltInCharacterMapDropsUnmappedTypedCharacters) {
   target->addFlags(kWinFocusable);
-  target->setFocus(0);
+  target->setFocus();
   TakeLog();
   PostCharEvent(0x61, 1);
   PostCharEvent(0xE9, 1);  // 'é' has no game byte

@@ -22,7 +22,7 @@ TEST_F(FocusCapture, CtrlWAndCtrlF4CloseTheEnclosingWindowWithACloseBox) {
     SCOPED_TRACE(c.what);
     ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinTitleBar | kWinCloseBox, nullptr, "editor");
     ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
-    text->setFocus(0);
+    text->setFocus();
     TakeLog();
     key(kKeyLeftCtrl, 1);
     key(c.key, 1);
@@ -106,7 +106,7 @@ TEST_F(TabRing, TabAndShiftTabWalkTheRingSkippingDisabledWindows) {
 TEST_F(TabRing, ARingWithNothingEligibleEndsWithoutMovingTheFocus) {
   w[1]->setEnabled(false);
   w[2]->setVisible(false);  // hiding hands the focus to the next sibling behind
-  w[0]->setFocus(0);
+  w[0]->setFocus();
   EXPECT_EQ(w[0]->focusNextInTabRing(false), nullptr);
   EXPECT_EQ(w[0]->focusNextInTabRing(true), nullptr);
   EXPECT_EQ(focusName(), "a");
@@ -115,7 +115,7 @@ TEST_F(TabRing, ARingWithNothingEligibleEndsWithoutMovingTheFocus) {
 TEST_F(TabRing, ABrokenLinkFollowsTheChainToItsFarEnd) {
   SetTabOrder(w[0], w[1], w[2], nullptr);
   w[2]->setTabNext(nullptr);  // c has no next: forward from c wraps to the start
-  w[0]->setFocus(0);
+  w[0]->setFocus();
   w[2]->focusNextInTabRing(false);
   EXPECT_EQ(focusName(), "a");
 }
@@ -126,11 +126,11 @@ TEST_F(FocusCapture, FocusingAContainerFocusesItsDeepestActiveChild) {
   ProbeWindow* leaf = new ProbeWindow(kWinVisible | kWinFocusable, inner, "leaf");
   ProbeWindow* empty = new ProbeWindow(kWinVisible, nullptr, "empty");
   TakeLog();
-  EXPECT_EQ(outer->setFocus(0), nullptr);
+  EXPECT_EQ(outer->setFocus(), nullptr);
   EXPECT_EQ(TheWindowSystem().focus, leaf);
   EXPECT_EQ(outer->activeChild(), inner);
   EXPECT_EQ(inner->activeChild(), leaf);
-  EXPECT_EQ(empty->setFocus(0), nullptr);  // no active child: nothing happens
+  EXPECT_EQ(empty->setFocus(), nullptr);  // no active child: nothing happens
   EXPECT_EQ(TheWindowSystem().focus, leaf);
 }
 
@@ -157,7 +157,7 @@ TEST_F(FocusCapture, OnFocusGainedAnswersKeepSwallowOrPassOn) {
   step();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    a->setFocus(0);
+    a->setFocus();
     b->focusAnswer = c.answer;
     idle(1);
     TakeLog();
@@ -259,7 +259,7 @@ TEST_F(DragDrop, AcceptingTargetGetsTheDropThenThePayloadIsDeleted) {
 
 TEST_F(DragDrop, KeysCharsAndWheelAreSwallowedDuringADrag) {
   sink->addFlags(kWinFocusable);
-  sink->setFocus(0);
+  sink->setFocus();
   press();
   step();
   TakeLog();
@@ -304,13 +304,13 @@ TEST_F(DragDrop, FeedbackPainterIsMeasuredAndItsAreaInvalidated) {
 
 TEST_F(FocusCapture, F11CyclesTopLevelWindowsOnlyWhenThereIsAnother) {
   ProbeWindow* only = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "only");
-  only->setFocus(0);
+  only->setFocus();
   tap(kKeyF11);
   step();
   EXPECT_EQ(GetLayer(0)->firstChild(), only);
   EXPECT_EQ(TheWindowSystem().focus, only);
   ProbeWindow* second = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "second");
-  second->setFocus(0);
+  second->setFocus();
   tap(kKeyF11);
   step();
   EXPECT_EQ(GetLayer(0)->firstChild(), only);
@@ -338,7 +338,7 @@ TEST_F(FocusCapture, F10DoesNothingUnderAModalLoopOrACapture) {
 
 TEST_F(FocusCapture, CtrlF1AndCtrlF2ToggleTheDebugDisplaysAndPassTheKeyOn) {
   ProbeWindow* w = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "w");
-  w->setFocus(0);
+  w->setFocus();
   TakeLog();
   key(kKeyLeftCtrl, 1);
   key(98, 1);
@@ -353,7 +353,7 @@ TEST_F(FocusCapture, CtrlF1AndCtrlF2ToggleTheDebugDisplaysAndPassTheKeyOn) {
 TEST_F(FocusCapture, CtrlF12RequestsAScreenshotOfTheTopLevelWindow) {
   Window* top = new Window(kWinVisible, nullptr);
   ProbeWindow* inner = new ProbeWindow(kWinVisible | kWinFocusable, top, "inner");
-  inner->setFocus(0);
+  inner->setFocus();
   // Drained only: the next drawn frame takes the screenshot and clears it.
   key(kKeyLeftCtrl, 1);
   tap(109);
@@ -401,7 +401,7 @@ TEST_F(FocusCapture, APressOnAWindowWhoseDelegateHasTheFocusKeepsIt) {
   ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "editor");
   editor->setBounds(300, 0, 200, 200);
   list->setFocusDelegate(editor);
-  editor->setFocus(0);
+  editor->setFocus();
   EXPECT_TRUE(list->hasFocus());
   move(50, 50);
   step();
@@ -420,7 +420,7 @@ namespace {
 TEST_F(FocusCapture, AHeldCloseShortcutAsksTheWindowOnce) {
   ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinTitleBar | kWinCloseBox, nullptr, "editor");
   ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
-  text->setFocus(0);
+  text->setFocus();
   editor->refuseClose = 0;
   TakeLog();
   key(kKeyLeftCtrl, 1);
@@ -430,7 +430,7 @@ TEST_F(FocusCapture, AHeldCloseShortcutAsksTheWindowOnce) {
   // A repeated press on a window that is closing but not yet deleted.
   ProbeWindow* second = new ProbeWindow(kWinVisible | kWinTitleBar | kWinCloseBox, nullptr, "second");
   ProbeWindow* field = new ProbeWindow(kWinVisible | kWinFocusable, second, "field");
-  field->setFocus(0);
+  field->setFocus();
   second->close();
   TakeLog();
   Event e = Event::key('W', 1, kModCtrl | kModCtrlAlso | kModRepeat);
@@ -444,15 +444,15 @@ TEST_F(FocusCapture, FocusPassedToItselfOrAroundInACircleStops) {
   ProbeWindow* a = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "a");
   ProbeWindow* b = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "b");
   ProbeWindow* c = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "c");
-  c->setFocus(0);
+  c->setFocus();
   a->focusAnswer = a;  // passes the focus to itself: keeps it
-  EXPECT_EQ(a->setFocus(0), nullptr);
+  EXPECT_EQ(a->setFocus(), nullptr);
   EXPECT_EQ(TheWindowSystem().focus, a);
-  c->setFocus(0);
+  c->setFocus();
   a->focusAnswer = b;  // a and b name each other
   b->focusAnswer = a;
   TakeLog();
-  Window* r = a->setFocus(0);
+  Window* r = a->setFocus();
   EXPECT_TRUE(r == a || r == b);
   Window* f = TheWindowSystem().focus;
   EXPECT_TRUE(f == a || f == b);

@@ -25,8 +25,8 @@ void DrawNothing(Window*, Rect*, void*) {}
 void Activate(Window*, void* p) { g_log.push_back("activate " + std::to_string(reinterpret_cast<intptr_t>(p))); }
 void Delete(Window*) { g_log.push_back("delete"); }
 void BeginDrag(Window*, GridWindow*, int index) { g_log.push_back("beginDrag " + std::to_string(index)); }
-int Drop(Window*, GridWindow*, Window::DragDropData*, int phase, int index) {
-  g_log.push_back("drop " + std::to_string(phase) + " " + std::to_string(index));
+int Drop(Window*, GridWindow*, Window::DragDropData*, DropPhase phase, int index) {
+  g_log.push_back("drop " + std::to_string(static_cast<int>(phase)) + " " + std::to_string(index));
   return 1;
 }
 
@@ -239,7 +239,7 @@ TEST_F(GridWindowTest, APlainBandSelectsTheItemsItTouches) {
 
 TEST_F(GridWindowTest, ArrowKeysMoveTheCurrentItemWithoutWrapping) {
   make(kGridMultiSelect, 8);  // 3 columns: rows 0-2, 3-5, 6-7
-  grid->setFocus(0);
+  grid->setFocus();
   struct Step {
     int key, mods;
     int current;
@@ -265,7 +265,7 @@ TEST_F(GridWindowTest, ArrowKeysMoveTheCurrentItemWithoutWrapping) {
 
 TEST_F(GridWindowTest, EnterActivatesEverySelectedItemThenLeavesTheCurrentOne) {
   make(kGridMultiSelect, 5);
-  grid->setFocus(0);
+  grid->setFocus();
   grid->selectIndex(0);
   grid->selectIndex(3);
   grid->selectIndex(2);
@@ -280,7 +280,7 @@ TEST_F(GridWindowTest, EnterActivatesEverySelectedItemThenLeavesTheCurrentOne) {
 
 TEST_F(GridWindowTest, CtrlAOnAnEmptyGridLeavesNoCurrentItem) {
   make(kGridMultiSelect, 0);
-  grid->setFocus(0);
+  grid->setFocus();
   pressKey('A', kModCtrl);
   EXPECT_EQ(grid->currentIndex(), -1);
   grid->setItemCount(3);
@@ -359,8 +359,8 @@ TEST_F(GridWindowTest, HoveringADragNearTheTopScrollsUpEveryThirdOfASecond) {
 TEST_F(GridWindowTest, ADropOverTheGapIsRefused) {
   make(0, 4);
   Window::DragDropData payload;
-  EXPECT_EQ(grid->onDragDrop(Point{4, 4}, 1, &payload), 0);
-  EXPECT_EQ(grid->onDragDrop(itemPoint(1), 0, &payload), 1);
+  EXPECT_EQ(grid->onDragDrop(Point{4, 4}, DropPhase::Over, &payload), 0);
+  EXPECT_EQ(grid->onDragDrop(itemPoint(1), DropPhase::Drop, &payload), 1);
   EXPECT_EQ(TakeLog(), (Log{"drop 0 1"}));
 }
 

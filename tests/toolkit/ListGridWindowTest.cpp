@@ -98,8 +98,8 @@ TEST_F(ListGridTest, FocusGivenToTheSwitcherPassesToTheViewShown) {
   sw->setGridView(grid);
   sw->toggleView();
   ProbeWindow* elsewhere = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "elsewhere");
-  elsewhere->setFocus(0);
-  sw->setFocus(0);
+  elsewhere->setFocus();
+  sw->setFocus();
   EXPECT_EQ(TheWindowSystem().focus, grid);
 }
 

@@ -27,7 +27,7 @@ TEST_F(ListPixels, RowsShowTextAndTheSelectedRowIsBlue) {
   list->addItem(nullptr, 0, kItemTextRow, nullptr, "first");
   ListItem* second = list->addItem(nullptr, 0, kItemTextRow, nullptr, "second");
   list->updateScrollRange();
-  list->setFocus(0);
+  list->setFocus();
   list->selectItem(second, 0);
   full();
   const int rh = list->rowHeight();

@@ -145,7 +145,7 @@ TEST_F(ListWindowTest, ClicksWithModifiersFollowTheSelectionTable) {
 
 TEST_F(ListWindowTest, ArrowPageHomeAndEndKeysMoveTheSelection) {
   make(kListMultiSelect, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, 4);
-  list->setFocus(0);
+  list->setFocus();
   ASSERT_EQ(list->viewHeight(), 4);
   struct Step {
     int key, mods;
@@ -176,14 +176,14 @@ TEST_F(ListWindowTest, ArrowPageHomeAndEndKeysMoveTheSelection) {
 
 TEST_F(ListWindowTest, CtrlASelectsEveryVisibleRowOnlyInMultiSelectLists) {
   make(kListMultiSelect, {"a", "b", "c", "d", "e", "f", "g", "h"}, 3);
-  list->setFocus(0);
+  list->setFocus();
   pressKey('A', kModCtrl);
   EXPECT_EQ(selection(), (Names{"a", "b", "c", "d", "e", "f", "g", "h"}));
   EXPECT_EQ(TakeLog(), (Log{"selectionChanged"}));
   list->close();
   step();
   make(0, {"a", "b"});
-  list->setFocus(0);
+  list->setFocus();
   pressKey('A', kModCtrl);
   EXPECT_TRUE(selection().empty());
   EXPECT_EQ(TakeLog(), Log{});
@@ -191,7 +191,7 @@ TEST_F(ListWindowTest, CtrlASelectsEveryVisibleRowOnlyInMultiSelectLists) {
 
 TEST_F(ListWindowTest, EnterActivatesEachSelectedRowOnceEvenWhenHeld) {
   make(kListMultiSelect, {"a", "b", "c"});
-  list->setFocus(0);
+  list->setFocus();
   selectOnly({"a"}, "c");
   key(kKeyEnter, 1);
   key(kKeyEnter, 1);  // auto-repeat
@@ -214,7 +214,7 @@ struct Remover : SignalListener {
 
 TEST_F(ListWindowTest, EnterSkipsRowsThatAnActivationRemoved) {
   make(kListMultiSelect, {"a", "b", "c"});
-  list->setFocus(0);
+  list->setFocus();
   Remover remover;
   remover.list = list;
   remover.rows = &rows;
@@ -233,7 +233,7 @@ TEST_F(ListWindowTest, LeftAndRightCollapseAndExpandTheSelectedRows) {
   list->addItem(a, 0, kItemTextRow, nullptr, "a1");
   list->addItem(nullptr, 0, kItemTextRow, nullptr, "b");
   list->updateScrollRange();
-  list->setFocus(0);
+  list->setFocus();
   list->selectItem(a, 0);
   pressKey(kKeyRight);
   EXPECT_EQ(list->visibleItemCount(), 3);
@@ -255,7 +255,7 @@ TEST_F(ListWindowTest, LeftAndRightCollapseAndExpandTheSelectedRows) {
 
 TEST_F(ListWindowTest, TypeAheadSelectsAsYouTypeAndStartsOverAfterHalfASecond) {
   make(0, {"apple", "cat", "cow", "crow", "dog"});
-  list->setFocus(0);
+  list->setFocus();
   struct Step {
     double wait;
     const char* typed;
@@ -633,7 +633,7 @@ TEST_F(ListWindowTest, TheDrawListShowsHeaderHighlightsExpandersAndTheInsertionL
   ListItem* a = list->addItem(nullptr, 0, kItemExpandable, &recs[0], nullptr);
   list->addItem(a, 0, 0, &recs[1], nullptr);
   list->updateScrollRange();
-  list->setFocus(0);
+  list->setFocus();
   list->selectItem(a, 0);
   std::vector<ListDrawOp> ops;
   list->buildDrawList(&ops);
@@ -719,14 +719,14 @@ TEST_F(ListWindowTest, RowsOfAnotherListOrOtherPayloadsAreRefused) {
   ListWindow::ListItemDDData fromOther;
   fromOther.source = other;
   fromOther.item = other->addItem(nullptr, 0, kItemTextRow, nullptr, "x");
-  EXPECT_EQ(list->onDragDrop(rowPoint(0), 1, &fromOther), 0);
+  EXPECT_EQ(list->onDragDrop(rowPoint(0), DropPhase::Over, &fromOther), 0);
   Window::DragDropData plain;
   plain.type = 1;
-  EXPECT_EQ(list->onDragDrop(rowPoint(0), 1, &plain), 0);
+  EXPECT_EQ(list->onDragDrop(rowPoint(0), DropPhase::Over, &plain), 0);
   ListWindow::ListItemDDData own;
   own.source = list;
   own.item = rows["b"];
-  EXPECT_EQ(list->onDragDrop(rowPoint(0), 0, &own), 1);
+  EXPECT_EQ(list->onDragDrop(rowPoint(0), DropPhase::Drop, &own), 1);
   EXPECT_EQ(TakeLog(), (Log{"moved b 0"}));
   fromOther.source = nullptr;  // nothing to clear when these go
   own.source = nullptr;

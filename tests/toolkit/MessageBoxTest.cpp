@@ -377,7 +377,7 @@ TEST_F(PromptTest, APromptIsAtLeast128WideAndAsHighAsItsField) {
     client = box->clientSize();
     field = box->promptBox->rect();
     ok = button("OK")->rect();
-    EXPECT_EQ(box->promptBox->alignment(), 1);
+    EXPECT_EQ(box->promptBox->alignment(), TextAlign::Centre);
     EXPECT_TRUE(box->promptBox->testFlags(kWinThinBorder | kWinDarkBackground) == (kWinThinBorder | kWinDarkBackground));
     clickButton("OK");
   });

@@ -109,7 +109,7 @@ TEST_F(MessageLogTest, TheCloseBoxHidesAndShowLogWindowBringsItBackWithItsTexts)
   MessageLogWindow* w = FindLogWindow();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->isVisible());
-  EXPECT_EQ(w->tryClose(1), 0);
+  EXPECT_EQ(w->tryClose(CloseReason::ByUser), 0);
   step();
   EXPECT_EQ(FindLogWindow(), w);
   EXPECT_FALSE(w->isVisible());
@@ -124,7 +124,7 @@ TEST_F(MessageLogTest, AWindowClosedForQuittingIsForgottenAndTheNextLineMakesANe
   LogToChannel(kLogInfo, "Codex", "first\n");
   MessageLogWindow* w = FindLogWindow();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->tryClose(0), 1);
+  EXPECT_EQ(w->tryClose(CloseReason::Quitting), 1);
   step();  // deleted here
   EXPECT_EQ(FindLogWindow(), nullptr);
   LogToChannel(kLogInfo, "Codex", "second\n");
@@ -156,7 +156,7 @@ TEST_F(MessageLogTest, LinesLoggedWhileTheWindowIsHiddenLeaveTheKeyboardWhereItI
   editor->setBounds(10, 40, 300, 200);
   ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
   text->setBounds(0, 0, 100, 100);
-  text->setFocus(0);
+  text->setFocus();
   LogToChannel(kLogInfo, "Codex", "couldn't write tag file\n");
   LogToChannel(kLogInfo, "Image Conversion", "one\n");
   LogToChannel(kLogInfo, "Codex", "again\n");

@@ -69,7 +69,7 @@ TEST_F(ModalLoop, Flags5OutsideClicksBeepAndReachNobodyWhileTypingReachesTheDial
 
 TEST_F(ModalLoop, Flag1SendsKeysToTheModalWindowWhenTheFocusIsOutside) {
   script.push_back([this] {
-    outside->setFocus(0);
+    outside->setFocus();
     PostCharEvent('q', 1);
   });
   script.push_back([this] { dialog->endModal(0); });
@@ -110,7 +110,7 @@ TEST_F(ModalLoop, AfterEndModalOneStepDoesNothingThenStepsAreNormal) {
 
 TEST_F(ModalLoop, EndModalStepDrawsNothingAndHandlesNoEvent) {
   outside->logDraw = true;
-  outside->setFocus(0);
+  outside->setFocus();
   TakeLog();
   script.push_back([this] {
     RequestFullRedraw();
@@ -242,7 +242,7 @@ TEST_F(ModalLoop, GuardsTellWhetherAWindowSurvivedTheLoop) {
 
 TEST_F(ModalLoop, RequestCloseOfAModalWindowEndsTheLoopWithZero) {
   script.push_back([this] {
-    if (dialog->requestClose(1)) dialog->close();
+    if (dialog->requestClose(CloseReason::ByUser)) dialog->close();
   });
   EXPECT_EQ(runDialog(5), 0);
   EXPECT_EQ(TheWindowSystem().modalStack.size(), 1u);
@@ -328,7 +328,7 @@ TEST_F(ModalLoop, SuspendDropsInputAndResumes) {
 // stay down: the next Return would be taken for an auto-repeat, which
 // lists and grids ignore.
 TEST_F(ModalLoop, AKeyReleasedWhileSuspendedIsUpAfterwards) {
-  outside->setFocus(0);
+  outside->setFocus();
   key(kKeyEnter, 1);
   key(kKeyShift, 1);
   step();
@@ -362,7 +362,7 @@ TEST_F(ModalLoop, RunIdleStepPacesPollsStepsAndPresents) {
   };
   hooks.swapBuffers = [] { ++g_swaps; };
   SetToolkitPlatform(hooks);
-  outside->setFocus(0);
+  outside->setFocus();
   TakeLog();
   RequestFullRedraw();
   const double start = g_now;
@@ -433,7 +433,7 @@ TEST_F(ModalLoop, OutsideInputByModalFlags) {
     g_now += 1;
     step();  // idle: the press below is not read after a slow frame
     script.push_back([this] {
-      outside->setFocus(0);  // the focus window is outside the modal window
+      outside->setFocus();  // the focus window is outside the modal window
       PostCharEvent('k', 1);
       move(100, 100);        // over the outside window
       press();

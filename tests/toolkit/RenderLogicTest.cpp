@@ -228,7 +228,7 @@ TEST_F(RenderLogic, InterpolationHandlesWindowsFarOffTheLeftWithoutOverflow) {
 TEST_F(RenderLogic, OverlayTextNamesTheFocusChainAndModalStack) {
   ProbeWindow* editor = new ProbeWindow(kWinVisible, nullptr, "editor");
   ProbeWindow* field = new ProbeWindow(kWinVisible | kWinFocusable, editor, nullptr);
-  field->setFocus(0);
+  field->setFocus();
   TheWindowSystem().modalStack.push_back(ModalEntry{editor, 5});
   EXPECT_EQ(BuildOverlayText(), "frames rendered: 0\nfocus: root -> layer0 -> editor -> ?\nmodal stack: editor");
   TheWindowSystem().modalStack.pop_back();

@@ -153,7 +153,7 @@ class Stress : public ToolkitTest {
     switch (pick(12)) {
       case 0: w->close(); break;
       case 10: case 11: {
-        if (w->tryClose(1)) break;
+        if (w->tryClose(CloseReason::ByUser)) break;
         break;
       }
       case 1: w->collapse(-1); break;

@@ -72,7 +72,7 @@ TEST_F(TabWindowTest, CtrlKeysWrapAroundFromDeepInsideAPage) {
   addPage("two");
   addPage("three");
   ProbeWindow* field = new ProbeWindow(kWinVisible | kWinFocusable, pages[0], "field");
-  field->setFocus(0);
+  field->setFocus();
   struct Case {
     int key;
     bool shift;

@@ -125,7 +125,7 @@ TEST_F(TextBoxInput, KeysOutsideTheTableReachTheParentAndLettersAreConsumed) {
   editor->setBounds(50, 50, 400, 300);
   TextBox* box = new TextBox(kTextOneLine, editor);
   box->setBounds(10, 10, 200, 12);
-  box->setFocus(0);
+  box->setFocus();
   step();
   TakeLog();
   pressKey('S', true);  // Ctrl+S goes on to the editor
@@ -158,7 +158,7 @@ TEST_F(TextBoxInput, LosingTheFocusByMouseOrKeyboardNormalisesNumberFields) {
     SCOPED_TRACE(c.what);
     TextBox* box = make(c.type);
     box->setContents(c.content);
-    box->setFocus(0);
+    box->setFocus();
     other->setFocus(c.how);
     EXPECT_EQ(text(box), c.expected);
     box->close();
@@ -168,7 +168,7 @@ TEST_F(TextBoxInput, LosingTheFocusByMouseOrKeyboardNormalisesNumberFields) {
   TextBox* box = make(kTextStringField);
   box->setContents("abcdef");
   place(box, 0, 4);
-  other->setFocus(1);
+  other->setFocus(FocusCause::MousePress);
   EXPECT_EQ(where(box), "0:0/0:0");
 }
 
@@ -176,11 +176,11 @@ TEST_F(TextBoxInput, GainingTheFocusByKeyboardSelectsAll) {
   ProbeWindow* other = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "other");
   TextBox* box = make(kTextStringField);
   box->setContents("abc");
-  other->setFocus(0);
-  box->setFocus(1);
+  other->setFocus();
+  box->setFocus(FocusCause::MousePress);
   EXPECT_FALSE(box->hasSelection());
-  other->setFocus(0);
-  box->setFocus(2);
+  other->setFocus();
+  box->setFocus(FocusCause::Keyboard);
   EXPECT_EQ(box->selectedText(), "abc");
 }
 
@@ -282,7 +282,7 @@ TEST_F(TextBoxInput, TheCaretBlinksInHalfSecondsAfterStayingOnForHalfASecond) {
   step();
   EXPECT_TRUE(box->caretVisible());
   ProbeWindow* other = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "other");
-  other->setFocus(0);
+  other->setFocus();
   g_now = 103.5;
   step();
   EXPECT_FALSE(box->caretVisible());
@@ -315,12 +315,12 @@ TEST_F(TextBoxInput, TheDrawListHighlightsTheSelectionAndPlacesTheCaret) {
   ASSERT_EQ(list.highlights.size(), 3u);
   EXPECT_EQ(list.highlights[2].rect, (Rect{0, 24, 8, 36}));
 
-  box->setAlignment(1);  // centre: (186 - 18) / 2
+  box->setAlignment(TextAlign::Centre);  // (186 - 18) / 2
   box->dropSelection();
   box->buildDrawList(&list);
   EXPECT_TRUE(list.highlights.empty());
   EXPECT_EQ(list.runs[0].rect.left, 84);
-  box->setAlignment(2);  // right: 186 - 18 - 1
+  box->setAlignment(TextAlign::Right);  // 186 - 18 - 1
   box->buildDrawList(&list);
   EXPECT_EQ(list.runs[0].rect.left, 167);
 
@@ -336,7 +336,7 @@ TEST_F(TextBoxInput, UnfocusedSelectionsAreGreyAndLabelsNeverTakeTheFocus) {
   TextBox* box = make(kTextSelectable, 200, 60);
   box->setContents("abc");
   box->selectAll();
-  other->setFocus(0);
+  other->setFocus();
   TextBoxDrawList list;
   box->buildDrawList(&list);
   ASSERT_EQ(list.highlights.size(), 1u);

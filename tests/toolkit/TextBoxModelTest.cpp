@@ -12,18 +12,19 @@ class TextBoxModel : public TextBoxTest {};
 
 TEST_F(TextBoxModel, EachConstructionTypeSelectsItsModeAndAbilities) {
   struct Case {
-    int type, mode, maxLength;
+    TextBoxType type;
+    int mode, maxLength;
     bool editable, selectable, undo, focusable;
     int cursor;
   };
   const Case cases[] = {
-      {0, kTextModeMultiLine, 9999, false, false, false, false, 0},
-      {1, kTextModeMultiLine, 9999, false, true, false, true, 5},
-      {2, kTextModeInteger, 11, true, true, false, true, 5},
-      {3, kTextModeReal, 8, true, true, false, true, 5},
-      {4, kTextModeSingleLine, 9999, true, true, false, true, 5},
-      {5, kTextModeString, 255, true, true, true, true, 5},
-      {6, kTextModeMultiLine, 9999, true, true, true, true, 5},
+      {kTextLabel, kTextModeMultiLine, 9999, false, false, false, false, 0},
+      {kTextSelectable, kTextModeMultiLine, 9999, false, true, false, true, 5},
+      {kTextIntegerField, kTextModeInteger, 11, true, true, false, true, 5},
+      {kTextRealField, kTextModeReal, 8, true, true, false, true, 5},
+      {kTextOneLine, kTextModeSingleLine, 9999, true, true, false, true, 5},
+      {kTextStringField, kTextModeString, 255, true, true, true, true, 5},
+      {kTextEditable, kTextModeMultiLine, 9999, true, true, true, true, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -52,7 +53,7 @@ TEST_F(TextBoxModel, EachConstructionTypeSelectsItsModeAndAbilities) {
 TEST_F(TextBoxModel, NumberFieldsFilterTypingAndTakeBackUnreadableText) {
   struct Case {
     const char* what;
-    int type;
+    TextBoxType type;
     const char* typed;
     const char* expected;
     int beeps;

@@ -38,10 +38,10 @@ void TextBoxTest::TearDown() {
   BitmapFont::destroy(font);
 }
 
-TextBox* TextBoxTest::make(int type, int w, int h) {
+TextBox* TextBoxTest::make(TextBoxType type, int w, int h) {
   TextBox* box = new TextBox(type, nullptr);
   box->setBounds(100, 100, w, h > 0 ? h : box->frameHeight());
-  if (box->testFlags(kWinFocusable)) box->setFocus(0);
+  if (box->testFlags(kWinFocusable)) box->setFocus();
   recorder.watch(box);
   step();
   TakeLog();

@@ -33,7 +33,7 @@ class TextBoxTest : public ToolkitTest {
   void TearDown() override;
 
   // A box at screen (100, 100), w x h (h 0: its own height), focused.
-  TextBox* make(int type, int w = 200, int h = 0);
+  TextBox* make(TextBoxType type, int w = 200, int h = 0);
   std::string text(TextBox* box) const {
     std::string s;
     box->getContents(&s);

@@ -20,7 +20,7 @@ TEST_F(WidgetPixels, AFocusedBoxShowsTextABlueSelectionAndAWhiteCaret) {
   TextBox* box = new TextBox(kTextEditable, back);
   box->setBounds(100, 100, 300, 200);
   box->setContents("ab\ncd");
-  box->setFocus(0);
+  box->setFocus();
   const int lh = box->lineHeight();
   const Point o = box->clientOrigin();
   // No selection: the caret at the start of the second row.
@@ -35,11 +35,11 @@ TEST_F(WidgetPixels, AFocusedBoxShowsTextABlueSelectionAndAWhiteCaret) {
   // Without the focus the caret goes.
   FlatWindow* other = new FlatWindow(kWinVisible | kWinFocusable, 0xFF000000u, back);
   other->setBounds(500, 0, 10, 10);
-  other->setFocus(0);
+  other->setFocus();
   box->onFrame();
   full();
   EXPECT_NE(rgb(o.x, o.y + lh + lh / 2), 0xFFFFFFu);
-  box->setFocus(0);
+  box->setFocus();
 
   // Everything selected: the first row's highlight runs 8 px past its text.
   box->selectAll();

@@ -56,20 +56,20 @@ void ProbeWindow::onFlagsChanged(uint32_t changed) {
   if (logFlags) Log(this, "flags " + Hex(changed));
   Window::onFlagsChanged(changed);
 }
-void ProbeWindow::onFocusLost(Window*, int how) { Log(this, "lost " + std::to_string(how)); }
-Window* ProbeWindow::onFocusGained(Window*, int how) {
-  Log(this, "gained " + std::to_string(how));
+void ProbeWindow::onFocusLost(Window*, FocusCause how) { Log(this, "lost " + std::to_string(static_cast<int>(how))); }
+Window* ProbeWindow::onFocusGained(Window*, FocusCause how) {
+  Log(this, "gained " + std::to_string(static_cast<int>(how)));
   return focusAnswer;
 }
-void ProbeWindow::onMouseDrag(Point, Point c, int phase) {
-  Log(this, "drag " + std::to_string(phase) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+void ProbeWindow::onMouseDrag(Point, Point c, CapturePhase phase) {
+  Log(this, "drag " + std::to_string(static_cast<int>(phase)) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
 }
-int ProbeWindow::onDragDrop(Point p, int phase, DragDropData*) {
-  Log(this, "dragdrop " + std::to_string(phase) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+int ProbeWindow::onDragDrop(Point p, DropPhase phase, DragDropData*) {
+  Log(this, "dragdrop " + std::to_string(static_cast<int>(phase)) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
   return acceptDrop;
 }
-int ProbeWindow::requestClose(int reason) {
-  Log(this, "requestClose " + std::to_string(reason));
+int ProbeWindow::requestClose(CloseReason reason) {
+  Log(this, "requestClose " + std::to_string(static_cast<int>(reason)));
   if (refuseClose) return 0;
   return Window::requestClose(reason);
 }

@@ -60,11 +60,11 @@ class ProbeWindow : public Window {
   int onKey(Event* e) override;
   void onMouseLeave(int newPart, int oldPart) override;
   void onFlagsChanged(uint32_t changed) override;
-  void onFocusLost(Window* newFocus, int how) override;
-  Window* onFocusGained(Window* oldFocus, int how) override;
-  void onMouseDrag(Point start, Point current, int phase) override;
-  int onDragDrop(Point pos, int phase, DragDropData* data) override;
-  int requestClose(int reason) override;
+  void onFocusLost(Window* newFocus, FocusCause how) override;
+  Window* onFocusGained(Window* oldFocus, FocusCause how) override;
+  void onMouseDrag(Point start, Point current, CapturePhase phase) override;
+  int onDragDrop(Point pos, DropPhase phase, DragDropData* data) override;
+  int requestClose(CloseReason reason) override;
   void draw() override;
   void drawFrame() override;
 

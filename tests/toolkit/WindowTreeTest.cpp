@@ -158,7 +158,7 @@ TEST_F(WindowTree, DeletingTheFrontWindowFocusesTheNextVisibleOneBehind) {
   ProbeWindow* back = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "back");
   ProbeWindow* hidden = new ProbeWindow(kWinFocusable, nullptr, "hidden");
   ProbeWindow* front = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "front");
-  front->setFocus(0);
+  front->setFocus();
   ASSERT_EQ(TheWindowSystem().focus, front);
   TakeLog();
   delete front;
@@ -181,7 +181,7 @@ TEST_F(WindowTree, DeletingAWindowFurtherBackKeepsTheOrder) {
 TEST_F(WindowTree, HidingTheFrontWindowFocusesTheNextVisibleOne) {
   ProbeWindow* back = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "back");
   ProbeWindow* front = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "front");
-  front->setFocus(0);
+  front->setFocus();
   front->setVisible(false);
   EXPECT_EQ(GetLayer(0)->firstChild(), back);
   EXPECT_EQ(TheWindowSystem().focus, back);
@@ -194,7 +194,7 @@ TEST_F(WindowTree, HidingAWindowWithoutTheFocusLeavesTheFocusWhereItIs) {
   ProbeWindow* list = new ProbeWindow(kWinVisible | kWinFocusable, other, "list");
   ProbeWindow* pane = new ProbeWindow(kWinVisible | kWinFocusable, other, "pane");
   ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "editor");
-  editor->setFocus(0);
+  editor->setFocus();
   pane->setVisible(false);
   EXPECT_EQ(TheWindowSystem().focus, editor);
   ProbeWindow* front = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "front");
@@ -214,7 +214,7 @@ TEST_F(WindowTree, DestroyedWindowLeavesNoGlobalPointerBehind) {
   move(50, 50);
   step();
   ASSERT_EQ(s.hover, a);
-  a->setFocus(0);
+  a->setFocus();
   a->setAsMenuBar();
   ASSERT_TRUE(a->beginDragDrop(new ProbePayload(), nullptr));
   s.modalStack.push_back(ModalEntry{a, 5});
@@ -297,8 +297,8 @@ namespace {
 
 class FocusListener : public has_slots<void> {
  public:
-  void onLost(int how) { seen.push_back(how); }
-  std::vector<int> seen;
+  void onLost(FocusCause how) { seen.push_back(how); }
+  std::vector<FocusCause> seen;
 };
 
 TEST_F(WindowTree, FocusLostIsEmittedBeforeOnFocusLostAndClosingDisconnects) {
@@ -306,9 +306,9 @@ TEST_F(WindowTree, FocusLostIsEmittedBeforeOnFocusLostAndClosingDisconnects) {
   ProbeWindow* b = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "b");
   FocusListener listener;
   a->focusLost.connect(&listener, &FocusListener::onLost);
-  a->setFocus(0);
-  b->setFocus(2);
-  EXPECT_EQ(listener.seen, (std::vector<int>{2}));
+  a->setFocus();
+  b->setFocus(FocusCause::Keyboard);
+  EXPECT_EQ(listener.seen, (std::vector<FocusCause>{FocusCause::Keyboard}));
   EXPECT_EQ(listener.signalCount(), 1u);
   a->close();
   FlushDeferredDeletions();
@@ -318,17 +318,17 @@ TEST_F(WindowTree, FocusLostIsEmittedBeforeOnFocusLostAndClosingDisconnects) {
 TEST_F(WindowTree, ClosingAWindowDisconnectsItAsAReceiver) {
   struct Receiver : ProbeWindow {
     using ProbeWindow::ProbeWindow;
-    void onLost(int) { g_log.push_back("receiver:slot"); }
+    void onLost(FocusCause) { g_log.push_back("receiver:slot"); }
   };
   ProbeWindow* source = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "source");
   Receiver* receiver = new Receiver(kWinVisible | kWinFocusable, nullptr, "receiver");
   source->focusLost.connect(receiver, &Receiver::onLost);
-  source->setFocus(0);
+  source->setFocus();
   receiver->close();  // still in the tree until the flush, but disconnected
   TakeLog();
-  GetLayer(0)->firstChild()->setFocus(0);
+  GetLayer(0)->firstChild()->setFocus();
   Window* other = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "other");
-  other->setFocus(0);
+  other->setFocus();
   const std::vector<std::string> log = TakeLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "receiver:slot"), 0);
 }

@@ -186,7 +186,7 @@ bool WriteHero(const std::string& work) {
     return tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Hero"), "Wizard", header, true);
   };
   const OpResult built = BuildCollectionInto(maker, "Wizard", renders, kViewsThenFrames, 24, 60, false);
-  if (!built.value || !tag) return Fail(("the collection 'Wizard' " + built.message).c_str());
+  if (!built || !tag) return Fail(("the collection 'Wizard' " + built.message()).c_str());
 
   TagHeader header;
   std::unique_ptr<Collection> hero = LoadCollectionTag(tag, &header);

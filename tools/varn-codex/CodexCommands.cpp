@@ -27,8 +27,10 @@ std::string CodeText(uint32_t code) {
   return std::string(text, 4);
 }
 
-int Fail(const std::string& format, const std::string& what) {
+int Fail(const std::string& format, const std::string& what, const std::string& reason = std::string()) {
   std::fprintf(stderr, format.c_str(), what.c_str());
+  // The reason may hold names from the files: never read as a format.
+  if (!reason.empty()) std::fprintf(stderr, ": %s", reason.c_str());
   std::fputc('\n', stderr);
   return 1;
 }
@@ -82,7 +84,7 @@ int ListCommand(const std::string& gameFolder) {
   // A mistyped path must not look like an empty game.
   struct stat st;
   if (stat(gameFolder.c_str(), &st) != 0)
-    return Fail("cannot list '%s': " + std::string(std::strerror(errno)), gameFolder);
+    return Fail("cannot list '%s'", gameFolder, std::strerror(errno));
   if (!S_ISDIR(st.st_mode)) return Fail("cannot list '%s': it is not a folder", gameFolder);
   // Thousands of lines: written in large blocks (before any output).
   static char buffer[1 << 16];
@@ -155,14 +157,14 @@ int BuildCommand(const std::string& gameFolder, const std::string& name, int typ
   if (tags.empty()) return Fail("'%s' holds no local tags to build from", gameFolder);
   bool built = BuildArchive(&tags, uint16_t(type), name.c_str(), url.c_str(), uint16_t(version), uint32_t(checksum));
   UnloadCodex();
-  if (!built) return Fail("the archive %s", "'" + name + "' could not be built: " + LastArchiveBuildError());
+  if (!built) return Fail("the archive '%s' could not be built", name, LastArchiveBuildError());
   return 0;
 }
 
 int CheckCommand(const std::string& path) {
   std::string why;
   FILE* f = OpenRegularFile(path, &why);
-  if (!f) return Fail("cannot open '%s': " + why, path);
+  if (!f) return Fail("cannot open '%s'", path, why);
   // Sizes in 64 bits: a file of 2 GiB or more is described as it is.
   struct stat st;
   uint64_t fileSize = fstat(fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
@@ -202,17 +204,20 @@ int CheckCommand(const std::string& path) {
     std::fprintf(stderr, "'%s': an archive of type %u, which is not loaded\n", path.c_str(), header.type);
     return 1;
   }
-  int dropped = 0;
-  LogSink previous = SetLogSink([&](int level, const std::string& channel, const std::string& text) {
-    if (level == 1) ++dropped;
-    std::fprintf(stderr, "%s: %s", channel.c_str(), text.c_str());
+  // Every warning the reader gives (an entry it skipped, say) fails the
+  // check with its own sentence.
+  std::vector<std::string> warnings;
+  LogSink previous = SetLogSink([&](LogLevel level, const std::string& channel, const std::string& text) {
+    if (level >= kLogWarning) warnings.push_back(text.substr(0, text.find_last_not_of('\n') + 1));
+    else std::fprintf(stderr, "%s: %s", channel.c_str(), text.c_str());
   });
   Archive* archive = ReadArchiveFile(path.c_str(), &why);
   SetLogSink(previous);
-  if (!archive) return Fail("'%s': " + why, path);
+  if (!archive) return Fail("'%s'", path, why);
   size_t entries = archive->entries.size();
   delete archive;
-  if (dropped > 0) return Fail("'%s': entries lie outside the file", path);
+  for (const std::string& warning : warnings) Fail("'%s'", path, warning);
+  if (!warnings.empty()) return 1;
   std::printf("ok: archive '%s', type %u, %zu entries\n", EscapeField(header.name).c_str(), header.type, entries);
   return 0;
 }

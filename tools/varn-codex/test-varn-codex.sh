@@ -66,6 +66,11 @@ cp "$work/game/plugins/addon.vdat" bad.vdat
 printf '\xff\xff\xff\xff' | dd of=bad.vdat bs=1 seek=$((128 + 48)) conv=notrunc status=none
 if "$tool" check bad.vdat 2>reason.txt; then fail "entry past the end accepted"; fi
 grep -q "lies outside its file" reason.txt || fail "no warning for the bad entry"
+# The failure is the reader's own sentence, the entry's name in it read as
+# text even where it looks like a format.
+printf '%%s%%n%%s' | dd of=bad.vdat bs=1 seek=$((128 + 4)) conv=notrunc status=none
+if "$tool" check bad.vdat 2>reason.txt; then fail "entry past the end accepted"; fi
+grep -qF "'bad.vdat': entry '%s%n%s" reason.txt || { cat reason.txt; fail "the failure does not give the warning"; }
 
 # Names are printed with unprintable bytes and the backslash escaped.
 mkdir -p "$work/esc/local/text"
