@@ -36,14 +36,14 @@ std::string Cut255(std::string text) {
 }
 
 // "Success" or "Error" box for a build of the kind ("archive", "addon").
-void ShowArchiveBuildResult(bool success, const std::string& name, const char* kind) {
-  if (success) {
+void ShowArchiveBuildResult(const OpResult& built, const std::string& name, const char* kind) {
+  if (built) {
     const std::string text = FormatString("The %s has been written to the plugins folder as '%s'", kind, name.c_str());
     ShowMessageBox("Success", text.c_str(), "OK", nullptr);
   } else {
     // The reason the builder recorded follows, as a failed save gives it.
     std::string text = FormatString(kBuildFailedFormat, kind);
-    if (!LastArchiveBuildError().empty()) text += "\n" + LastArchiveBuildError();
+    if (!built.message().empty()) text += "\n" + built.message();
     ShowMessageBox("Error", text.c_str(), "OK", nullptr);
   }
 }
@@ -59,7 +59,7 @@ void BuildGenericArchive() {
   }
   ArchiveBuildRequest request;
   if (!RunArchivePopup(&request, false)) return;
-  const bool built = BuildArchive(&tags, uint16_t(request.type), request.name.c_str(), request.url.c_str(),
+  const OpResult built = BuildArchive(&tags, uint16_t(request.type), request.name.c_str(), request.url.c_str(),
                                   uint16_t(request.version), request.checksum);
   ShowArchiveBuildResult(built, request.name, "archive");
 }
@@ -67,7 +67,7 @@ void BuildGenericArchive() {
 void BuildAddOn(std::vector<Tag*>* tags) {
   ArchiveBuildRequest request;
   if (!RunArchivePopup(&request, true)) return;
-  const bool built = BuildArchive(tags, kArchiveAddOn, request.name.c_str(), request.url.c_str(),
+  const OpResult built = BuildArchive(tags, kArchiveAddOn, request.name.c_str(), request.url.c_str(),
                                   uint16_t(request.version), 0);
   ShowArchiveBuildResult(built, request.name, "addon");
 }

@@ -62,7 +62,8 @@ std::string ConvertedImagePath(std::string path, uint32_t targetFormat, uint32_t
 
 int ConvertImagesRecursively(const char* channel, const std::string& source, const std::string& destination,
                              const ImageConversionOptions& options) {
-  LogToChannel(kLogInfo, channel, "------------------- Begin Recursive image conversion (TODO log paths & settings here)\n");
+  LogToChannel(kLogInfo, channel,
+               "------------------- Begin Recursive image conversion (TODO log paths & settings here)\n");
   FileInfo info{};
   const bool exists = GetFileInfo(&info, source);
   const bool sourceIsFolder = exists && (info.flags & kFileFolder);
@@ -72,7 +73,8 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
   // Compared as folders: "/a/src2" is not inside "/a/src".
   const std::string fromFolder = AsFolder(from);
   if (from.empty() || to.empty() || StartsWith(AsFolder(to), fromFolder)) {
-    LogToChannel(kLogInfo, channel, "ERROR: the destination folder must not be the same as, or inside of the source folder.\n");
+    LogToChannel(kLogInfo, channel,
+                 "ERROR: the destination folder must not be the same as, or inside of the source folder.\n");
     return 0;
   }
   if (!exists) {

@@ -34,7 +34,7 @@
 #include "tagedit/SequenceNameCache.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TagStructEdit.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/XmlDefinitions.h"
 #include "terrainui/DtexEdit.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/EventQueue.h"
@@ -164,11 +164,12 @@ static bool ChooseShellFolder(const char* title, std::string* path, int kind) {
 }
 
 void RegisterEditors() {
+  // The structure editor first: every library's own editors replace it for
+  // their groups.
   RegisterStructEditors();
-  // Editors of the libraries above the tag editors join the built-in ones.
-  AddTerrainEditors();
-  AddCollectionEditors();
   RegisterTagEditors();
+  RegisterTerrainEditors();
+  RegisterCollectionEditors();
   RegisterModelEditors();
   SetTagEditorOpener(OpenTagInEditor);
   SetImportedModelOpener(OpenTagInEditor);
@@ -297,11 +298,10 @@ int RunVarn() {
   UnloadCodex();
   UnloadXmlDefinitions();
   OsTerminate();
-  std::string prefsError;
-  if (!SavePrefs(&prefsError)) {
+  if (const OpResult saved = SavePrefs(); !saved) {
     // No window is left to show it: the log and standard error keep it.
-    LogLine("Couldn't write the preferences: %s", prefsError.c_str());
-    std::fprintf(stderr, "Couldn't write the preferences: %s\n", prefsError.c_str());
+    LogLine("Couldn't write the preferences: %s", saved.message().c_str());
+    std::fprintf(stderr, "Couldn't write the preferences: %s\n", saved.message().c_str());
   }
   LogLine("Graceful shutdown complete");
   return 0;

@@ -341,8 +341,8 @@ static Archive* ReadArchive(const char* path, const std::string* realPath, std::
     if (!old) DecodeCurrentTagHeaders(&row, 1);
     if (row.dataOffset < bodiesStart || uint64_t(row.dataOffset) + row.size > bodiesEnd) {
       row.name[31] = 0;
-      LogToChannel(kLogWarning, "Codex", "entry '%s' of the archive '%s' lies outside its file and was skipped.\n", row.name,
-                   archive->fileName.c_str());
+      LogToChannel(kLogWarning, "Codex", "entry '%s' of the archive '%s' lies outside its file and was skipped.\n",
+                   row.name, archive->fileName.c_str());
       continue;
     }
     if (!maker.set(&entries.emplace_back(), row, priority)) {

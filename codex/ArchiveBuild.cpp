@@ -24,12 +24,7 @@ namespace {
 
 constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFull;
 constexpr size_t kMaxArchiveEntries = 0xFFFF;
-std::string g_buildError;  // why the last build failed
-
-bool BuildFailed(const std::string& reason) {
-  g_buildError = reason;
-  return false;
-}
+OpResult BuildFailed(const std::string& reason) { return OpResult::Failed(reason); }
 
 std::string RealPath(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
@@ -126,9 +121,8 @@ static bool WriteArchiveBody(FILE* stream, std::vector<Tag*>& tags, const Archiv
          std::fflush(stream) == 0;
 }
 
-bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
-                  uint32_t checksum) {
-  g_buildError.clear();
+OpResult BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
+                      uint32_t checksum) {
   std::string plugins = GetPluginsFolder();
   std::string fileName = SafeFileName(name ? name : "");
   if (fileName.empty()) return BuildFailed(std::string("'") + (name ? name : "") + "': not a usable file name");
@@ -165,10 +159,8 @@ bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, cons
   }
   if (!replacement.commit()) return BuildFailed(replacement.error());
   LoadArchive(path.c_str());
-  return true;
+  return OpResult::Done();
 }
-
-const std::string& LastArchiveBuildError() { return g_buildError; }
 
 bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWritten) {
   uint32_t failed = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codex/Archive.h"
+#include "core/OpResult.h"
 
 // Sorts by the active header's group, then name (bytes), then tag id.
 void SortTagsForArchive(std::vector<Tag*>* tags);
@@ -15,10 +16,9 @@ void SortTagsForArchive(std::vector<Tag*>* tags);
 // active source; the list is reordered) and loads it disabled. The archive is
 // built in a temporary file and replaces an existing one only on success; a
 // loaded archive of that path is unloaded only then (refused while in use).
-bool BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
-                  uint32_t checksum);
-// Why the last BuildArchive failed: the file and the system's reason.
-const std::string& LastArchiveBuildError();
+// Failed with the file and the system's reason.
+OpResult BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, const char* url, uint16_t version,
+                      uint32_t checksum);
 
 // Writes every entry as a tag file into folder (ending with '/'), one
 // sub-folder per group. Names are made safe; nothing lands outside folder.

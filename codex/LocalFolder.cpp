@@ -164,8 +164,8 @@ bool AcceptHeader(const char* fileName, uint64_t fileSize, const TagGroup* folde
   if (out->size != body) out->size = body;
   if (!folderGroup || out->group == folderGroup->code) return true;
   if (FindTagGroup(out->group)) {
-    LogToChannel(kLogWarning, "Codex", "'%s', a '%s' file, was found in the '%s' folder.\n", fileName, TagGroupName(out->group),
-                 folderGroup->pluralName);
+    LogToChannel(kLogWarning, "Codex", "'%s', a '%s' file, was found in the '%s' folder.\n", fileName,
+                 TagGroupName(out->group), folderGroup->pluralName);
     why->clear();  // said already
   } else {
     char code[5] = {char(out->group >> 24), char(out->group >> 16), char(out->group >> 8), char(out->group), 0};
@@ -205,8 +205,8 @@ bool ReadWatchedHeader(WatchedFolder* folder, FolderEntry* entry, TagHeader* out
     ::close(fd);
   }
   if (!accepted && !why.empty())
-    LogToChannel(kLogWarning, "Codex", "the tag file '%s/%s' was skipped: %s.\n", folder->path.c_str(), entry->name.c_str(),
-                 why.c_str());
+    LogToChannel(kLogWarning, "Codex", "the tag file '%s/%s' was skipped: %s.\n", folder->path.c_str(),
+                 entry->name.c_str(), why.c_str());
   return accepted;
 }
 
@@ -416,10 +416,12 @@ TagSource* RegisterLocalSource(const TagHeader* header, const std::string& fileN
     // Folders of one group that differ in case: each file with its folder.
     const GroupFolders& g = State().groups[RowIndex(FindTagGroup(header->group))];
     std::string newPath = folderIndex < g.paths.size() ? g.paths[folderIndex] + "/" + fileName : fileName;
-    LogToChannel(kLogWarning, "Codex", "duplicate tagids detected: in the '%s' folder, '%s' and '%s' have the same tagids.\n",
+    LogToChannel(kLogWarning, "Codex",
+                 "duplicate tagids detected: in the '%s' folder, '%s' and '%s' have the same tagids.\n",
                  TagGroupName(header->group), newPath.c_str(), LocalSourcePath(held).c_str());
   } else if (held->fileName != fileName) {
-    LogToChannel(kLogWarning, "Codex", "duplicate tagids detected: in the '%s' folder, '%s' and '%s' have the same tagids.\n",
+    LogToChannel(kLogWarning, "Codex",
+                 "duplicate tagids detected: in the '%s' folder, '%s' and '%s' have the same tagids.\n",
                  TagGroupName(header->group), fileName.c_str(), held->fileName.c_str());
   }
   return nullptr;

@@ -66,7 +66,8 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
     TagHeader fresh = tag->localSource->localHeader;
     FILE* stream = nullptr;
     if (!OpenLocalSourceFile(tag->localSource, &fresh, &stream)) {
-      LogToChannel(kLogInfo, "Codex", "couldn't open local file '%s' for reading\n", tag->localSource->fileName.c_str());
+      LogToChannel(kLogInfo, "Codex", "couldn't open local file '%s' for reading\n",
+                   tag->localSource->fileName.c_str());
       g_readError = "'" + LocalSourcePath(tag->localSource) + "': it cannot be opened or is no longer a tag file";
       return;
     }
@@ -329,7 +330,8 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
         local->fileName = tag->writeName();
         local->folderIndex = LocalFolderIndexOfPath(header.group, groupFolder);
         if (otherName && std::remove(previous.c_str()) != 0 && errno != ENOENT)
-          LogToChannel(kLogInfo, "Codex", "couldn't remove tag file '%s': %s\n", previous.c_str(), std::strerror(errno));
+          LogToChannel(kLogInfo, "Codex", "couldn't remove tag file '%s': %s\n", previous.c_str(),
+                       std::strerror(errno));
       }
       local->localHeader = header;
     } else if (!RegisterLocalSource(&header, tag->writeName(), LocalFolderIndexOfPath(header.group, groupFolder))) {
@@ -397,7 +399,8 @@ static bool TagIdTaken(uint32_t group, uint32_t tagId) {
 // that nothing holds open.
 static bool CanBeOverwritten(const Tag* tag) { return tag && tag->localSource && !tag->referenced(); }
 
-Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite) {
+Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite,
+               std::string* why) {
   TagHeader header;
   std::memset(&header, 0, sizeof header);
   SanitizeTagName(&header, name);
@@ -445,6 +448,7 @@ Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out,
     LogToChannel(kLogError, "Codex", "CreateTag(name='%s', tagid='%s', type='%s', allow_overwrite='%s') failed because '%s'.\n",
                  name ? name : "", FourCCToText(tagId).c_str(), TagGroupName(group), allowOverwrite ? "True" : "False",
                  reason);
+    if (why) *why = reason;
     return nullptr;
   }
   header.tagId = id;

@@ -56,11 +56,13 @@ EntryStamp TagLocalFileStamp(Tag* tag);
 // it is on disk now.
 EntryStamp TagWriteTargetStamp(Tag* tag);
 
-// A new tag without source (written later), or null with a logged reason.
-// With allowOverwrite, an earlier local tag of that name (or id) that
-// nothing holds is given instead: nothing is removed now, the new tag's
-// write replaces the earlier file when it commits.
-Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite);
+// A new tag without source (written later), or null with a logged reason,
+// which *why (when given) receives too. With allowOverwrite, an earlier
+// local tag of that name (or id) that nothing holds is given instead:
+// nothing is removed now, the new tag's write replaces the earlier file when
+// it commits.
+Tag* CreateTag(uint32_t group, uint32_t tagId, const char* name, TagHeader* out, bool allowOverwrite,
+               std::string* why = nullptr);
 // Renames the tag's file and/or gives it a new id; the tag now holding the file, or null.
 Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName);
 // A local copy named name, "<name> copy" or "<name> copy N"; null on failure.

@@ -9,6 +9,7 @@
 
 #include "codex/FolderWatcher.h"
 #include "codex/Tag.h"
+#include "core/OpResult.h"
 
 // Base of everything the resource cache holds.
 class Resource {
@@ -31,9 +32,10 @@ class TagResource : public Resource {
   // Asked, once the write is open, whether the file there may be replaced,
   // given the tag and the stamp of its file as this resource read it.
   using ReplaceCheck = std::function<bool(Tag* tag, const EntryStamp& read)>;
-  // Writes the resource to its tag's local file: true when the body was
-  // written and the commit replaced the file. A mayReplace that answers
-  // false leaves the file as it is, and the save fails.
+  // Writes the resource to its tag's local file: done when the body was
+  // written and the commit replaced the file, else failed with the file and
+  // the reason. A mayReplace that answers false leaves the file as it is and
+  // cancels the save.
   virtual OpResult save(const ReplaceCheck& mayReplace = nullptr);
   // Gives a brand-new resource its initial content.
   virtual void initNew() = 0;

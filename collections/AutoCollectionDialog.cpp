@@ -8,8 +8,8 @@
 #include "codex/LocalFolder.h"
 #include "codex/Tag.h"
 #include "codex/TagOperations.h"
-#include "collections/BuildCollection.h"
-#include "collections/SequenceSettings.h"
+#include "collectiondata/BuildCollection.h"
+#include "collectiondata/SequenceSettings.h"
 #include "core/FileSystem.h"
 #include "core/StringUtil.h"
 #include "images/CollectionRecords.h"
@@ -175,7 +175,7 @@ bool AutoCollectionDialog::accept() {
   };
   const int order = framesThenViewsBox->state == kButtonOn ? kFramesThenViews : kViewsThenFrames;
   const bool invert = invertAlphasBox->state == kButtonOn;
-  if (!ShowResult(BuildCollectionInto(makeTag, name, folder, order, x, y, invert))) {
+  if (!ShowResult(BuildCollectionInto(makeTag, name, folder, order, x, y, invert, AskReplaceColorTable))) {
     if (created && !TagHasLocalFile(created)) DeleteTag(created);
     return false;
   }
@@ -188,4 +188,15 @@ void RunAutoCollectionDialog() {
   AutoCollectionDialog* dialog = new AutoCollectionDialog;
   dialog->runModal(5, nullptr);
   dialog->close();
+}
+
+bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder, int bitmapOrder,
+                     int32_t regPointX, int32_t regPointY, bool invertAlphas) {
+  auto given = [tag, header](TagHeader* out) -> Tag* {
+    if (!tag || !header) return nullptr;
+    *out = *header;
+    return tag;
+  };
+  return ShowResult(BuildCollectionInto(given, name, folder, bitmapOrder, regPointX, regPointY, invertAlphas,
+                                        AskReplaceColorTable)) != 0;
 }

@@ -4,10 +4,15 @@
 // builds the collection into a local '.256' tag and opens it.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "toolkit/DialogWindow.h"
 
 class CheckBox;
 class TextBox;
+struct Tag;
+struct TagHeader;
 
 class AutoCollectionDialog : public DialogWindow {
  public:
@@ -43,3 +48,8 @@ class AutoCollectionDialog : public DialogWindow {
 // The root menu's "Build Standard Collection": runs the dialog modally and
 // closes it.
 void RunAutoCollectionDialog();
+
+// Builds the collection of folder into tag (BuildCollectionInto) and shows
+// a failure; true when the tag was written. bitmapOrder is a BitmapOrder.
+bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder, int bitmapOrder,
+                     int32_t regPointX, int32_t regPointY, bool invertAlphas);

@@ -7,8 +7,8 @@
 #include "codex/CodexGroupBox.h"
 #include "codex/CodexIndex.h"
 #include "codex/TagOperations.h"
-#include "collections/UpRes.h"
-#include "collections/SequenceSettings.h"
+#include "collectiondata/UpRes.h"
+#include "collectiondata/SequenceSettings.h"
 #include "core/FileSystem.h"
 #include "images/Collection.h"
 #include "images/CollectionRecords.h"
@@ -163,6 +163,7 @@ bool AutoUpResDialog::accept() {
   }
   persist(true);
   const float target = objectScale * scale;
+  // The run's log channel tells how it went, failures included.
   UpRes(tag, folder, target, tolerance, preserveAlignmentBox->state == kButtonOn ? 0 : 1,
         framesThenViewsBox->state == kButtonOn ? kFramesThenViews : kViewsThenFrames,
         invertAlphasBox->state == kButtonOn);

@@ -1,6 +1,6 @@
 #include "collections/ColorBar.h"
 
-#include "collections/HueUnits.h"
+#include "collectiondata/HueUnits.h"
 #include "images/CollectionRecords.h"
 #include "images/ColorSpace.h"
 #include "platform/CursorShape.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "collections/BitmapWindow.h"
-#include "collections/CollectionOptimize.h"
+#include "collectiondata/CollectionOptimize.h"
 #include "collections/X256Edit.h"
 #include "core/StringUtil.h"
 #include "images/Collection.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codex/TagOperations.h"
-#include "collections/BitmapFilePairing.h"
+#include "collectiondata/BitmapFilePairing.h"
 #include "collections/X256BitmapBrowser.h"
 #include "core/PathUtil.h"
 #include "core/Prefs.h"
@@ -35,8 +35,8 @@ std::string FileBaseName(const DiskFile& file) { return GetFileName(file.path.c_
 // adds its name and the reason to failures.
 void ExportOne(Collection* collection, const Bitmap* bitmap, int alpha, DiskFile* file,
                std::vector<std::string>* failures) {
-  const int written = alpha ? ExportBitmapAlpha(bitmap, file) : ExportBitmapImage(collection, bitmap, file);
-  if (!written && file->lastError != ImageError::None) failures->push_back(file->saveFailure());
+  const OpResult written = alpha ? ExportBitmapAlpha(bitmap, file) : ExportBitmapImage(collection, bitmap, file);
+  if (written.failed()) failures->push_back(written.message());
 }
 
 }  // namespace

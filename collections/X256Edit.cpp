@@ -179,7 +179,7 @@ bool IsHighResToggleKey(const Event* event) {
   return event->keyCode() == 'T' && event->isPress() && event->ctrl();
 }
 
-void AddCollectionEditors() { AddBuiltInEditor(MakeFourCC(".256"), MakeX256Edit); }
+void RegisterCollectionEditors() { RegisterTagEditor(MakeFourCC(".256"), MakeX256Edit); }
 
 X256Edit* NewCollection() {
   return static_cast<X256Edit*>(PromptNewTag(MakeFourCC(".256"), nullptr));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "collections/SequenceEditorHost.h"
 #include "tagedit/TagEdit.h"
 
 class Collection;
@@ -36,13 +37,13 @@ enum X256Page : int {
   kX256OptimizePage,
 };
 
-class X256Edit : public TagEdit {
+class X256Edit : public TagEdit, public SequenceEditorHost {
  public:
   // Builds the editor and every page; tag is null for a new collection.
   explicit X256Edit(Tag* tag);
   ~X256Edit() override;
 
-  Collection* collection() const { return collection_; }
+  Collection* collection() const override { return collection_; }
   TabWindow* tabs() const { return tabs_; }
   bool highResShown() const { return highResShown_; }
   X256BitmapBrowser* bitmapBrowser() const { return bitmapBrowser_; }
@@ -53,9 +54,7 @@ class X256Edit : public TagEdit {
   X256FlagsEdit* flagsEdit() const { return flagsEdit_; }
   X256OptimizeEdit* optimizeEdit() const { return optimizeEdit_; }
 
-  // Switches the frame cells between their high-resolution alternatives and
-  // their own bitmaps; never marks the editor dirty.
-  void toggleHighResFrames();
+  void toggleHighResFrames() override;
 
   // ---- reactions to the pages ----------------------------------------------------
   void onBitmapsChanged();
@@ -94,13 +93,9 @@ class X256Edit : public TagEdit {
   X256OptimizeEdit* optimizeEdit_ = nullptr;
 };
 
-// Ctrl+T, with which the collection editor and its sequence and frame
-// editors toggle the high-resolution frames.
-bool IsHighResToggleKey(const Event* event);
-
-// Registers X256Edit for '.256' among the built-in editors (see
-// tagedit/BuiltInEditors.h); call before RegisterTagEditors.
-void AddCollectionEditors();
+// Registers X256Edit for '.256' (RegisterTagEditor; see
+// tagedit/BuiltInEditors.h).
+void RegisterCollectionEditors();
 
 // The "New Collection" command: asks for the name of a new '.256' tag and
 // opens it in a new, dirty X256Edit. Null when cancelled or failed.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "collections/ColorBar.h"
-#include "collections/HueUnits.h"
+#include "collectiondata/HueUnits.h"
 #include "core/StringUtil.h"
 #include "images/CollectionRecords.h"
 #include "toolkit/Button.h"

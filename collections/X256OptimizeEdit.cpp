@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "collections/CollectionOptimize.h"
+#include "collectiondata/CollectionOptimize.h"
 #include "core/StringUtil.h"
 #include "images/Collection.h"
 #include "toolkit/Button.h"
@@ -76,7 +76,7 @@ void X256OptimizeEdit::onButton(int id) {
       break;
     }
     case kOptimizeRuntimeSize:
-      ShowRuntimeSize(*collection_);
+      Report("Information", RuntimeSizeReport(ComputeRuntimeSize(*collection_)));
       return;
     default:
       return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "collections/X256Edit.h"
+#include "collections/SequenceEditorHost.h"
 #include "collections/X256SequenceEdit.h"
 #include "collections/X256SequenceFrameEdit.h"
 #include "core/StringUtil.h"
@@ -18,7 +18,7 @@ std::string DuplicateSequenceName(const char* name) {
   return limited;
 }
 
-X256SequenceBrowser::X256SequenceBrowser(X256Edit* editor, uint32_t windowFlags, Window* parent)
+X256SequenceBrowser::X256SequenceBrowser(SequenceEditorHost* editor, uint32_t windowFlags, Window* parent)
     : ListWindow(kListMultiSelect | kListReorder, windowFlags, parent),
       editor_(editor),
       collection_(editor->collection()) {

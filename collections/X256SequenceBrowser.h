@@ -15,7 +15,7 @@
 
 class Collection;
 class Sequence;
-class X256Edit;
+class SequenceEditorHost;
 class X256SequenceEdit;
 class X256SequenceFrameEdit;
 
@@ -24,7 +24,7 @@ enum X256SequenceCommand : int { kSequenceRename = 0, kSequenceDuplicate = 1, kS
 
 class X256SequenceBrowser : public ListWindow {
  public:
-  X256SequenceBrowser(X256Edit* editor, uint32_t windowFlags, Window* parent);
+  X256SequenceBrowser(SequenceEditorHost* editor, uint32_t windowFlags, Window* parent);
   ~X256SequenceBrowser() override;
 
   // Lists every sequence of the collection in collection order.
@@ -76,7 +76,7 @@ class X256SequenceBrowser : public ListWindow {
   void renameInPlace(Sequence* sequence);
   std::vector<Sequence*> selectedSequences() const;
 
-  X256Edit* editor_ = nullptr;
+  SequenceEditorHost* editor_ = nullptr;
   Collection* collection_ = nullptr;
   std::vector<X256SequenceEdit*> sequenceEditors_;
   std::vector<X256SequenceFrameEdit*> frameEditors_;

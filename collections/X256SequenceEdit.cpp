@@ -4,7 +4,7 @@
 
 #include "codex/TagGroup.h"
 #include "collections/SequenceDrop.h"
-#include "collections/X256Edit.h"
+#include "collections/SequenceEditorHost.h"
 #include "core/StringUtil.h"
 #include "images/Collection.h"
 #include "imageui/BitmapDrawing.h"
@@ -77,7 +77,7 @@ int EntryOfTransferMode(int mode) {
   return 0;
 }
 
-X256SequenceEdit::X256SequenceEdit(X256Edit* editor, Sequence* sequence)
+X256SequenceEdit::X256SequenceEdit(SequenceEditorHost* editor, Sequence* sequence)
     : Window(kWinEditorStyle, nullptr),
       editor_(editor),
       collection_(editor->collection()),

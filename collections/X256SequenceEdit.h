@@ -19,7 +19,7 @@ class ComboBox;
 class GridWindow;
 class Sequence;
 class TextBox;
-class X256Edit;
+class SequenceEditorHost;
 struct FrameCell;
 struct FrameShadow;
 struct ListItem;
@@ -57,7 +57,7 @@ int EntryOfTransferMode(int mode);
 
 class X256SequenceEdit : public Window {
  public:
-  X256SequenceEdit(X256Edit* editor, Sequence* sequence);
+  X256SequenceEdit(SequenceEditorHost* editor, Sequence* sequence);
   ~X256SequenceEdit() override;
 
   Sequence* sequence() const { return sequence_; }
@@ -126,7 +126,7 @@ class X256SequenceEdit : public Window {
   // After an import: the items anew, the grid redrawn, both signals.
   void afterImport();
 
-  X256Edit* editor_ = nullptr;
+  SequenceEditorHost* editor_ = nullptr;
   Collection* collection_ = nullptr;
   Sequence* sequence_ = nullptr;
   GridWindow* grid_ = nullptr;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codex/TagOperations.h"
-#include "collections/BitmapFilePairing.h"
+#include "collectiondata/BitmapFilePairing.h"
 #include "collections/SequenceDrop.h"
 #include "collections/X256SequenceEdit.h"
 #include "core/FileTypes.h"
@@ -219,8 +219,8 @@ void X256SequenceEdit::exportBitmaps(bool alphas) {
         folder + FormatString("Frame #%02d, view #%02d%s", c.row, c.column, alphas ? " alpha" : ""), extension));
     file.kind = kFileKindImage;
     file.format = static_cast<uint32_t>(format);
-    const int written = alphas ? ExportBitmapAlpha(b, &file) : ExportBitmapImage(collection_, b, &file);
-    if (!written && file.lastError != ImageError::None) failures.push_back(file.saveFailure());
+    const OpResult written = alphas ? ExportBitmapAlpha(b, &file) : ExportBitmapImage(collection_, b, &file);
+    if (written.failed()) failures.push_back(written.message());
   }
   ShowExportFailures(failures);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "collections/SequenceDrop.h"
-#include "collections/X256Edit.h"
+#include "collections/SequenceEditorHost.h"
 #include "collections/X256SequenceEdit.h"
 #include "collections/X256SequenceFrameView.h"
 #include "core/StringUtil.h"
@@ -69,7 +69,7 @@ void BackgroundPicker::onMouseButton(Event* event) {
 
 // ---- the window ----------------------------------------------------------------------------
 
-X256SequenceFrameEdit::X256SequenceFrameEdit(X256Edit* editor, Sequence* sequence, int view, int frame)
+X256SequenceFrameEdit::X256SequenceFrameEdit(SequenceEditorHost* editor, Sequence* sequence, int view, int frame)
     : Window(kWinEditorStyle, nullptr),
       editor_(editor),
       collection_(editor->collection()),

@@ -16,7 +16,7 @@ class Collection;
 class ComboBox;
 class Sequence;
 class TextBox;
-class X256Edit;
+class SequenceEditorHost;
 class X256SequenceFrameView;
 struct FrameCell;
 struct ListItem;
@@ -45,7 +45,7 @@ class BackgroundPicker : public Window {
 
 class X256SequenceFrameEdit : public Window {
  public:
-  X256SequenceFrameEdit(X256Edit* editor, Sequence* sequence, int view, int frame);
+  X256SequenceFrameEdit(SequenceEditorHost* editor, Sequence* sequence, int view, int frame);
   ~X256SequenceFrameEdit() override;
 
   Sequence* sequence() const { return sequence_; }
@@ -92,7 +92,7 @@ class X256SequenceFrameEdit : public Window {
   // The current cell becomes the reference cell.
   void keepReference();
 
-  X256Edit* editor_ = nullptr;
+  SequenceEditorHost* editor_ = nullptr;
   Collection* collection_ = nullptr;
   Sequence* sequence_ = nullptr;
   int32_t viewIndex_ = 0, frameIndex_ = 0;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "collections/X256Edit.h"
+#include "collections/SequenceEditorHost.h"
 #include "collections/X256SequenceFrameEdit.h"
 #include "core/StringUtil.h"
 #include "images/Collection.h"
@@ -58,7 +58,7 @@ void FillFrameViewBackground(const Rect& r, int style) {
   SetDrawColor(kOpaqueWhite);
 }
 
-X256SequenceFrameView::X256SequenceFrameView(X256Edit* editor, X256SequenceFrameEdit* frameEdit, Window* parent)
+X256SequenceFrameView::X256SequenceFrameView(SequenceEditorHost* editor, X256SequenceFrameEdit* frameEdit, Window* parent)
     : ScrollableWindow(kWinVisible | kWinEnabled | kWinFocusable, parent), editor_(editor), frameEdit_(frameEdit) {
   setCornerButton(true);
   relayout(true);

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "collections/FrameViewGeometry.h"
+#include "collectiondata/FrameViewGeometry.h"
 #include "toolkit/ScrollableWindow.h"
 
-class X256Edit;
+class SequenceEditorHost;
 class X256SequenceFrameEdit;
 
 // Smallest client size of the view.
@@ -32,7 +32,7 @@ enum ViewDragKind : int32_t {
 
 class X256SequenceFrameView : public ScrollableWindow {
  public:
-  X256SequenceFrameView(X256Edit* editor, X256SequenceFrameEdit* frameEdit, Window* parent);
+  X256SequenceFrameView(SequenceEditorHost* editor, X256SequenceFrameEdit* frameEdit, Window* parent);
 
   // The registration point of the current cell, client coordinates.
   Point regPointPosition() const;
@@ -94,7 +94,7 @@ class X256SequenceFrameView : public ScrollableWindow {
   int32_t savedClientWidth_ = 0, savedClientHeight_ = 0;
   float scrollFractionX_ = -1.0f, scrollFractionY_ = -1.0f;
   double lastKeyPoll_ = 0.0;
-  X256Edit* editor_ = nullptr;
+  SequenceEditorHost* editor_ = nullptr;
   X256SequenceFrameEdit* frameEdit_ = nullptr;
   int32_t moveMode_ = kMoveNone;
 };

@@ -272,8 +272,11 @@ bool PrefStore::load(const std::string& path) {
   return !readError && malformed == 0;
 }
 
-bool PrefStore::save(const std::string& path, std::string* error) const {
+OpResult PrefStore::save(const std::string& path) const {
   std::string text = serialize();
-  return ReplaceFile(
-      path, [&text](FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }, error);
+  std::string error;
+  if (!ReplaceFile(
+          path, [&text](FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }, &error))
+    return OpResult::Failed(error);
+  return OpResult::Done();
 }

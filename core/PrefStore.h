@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "core/OpResult.h"
+
 enum PrefType : int32_t { kPrefInt = 0, kPrefReal = 1, kPrefString = 2 };
 
 // One value; only the field of its type is meaningful, the others are zero.
@@ -69,10 +71,9 @@ class PrefStore {
   // missing file, as at a first start, is not.
   bool load(const std::string& path);
   // Writes the file through a temporary file in the same folder, renamed over
-  // the old one only after every byte was written and flushed; false (and the
-  // old file untouched) on any failure, with *error (when given) naming the
-  // file and the reason.
-  bool save(const std::string& path, std::string* error = nullptr) const;
+  // the old one only after every byte was written and flushed; failed (and
+  // the old file untouched) naming the file and the reason.
+  OpResult save(const std::string& path) const;
 
  private:
   std::map<std::string, PrefValue> entries_;

@@ -31,4 +31,4 @@ void SetPrefStringList(const char* key, const StringArray* items) {
 }
 
 bool LoadPrefs() { return GlobalPrefStore().load(kPrefsFilePath); }
-bool SavePrefs(std::string* error) { return GlobalPrefStore().save(kPrefsFilePath, error); }
+OpResult SavePrefs() { return GlobalPrefStore().save(kPrefsFilePath); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/OpResult.h"
 #include "core/PrefStore.h"
 #include "core/StringArray.h"
 
@@ -36,7 +37,7 @@ void SetPrefStringList(const char* key, const StringArray* items);
 // Reads "res/prefs.txt" over the store; false when it cannot be read or a
 // malformed line was skipped.
 bool LoadPrefs();
-// Writes the store to "res/prefs.txt" (temporary file, then rename); false
-// when anything failed, the old file then being untouched, and *error (when
-// given) names the file and the reason.
-bool SavePrefs(std::string* error = nullptr);
+// Writes the store to "res/prefs.txt" (temporary file, then rename); failed,
+// naming the file and the reason, when anything failed, the old file then
+// being untouched.
+OpResult SavePrefs();

@@ -156,8 +156,17 @@ OpResult ApplyAlphaMask(Collection* /*collection*/, Bitmap* bitmap, DiskFile* fi
   return OpResult::Done();
 }
 
-int ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* file) {
-  if (bitmap->bitmapFormat != kIndexAlphaFormat) return 0;
+namespace {
+
+OpResult SaveExport(DiskFile* file) {
+  if (!file->save()) return OpResult::Failed(file->saveFailure());
+  return OpResult::Done();
+}
+
+}  // namespace
+
+OpResult ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* file) {
+  if (bitmap->bitmapFormat != kIndexAlphaFormat) return OpResult::Done(0);
   file->kind = kFileKindImage;
   ColorTable palette;
   if (bitmap->flags & kBitmapGrey) {
@@ -169,15 +178,15 @@ int ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* fi
     palette = collection->colorTable();
   }
   Image image;
-  if (!bitmap->toImage(&image, kFormatColorIndex, &palette)) return 0;
+  if (!bitmap->toImage(&image, kFormatColorIndex, &palette)) return OpResult::Done(0);
   file->image = std::move(image);
-  return file->save();
+  return SaveExport(file);
 }
 
-int ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file) {
+OpResult ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file) {
   file->kind = kFileKindImage;
   Image image;
-  if (!bitmap->toImage(&image, kFormatAlpha, nullptr)) return 0;
+  if (!bitmap->toImage(&image, kFormatAlpha, nullptr)) return OpResult::Done(0);
   file->image = std::move(image);
-  return file->save();
+  return SaveExport(file);
 }

@@ -51,8 +51,11 @@ Bitmap* AddBitmapFromImageFile(Collection* collection, DiskFile* file, Bitmap* r
 // success, else 0 and the message.
 OpResult ApplyAlphaMask(Collection* collection, Bitmap* bitmap, DiskFile* file);
 // Writes a format-2 bitmap's indices as an 8-bit paletted image in the
-// file's format (a grey bitmap gets a grey ramp, others the colour table);
-// DiskFile::save's result, 0 for other formats.
-int ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* file);
-// Writes a format-2 bitmap's alpha as an 8-bit grey image; save's result.
-int ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file);
+// file's format (a grey bitmap gets a grey ramp, others the colour table):
+// done with 1 when written, done with 0 for a bitmap that has no such image
+// (another format), failed with the file and the reason (DiskFile::
+// saveFailure) when the file could not be written.
+OpResult ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* file);
+// Writes a format-2 bitmap's alpha as an 8-bit grey image, as
+// ExportBitmapImage.
+OpResult ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file);

@@ -33,16 +33,15 @@ bool ReadColorTable(const std::string& path, uint8_t rgb[768], uint32_t* count) 
   return ParseColorTable(bytes, got, rgb, count);
 }
 
-bool WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t count, std::string* error) {
+OpResult WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t count) {
   using namespace ColorTableLayout;
-  if (count > kMaxColors || (count > 0 && !rgb)) {
-    if (error) *error = "'" + path + "': not a colour table of at most 256 colours";
-    return false;
-  }
+  if (count > kMaxColors || (count > 0 && !rgb))
+    return OpResult::Failed("'" + path + "': not a colour table of at most 256 colours");
   // The old file stays whole until the new one is complete; what killed
   // writes left in the folder goes first.
   RemoveStaleReplaceTempsBeside(path);
-  return ReplaceFile(
+  std::string error;
+  const bool replaced = ReplaceFile(
       path,
       [&](FILE* file) {
         bool ok = count == 0 || std::fwrite(rgb, 3, count, file) == count;
@@ -53,5 +52,6 @@ bool WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t coun
         }
         return ok;
       },
-      error);
+      &error);
+  return replaced ? OpResult::Done() : OpResult::Failed(error);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/OpResult.h"
+
 namespace ColorTableLayout {
 constexpr size_t kTableBytes = 768;       // entries, red first
 constexpr size_t kCountOffset = 768;      // uint16 colours in use
@@ -27,7 +29,7 @@ bool ReadColorTable(const std::string& path, uint8_t rgb[768], uint32_t* count);
 
 // Writes an .act file: count x 3 bytes of rgb, and when count is not 256,
 // zeros up to offset 768 followed by the count and 0xFFFF. A complete new
-// file replaces the old one. False, with *error (when given) naming the file
-// and the reason, when count is above 256 or the file cannot be written
-// completely; an old file then stays as it was.
-bool WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t count, std::string* error = nullptr);
+// file replaces the old one. Failed, naming the file and the reason, when
+// count is above 256 or the file cannot be written completely; an old file
+// then stays as it was.
+OpResult WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t count);

@@ -261,9 +261,9 @@ bool ExportColorTable(const std::string& defaultName, const uint8_t rgb[], uint3
   std::string path = defaultName;
   AppendIfAbsent(path, ".act");
   if (OsSaveFile("Export Color Table", &filters, nullptr, &path, nullptr) != DialogResult::kOk) return false;
-  std::string error;
-  if (!WriteColorTable(path, rgb, count, &error)) {
-    ShowError(("The color table could not be saved.\n" + error).c_str());
+  const OpResult written = WriteColorTable(path, rgb, count);
+  if (!written) {
+    ShowError(("The color table could not be saved.\n" + written.message()).c_str());
     return false;
   }
   return true;

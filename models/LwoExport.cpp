@@ -164,8 +164,8 @@ std::vector<uint8_t> TexturedMesh::buildLWO() const {
   return w.bytes();
 }
 
-bool TexturedMesh::writeLWO(const std::string& folder, const std::string& baseName,
-                            const MeshPngWriter& pngWriter, std::string* error) const {
+OpResult TexturedMesh::writeLWO(const std::string& folder, const std::string& baseName,
+                                const MeshPngWriter& pngWriter) const {
   std::string dir = folder;
   NormalizeFolderPath(dir);
   MakeFolder(dir);
@@ -178,11 +178,11 @@ bool TexturedMesh::writeLWO(const std::string& folder, const std::string& baseNa
   std::string name = SafeName(baseName);
   AppendIfAbsent(name, ".lwo");
   const std::vector<uint8_t> bytes = buildLWO();
-  if (bytes.empty()) {
-    if (error) *error = "'" + dir + name + "': the object does not fit the format's chunk sizes";
-    return false;
-  }
+  if (bytes.empty()) return OpResult::Failed("'" + dir + name + "': the object does not fit the format's chunk sizes");
   // The old object stays whole until the new one is complete.
-  return ReplaceFile(
-      dir + name, [&](FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }, error);
+  std::string error;
+  if (!ReplaceFile(
+          dir + name, [&](FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }, &error))
+    return OpResult::Failed(error);
+  return OpResult::Done();
 }

@@ -8,51 +8,54 @@
 
 namespace {
 
-Tag* EndImport(Tag* geometryTag) {
-  LogToChannel(kLogInfo, kModelImportChannel, geometryTag ? "Import Successful.\n\n" : "Import Failed.\n\n");
-  return geometryTag;
+OpResult EndImport(OpResult imported) {
+  LogToChannel(kLogInfo, kModelImportChannel, imported ? "Import Successful.\n\n" : "Import Failed.\n\n");
+  return imported;
 }
 
 // Refuses a mesh the tags cannot hold, else writes the model tags from it.
 // `format` names the file's format in the failure message.
-Tag* WriteImported(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
-                   const char* format) {
+OpResult WriteImported(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
+                       const char* format, Tag** geometry) {
   if (const char* refusal = ModelImportRefusal(mesh)) {
     LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
-    return EndImport(nullptr);
+    return EndImport(OpResult::Failed(refusal));
   }
-  std::string failure;
-  Tag* geometryTag = WriteModelTags(options, mesh, tagName, &failure);
+  const OpResult written = WriteModelTags(options, mesh, tagName, geometry);
   // Only tags that could not be created may be held open elsewhere; a body
   // that could not be made or written says which file and why.
-  if (!geometryTag && failure.empty())
+  if (!written && written.message() == kModelTagsNotCreated)
     LogToChannel(kLogError, kModelImportChannel,
                  "%s -> Model conversion failed. If the target model is already open in Varn or another app, "
                  "please close it first.\n",
                  format);
-  else if (!geometryTag)
-    LogToChannel(kLogError, kModelImportChannel, "%s -> Model conversion failed: %s.\n", format, failure.c_str());
-  return EndImport(geometryTag);
+  else if (!written)
+    LogToChannel(kLogError, kModelImportChannel, "%s -> Model conversion failed: %s.\n", format,
+                 written.message().c_str());
+  return EndImport(written);
 }
 
 }  // namespace
 
-Tag* Import3DMFModel(const ModelImportOptions& options, const std::string& path, const std::string& tagName) {
+OpResult Import3DMFModel(const ModelImportOptions& options, const std::string& path, const std::string& tagName,
+                         Tag** geometry) {
+  if (geometry) *geometry = nullptr;
   LogToChannel(kLogInfo, kModelImportChannel, "Beginning import of '%s' ...\n", tagName.c_str());
   std::string error;
   std::unique_ptr<TexturedMesh> mesh = Load3DMF(path, error);
   if (!mesh) {
     LogToChannel(kLogInfo, kModelImportChannel, "3dmf parsing failed: %s\n", error.c_str());
-    return EndImport(nullptr);
+    return EndImport(OpResult::Failed("3dmf parsing failed: " + error));
   }
-  return WriteImported(options, *mesh, tagName, "3DMF");
+  return WriteImported(options, *mesh, tagName, "3DMF", geometry);
 }
 
-Tag* ImportLWOModel(const ModelImportOptions& options, const std::string& path, const std::string& folder,
-                    const std::string& tagName) {
+OpResult ImportLWOModel(const ModelImportOptions& options, const std::string& path, const std::string& folder,
+                        const std::string& tagName, Tag** geometry) {
+  if (geometry) *geometry = nullptr;
   LogToChannel(kLogInfo, kModelImportChannel, "Beginning import of '%s' ...\n", tagName.c_str());
   std::unique_ptr<LwoModel> model = ReadLwoFile(path);
-  if (!model) return EndImport(nullptr);
+  if (!model) return EndImport(OpResult::Failed("'" + path + "' is not a LightWave object that can be read"));
 
   // Clip names are relative to the object's folder.
   const bool pushed = !folder.empty() && PushAndChangeFolder(folder) == 0;
@@ -60,11 +63,11 @@ Tag* ImportLWOModel(const ModelImportOptions& options, const std::string& path, 
   std::unique_ptr<TexturedMesh> mesh = ConvertLwoToMesh(*model);
   if (pushed) PopFolder();
   model.reset();
-  if (!mesh) return EndImport(nullptr);
+  if (!mesh) return EndImport(OpResult::Failed("the object's first layer is not made of triangles"));
 
   for (const auto& texture : mesh->textures)
     if (texture->image.format == 0)
       LogToChannel(kLogError, kModelImportChannel, "Texture '%s' could not be loaded.\n", texture->imageName.c_str());
 
-  return WriteImported(options, *mesh, tagName, "LWO");
+  return WriteImported(options, *mesh, tagName, "LWO", geometry);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/OpResult.h"
 #include "models/TexturedMesh.h"
 
 struct LwoModel;
@@ -21,13 +22,19 @@ struct ModelImportOptions {
 // The log channel of every import message.
 constexpr const char* kModelImportChannel = "Model Import";
 
-// The new geometry tag of a 3DMF file, or null (the reason is logged).
-Tag* Import3DMFModel(const ModelImportOptions& options, const std::string& path, const std::string& tagName);
+// Why an import failed when its tags could not be created (an earlier
+// import of the name may be held open).
+constexpr const char* kModelTagsNotCreated = "the model's tags could not be created";
 
-// The new geometry tag of a LightWave object, or null. Clip images are
-// looked up in folder, the object's own folder.
-Tag* ImportLWOModel(const ModelImportOptions& options, const std::string& path, const std::string& folder,
-                    const std::string& tagName);
+// Imports a 3DMF file: done with *geometry (when given) the new geometry
+// tag, else failed with the reason, which the log gives too.
+OpResult Import3DMFModel(const ModelImportOptions& options, const std::string& path, const std::string& tagName,
+                         Tag** geometry = nullptr);
+
+// Imports a LightWave object, as Import3DMFModel. Clip images are looked up
+// in folder, the object's own folder.
+OpResult ImportLWOModel(const ModelImportOptions& options, const std::string& path, const std::string& folder,
+                        const std::string& tagName, Tag** geometry = nullptr);
 
 // The first layer of the object as a mesh (x mirrored, one texture per
 // surface in order of first use, clip images loaded from the working
@@ -40,14 +47,13 @@ std::unique_ptr<TexturedMesh> ConvertLwoToMesh(const LwoModel& model);
 // coordinate beyond the geometry's 16-bit range (64 units from the origin).
 const char* ModelImportRefusal(const TexturedMesh& mesh);
 
-// Creates and writes the four tags named tagName; the new geometry tag, or
-// null when the mesh is refused (logged), a tag cannot be created (the new
+// Creates and writes the four tags named tagName: done with *geometry
+// (when given) the new geometry tag; failed when the mesh is refused (the
+// refusal, logged), a tag cannot be created (kModelTagsNotCreated; the new
 // ones created are forgotten again) or a body cannot be made or written
-// (logged). Tags of an earlier import of that name are replaced only once
-// all four new files are written: a failed import leaves them as they were
-// and writes none. *failure (when given) says why an import that got as far
-// as writing failed: the file and the system's reason, or the body that
-// could not be made; it stays empty when the tags could not be created. The
-// textures' images become palette indices in place.
-Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
-                    std::string* failure = nullptr);
+// (logged; the body that could not be made, or the file and the system's
+// reason). Tags of an earlier import of that name are replaced only once all
+// four new files are written: a failed import leaves them as they were and
+// writes none. The textures' images become palette indices in place.
+OpResult WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
+                        Tag** geometry = nullptr);

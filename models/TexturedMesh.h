@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/DynArray.h"
+#include "core/OpResult.h"
 #include "images/Image.h"
 
 class TexturedMesh;
@@ -62,11 +63,11 @@ class TexturedMesh {
 
   // Writes the mesh as a LightWave object "<folder>/<baseName>.lwo" with one
   // PNG per texture that has an image beside it (through pngWriter, by
-  // default WriteMeshPng; a failed PNG write is skipped). True when the
+  // default WriteMeshPng; a failed PNG write is skipped). Done when the
   // object file was written whole; it replaces an old one only then, else
-  // *error (when given) names the file and the reason.
-  bool writeLWO(const std::string& folder, const std::string& baseName,
-                const MeshPngWriter& pngWriter = MeshPngWriter(), std::string* error = nullptr) const;
+  // failed naming the file and the reason.
+  OpResult writeLWO(const std::string& folder, const std::string& baseName,
+                    const MeshPngWriter& pngWriter = MeshPngWriter()) const;
 
   // The object file's bytes as writeLWO writes them (no files touched).
   std::vector<uint8_t> buildLWO() const;

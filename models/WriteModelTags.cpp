@@ -109,12 +109,12 @@ const char* ModelImportRefusal(const TexturedMesh& mesh) {
   return nullptr;
 }
 
-Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
-                    std::string* failure) {
-  if (failure) failure->clear();
+OpResult WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const std::string& tagName,
+                        Tag** made) {
+  if (made) *made = nullptr;
   if (const char* refusal = ModelImportRefusal(mesh)) {
     LogToChannel(kLogError, kModelImportChannel, "%s\n", refusal);
-    return nullptr;
+    return OpResult::Failed(refusal);
   }
 
   // 1. The four tags, created in this order. A tag of an earlier import of
@@ -128,7 +128,7 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
       // Only the new ones are forgotten; an earlier import's tags stay.
       for (int j = 0; j < 4; ++j)
         if (tags[j] && !TagHasSource(tags[j])) DeleteTag(tags[j]);
-      return nullptr;
+      return OpResult::Failed(kModelTagsNotCreated);
     }
   }
   Tag* const geometryTag = tags[0];
@@ -197,21 +197,20 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
   // A tag whose write was begun is the writer's to abandon (a failed begin
   // forgets a new tag itself); a new tag never begun is forgotten here.
   bool tried[4] = {};
-  auto giveUp = [&]() -> Tag* {
+  auto giveUp = [&](const std::string& why) {
     for (int i = 0; i < 4; ++i) {
       if (writers[i].stream())
         writers[i].abandon();
       else if (!tried[i] && !TagHasSource(tags[i]))
         DeleteTag(tags[i]);
     }
-    return nullptr;
+    return OpResult::Failed(why);
   };
   for (const Body& b : bodies) {
     TagHeader* header = &headers[b.tag];
     if (!b.made) {
       LogToChannel(kLogError, kModelImportChannel, "%s\n", b.notMade);
-      if (failure) *failure = b.why;
-      return giveUp();
+      return giveUp(b.why);
     }
     tried[b.tag] = true;
     OpResult written = writers[b.tag].begin(tags[b.tag], header);
@@ -222,8 +221,7 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
     }
     if (!written) {
       LogToChannel(kLogError, kModelImportChannel, "%s\n", b.notWritten);
-      if (failure) *failure = written.message();
-      return giveUp();
+      return giveUp(written.message());
     }
   }
 
@@ -231,9 +229,9 @@ Tag* WriteModelTags(const ModelImportOptions& options, TexturedMesh& mesh, const
   for (const Body& b : bodies) {
     if (const OpResult committed = writers[b.tag].commit(); !committed) {
       LogToChannel(kLogError, kModelImportChannel, "%s\n", b.notWritten);
-      if (failure) *failure = committed.message();
-      return giveUp();
+      return giveUp(committed.message());
     }
   }
-  return geometryTag;
+  if (made) *made = geometryTag;
+  return OpResult::Done();
 }

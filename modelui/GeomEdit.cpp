@@ -157,8 +157,7 @@ void GeomEdit::runCommand(int id) {
     if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
     const std::string name(header_.name, strnlen(header_.name, sizeof header_.name));
     // A failure says which file and why; the old file stays as it was.
-    std::string error;
-    if (!displayMesh_->writeLWO(folder, name, MeshPngWriter(), &error))
-      ShowMessageBox("Error", (std::string(kLwoCreationFailed) + "\n" + error).c_str(), "OK", nullptr);
+    if (const OpResult written = displayMesh_->writeLWO(folder, name); !written)
+      ShowMessageBox("Error", (std::string(kLwoCreationFailed) + "\n" + written.message()).c_str(), "OK", nullptr);
   }
 }

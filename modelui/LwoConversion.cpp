@@ -25,7 +25,6 @@ void Convert3DMFToLWO() {
   if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
   std::string sourceFolder, name, extension;
   SplitPathBuffers(file.path, &sourceFolder, &name, &extension);
-  error.clear();
-  if (!mesh->writeLWO(folder, name, MeshPngWriter(), &error))
-    ShowMessageBox("Error", (std::string(kLwoCreationFailed) + "\n" + error).c_str(), "OK", nullptr);
+  if (const OpResult written = mesh->writeLWO(folder, name); !written)
+    ShowMessageBox("Error", (std::string(kLwoCreationFailed) + "\n" + written.message()).c_str(), "OK", nullptr);
 }

@@ -2,5 +2,6 @@
 // editing layer need not know about models.
 #pragma once
 
-// Registers GeomEdit for 'geom' tags (RegisterTagEditor).
+// Registers GeomEdit for 'geom' tags (RegisterTagEditor; see
+// tagedit/BuiltInEditors.h).
 void RegisterModelEditors();

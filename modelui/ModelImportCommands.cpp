@@ -29,11 +29,12 @@ void NewModelFromFile() {
   importOptions.autoMeshWeld = options.selectedValue(1) != 0;
   std::string folder, name, extension;
   SplitPathBuffers(file.path, &folder, &name, &extension);
+  // An import tells how it went in the log channel "Model Import".
   Tag* geometryTag = nullptr;
   if (file.format == kFileFormatLightWave) {
-    geometryTag = ImportLWOModel(importOptions, file.path, folder, name);
+    ImportLWOModel(importOptions, file.path, folder, name, &geometryTag);
   } else if (file.format == kFileFormat3dmf) {
-    geometryTag = Import3DMFModel(importOptions, file.path, name);
+    Import3DMFModel(importOptions, file.path, name, &geometryTag);
   } else {
     ShowMessageBox("Error", "Unsupported model format", "OK", nullptr);
     return;

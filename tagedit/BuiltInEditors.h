@@ -1,21 +1,11 @@
-// The editors this program brings for particular groups, registered over
-// the generic structure editor of the same groups.
+// The editors of this library for particular groups, registered over the
+// generic structure editor of the same groups.
 #pragma once
 
-#include <cstdint>
-
-#include "codex/TagGroup.h"
-
-// Adds the factory of an editor that lives in a library above this one
-// (collections, terrain, models) to the built-in editors, so that
-// RegisterTagEditors registers it in its place; a later call for the same
-// group replaces the earlier one. Call it before RegisterTagEditors.
-void AddBuiltInEditor(uint32_t group, TagEditorFactory factory);
-
-// Registers the built-in factories with RegisterTagEditor, in this order:
-// 'ditl', 'scri', 'stli', 'temp', 'text' (TextEdit, 640 x 480), then 'mesh',
-// 'geom', '.256', 'dtex', 'soun' (SoundEdit), 'dmap', 'bina' (DialogEdit) as far as they
-// have a factory here or through AddBuiltInEditor, then any other added
-// group. Call it after the structure editors are registered, so that these
-// replace them.
+// Registers TextEdit (640 x 480) for 'ditl', 'scri', 'stli', 'temp' and
+// 'text', SoundEdit for 'soun' and DialogEdit for 'bina' with
+// RegisterTagEditor. Every library with editors has one such function
+// (RegisterTerrainEditors, RegisterCollectionEditors, RegisterModelEditors);
+// the program calls them after RegisterStructEditors, so that they replace
+// the structure editor where a group has an editor of its own.
 void RegisterTagEditors();

@@ -9,7 +9,7 @@
 #include "codex/TagGroup.h"
 #include "platform/CursorShape.h"
 #include "platform/KeyCode.h"
-#include "tagedit/DialogControlTypes.h"
+#include "tagdata/DialogControlTypes.h"
 #include "tagedit/DialogView.h"
 #include "tagedit/EditControlDialog.h"
 #include "toolkit/BitmapFont.h"

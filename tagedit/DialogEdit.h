@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tagedit/DialogData.h"
+#include "tagdata/DialogData.h"
 #include "tagedit/TagEdit.h"
 
 class DialogView;

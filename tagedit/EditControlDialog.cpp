@@ -5,7 +5,7 @@
 
 #include "codex/TagGroup.h"
 #include "core/StringUtil.h"
-#include "tagedit/DialogControlTypes.h"
+#include "tagdata/DialogControlTypes.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/Focus.h"
 #include "toolkit/TextBox.h"

@@ -3,7 +3,7 @@
 // known types or typed as four characters in the Tag field) and its text.
 #pragma once
 
-#include "tagedit/DialogData.h"
+#include "tagdata/DialogData.h"
 #include "toolkit/DialogWindow.h"
 
 class ComboBox;

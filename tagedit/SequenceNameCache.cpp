@@ -8,7 +8,7 @@
 #include "codex/TagHeader.h"
 #include "codex/TagReader.h"
 #include "tagedit/StructEditor.h"
-#include "tagedit/StructMember.h"
+#include "tagdata/StructMember.h"
 #include "toolkit/ComboBox.h"
 
 namespace {

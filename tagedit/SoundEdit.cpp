@@ -6,7 +6,7 @@
 #include "core/PointerArray.h"
 #include "core/FileTypes.h"
 #include "core/FolderChoice.h"
-#include "tagedit/WavWriter.h"
+#include "tagdata/WavWriter.h"
 #include "toolkit/Button.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -100,9 +100,9 @@ int SoundEdit::exportSounds(const std::string& folder, const std::vector<uint32_
   for (uint32_t i : indices) {
     if (i >= data_.sounds.size() || i >= data_.names.size()) continue;
     const std::string path = base + WavFileName(data_.names[i].name);
-    std::string error;
-    written += ExportSoundAsWav(data_.sounds[i], path.c_str(), &error);
-    if (!error.empty() && failures) failures->push_back(error);
+    const OpResult exported = ExportSoundAsWav(data_.sounds[i], path.c_str());
+    written += exported.value();
+    if (exported.failed() && failures) failures->push_back(exported.message());
   }
   return written;
 }

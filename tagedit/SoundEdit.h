@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tagedit/SoundTagData.h"
+#include "tagdata/SoundTagData.h"
 #include "tagedit/TagEdit.h"
 
 class Button;

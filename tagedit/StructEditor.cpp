@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "tagedit/MemberChangeListener.h"
-#include "tagedit/MemberType.h"
+#include "tagdata/MemberType.h"
 #include "tagedit/SequenceNameCache.h"
-#include "tagedit/StructDefinition.h"
+#include "tagdata/StructDefinition.h"
 #include "tagedit/Table.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/XmlDefinitions.h"
 #include "toolkit/Button.h"
 #include "toolkit/WindowSystem.h"
 

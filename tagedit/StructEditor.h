@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Signal.h"
-#include "tagedit/StructInstance.h"
+#include "tagdata/StructInstance.h"
 #include "toolkit/Window.h"
 
 class Button;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tagedit/MemberChangeListener.h"
-#include "tagedit/StructEditLayout.h"
+#include "tagdata/StructEditLayout.h"
 #include "tagedit/StructEditor.h"
 #include "toolkit/Button.h"
 #include "toolkit/Render.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tagedit/StructEditLayout.h"
+#include "tagdata/StructEditLayout.h"
 #include "toolkit/Window.h"
 
 class Button;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "codex/TagGroup.h"
-#include "tagedit/StructDefinition.h"
+#include "tagdata/StructDefinition.h"
 #include "tagedit/StructEditor.h"
-#include "tagedit/StructRegistry.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/StructRegistry.h"
+#include "tagdata/XmlDefinitions.h"
 #include "toolkit/Button.h"
 
 namespace {

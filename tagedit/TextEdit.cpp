@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/FileSystem.h"
-#include "tagedit/TextTagBody.h"
+#include "tagdata/TextTagBody.h"
 #include "toolkit/TextBox.h"
 
 TextEdit::TextEdit(Tag* tag) : TagEdit(tag) {

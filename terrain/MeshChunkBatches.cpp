@@ -137,7 +137,8 @@ void MeshChunkBatches::visibleIndices(const MeshChunk& chunk, int batch, std::ve
   const std::vector<uint16_t>& cells = batch < 0 ? triangleCells : layers[static_cast<size_t>(batch)].cells;
   for (size_t t = 0; t < cells.size(); ++t) {
     const int cell = cells[t];
-    if (chunk.visibility != 2 && chunk.cellVisibility[cell / kChunkCells][cell % kChunkCells] == 0) continue;
+    if (chunk.visibility != ChunkVisibility::Fully && chunk.cellVisibility[cell / kChunkCells][cell % kChunkCells] == 0)
+      continue;
     if (batch < 0) {
       out->insert(out->end(), triangles.begin() + static_cast<std::ptrdiff_t>(3 * t),
                   triangles.begin() + static_cast<std::ptrdiff_t>(3 * t + 3));

@@ -177,8 +177,9 @@ OpResult TerrainDocument::saveDetailMap(const TerrainSaveQuestions& ask) {
                   unreadableDetailMap_.c_str());
     if (!ask.overwriteUnreadable(text)) return OpResult::Cancelled();
   }
-  if (!tag) tag = CreateTag(kDetailMapGroup, colorMapId_, colorMapName_.c_str(), &header, false);
-  if (!tag) return OpResult::Failed(LastTagWriteError());
+  std::string why;
+  if (!tag) tag = CreateTag(kDetailMapGroup, colorMapId_, colorMapName_.c_str(), &header, false, &why);
+  if (!tag) return OpResult::Failed("'" + colorMapName_ + "': " + why);
   TagWriter writer;
   if (const OpResult begun = writer.begin(tag, &header); !begun) return begun;
   // Declined: the writer removes what was begun.

@@ -318,8 +318,8 @@ DtexEdit* NewDetailTextureFromClipboard() {
   return editor;
 }
 
-void AddTerrainEditors() {
-  AddBuiltInEditor(kDtexGroup, MakeDtexEdit);
-  AddBuiltInEditor(MakeFourCC("dmap"), MakeDmapEdit);
-  AddMeshEditor();
+void RegisterTerrainEditors() {
+  RegisterTagEditor(kDtexGroup, MakeDtexEdit);
+  RegisterTagEditor(MakeFourCC("dmap"), MakeDmapEdit);
+  RegisterMeshEditor();
 }

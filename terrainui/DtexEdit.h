@@ -95,5 +95,5 @@ DtexEdit* NewDetailTextureFromFile();
 DtexEdit* NewDetailTextureFromClipboard();
 
 // Registers DtexEdit for 'dtex', DmapEdit for 'dmap' and MeshEdit for 'mesh'
-// among the built-in editors (see tagedit/BuiltInEditors.h).
-void AddTerrainEditors();
+// (RegisterTagEditor; see tagedit/BuiltInEditors.h).
+void RegisterTerrainEditors();

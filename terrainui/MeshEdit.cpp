@@ -219,4 +219,4 @@ void MeshEdit::onCodexEvent(void* userData, Archive*, Tag* tag, int32_t event) {
   if (refreshed) self->invalidate(false);
 }
 
-void AddMeshEditor() { AddBuiltInEditor(kTerrainMeshGroup, MakeMeshEdit); }
+void RegisterMeshEditor() { RegisterTagEditor(kTerrainMeshGroup, MakeMeshEdit); }

@@ -387,5 +387,5 @@ void ExportVertexDetails(MeshEdit* editor);
 void ImportTriangleDetails(MeshEdit* editor);
 void ImportVertexDetails(MeshEdit* editor);
 
-// Registers MeshEdit for 'mesh' among the built-in editors.
-void AddMeshEditor();
+// Registers MeshEdit for 'mesh' (RegisterTagEditor).
+void RegisterMeshEditor();

@@ -1,5 +1,9 @@
-# Fails when a file of a library includes ("folder/File.h") a file of a
-# library that it may not use by the table of LibraryLayers.cmake.
+# Fails when a file of a library includes a file of a library that it may
+# not use by the table of LibraryLayers.cmake, however the include is
+# spelled: "folder/File.h", <folder/File.h> or a path relative to the file
+# ("../folder/File.h"). The window system's headers (GLFW, GTK, GDK, GLib,
+# X11) are for platform alone, OpenGL's for the libraries that may use
+# platform.
 # LIBRARY_FILES lists one library a line, "library|folder|source,source,...";
 # a file of a folder belongs to the library that compiles it, a header to
 # the library that compiles the .cpp of the same name, any other file to the
@@ -66,13 +70,30 @@ foreach(folder ${folders})
   foreach(file ${files})
     library_of(${file} lib)
     varn_layer_row(${lib} allowed found)
-    file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+    get_filename_component(file_dir "${file}" DIRECTORY)
+    file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
     foreach(include ${includes})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${include}")
-      library_of(${included} used)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" written "${include}")
+      set(included "${written}")
+      # Relative to the file: "../folder/File.h", or a file of its own folder.
+      if(included MATCHES "^\\." OR (NOT included MATCHES "/" AND EXISTS "${SOURCE_DIR}/${file_dir}/${included}"))
+        get_filename_component(included "${included}" ABSOLUTE BASE_DIR "${SOURCE_DIR}/${file_dir}")
+        file(RELATIVE_PATH included "${SOURCE_DIR}" "${included}")
+      endif()
       math(EXPR checked "${checked} + 1")
+      if(included MATCHES "^(GLFW|gtk|gdk|glib|X11)/" AND NOT lib STREQUAL "platform")
+        message("${file} (${lib}) includes the window system's ${written}")
+        set(failed TRUE)
+      elseif(included MATCHES "^GL/" AND NOT lib STREQUAL "platform" AND NOT "platform" IN_LIST allowed)
+        message("${file} (${lib}) includes OpenGL's ${written}")
+        set(failed TRUE)
+      endif()
+      if(NOT included MATCHES "/")
+        continue()
+      endif()
+      library_of(${included} used)
       if(used AND NOT used STREQUAL lib AND NOT used IN_LIST allowed)
-        message("${file} (${lib}) includes ${included} (${used})")
+        message("${file} (${lib}) includes ${written} (${used})")
         set(failed TRUE)
       endif()
     endforeach()

@@ -9,21 +9,30 @@ set(VARN_LAYERS
   "toolkit:platform,core"
   "codex:core"
   "codex_windows:codex,toolkit,platform,core"
-  "tagedit:codex,toolkit,platform,core"
+  "tagdata:codex,core"
+  "tagedit:tagdata,codex,toolkit,platform,core"
   "images:codex,core"
   "imageui:images,toolkit,platform,codex,core"
-  "collections:tagedit,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "collectiondata:images,codex,core"
+  "collections:collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,codex,platform,core"
   "terrain:images,codex,core"
-  "terrainui:terrain,collections,tagedit,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "terrainui:terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,codex,platform,core"
   "models:images,codex,core"
-  "modelui:models,terrainui,terrain,collections,tagedit,imageui,images,codex_windows,toolkit,codex,platform,core"
-  "app:modelui,models,terrainui,terrain,collections,tagedit,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "modelui:models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "app:modelui,models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,codex,platform,core"
 )
 
 # The data libraries: they draw nothing, ask nobody and link no window
 # system. Fuzz targets and the data libraries' own tests link only these.
-set(VARN_DATA_LIBS core codex images terrain models)
-set(VARN_DATA_TESTS test_core test_codex test_images test_terrain test_models)
+set(VARN_DATA_LIBS core codex tagdata images collectiondata terrain models)
+set(VARN_DATA_TESTS test_core test_codex test_tagdata test_images test_collectiondata test_terrain test_models)
+# The other test binaries: they test windows, on the toolkit's headless
+# window system or in the real program.
+set(VARN_WINDOW_TESTS test_platform test_toolkit test_codex_windows test_structedit test_tageditors test_imageui
+    test_collections test_collections_dialogs test_x256edit test_x256_desktop test_sequence_desktop test_terrainedit
+    test_terrain_memory test_modelui test_app test_app_dialogedit test_app_pixels test_app_startup)
+# Programs that link the data libraries alone.
+set(VARN_DATA_PROGRAMS varn-demo-game varn-codex make_fuzz_seeds)
 
 # Fuzz targets of readers that live in a window library: they may use that
 # library too (and what it may use), "target:library".
@@ -32,14 +41,14 @@ set(VARN_FUZZ_WINDOW_READERS
   "fuzz_font:toolkit"
   "fuzz_window_prefs:toolkit"
   "fuzz_clipboard_text:platform"
-  "fuzz_xml_definitions:tagedit"
-  "fuzz_sound_body:tagedit"
-  "fuzz_text_body:tagedit"
+  "fuzz_dib:platform"
 )
 
 # Only libraries that may use platform link the window system (GL, GLFW,
-# GTK, X11): targets whose names match this.
-set(VARN_WINDOW_SYSTEM_REGEX "^(OpenGL::.*|.*GLFW.*|.*GTK.*|X11::.*|.*X11)$")
+# GTK, X11): targets whose lower-case names match this, however they are
+# spelled (OpenGL::GL, glfw, GL, -lX11, /usr/lib/.../libGLU.so).
+set(VARN_WINDOW_SYSTEM_REGEX
+    "^(opengl::.*|x11::.*|.*glfw.*|.*gtk.*|.*gdk.*|.*x11.*|(.*/)?(-l)?(lib)?(gl|glu|glx|egl|opengl|xext|xi|xrandr|xcursor|xinerama|xxf86vm|xdamage|xfixes)([.](so|a).*)?)$")
 
 # Sets out to the libraries that lib may use (empty when it has no row) and
 # found to whether it has a row.

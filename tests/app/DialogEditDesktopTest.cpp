@@ -30,7 +30,7 @@
 
 #include "../codex/TagFixture.h"
 #include "../tagedit/DialogFixture.h"
-#include "tagedit/DialogData.h"
+#include "tagdata/DialogData.h"
 
 namespace {
 

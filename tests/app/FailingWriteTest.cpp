@@ -39,7 +39,7 @@
 #include "images/ColorTableFile.h"
 #include "images/DiskFile.h"
 #include "models/TexturedMesh.h"
-#include "tagedit/WavWriter.h"
+#include "tagdata/WavWriter.h"
 #include "terrain/DetailMap.h"
 #include "terrain/TerrainDocument.h"
 #include "tests/codex/CodexTestSupport.h"
@@ -235,7 +235,8 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
   Tag* longTag = FindTag(kText, MakeFourCC("long"));
   ASSERT_TRUE(notes && longTag);
   std::vector<Tag*> packed = {longTag};
-  ASSERT_TRUE(BuildArchive(&packed, kArchivePlugin, "source.arc", "", 1, 0)) << LastArchiveBuildError();
+  const OpResult packedBuilt = BuildArchive(&packed, kArchivePlugin, "source.arc", "", 1, 0);
+  ASSERT_TRUE(packedBuilt) << packedBuilt.message();
   Archive* source = FindLoadedArchive((game_ + "plugins/source.arc").c_str());
   ASSERT_NE(source, nullptr);
   const std::string extracted = game_ + "extracted/";
@@ -309,8 +310,8 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
       {"archive build", game_ + "plugins/kept.arc", true,
        [&] {
          std::vector<Tag*> tags = {longTag};
-         const bool done = BuildArchive(&tags, kArchivePlugin, "kept.arc", "", 1, 0);
-         return Outcome{done, done ? std::string() : LastArchiveBuildError()};
+         const OpResult built = BuildArchive(&tags, kArchivePlugin, "kept.arc", "", 1, 0);
+         return Outcome{built.done(), built.message()};
        }},
       {"archive extraction", GroupFolderIn(extracted, kText) + "/Long", false,
        [&] { return Outcome{ExtractArchive(source, extracted), std::string()}; }},
@@ -319,32 +320,28 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
       {"TIFF export", exports + "picture" + GetFileFormatExtension(kFileFormatTiff), true, image(kFileFormatTiff)},
       {"colour table", exports + "colors.act", true,
        [&] {
-         std::string error;
-         const bool done = WriteColorTable(exports + "colors.act", noise.data(), 200, &error);
-         return Outcome{done, error};
+         const OpResult written = WriteColorTable(exports + "colors.act", noise.data(), 200);
+         return Outcome{written.done(), written.message()};
        }},
       {"LightWave export", exports + "Crate.lwo", true,
        [&] {
-         std::string error;
          const auto noPng = [](const Image&, const std::string&) { return true; };
-         const bool done = mesh.writeLWO(exports, "Crate", noPng, &error);
-         return Outcome{done, error};
+         const OpResult written = mesh.writeLWO(exports, "Crate", noPng);
+         return Outcome{written.done(), written.message()};
        }},
       {"WAV export", exports + "howl.wav", true,
        [&] {
          WavWriter writer;
          writer.init(16, 22050, 1, samples.data(), samples.size());
-         std::string error;
-         const bool done = writer.write((exports + "howl.wav").c_str(), &error) != 0;
-         return Outcome{done, error};
+         const OpResult written = writer.write((exports + "howl.wav").c_str());
+         return Outcome{written.value() != 0, written.message()};
        }},
       {"preferences", game_ + "prefs.txt", true,
        [&] {
          PrefStore prefs;
          for (int i = 0; i < 800; ++i) prefs.setString(("key" + std::to_string(i)).c_str(), "a value of the key");
-         std::string error;
-         const bool done = prefs.save(game_ + "prefs.txt", &error);
-         return Outcome{done, error};
+         const OpResult saved = prefs.save(game_ + "prefs.txt");
+         return Outcome{saved.done(), saved.message()};
        }},
   };
 

@@ -26,7 +26,7 @@
 #include "core/Prefs.h"
 #include "platform/NativeDialogs.h"
 #include "tagedit/SequenceNameCache.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/XmlDefinitions.h"
 #include "toolkit/MessageBoxWindow.h"
 
 class GameFolderTest : public tk::ToolkitTest {

@@ -38,7 +38,7 @@
 #include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TagEdit.h"
 #include "tagedit/TextEdit.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/XmlDefinitions.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/WindowSystem.h"
 

@@ -19,8 +19,8 @@
 #include "images/ColorTableFile.h"
 #include "images/DiskFile.h"
 #include "models/TexturedMesh.h"
-#include "tagedit/SoundTagData.h"
-#include "tagedit/WavWriter.h"
+#include "tagdata/SoundTagData.h"
+#include "tagdata/WavWriter.h"
 
 namespace {
 
@@ -71,12 +71,12 @@ TEST(StaleTemps, EveryExportAndTheExtractionRemoveThoseOfEndedProcessesFromTheir
       {"colour table export", root + "tables/", "t.act",
        [](const std::string& folder) {
          const uint8_t rgb[6] = {1, 2, 3, 4, 5, 6};
-         return WriteColorTable(folder + "t.act", rgb, 2);
+         return WriteColorTable(folder + "t.act", rgb, 2).done();
        }},
       {"LightWave export", root + "models/", "m.lwo",
        [](const std::string& folder) {
          TexturedMesh mesh;
-         return mesh.writeLWO(folder, "m");
+         return mesh.writeLWO(folder, "m").done();
        }},
       {"sound export", root + "sounds/", "s.wav",
        [](const std::string& folder) {
@@ -87,7 +87,7 @@ TEST(StaleTemps, EveryExportAndTheExtractionRemoveThoseOfEndedProcessesFromTheir
          sound.rate = 22050u << 16;
          sound.packets = 1;
          sound.samples = samples.data();
-         return ExportSoundAsWav(sound, (folder + "s.wav").c_str()) != 0;
+         return ExportSoundAsWav(sound, (folder + "s.wav").c_str()).value() != 0;
        }},
       {"extraction", root + "extracted/text/", "Note",
        [&](const std::string&) { return ExtractArchive(archive, root + "extracted/"); }},

@@ -1,6 +1,7 @@
 // Whole builds from folders of ImageMagick renders into a temporary local
 // folder, read back through the Codex.
-#include "collections/BuildCollection.h"
+#include "collectiondata/BuildCollection.h"
+#include "collections/AutoCollectionDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "codex/CodexIndex.h"
-#include "collections/SequenceSettings.h"
+#include "collectiondata/SequenceSettings.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
 #include "core/Log.h"

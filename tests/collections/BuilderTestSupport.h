@@ -13,8 +13,9 @@
 
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
-#include "collections/BuildCollection.h"
-#include "collections/SequenceSettings.h"
+#include "collectiondata/BuildCollection.h"
+#include "collections/AutoCollectionDialog.h"
+#include "collectiondata/SequenceSettings.h"
 #include "core/Log.h"
 #include "images/Collection.h"
 #include "toolkit/MessageBoxWindow.h"

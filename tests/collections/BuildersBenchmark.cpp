@@ -27,9 +27,10 @@
 
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
-#include "collections/BuildCollection.h"
-#include "collections/CollectionSource.h"
-#include "collections/SequenceSettings.h"
+#include "collectiondata/BuildCollection.h"
+#include "collections/AutoCollectionDialog.h"
+#include "collectiondata/CollectionSource.h"
+#include "collectiondata/SequenceSettings.h"
 #include "core/LargeHeap.h"
 #include "core/Log.h"
 #include "images/BitmapImport.h"

@@ -25,10 +25,11 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"
-#include "collections/BuildCollection.h"
-#include "collections/SequenceSettings.h"
-#include "collections/UpRes.h"
-#include "collections/UpResScript.h"
+#include "collectiondata/BuildCollection.h"
+#include "collections/AutoCollectionDialog.h"
+#include "collectiondata/SequenceSettings.h"
+#include "collectiondata/UpRes.h"
+#include "collectiondata/UpResScript.h"
 #include "core/Log.h"
 #include "images/Collection.h"
 #include "images/PaletteIndex.h"
@@ -474,7 +475,7 @@ TEST_F(BuildersEndToEnd, UpResGivesTheCellsTheirRendersAtTwiceTheSize) {
   for (int i = 1; i <= 3; ++i) Write(high + "Idle/x" + std::to_string(i) + ".png", "not an image");
 
   const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Tester)";
-  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false)) << ChannelText(channel);
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false).done()) << ChannelText(channel);
   EXPECT_TRUE(Logged(channel, "****************** Begin UpRes log for 'Tester' ******************\n"));
   EXPECT_TRUE(Logged(channel, "ERROR: 1 hue changes specified in script.txt, expected 0. Script hues ignored.\n"))
       << ChannelText(channel);
@@ -527,7 +528,7 @@ TEST_F(BuildersEndToEnd, UpResGivesTheCellsTheirRendersAtTwiceTheSize) {
   // A scale the renders do not reach ends in the FATAL line and writes nothing.
   const std::string written = ReadFileBytes(TagPath("Tester"));
   const std::string second = "UpRes " + std::to_string(UpResCount()) + " (Tester)";
-  EXPECT_FALSE(UpRes(tag, high, 2.5, 0.05, 1, kViewsThenFrames, false));
+  EXPECT_TRUE(UpRes(tag, high, 2.5, 0.05, 1, kViewsThenFrames, false).failed());
   EXPECT_TRUE(Logged(second, "FATAL: computed scale (2.00) must not be less than the target scale (2.50).\n"))
       << ChannelText(second);
   EXPECT_EQ(ReadFileBytes(TagPath("Tester")), written);
@@ -547,7 +548,7 @@ TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
     ++asked;
     return CreateTag(CollectionLayout::kGroup, MakeFourCC("Keep"), "Keeper", out, true);
   };
-  EXPECT_FALSE(ShowResult(BuildCollectionInto(makeTag, "Keeper", root_ + "empty", kViewsThenFrames, 0, 0, false)));
+  EXPECT_FALSE(ShowResult(BuildCollectionInto(makeTag, "Keeper", root_ + "empty", kViewsThenFrames, 0, 0, false, AskReplaceColorTable)));
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(boxes_, (std::vector<std::string>{"Error/Failed to create the new collection."}));
   EXPECT_EQ(ReadFileBytes(TagPath("Keeper")), written);
@@ -568,7 +569,8 @@ TEST_F(BuildersEndToEnd, ARebuildWhoseWriteFailsKeepsTheOldTagAndSaysWhy) {
   void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = {200, before.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const OpResult built = BuildCollectionInto(makeTag, "Keeper", renders, kViewsThenFrames, 0, 0, false);
+  const OpResult built =
+      BuildCollectionInto(makeTag, "Keeper", renders, kViewsThenFrames, 0, 0, false, AskReplaceColorTable);
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(ShowResult(built));
@@ -614,7 +616,7 @@ TEST_F(BuildersEndToEnd, UpResLogsBadRendersAndGoesOnWithTheRest) {
   Write(high + "Idle/script.txt", "(1 2 3)\n");
 
   const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Tester)";
-  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false)) << ChannelText(channel);
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false).done()) << ChannelText(channel);
   const std::string log = ChannelText(channel);
   const std::string expected[] = {
       "ERROR: the 24-bit render '" + high + "Walk/w03.png' has no alpha file.\n",
@@ -785,7 +787,7 @@ TEST_F(BuildersEndToEnd, UpResWarnsOfEveryRenderOffTheMeasuredScale) {
   ASSERT_NE(before, nullptr);
 
   const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Warner)";
-  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false)) << ChannelText(channel);
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false).done()) << ChannelText(channel);
   std::vector<std::string> expected;
   for (int v : {6, 7}) {
     const Bitmap* own = before->sequence(0)->cell(0, v).bitmap;
@@ -828,7 +830,7 @@ TEST_F(BuildersEndToEnd, UpResRaisesTheToleranceUntilARenderPassesAndGivesUpAtIt
   Tag* tag = BuildTag("Tall", "Taller", renders);
   ASSERT_NE(tag, nullptr);
   const std::string channel = "UpRes " + std::to_string(UpResCount()) + " (Taller)";
-  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false)) << ChannelText(channel);
+  ASSERT_TRUE(UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false).done()) << ChannelText(channel);
   std::vector<std::string> raised;
   for (const Line& line : LinesStartingWith(channel, "WARNING: no bitmaps passed")) {
     EXPECT_EQ(line.level, 0);

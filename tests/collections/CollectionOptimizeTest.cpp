@@ -1,6 +1,6 @@
 // The clean-ups of the Optimize page on small collections built through the
 // collection's own operations, and their report texts.
-#include "collections/CollectionOptimize.h"
+#include "collectiondata/CollectionOptimize.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "collections/FrameViewGeometry.h"
+#include "collectiondata/FrameViewGeometry.h"
 #include "images/Collection.h"
 
 namespace {

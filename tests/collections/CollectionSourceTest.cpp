@@ -1,5 +1,5 @@
 // Scans of folders of rendered images made by ImageMagick.
-#include "collections/CollectionSource.h"
+#include "collectiondata/CollectionSource.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

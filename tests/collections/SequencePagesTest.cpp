@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/FrameViewGeometry.h"
+#include "collectiondata/FrameViewGeometry.h"
 #include "collections/SequenceDrop.h"
 #include "collections/X256SequenceBrowser.h"
 #include "collections/X256SequenceEdit.h"
@@ -84,9 +84,9 @@ TEST(SequenceDrop, ReleaseCopiesTheSourceCellAndLeavesItsBitmap) {
   source.keyY = 8;
   BitmapDDData item(kDragColorBitmap, &c, b, &source, nullptr);
   // Hovering checks only.
-  EXPECT_TRUE(DropOnSequenceGrid(&c, s, &item, 1, 2));
+  EXPECT_TRUE(DropOnSequenceGrid(&c, s, &item, DropPhase::Over, 2));
   EXPECT_EQ(s->cell(0, 1).bitmap, nullptr);
-  EXPECT_TRUE(DropOnSequenceGrid(&c, s, &item, 0, 2));  // index 2: row 0, column 2 = view 1
+  EXPECT_TRUE(DropOnSequenceGrid(&c, s, &item, DropPhase::Drop, 2));  // index 2: row 0, column 2 = view 1
   const FrameCell& target = s->cell(0, 1);
   EXPECT_EQ(target.bitmap, b);
   EXPECT_EQ(target.bitmapIndex, 1);
@@ -115,7 +115,7 @@ TEST(SequenceDrop, ACopiedCellLeavesTheHighResolutionFlagAsItWas) {
     source.flags = k.source;
     s->cell(0, 1).flags = k.target;
     BitmapDDData item(kDragColorBitmap, &c, b, &source, nullptr);
-    ASSERT_TRUE(DropOnSequenceGrid(&c, s, &item, 0, 2));
+    ASSERT_TRUE(DropOnSequenceGrid(&c, s, &item, DropPhase::Drop, 2));
     EXPECT_EQ(s->cell(0, 1).flags, k.after) << std::hex << k.source << " onto " << k.target;
   }
 }
@@ -131,7 +131,7 @@ TEST(SequenceDrop, AGridOfNoViewsHasOnlyTheShadowColumn) {
   EXPECT_TRUE(SequenceCellOrder(*s, true).empty());
   // Index 2 of the one-column grid is the shadow of frame 2.
   const auto item = Item(&c, kDragShadowBitmap, shadow);
-  EXPECT_TRUE(DropOnSequenceGrid(&c, s, item.get(), 0, 2));
+  EXPECT_TRUE(DropOnSequenceGrid(&c, s, item.get(), DropPhase::Drop, 2));
   EXPECT_EQ(s->frame(2).shadow.bitmap, shadow);
   EXPECT_EQ(s->frame(1).shadow.bitmap, nullptr);
   EXPECT_FALSE(AcceptsBitmapDrop(&c, *s, *Item(&c, kDragColorBitmap, colour), 1, 0));
@@ -178,7 +178,7 @@ TEST(SequenceDrop, SeveralBitmapsLandAllOrNothing) {
     const bool accepted = GridDropTargets(&c, *s, payload, k.column, k.row, &targets);
     ASSERT_EQ(accepted, !k.targets.empty()) << k.what;
     const int index = k.row * 4 + k.column;
-    EXPECT_EQ(DropOnSequenceGrid(&c, s, &payload, 0, index), accepted) << k.what;
+    EXPECT_EQ(DropOnSequenceGrid(&c, s, &payload, DropPhase::Drop, index), accepted) << k.what;
     int assigned = 0;
     for (uint32_t f = 0; f < 4; ++f) {
       assigned += s->frame(f).shadow.bitmap != nullptr;

@@ -1,4 +1,4 @@
-#include "collections/SequenceSettings.h"
+#include "collectiondata/SequenceSettings.h"
 
 #include <gtest/gtest.h>
 

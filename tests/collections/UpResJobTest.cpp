@@ -1,6 +1,6 @@
 // The high-resolution builder's alignment of registration points, on a
 // collection and renders made in memory.
-#include "collections/UpResJob.h"
+#include "collectiondata/UpResJob.h"
 
 #include <gtest/gtest.h>
 

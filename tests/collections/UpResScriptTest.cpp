@@ -1,6 +1,6 @@
 // The high-resolution builder's settings files, alpha-file names and the
 // pixel work: classes and shaded pixels.
-#include "collections/UpResScript.h"
+#include "collectiondata/UpResScript.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/UpResJob.h"
+#include "collectiondata/UpResJob.h"
 #include "images/Image.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "collections/X256SequenceEdit.h"
 #include "collections/X256SequenceFrameEdit.h"
 #include "collections/X256SequenceFrameView.h"
-#include "collections/FrameViewGeometry.h"
+#include "collectiondata/FrameViewGeometry.h"
 #include "imageui/BitmapDDData.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/TextBox.h"
@@ -51,8 +51,8 @@ class X256EditTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    AddCollectionEditors();
     RegisterTagEditors();
+    RegisterCollectionEditors();
   }
   void TearDown() override {
     setenv("VARN_DIALOGS", "cancel", 1);
@@ -653,9 +653,9 @@ TEST_F(X256EditTest, TheFrameEditorStepsWrapsAndMoves) {
   const int y = (l.boxTop + l.boxBottom) / 2;
   f->frameView()->pressAt(l.boxLeft, y);
   ASSERT_EQ(f->frameView()->dragKind(), kViewDragLeft);
-  f->frameView()->dragTo(l.boxLeft - 10, y, 1);
+  f->frameView()->dragTo(l.boxLeft - 10, y, CapturePhase::Move);
   EXPECT_EQ(walk->header.radius, radius + 5 * 65536);
-  f->frameView()->dragTo(l.boxLeft - 10, y, 2);
+  f->frameView()->dragTo(l.boxLeft - 10, y, CapturePhase::Release);
   // Animation: "<" and ">" do not react while it runs.
   f->toggleAnimation();
   EXPECT_TRUE(f->animating());

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "collections/BitmapFilePairing.h"
-#include "collections/HueUnits.h"
+#include "collectiondata/BitmapFilePairing.h"
+#include "collectiondata/HueUnits.h"
 #include "collections/X256BitmapBrowser.h"
 #include "collections/X256FlagsEdit.h"
 #include "images/Collection.h"

@@ -279,9 +279,7 @@ TEST(PrefStore, FailedSaveReportsFailureAndLeavesTheOldFile) {
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  std::string error;
-  EXPECT_FALSE(store.save(target, &error));
-  EXPECT_EQ(error, "'" + target + "': it is not a regular file");
+  EXPECT_EQ(store.save(target).message(), "'" + target + "': it is not a regular file");
 }
 
 // A missing file (a first start) fails quietly; anything else in the file's
@@ -327,7 +325,7 @@ TEST(Prefs, GlobalStoreUsesResPrefsTxtInTheCurrentFolder) {
   SetPrefString("VyrmPath", ".");
   SetPrefInt("ShowSplash", 1);
   SetPrefReal("Zoom", 0.5);
-  bool saved = SavePrefs();
+  bool saved = SavePrefs().done();
   GlobalPrefStore().clear();
   bool loaded = LoadPrefs();
   std::string file = ReadFile("res/prefs.txt");

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tagedit/DialogControlTypes.h"
-#include "tagedit/DialogData.h"
+#include "tagdata/DialogControlTypes.h"
+#include "tagdata/DialogData.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FuzzScratch.h"
-#include "collections/SequenceSettings.h"
+#include "collectiondata/SequenceSettings.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "FuzzScratch.h"
-#include "tagedit/SoundTagData.h"
-#include "tagedit/WavWriter.h"
+#include "tagdata/SoundTagData.h"
+#include "tagdata/WavWriter.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t sum = 0;
     for (uint64_t k = 0; k < s.sampleCount(); ++k) sum += s.samples[k];
     (void)sum;
-    Check(ExportSoundAsWav(s, FuzzScratchFile().c_str()) == 1);
+    Check(ExportSoundAsWav(s, FuzzScratchFile().c_str()).value() == 1);
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tagedit/TextTagBody.h"
+#include "tagdata/TextTagBody.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = TextTagBody::FreeText(data, static_cast<uint32_t>(size));

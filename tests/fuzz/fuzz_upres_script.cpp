@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/UpResScript.h"
+#include "collectiondata/UpResScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int32_t> frames;

@@ -10,10 +10,10 @@
 
 #include "core/BigEndianLayout.h"
 #include "core/Log.h"
-#include "tagedit/StructEditLayout.h"
-#include "tagedit/StructInstance.h"
-#include "tagedit/StructRegistry.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/StructEditLayout.h"
+#include "tagdata/StructInstance.h"
+#include "tagdata/StructRegistry.h"
+#include "tagdata/XmlDefinitions.h"
 
 namespace {
 

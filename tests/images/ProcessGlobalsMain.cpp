@@ -20,8 +20,8 @@
 #include "core/Prefs.h"
 #include "core/WorkingFolder.h"
 #include "imageui/FileChooser.h"
-#include "tagedit/StructRegistry.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/StructRegistry.h"
+#include "tagdata/XmlDefinitions.h"
 #include "toolkit/RegionList.h"
 #include "toolkit/WindowSystem.h"
 

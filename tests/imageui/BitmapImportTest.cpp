@@ -440,7 +440,7 @@ TEST_F(BitmapImport, ExportsReadBackByImageMagick) {
                             : std::string(ext) == "png" ? kFileFormatPng : kFileFormatTiff;
     DiskFile file(path(std::string("colour.") + ext));
     file.format = format;
-    ASSERT_EQ(ExportBitmapImage(&collection_, colour, &file), 1);
+    ASSERT_EQ(ExportBitmapImage(&collection_, colour, &file).value(), 1);
     std::vector<uint8_t> rgb = MagickRaw(file.path, "rgb");
     ASSERT_EQ(rgb.size(), 18u);
     for (int i = 0; i < 6; ++i) {
@@ -451,14 +451,14 @@ TEST_F(BitmapImport, ExportsReadBackByImageMagick) {
     }
     DiskFile greyFile(path(std::string("grey.") + ext));
     greyFile.format = format;
-    ASSERT_EQ(ExportBitmapImage(&collection_, grey, &greyFile), 1);
+    ASSERT_EQ(ExportBitmapImage(&collection_, grey, &greyFile).value(), 1);
     rgb = MagickRaw(greyFile.path, "rgb");
     ASSERT_EQ(rgb.size(), 18u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rgb[i * 3 + 1], g[i * 2 + 1]) << i;
 
     DiskFile alphaFile(path(std::string("alpha.") + ext));
     alphaFile.format = format;
-    ASSERT_EQ(ExportBitmapAlpha(colour, &alphaFile), 1);
+    ASSERT_EQ(ExportBitmapAlpha(colour, &alphaFile).value(), 1);
     const std::vector<uint8_t> alpha = MagickRaw(alphaFile.path, "gray");
     ASSERT_EQ(alpha.size(), 6u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(alpha[i], d[i * 2]) << i;
@@ -468,8 +468,8 @@ TEST_F(BitmapImport, ExportsReadBackByImageMagick) {
   Bitmap* s = collection_.addBitmap("shaded", 0, shaded.data(), 2, 1, kShadedFormat, nullptr);
   DiskFile file(path("shaded.png"));
   file.format = kFileFormatPng;
-  EXPECT_EQ(ExportBitmapImage(&collection_, s, &file), 0);
-  EXPECT_EQ(ExportBitmapAlpha(s, &file), 0);
+  EXPECT_EQ(ExportBitmapImage(&collection_, s, &file).value(), 0);
+  EXPECT_EQ(ExportBitmapAlpha(s, &file).value(), 0);
 }
 
 }  // namespace

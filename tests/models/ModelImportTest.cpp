@@ -51,7 +51,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 TEST_F(ModelImport, CrateFrom3DMFWritesFourTagsReferringToEachOther) {
   ImportLog log;
-  Tag* geometryTag = Import3DMFModel(ModelImportOptions{}, file("crate.3dmf", kCrate), "crate");
+  Tag* geometryTag = nullptr;
+  ASSERT_TRUE(Import3DMFModel(ModelImportOptions{}, file("crate.3dmf", kCrate), "crate", &geometryTag));
   ASSERT_TRUE(geometryTag);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'crate' ...\n", "0: Import Successful.\n\n"}));
 
@@ -181,7 +182,8 @@ TEST_F(ModelImport, CellsCoverTheBoxRowByRowAndFollowTheOptions) {
     ModelImportOptions options;
     options.autoPassability = c.passability;
     options.autoMeshWeld = c.weld;
-    Tag* geometryTag = WriteModelTags(options, *mesh, "cells");
+    Tag* geometryTag = nullptr;
+    ASSERT_TRUE(WriteModelTags(options, *mesh, "cells", &geometryTag));
     ASSERT_TRUE(geometryTag);
     std::vector<Cell> cells;
     std::vector<uint32_t> flags;
@@ -227,10 +229,10 @@ TEST_F(ModelImport, BodyThatCannotBeMadeFailsTheImportAndWritesNoTag) {
   auto mesh = Mesh({0, 0, 0, 1, 0, 0, 0, 0, 1}, min, max);
   ASSERT_TRUE(mesh->textures[0]->image.allocate(40000, 1, kFormatRGB, nullptr));
   ImportLog log;
-  std::string failure;
-  EXPECT_FALSE(WriteModelTags(ModelImportOptions{}, *mesh, "wide", &failure));
+  const OpResult written = WriteModelTags(ModelImportOptions{}, *mesh, "wide");
+  EXPECT_TRUE(written.failed());
   EXPECT_EQ(log.lines, std::vector<std::string>{"2: The textures could not be converted.\n"});
-  EXPECT_EQ(failure, "the textures could not be converted");
+  EXPECT_EQ(written.message(), "the textures could not be converted");
   for (uint32_t group : {kGeom, kColl, kCore, kMode}) EXPECT_FALSE(FindNamed(group, "wide"));
   EXPECT_EQ(FindTagAny(kGeom, TagIdFromName("wide")), nullptr) << "the new tags are forgotten";
 }
@@ -318,11 +320,10 @@ TEST_F(ModelImport, FailedReimportLeavesTheEarlierTagsByteIdentical) {
       struct rlimit small = {limit, before.rlim_max};
       if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
       ImportLog log;
-      std::string failure;
-      const bool imported = WriteModelTags(ModelImportOptions{}, *mesh, "crate", &failure) != nullptr;
+      const OpResult imported = WriteModelTags(ModelImportOptions{}, *mesh, "crate");
       setrlimit(RLIMIT_FSIZE, &before);
       std::ofstream out(report, std::ios::trunc);
-      out << (imported ? "imported" : "failed") << "\n" << failure << "\n";
+      out << (imported ? "imported" : "failed") << "\n" << imported.message() << "\n";
       for (const std::string& line : log.lines) out << line;
       return out.good() ? 0 : 3;
     });
@@ -464,7 +465,8 @@ TEST_F(ModelImport, LightWaveImportWritesOneUnnamedSequencePerSurface) {
   const size_t depth = WorkingFolderDepth();
   const fs::path before = fs::current_path();
   ImportLog log;
-  Tag* geometryTag = ImportLWOModel(ModelImportOptions{}, path, (root / "files").string() + "/", "pair");
+  Tag* geometryTag = nullptr;
+  ASSERT_TRUE(ImportLWOModel(ModelImportOptions{}, path, (root / "files").string() + "/", "pair", &geometryTag));
   ASSERT_TRUE(geometryTag);
   EXPECT_EQ(fs::current_path(), before);
   EXPECT_LE(WorkingFolderDepth(), depth + 1);
@@ -534,7 +536,8 @@ TEST_F(ModelImport, LightWaveGreyTextureKeepsItsGreys) {
 TEST_F(ModelImport, LightWaveTextureThatDoesNotLoadIsLoggedAndImportGoesOn) {
   const std::string path = file("bare.lwo", TwoSurfaceObject("nowhere/absent.png", false));
   ImportLog log;
-  Tag* geometryTag = ImportLWOModel(ModelImportOptions{}, path, (root / "files").string() + "/", "bare");
+  Tag* geometryTag = nullptr;
+  ASSERT_TRUE(ImportLWOModel(ModelImportOptions{}, path, (root / "files").string() + "/", "bare", &geometryTag));
   ASSERT_TRUE(geometryTag);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"0: Beginning import of 'bare' ...\n",
                                                   "2: Texture '' could not be loaded.\n",

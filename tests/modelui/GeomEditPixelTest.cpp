@@ -114,7 +114,8 @@ const char* kTexturedTriangle =
 TEST_F(GeomEditPixels, ImportedModelIsDrawnWithItsCollectionTexture) {
   const std::string path = root + "/two-colours.3dmf";
   std::ofstream(path, std::ios::binary) << kTexturedTriangle;
-  Tag* tag = Import3DMFModel(ModelImportOptions{}, path, "two colours");
+  Tag* tag = nullptr;
+  ASSERT_TRUE(Import3DMFModel(ModelImportOptions{}, path, "two colours", &tag));
   ASSERT_NE(tag, nullptr);
   PollLocalFolder(1);
   GeomEdit* editor = static_cast<GeomEdit*>(OpenTagEditor(tag));

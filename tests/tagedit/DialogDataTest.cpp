@@ -5,8 +5,8 @@
 #include <string>
 
 #include "DialogFixture.h"
-#include "tagedit/DialogControlTypes.h"
-#include "tagedit/DialogData.h"
+#include "tagdata/DialogControlTypes.h"
+#include "tagdata/DialogData.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "tagedit/StructRegistry.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/StructRegistry.h"
+#include "tagdata/XmlDefinitions.h"
 
 namespace {
 

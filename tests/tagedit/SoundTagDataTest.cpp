@@ -12,8 +12,8 @@
 
 #include "SoundFixture.h"
 #include "TestSupport.h"
-#include "tagedit/SoundTagData.h"
-#include "tagedit/WavWriter.h"
+#include "tagdata/SoundTagData.h"
+#include "tagdata/WavWriter.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(SoundTagData, AMonoSoundOfTenPacketsListsAndExportsAs1324Bytes) {
 
   TempFolder folder;
   std::string path = folder.file("growl.wav");
-  ASSERT_EQ(ExportSoundAsWav(r, path.c_str()), 1);
+  ASSERT_EQ(ExportSoundAsWav(r, path.c_str()).value(), 1);
   Bytes wav = fixture::ReadFile(path);
   ASSERT_EQ(wav.size(), 44u + 1280u);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
@@ -117,7 +117,7 @@ TEST(SoundTagData, StereoPacketsAlternateAndInterleave) {
   EXPECT_EQ(data.sounds[0].sampleRate(), 44100u);
   TempFolder folder;
   std::string path = folder.file("wind.wav");
-  ASSERT_EQ(ExportSoundAsWav(data.sounds[0], path.c_str()), 1);
+  ASSERT_EQ(ExportSoundAsWav(data.sounds[0], path.c_str()).value(), 1);
   Bytes wav = fixture::ReadFile(path);
   ASSERT_EQ(wav.size(), 44u + 512u);
   EXPECT_EQ(soundfixture::LE16(wav, 22), 2u);
@@ -219,7 +219,9 @@ TEST(SoundTagData, RatesDurationsAndTheLongestName) {
 
   TempFolder folder;
   std::string path = folder.file("empty.wav");
-  EXPECT_EQ(ExportSoundAsWav(data.sounds[1], path.c_str()), 0);
+  const OpResult empty = ExportSoundAsWav(data.sounds[1], path.c_str());
+  EXPECT_TRUE(empty.done());
+  EXPECT_EQ(empty.value(), 0);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(std::filesystem::file_size(path), 0u) << "a sound without packets leaves an empty file";
 }

@@ -1,8 +1,8 @@
-#include "tagedit/StructEditLayout.h"
+#include "tagdata/StructEditLayout.h"
 
 #include <gtest/gtest.h>
 
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/XmlDefinitions.h"
 
 namespace {
 

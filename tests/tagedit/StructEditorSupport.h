@@ -15,10 +15,10 @@
 #include "codex/Tag.h"
 #include "codex/TagHeader.h"
 #include "tagedit/MemberChangeListener.h"
-#include "tagedit/StructDefinition.h"
+#include "tagdata/StructDefinition.h"
 #include "tagedit/StructEditor.h"
-#include "tagedit/StructRegistry.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/StructRegistry.h"
+#include "tagdata/XmlDefinitions.h"
 #include "toolkit/TextBox.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "tagedit/StructInstance.h"
+#include "tagdata/StructInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "tagedit/StructRegistry.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/StructRegistry.h"
+#include "tagdata/XmlDefinitions.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tagedit/StructRegistry.h"
+#include "tagdata/StructRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/XmlDefinitions.h"
 
 namespace {
 

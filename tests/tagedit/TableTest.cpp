@@ -10,7 +10,7 @@
 #include "GLTestContext.h"
 #include "PixelTestSupport.h"
 #include "StructEditorSupport.h"
-#include "tagedit/StructEditLayout.h"
+#include "tagdata/StructEditLayout.h"
 #include "tagedit/Table.h"
 #include "toolkit/BitmapFont.h"
 #include "toolkit/ComboBox.h"

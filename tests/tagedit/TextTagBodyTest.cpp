@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "codex/TagGroup.h"
-#include "tagedit/TextTagBody.h"
+#include "tagdata/TextTagBody.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> BytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 TEST(TextTagBody, FreeTextGroupsAreDitlScriAndText) {
   struct Case {
@@ -33,7 +33,7 @@ TEST(TextTagBody, FreeTextStopsAtTheFirstZeroByte) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> b = Bytes(c.body);
+    std::vector<uint8_t> b = BytesOf(c.body);
     EXPECT_EQ(TextTagBody::FreeText(b.data(), b.size()), c.shown);
   }
 }
@@ -51,7 +51,7 @@ TEST(TextTagBody, LinesBreakAtEveryRunOfZeroLineFeedAndCarriageReturn) {
       {"last without break", {"last without break"}},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> b = Bytes(c.body);
+    std::vector<uint8_t> b = BytesOf(c.body);
     EXPECT_EQ(TextTagBody::Lines(b.data(), b.size()), c.lines);
   }
 }

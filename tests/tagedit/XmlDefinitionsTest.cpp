@@ -1,4 +1,4 @@
-#include "tagedit/XmlDefinitions.h"
+#include "tagdata/XmlDefinitions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "TestSupport.h"
 #include "core/Log.h"
-#include "tagedit/StructRegistry.h"
+#include "tagdata/StructRegistry.h"
 
 namespace {
 

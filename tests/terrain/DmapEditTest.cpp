@@ -24,8 +24,8 @@ class DmapEditTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    AddTerrainEditors();
     RegisterTagEditors();
+    RegisterTerrainEditors();
   }
   // Opens the map of that body and returns the viewer's text.
   std::string open(const Bytes& body, uint32_t version, TagEdit** out = nullptr) {

@@ -30,8 +30,8 @@ class DtexEditPixels : public EditorPixelTest {
  protected:
   DtexEditPixels() : EditorPixelTest("varn-dtexpixels", "detail textures") {}
   void registerEditors() override {
-    AddTerrainEditors();
     RegisterTagEditors();
+    RegisterTerrainEditors();
   }
   // Red, green and blue of the screen pixel.
   static std::vector<int> rgb(int x, int y) {

@@ -38,8 +38,8 @@ class DtexEditTest : public EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     gltest::Open();  // uploads need a context where a display is present
-    AddTerrainEditors();
     RegisterTagEditors();
+    RegisterTerrainEditors();
     OsUseMemoryClipboard(true);
     OsResetBeepCount();
   }
@@ -437,8 +437,8 @@ TEST(TerrainEditorRegistration, TheTerrainEditorsReplaceTheGenericOnes) {
   auto generic = [](Tag*) -> TagEdit* { return nullptr; };
   RegisterTagEditor(kDtexGroup, generic);
   RegisterTagEditor(MakeFourCC("dmap"), generic);
-  AddTerrainEditors();
   RegisterTagEditors();
+  RegisterTerrainEditors();
   TagEditorFactory dtex = FindTagGroup(kDtexGroup)->factory;
   TagEditorFactory dmap = FindTagGroup(MakeFourCC("dmap"))->factory;
   ASSERT_NE(dtex, nullptr);

@@ -195,9 +195,9 @@ class MeshEditOutOfMemory : public EditorPixelTest {
  protected:
   MeshEditOutOfMemory() : EditorPixelTest("varn-meshmemory", "meshes") {}
   void registerEditors() override {
-    AddTerrainEditors();
-    AddBuiltInEditor(kTerrainMeshGroup, MakeFailingMeshEdit);
     RegisterTagEditors();
+    RegisterTerrainEditors();
+    RegisterTagEditor(kTerrainMeshGroup, MakeFailingMeshEdit);
   }
   void SetUp() override {
     EditorPixelTest::SetUp();
@@ -212,7 +212,7 @@ class MeshEditOutOfMemory : public EditorPixelTest {
     failalloc::Disarm();
     SetMessageBoxAnswerHook(nullptr);
     closeEditor();
-    AddMeshEditor();
+    RegisterMeshEditor();
     programGL.restore();
     gameFolder.leave();
     EditorPixelTest::TearDown();

@@ -126,9 +126,9 @@ class MeshEditPixels : public EditorPixelTest {
  protected:
   MeshEditPixels() : EditorPixelTest("varn-meshpixels", "meshes") {}
   void registerEditors() override {
-    AddTerrainEditors();
-    AddBuiltInEditor(kTerrainMeshGroup, MakeImmediateMeshEdit);
     RegisterTagEditors();
+    RegisterTerrainEditors();
+    RegisterTagEditor(kTerrainMeshGroup, MakeImmediateMeshEdit);
   }
   void SetUp() override {
     EditorPixelTest::SetUp();
@@ -138,7 +138,7 @@ class MeshEditPixels : public EditorPixelTest {
   void TearDown() override {
     if (editor) editor->close();
     FlushDeferredDeletions();
-    AddMeshEditor();
+    RegisterMeshEditor();
     programGL.restore();
     gameFolder.leave();
     EditorPixelTest::TearDown();

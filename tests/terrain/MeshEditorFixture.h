@@ -42,8 +42,8 @@ class MeshEditorFolderTest : public EditorTest {
     oldFolder = here;
     std::filesystem::create_directories(game + "res");
     ASSERT_EQ(chdir(game.c_str()), 0);
-    AddTerrainEditors();
     RegisterTagEditors();
+    RegisterTerrainEditors();
   }
   void TearDown() override {
     EditorTest::TearDown();

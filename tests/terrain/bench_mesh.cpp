@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
 
   SetLocalFolder(root + "/game/local/");
   PollLocalFolder(1);
-  AddTerrainEditors();
   RegisterTagEditors();
+  RegisterTerrainEditors();
   Tag* tag = FindTag(MakeFourCC("mesh"), MakeFourCC("tmsh"));
   const auto t0 = std::chrono::steady_clock::now();
   MeshEdit* editor = tag ? dynamic_cast<MeshEdit*>(OpenTagEditor(tag)) : nullptr;

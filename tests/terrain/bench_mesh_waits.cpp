@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
   const int width = 1024, height = 768;
   BenchWindow window;
   if (!window.open("bench_mesh_waits", width, height)) return 1;
-  AddTerrainEditors();
   RegisterTagEditors();
+  RegisterTerrainEditors();
 
   int result = 0;
   if (which == "" || which == "brush") result = BrushBench(root, given ? given : 30);

@@ -161,7 +161,7 @@ class Stress : public ToolkitTest {
       case 3: w->setVisible(!w->isVisible()); break;
       case 4: w->bringToFront(); break;
       case 5: w->sendToBack(); break;
-      case 6: w->setFocus(pick(3)); break;
+      case 6: w->setFocus(static_cast<FocusCause>(pick(3))); break;
       case 7: ResizeScreen(400 + pick(600), 300 + pick(400)); break;
       case 8: {
         if (all.size() >= 3) {

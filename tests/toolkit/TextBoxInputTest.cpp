@@ -141,18 +141,18 @@ TEST_F(TextBoxInput, LosingTheFocusByMouseOrKeyboardNormalisesNumberFields) {
   other->setBounds(500, 0, 50, 50);
   struct Case {
     const char* what;
-    int type;
+    TextBoxType type;
     const char* content;
-    int how;
+    FocusCause how;
     const char* expected;
   };
   const Case cases[] = {
-      {"empty real by mouse", kTextRealField, "", 1, "0.0"},
-      {"empty integer by keyboard", kTextIntegerField, "", 2, "0"},
-      {"empty real by code", kTextRealField, "", 0, ""},
-      {"a minus reads", kTextIntegerField, "-", 1, "-"},
-      {"a value stays", kTextRealField, "2.5", 2, "2.5"},
-      {"a string stays", kTextStringField, "", 1, ""},
+      {"empty real by mouse", kTextRealField, "", FocusCause::MousePress, "0.0"},
+      {"empty integer by keyboard", kTextIntegerField, "", FocusCause::Keyboard, "0"},
+      {"empty real by code", kTextRealField, "", FocusCause::Program, ""},
+      {"a minus reads", kTextIntegerField, "-", FocusCause::MousePress, "-"},
+      {"a value stays", kTextRealField, "2.5", FocusCause::Keyboard, "2.5"},
+      {"a string stays", kTextStringField, "", FocusCause::MousePress, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -226,7 +226,7 @@ TEST_F(WindowPersistenceTest, DialogFieldsRoundTripThroughThePreferencesFile) {
   field->setContents(name.c_str());
   PersistWidgets("AutoCollectionDialog", true, "Name", field, "Shadows", on, nullptr);
   SetPrefString("Zz", "last");
-  bool saved = SavePrefs();
+  bool saved = SavePrefs().done();
   GlobalPrefStore().clear();
   bool loaded = LoadPrefs();
   ASSERT_EQ(chdir(old), 0);

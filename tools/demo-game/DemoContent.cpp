@@ -15,18 +15,18 @@
 #include "codex/TagHeader.h"
 #include "codex/TagOperations.h"
 #include "codex/TagWriter.h"
-#include "collections/BuildCollection.h"
-#include "collections/HueUnits.h"
-#include "collections/SequenceSettings.h"
-#include "collections/UpRes.h"
-#include "collections/UpResJob.h"
+#include "collectiondata/BuildCollection.h"
+#include "collectiondata/HueUnits.h"
+#include "collectiondata/SequenceSettings.h"
+#include "collectiondata/UpRes.h"
+#include "collectiondata/UpResJob.h"
 #include "images/Collection.h"
 #include "images/Image.h"
 #include "images/ImageStream.h"
 #include "images/PngCodec.h"
 #include "models/ModelImport.h"
-#include "tagedit/DialogData.h"
-#include "tagedit/SoundTagData.h"
+#include "tagdata/DialogData.h"
+#include "tagdata/SoundTagData.h"
 #include "terrain/DetailMap.h"
 #include "terrain/DtexTag.h"
 #include "terrain/TerrainMesh.h"
@@ -185,7 +185,9 @@ bool WriteHero(const std::string& work) {
   const CollectionTagMaker maker = [&](TagHeader* header) {
     return tag = CreateTag(CollectionLayout::kGroup, MakeFourCC("Hero"), "Wizard", header, true);
   };
-  const OpResult built = BuildCollectionInto(maker, "Wizard", renders, kViewsThenFrames, 24, 60, false);
+  // The hero's renders share one palette: no colour table question comes.
+  const auto noReplace = [] { return false; };
+  const OpResult built = BuildCollectionInto(maker, "Wizard", renders, kViewsThenFrames, 24, 60, false, noReplace);
   if (!built || !tag) return Fail(("the collection 'Wizard' " + built.message()).c_str());
 
   TagHeader header;
@@ -414,7 +416,7 @@ bool WriteHut(const std::string& work) {
   texture(0xC03020, 0x802018);
   const std::string path = work + "hut.3dmf";
   std::ofstream(path) << f.str();
-  return Import3DMFModel(ModelImportOptions{}, path, "Hut") != nullptr || Fail("the model 'Hut'");
+  return Import3DMFModel(ModelImportOptions{}, path, "Hut").done() || Fail("the model 'Hut'");
 }
 
 // Samples of a sound: a decaying chord of the given tones.

@@ -155,9 +155,10 @@ int BuildCommand(const std::string& gameFolder, const std::string& name, int typ
   std::vector<Tag*> tags;
   ListLocalTags(&tags);
   if (tags.empty()) return Fail("'%s' holds no local tags to build from", gameFolder);
-  bool built = BuildArchive(&tags, uint16_t(type), name.c_str(), url.c_str(), uint16_t(version), uint32_t(checksum));
+  const OpResult built =
+      BuildArchive(&tags, uint16_t(type), name.c_str(), url.c_str(), uint16_t(version), uint32_t(checksum));
   UnloadCodex();
-  if (!built) return Fail("the archive '%s' could not be built", name, LastArchiveBuildError());
+  if (!built) return Fail("the archive '%s' could not be built", name, built.message());
   return 0;
 }
 

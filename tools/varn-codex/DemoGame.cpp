@@ -64,7 +64,7 @@ bool BuildDemoArchive(const std::string& game, const std::vector<DemoTag>& tags,
   PollLocalFolder(1);
   std::vector<Tag*> list;
   ListLocalTags(&list);
-  bool built = BuildArchive(&list, type, name, "https://example.org/varn-demo", version, 0);
+  const bool built = BuildArchive(&list, type, name, "https://example.org/varn-demo", version, 0).done();
   UnloadCodex();
   fs::remove_all(local, ec);
   if (!built) return false;
