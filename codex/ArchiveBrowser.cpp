@@ -76,7 +76,7 @@ void SetTagEditorOpener(TagEditorOpener opener) { g_opener = opener; }
 void OpenArchiveBrowser() {
   if (!g_browser) g_browser = new ArchiveBrowser;
   PollLocalFolder(1);
-  g_browser->collapse(0);
+  g_browser->collapse(StateChange::Clear);
   g_browser->bringToFront();
   g_browser->setFocus();
 }

@@ -33,7 +33,7 @@ struct ViewFrustum {
 // 50 degrees at 4:3, widening with the width.
 float MeshFieldOfView(int width, int height);
 
-// Classifies every chunk (visibility 0 invisible, 1 partly, 2 fully visible)
+// Classifies every chunk (its ChunkVisibility)
 // by the eight corners of its box, and the cells of partly visible chunks by
 // their spheres, grown by waveMargin (the largest wave amplitude while
 // liquid moves, else 0). rot is the camera rotation (MeshCamera::rotation).

@@ -53,7 +53,7 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   brushList_->deleteRequested.connect(this, &MeshEdit::onSlotDeleteRequested);
   brushList_->itemActivated.connect(this, &MeshEdit::onSlotActivated);
 
-  togglePalette(PaletteChange::Hide);
+  togglePalette(StateChange::Clear);
   setFocus();
 
   const Rect frame{64, 64, 736, 536};

@@ -103,8 +103,6 @@ enum MeshRenderPassIndex : int { kPassTerrain = 0, kPassHighlight = 1, kPassWire
 enum MeshHighlightMode : int { kHighlightTextureIndex = 0, kHighlightReflectivity = 1, kHighlightTerrainType = 2 };
 // What the left button does: nothing, or paint the detail map.
 enum class MeshTool : int32_t { None, DetailMap };
-// What togglePalette does with the brush list.
-enum class PaletteChange { Hide, Show, Toggle };
 
 // Tools-menu command ids.
 enum MeshToolCommand : int {
@@ -245,9 +243,9 @@ class MeshEdit : public TagEdit {
   // Runs a tools-menu command (-1: dismissed, only the tool is set again).
   void runToolCommand(int command);
   void setTool(MeshTool tool);
-  // Shows, hides or toggles the brush list (shown only with the detail-map
-  // tool and a detail map).
-  void togglePalette(PaletteChange change);
+  // Shows (Set), hides (Clear) or toggles the brush list; it shows only with
+  // the detail-map tool and a detail map.
+  void togglePalette(StateChange change);
   // "New Detail Map (From Terrain)": the terrain types dialog, then every
   // vertex takes the slot of its terrain type + 1; true when made.
   bool newDetailMapFromTerrain();

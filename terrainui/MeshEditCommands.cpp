@@ -51,7 +51,7 @@ int MeshEdit::onKey(Event* event) {
         brush.toggleMode();
         renderPasses_[kPassCentres].enabled = brush.mode == BrushMode::Triangles;
         break;
-      case kKeyTab: togglePalette(PaletteChange::Toggle); break;
+      case kKeyTab: togglePalette(StateChange::Toggle); break;
       default: break;
     }
   }
@@ -125,7 +125,7 @@ void MeshEdit::runToolCommand(int command) {
     case kMeshImportClut: importHighlightPalette(); break;
     case kMeshToggleInfo: view_.info = !view_.info; break;
     case kMeshTogglePalette:
-      if (tool_ == MeshTool::DetailMap) togglePalette(PaletteChange::Toggle);
+      if (tool_ == MeshTool::DetailMap) togglePalette(StateChange::Toggle);
       break;
     case kMeshToggleWireframe:
       view_.wireframe = !view_.wireframe;
@@ -151,22 +151,22 @@ void MeshEdit::runToolCommand(int command) {
 void MeshEdit::setTool(MeshTool t) {
   const bool leaving = t != MeshTool::DetailMap && tool_ == MeshTool::DetailMap;
   if (leaving && (!model_.hasDetailMap() || (brushList_ && brushList_->isVisible())))
-    togglePalette(PaletteChange::Hide);
+    togglePalette(StateChange::Clear);
   tool_ = t;
   invalidate(false);
 }
 
-void MeshEdit::togglePalette(PaletteChange change) {
+void MeshEdit::togglePalette(StateChange change) {
   if (!brushList_) return;
   const bool hide = !model_.hasDetailMap() || tool_ != MeshTool::DetailMap ||
-                    (change != PaletteChange::Show && brushList_->isVisible());
+                    (change != StateChange::Set && brushList_->isVisible());
   if (hide) {
     brushList_->setVisible(false);
     brushList_->clearFlags(kWinFocusable);
     setFocusDelegate(nullptr);
     addFlags(kWinFocusable);
     setFocus();
-  } else if (change != PaletteChange::Hide) {
+  } else if (change != StateChange::Clear) {
     setFocusDelegate(brushList_);
     clearFlags(kWinFocusable);
     brushList_->setVisible(true);

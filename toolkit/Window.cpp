@@ -771,7 +771,7 @@ void WindowTreeAccess::trackTitleBox(Window* w, Point current, CapturePhase phas
   w->pressedTitleBoxes_ = 0;
   if (under != box) return;
   if (box == kHitCollapseBox) {
-    w->collapse(-1);
+    w->collapse(StateChange::Toggle);
   } else if (box == kHitZoomBox) {
     w->toggleZoom();
   } else if (box == kHitCloseBox) {
@@ -800,28 +800,28 @@ void Window::onFrameDoubleClick(Event* e) {
   if (e->hitPart() == kHitTitle) toggleZoom();
 }
 
-void Window::collapse(int mode) {
-  if (mode == -1) mode = (state_ == kStateCollapsed) ? 0 : 1;
-  if (state_ == kStateCollapsed && mode == 0) {
+void Window::collapse(StateChange change) {
+  if (change == StateChange::Toggle) change = state_ == kStateCollapsed ? StateChange::Clear : StateChange::Set;
+  if (state_ == kStateCollapsed && change == StateChange::Clear) {
     state_ = kStateNormal;
     setSize(geom::Width(restoreRect_), geom::Height(restoreRect_));
     return;
   }
-  if (state_ == kStateClosing || mode == 0) return;
+  if (state_ == kStateClosing || change == StateChange::Clear) return;
   if (state_ == kStateCollapsed) return;
   if (state_ == kStateZoomed) toggleZoom();
   state_ = kStateCollapsed;
   setSize(frameWidth(), kCollapsedHeight);
 }
 
-void Window::zoom(int mode) {
-  if (mode == -1) mode = (state_ == kStateZoomed) ? 0 : 1;
+void Window::zoom(StateChange change) {
+  if (change == StateChange::Toggle) change = state_ == kStateZoomed ? StateChange::Clear : StateChange::Set;
   if ((flags_ & kWinSizingFrame) != kWinSizingFrame || !parent_) return;
-  if (state_ == kStateZoomed && mode == 0) {
+  if (state_ == kStateZoomed && change == StateChange::Clear) {
     toggleZoom();
-  } else if (mode == 1) {
+  } else if (change == StateChange::Set) {
     if (state_ == kStateClosing) return;
-    if (state_ == kStateCollapsed) collapse(0);
+    if (state_ == kStateCollapsed) collapse(StateChange::Clear);
     state_ = kStateZoomed;
     setBounds(0, 0, parent_->clientWidth(), parent_->clientHeight());
   }
@@ -833,7 +833,7 @@ void Window::toggleZoom() {
     Rect r = restoreRect_;
     setRect(&r);
   } else if (state_ == kStateCollapsed) {
-    collapse(0);
+    collapse(StateChange::Clear);
   } else if (state_ == kStateNormal && (flags_ & kWinSizingFrame) == kWinSizingFrame && parent_) {
     state_ = kStateZoomed;
     setBounds(0, 0, parent_->clientWidth(), parent_->clientHeight());
@@ -852,8 +852,8 @@ void Window::applyPlacement(const WindowPlacement* p) {
   if (p->state == state_) return;
   switch (p->state) {
     case kStateNormal: toggleZoom(); break;
-    case kStateCollapsed: collapse(-1); break;
-    case kStateZoomed: zoom(-1); break;
+    case kStateCollapsed: collapse(StateChange::Toggle); break;
+    case kStateZoomed: zoom(StateChange::Toggle); break;
     default: state_ = kStateNormal; break;
   }
 }

@@ -199,9 +199,8 @@ class Window : public WindowListener {
   void reapplyRect();
   void centerInParent();
   void clampToDesktop();
-  // mode -1 toggles, 1 sets, 0 clears.
-  void collapse(int mode);
-  void zoom(int mode);
+  void collapse(StateChange change);
+  void zoom(StateChange change);
   void toggleZoom();
   void getPlacement(WindowPlacement* out) const;
   void applyPlacement(const WindowPlacement* p);

@@ -537,7 +537,7 @@ TEST_F(ArchiveBrowserTest, AddArchivesLoadsAndEnablesTheGivenPaths) {
 TEST_F(ArchiveBrowserTest, OpenArchiveBrowserKeepsOneWindowAndClosingForgetsIt) {
   ArchiveBrowser* b = open();
   EXPECT_EQ(open(), b);
-  b->collapse(1);
+  b->collapse(StateChange::Set);
   OpenArchiveBrowser();
   EXPECT_EQ(b->state(), kStateNormal);
   // The minimum frame is the base plus 448 x 256.
@@ -564,7 +564,7 @@ TEST_F(ArchiveBrowserTest, ThePlacementIsSavedOnCloseAndRestoredWhenBuilt) {
 
   b = open();
   EXPECT_EQ(b->rect(), (Rect{100, 80, 740, 680}));
-  b->collapse(1);
+  b->collapse(StateChange::Set);
   CloseArchiveBrowser();
   FlushDeferredDeletions();
   b = open();

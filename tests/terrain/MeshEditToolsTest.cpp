@@ -72,7 +72,7 @@ TEST_F(MeshEditToolsTest, RowsNameTheSlotsTextures) {
 }
 
 TEST_F(MeshEditToolsTest, ShiftLocksAndCtrlHighlightsWithoutChangingTheBrush) {
-  editor->togglePalette(PaletteChange::Show);
+  editor->togglePalette(StateChange::Set);
   ASSERT_TRUE(editor->brushList()->isVisible());
   editor->brushList()->selectItem(editor->slot(7).row, 0);
   ASSERT_EQ(editor->model().brush().slot, 7);

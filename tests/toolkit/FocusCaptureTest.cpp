@@ -190,7 +190,7 @@ TEST_F(FocusCapture, CursorOverEachPartOfAResizableWindow) {
     step();
     EXPECT_EQ(GetLastCursorShape(), c.cursor);
   }
-  w->zoom(1);
+  w->zoom(StateChange::Set);
   move(0, 300);  // the zoomed window's left border
   step();
   EXPECT_EQ(GetLastCursorShape(), kCursorArrow);

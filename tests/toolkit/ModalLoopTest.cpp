@@ -253,7 +253,7 @@ TEST_F(ModalLoop, ResizeScreenIgnoresEmptySizesAndRefitsZoomedAndCentredWindows)
   EXPECT_EQ(GetScreenSize(), (Point{800, 600}));
   Window* zoomed = new Window(kTestResizableFrame, nullptr);
   zoomed->setBounds(10, 10, 100, 100);
-  zoomed->zoom(1);
+  zoomed->zoom(StateChange::Set);
   Window* centred = new Window(kWinVisible | kWinRecentre, nullptr);
   centred->setBounds(0, 0, 100, 50);
   outside->bringToFront();

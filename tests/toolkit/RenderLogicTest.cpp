@@ -158,7 +158,7 @@ TEST_F(Compositing, ACollapsedWindowDrawsOnlyItsFrameAndNoChildren) {
   ProbeWindow* w = make("w", kWinTitleBar | kWinThickBorder | kWinCollapseBox, {100, 100, 300, 300});
   make("child", 0, {0, 0, 50, 50}, w);
   EXPECT_EQ(redraw({0, 0, 800, 600}), (std::vector<std::string>{"w:draw", "w:drawFrame", "child:draw"}));
-  w->collapse(1);
+  w->collapse(StateChange::Set);
   EXPECT_EQ(redraw({0, 0, 800, 600}), (std::vector<std::string>{"w:drawFrame"}));
 }
 

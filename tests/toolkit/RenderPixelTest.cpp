@@ -70,7 +70,7 @@ TEST_F(RenderPixels, CollapsedWindowShowsOnlyItsFrame) {
   full();
   EXPECT_EQ(rgb(250, 250), 0xF00000u);
   EXPECT_EQ(rgb(120, 150), 0x00F0F0u);
-  w->collapse(1);
+  w->collapse(StateChange::Set);
   full();
   EXPECT_NE(rgb(250, 250), 0xF00000u);
   EXPECT_NE(rgb(120, 150), 0x00F0F0u);

@@ -156,8 +156,8 @@ class Stress : public ToolkitTest {
         if (w->tryClose(CloseReason::ByUser)) break;
         break;
       }
-      case 1: w->collapse(-1); break;
-      case 2: w->zoom(-1); break;
+      case 1: w->collapse(StateChange::Toggle); break;
+      case 2: w->zoom(StateChange::Toggle); break;
       case 3: w->setVisible(!w->isVisible()); break;
       case 4: w->bringToFront(); break;
       case 5: w->sendToBack(); break;

@@ -163,17 +163,17 @@ TEST_F(WindowGeometry, CollapseThenZoomThenToggleRestoresTheFrame) {
   Window* w = new Window(kTestBoxedFrame, nullptr);
   w->setBounds(50, 60, 300, 200);
   const Rect normal = w->frameRect();
-  w->collapse(-1);
+  w->collapse(StateChange::Toggle);
   EXPECT_EQ(w->state(), kStateCollapsed);
   EXPECT_EQ(w->frameRect(), (Rect{50, 60, 350, 90}));
-  w->zoom(-1);
+  w->zoom(StateChange::Toggle);
   EXPECT_EQ(w->state(), kStateZoomed);
   EXPECT_EQ(w->frameRect(), GetLayer(0)->clientRect());
   w->toggleZoom();
   EXPECT_EQ(w->state(), kStateNormal);
   EXPECT_EQ(w->frameRect(), normal);
-  w->collapse(-1);
-  w->collapse(-1);
+  w->collapse(StateChange::Toggle);
+  w->collapse(StateChange::Toggle);
   EXPECT_EQ(w->frameRect(), normal);
   delete w;
 }
@@ -181,7 +181,7 @@ TEST_F(WindowGeometry, CollapseThenZoomThenToggleRestoresTheFrame) {
 TEST_F(WindowGeometry, ZoomNeedsAResizableFrame) {
   Window* w = new Window(kTestFrame, nullptr);
   w->setBounds(10, 10, 100, 100);
-  w->zoom(1);
+  w->zoom(StateChange::Set);
   w->toggleZoom();
   EXPECT_EQ(w->state(), kStateNormal);
   EXPECT_EQ(w->frameRect(), (Rect{10, 10, 110, 110}));
@@ -195,7 +195,7 @@ TEST_F(WindowGeometry, ZoomedPlacementRoundTripsThroughText) {
   ASSERT_EQ(GetLayer(0)->frameRect(), (Rect{0, 20, 800, 600}));
   Window* w = new Window(kTestResizableFrame, nullptr);
   w->setBounds(40, 30, 300, 200);
-  w->zoom(1);
+  w->zoom(StateChange::Set);
   WindowPlacement p;
   w->getPlacement(&p);
   char text[64];

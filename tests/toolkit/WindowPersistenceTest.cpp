@@ -138,7 +138,7 @@ TEST_F(WindowPersistenceTest, BadPlacementsLeaveTheWindowWhereItWas) {
 TEST_F(WindowPersistenceTest, SavedPlacementRestoresStateAndNormalFrame) {
   Window* w = new Window(kTestResizableFrame, nullptr);
   w->setBounds(40, 30, 300, 200);
-  w->collapse(1);
+  w->collapse(StateChange::Set);
   SaveWindowPlacement(w, "TestPlacement");
   std::string stored;
   ASSERT_TRUE(GetPrefString("TestPlacement", &stored));

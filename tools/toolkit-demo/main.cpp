@@ -200,7 +200,7 @@ void BuildWindows(Demo& d) {
   d.red->bringToFront();
   // The scripted run collapses it after a first screenshot.
   if (!g_scripted) {
-    d.blue->collapse(1);
+    d.blue->collapse(StateChange::Set);
     d.blue->setText("Blue window (collapsed)");
   }
 }
@@ -360,7 +360,7 @@ void ScheduleShots(Demo& d) {
     return true;
   });
   g_stages.push_back([&d] {
-    d.blue->collapse(1);
+    d.blue->collapse(StateChange::Set);
     d.blue->setText("Blue window (collapsed)");
     return true;
   });
@@ -430,7 +430,7 @@ void ScheduleShots(Demo& d) {
   g_stages.push_back(keys({kKeyLeftCtrl, kKeyF2}));
   g_stages.push_back([&d, &s] {
     if (s.overlay || s.dirtyDisplay) return false;
-    d.blue->collapse(0);  // every window shows its client in the overview
+    d.blue->collapse(StateChange::Clear);  // every window shows its client in the overview
     d.blue->setText("Blue window");
     return true;
   });
