@@ -93,7 +93,7 @@ echo "triangle mode, highlighting off: $(count painted $view "$yellow") yellow p
 
 # Ctrl+S asks first. Tab then Return: "Don't Overwrite"; the save stops as
 # chosen, with no error box after it, and the file is as it was.
-key ctrl+s
+while_stopped key --window "$id" ctrl+s
 box_shown() { [ "$(differing painted "$1" 400x200+200+250)" -gt 5000 ]; }
 until_shot ask-first box_shown ask-first || fail "no question before replacing the detail map"
 key Tab
@@ -104,7 +104,7 @@ cmp -s unreadable.dmap "$dmap" || fail "Don't Overwrite changed the detail map"
 echo "Don't Overwrite: the detail map is byte-identical, no error box"
 
 # Ctrl+S again, Return: "Overwrite"; the new map is written.
-key ctrl+s
+while_stopped key --window "$id" ctrl+s
 until_shot ask-again box_shown ask-again || fail "no question on the second save"
 key Return
 replaced() { ! cmp -s unreadable.dmap "$dmap"; }

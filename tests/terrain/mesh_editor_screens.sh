@@ -86,7 +86,7 @@ until_shot blank-map long_text || fail "the info text did not grow"
 toggles F5 centres "rgb(255,255,255)" 300 "triangle centres"
 
 # Ctrl+S writes the detail map as a local 'dmap' tag named after the colour map.
-key ctrl+s
+while_stopped key --window "$id" ctrl+s
 dmap="game/local/detail maps/Test Colors"
 appears "$dmap" || fail "no detail map written: $(ls -R game/local)"
 shot saved

@@ -130,11 +130,15 @@ xdotool keyup alt
 until_shot fill filled || fail "the fill changed only $(differing before-fill fill $view) pixels"
 echo "fill: $(differing before-fill fill $view) pixels changed"
 
-# Ctrl+Z undoes the fill, Ctrl+Y redoes it.
-key ctrl+z
+# Ctrl+Z undoes the fill, Ctrl+Y redoes it. Z (and S of Ctrl+S) is also a
+# camera key, which the editor polls at each tick unless Ctrl is down: a
+# chord is sent while the program is stopped, so that it reads the whole
+# chord in one poll and no tick sees the letter without Ctrl (a fast build
+# otherwise moves the camera a step now and then).
+while_stopped key --window "$id" ctrl+z
 undone() { [ "$(differing before-fill undo $view)" -lt 200 ]; }
 until_shot undo undone || fail "Ctrl+Z left $(differing before-fill undo $view) pixels changed"
-key ctrl+y
+while_stopped key --window "$id" ctrl+y
 redone() { [ "$(differing fill redo $view)" -lt 200 ]; }
 until_shot redo redone || fail "Ctrl+Y left $(differing fill redo $view) pixels different"
 echo "undo and redo of the fill"
@@ -227,7 +231,7 @@ xdotool key Return
 dialog_closed() { [ "$(differing brush-list-before-dialog brush-list-edited 400x300+310+230)" -lt 2000 ]; }
 until_shot brush-list-edited dialog_closed || fail "the attribute dialog stayed"
 
-key ctrl+s
+while_stopped key --window "$id" ctrl+s
 dmap="game/local/detail maps/Test Colors"
 appears "$dmap" || fail "no detail map written: $(ls -R game/local)"
 shot saved
