@@ -140,7 +140,7 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
     f->path = out;
     f->format = options.fileFormat;
     f->kind = kFileKindImage;
-    if (!MakeParentFolders(out) || !f->save()) {
+    if (!MakeParentFolders(out) || f->save().failed()) {
       LogToChannel(kLogWarning, channel, "WARNING: image file '%s' could not be written.\n", out.c_str());
       continue;
     }

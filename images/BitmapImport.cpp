@@ -158,10 +158,7 @@ OpResult ApplyAlphaMask(Collection* /*collection*/, Bitmap* bitmap, DiskFile* fi
 
 namespace {
 
-OpResult SaveExport(DiskFile* file) {
-  if (!file->save()) return OpResult::Failed(file->saveFailure());
-  return OpResult::Done();
-}
+OpResult SaveExport(DiskFile* file) { return file->save(); }
 
 }  // namespace
 

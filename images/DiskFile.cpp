@@ -231,7 +231,7 @@ int DiskFile::textureImage(Image* out) {
   return 1;
 }
 
-int DiskFile::save() {
+OpResult DiskFile::save() {
   close();
   lastReason.clear();
   ImageError (*writer)(ImageStream&, const Image&) = nullptr;
@@ -239,11 +239,11 @@ int DiskFile::save() {
     case kFileFormatBmp: writer = WriteBmp; break;
     case kFileFormatPng: writer = WritePng; break;
     case kFileFormatTiff: writer = WriteTiff; break;
-    default: lastError = ImageError::UnsupportedPixelFormat; return 0;
+    default: lastError = ImageError::UnsupportedPixelFormat; return OpResult::Failed(saveFailure());
   }
   if (format == kFileFormatBmp && kind != kFileKindImage) {
     lastError = ImageError::NotImage;
-    return 0;
+    return OpResult::Failed(saveFailure());
   }
   // The old file is replaced only by a complete new one; what killed
   // writes left in the folder goes first.
@@ -252,7 +252,7 @@ int DiskFile::save() {
   if (!replacement.begin(path)) {
     lastError = ImageError::OpenFailed;
     lastReason = replacement.reason();
-    return 0;
+    return OpResult::Failed(saveFailure());
   }
   FileImageStream sink(replacement.stream(), 0);
   ImageError error = writer(sink, image);
@@ -268,5 +268,6 @@ int DiskFile::save() {
     lastReason = replacement.reason();
   }
   lastError = error;
-  return error == ImageError::None ? 1 : 0;
+  if (error != ImageError::None) return OpResult::Failed(saveFailure());
+  return OpResult::Done();
 }

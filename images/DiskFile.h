@@ -14,6 +14,7 @@
 #include "codex/TagHeader.h"
 #include "core/FileSystem.h"
 #include "core/FileTypes.h"
+#include "core/OpResult.h"
 #include "core/OwningArray.h"
 #include "images/Image.h"
 #include "images/ImageError.h"
@@ -60,9 +61,9 @@ class DiskFile {
   // kFormatAlpha.
   int loadImage();
   // Writes image to path as format (6 BMP, 7 PNG, 8 TIFF) through a
-  // temporary file that replaces the old one only when the write succeeded;
-  // nonzero on success.
-  int save();
+  // temporary file that replaces the old one only when the write succeeded.
+  // Failed names the file and the system's reason (saveFailure).
+  OpResult save();
   // The loaded image in a form ready for an OpenGL upload (an indexed image
   // expanded to kFormatRGB through its palette); nonzero on success.
   int textureImage(Image* out);

@@ -311,8 +311,9 @@ OpResult ExportBitmapPlate(Collection* collection, const std::vector<const Bitma
   }
   file->kind = kFileKindImage;
   file->image = std::move(plate.image);
-  if (!file->save()) return OpResult::Failed("The plate could not be written.\n" + file->saveFailure());
-  return OpResult::Done();
+  const OpResult saved = file->save();
+  if (saved.failed()) return OpResult::Failed("The plate could not be written.\n" + saved.message());
+  return saved;
 }
 
 OpResult AddBitmapsFromPlate(Collection* collection, DiskFile* file, std::vector<Bitmap*>* made,

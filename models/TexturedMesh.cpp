@@ -13,11 +13,12 @@ TexturedMesh::~TexturedMesh() {
   vertices.free();
 }
 
-bool WriteMeshPng(const Image& image, const std::string& path) {
+OpResult WriteMeshPng(const Image& image, const std::string& path) {
   DiskFile file(path);
   file.kind = kFileKindImage;
   file.format = kFileFormatPng;
-  return file.image.copyFrom(image) && file.save() != 0;
+  if (!file.image.copyFrom(image)) return OpResult::Failed("'" + path + "': there is not enough memory for the image");
+  return file.save();
 }
 
 void DestroyMeshTextures(std::vector<std::unique_ptr<MeshTexture>>& textures) {

@@ -45,12 +45,12 @@ struct MeshTexture {
   std::string imageName;  // the image's own name (bitmap, PNG or clip file)
 };
 
-// Writes one texture image as a PNG file at path; true when written.
-using MeshPngWriter = std::function<bool(const Image& image, const std::string& path)>;
+// Writes one texture image as a PNG file at path.
+using MeshPngWriter = std::function<OpResult(const Image& image, const std::string& path)>;
 
 // The PNG writer of the export: the image file code, through a temporary
 // file that replaces an old file only when the write succeeded.
-bool WriteMeshPng(const Image& image, const std::string& path);
+OpResult WriteMeshPng(const Image& image, const std::string& path);
 
 class TexturedMesh {
  public:

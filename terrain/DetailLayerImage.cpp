@@ -69,10 +69,9 @@ bool Build(const DetailLayerView& layer, int columns, int rows, const uint8_t pa
   return true;
 }
 
-bool Load(DiskFile* file, int columns, int rows, bool perTriangle, std::string* message) {
+OpResult Load(DiskFile* file, int columns, int rows, bool perTriangle) {
   if (!file->probe()) {
-    *message = file->lastError == ImageError::TooLarge ? file->errorText() : "Unable to read the file";
-    return false;
+    return OpResult::Failed(file->lastError == ImageError::TooLarge ? file->errorText() : "Unable to read the file");
   }
   const int w = int(file->image.width), h = int(file->image.height);
   if (w != columns * kBlock || h != rows * kBlock) {
@@ -81,19 +80,16 @@ bool Load(DiskFile* file, int columns, int rows, bool perTriangle, std::string* 
                   perTriangle ? "Image dimensions (%d,%d) do not match expected dimensions (%d,%d)"
                               : "Image dimensions (%d,%d) do not match mesh dimensions (%d,%d)",
                   w, h, columns * kBlock, rows * kBlock);
-    *message = text;
-    return false;
+    return OpResult::Failed(text);
   }
   if (file->image.format != kFormatColorIndex && file->image.format != kFormatAlpha) {
-    *message = "Image must be 8-bit paletted or greyscale.";
-    return false;
+    return OpResult::Failed("Image must be 8-bit paletted or greyscale.");
   }
   if (!file->loadImage() || !file->image.pixels ||
       (file->image.format != kFormatColorIndex && file->image.format != kFormatAlpha)) {
-    *message = "Unable to read the file";
-    return false;
+    return OpResult::Failed("Unable to read the file");
   }
-  return true;
+  return OpResult::Done();
 }
 
 bool Apply(const uint8_t* pixels, int columns, int rows, const DetailLayerView& layer, const bool locked[128],

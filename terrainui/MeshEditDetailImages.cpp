@@ -41,10 +41,11 @@ void ExportDetails(MeshEdit* editor, bool perTriangle) {
   if (!ChooseFileToSave(perTriangle ? "Export Per-Triangle Details" : "Export Per-Vertex Details", &file,
                         kFileKindImage, nullptr))
     return;
-  if (!DetailLayerImage::Build(LayerView(editor, perTriangle), model.mesh()->vertexColumns, model.mesh()->vertexRows,
-                               &model.highlightPalette()[0][0], &file.image) ||
-      !file.save())
-    ShowErrorText("Unable to write the image\n" + file.saveFailure());
+  OpResult saved = OpResult::Failed(file.saveFailure());
+  if (DetailLayerImage::Build(LayerView(editor, perTriangle), model.mesh()->vertexColumns, model.mesh()->vertexRows,
+                              &model.highlightPalette()[0][0], &file.image))
+    saved = file.save();
+  if (saved.failed()) ShowErrorText("Unable to write the image\n" + saved.message());
 }
 
 void ImportDetails(MeshEdit* editor, bool perTriangle) {
@@ -59,9 +60,9 @@ void ImportDetails(MeshEdit* editor, bool perTriangle) {
   DiskFile file(path);
   file.kind = kFileKindImage;
   const int columns = model.mesh()->vertexColumns, rows = model.mesh()->vertexRows;
-  std::string message;
-  if (!DetailLayerImage::Load(&file, columns, rows, perTriangle, &message)) {
-    ShowErrorText(message);
+  const OpResult loaded = DetailLayerImage::Load(&file, columns, rows, perTriangle);
+  if (loaded.failed()) {
+    ShowErrorText(loaded.message());
     return;
   }
   MirrorRows(file.image.pixels, int(file.image.width), int(file.image.height));

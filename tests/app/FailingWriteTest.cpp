@@ -274,7 +274,7 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
       file.kind = kFileKindImage;
       file.format = format;
       file.image.allocate(128, 128, kFormatRGB, noise.data());
-      const bool done = file.save() != 0;
+      const bool done = file.save().done();
       return Outcome{done, done ? std::string() : file.saveFailure()};
     };
   };
@@ -325,7 +325,7 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
        }},
       {"LightWave export", exports + "Crate.lwo", true,
        [&] {
-         const auto noPng = [](const Image&, const std::string&) { return true; };
+         const auto noPng = [](const Image&, const std::string&) { return OpResult::Done(); };
          const OpResult written = mesh.writeLWO(exports, "Crate", noPng);
          return Outcome{written.done(), written.message()};
        }},

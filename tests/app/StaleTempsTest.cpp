@@ -66,7 +66,7 @@ TEST(StaleTemps, EveryExportAndTheExtractionRemoveThoseOfEndedProcessesFromTheir
          file.kind = kFileKindImage;
          file.format = kFileFormatPng;
          const uint8_t rgb[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-         return file.image.allocate(2, 2, kFormatRGB, rgb) && file.save() != 0;
+         return file.image.allocate(2, 2, kFormatRGB, rgb) && file.save().done();
        }},
       {"colour table export", root + "tables/", "t.act",
        [](const std::string& folder) {

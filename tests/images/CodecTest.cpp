@@ -709,7 +709,7 @@ TEST(ImageCodecs, ImageMagickReadsWhatTheWritersWrite) {
       file.format = codec.format;
       Image image = RandomImage(7, 5, format, ++seed, 150);
       file.image.moveFrom(image);
-      ASSERT_EQ(file.save(), 1);
+      ASSERT_TRUE(file.save().done());
       std::string raw = folder + "/written.rgb";
       std::remove(raw.c_str());
       // ImageMagick warns (and exits with 1) on the BMP file-size field,

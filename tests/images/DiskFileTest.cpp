@@ -233,7 +233,7 @@ TEST(DiskFile, SaveWritesTheChosenFormatAndReadsBack) {
     out.format = format;
     Image image = RandomImage(9, 4, kFormatRGBA, format);
     out.image.moveFrom(image);
-    ASSERT_EQ(out.save(), 1);
+    ASSERT_TRUE(out.save().done());
     EXPECT_EQ(out.stream, nullptr);
     DiskFile in(out.path);
     ASSERT_EQ(in.loadImage(), 1);
@@ -250,11 +250,13 @@ TEST(DiskFile, FailedSaveLeavesTheOldFile) {
   file.kind = kFileKindImage;
   file.format = kFileFormatPng;
   ASSERT_TRUE(file.image.allocate(3, 3, kFormatIndexAlpha, nullptr));  // no PNG encoding
-  EXPECT_EQ(file.save(), 0);
+  const OpResult saved = file.save();
+  EXPECT_TRUE(saved.failed());
+  EXPECT_EQ(saved.message().rfind("'" + path + "': ", 0), 0u) << saved.message();
   EXPECT_EQ(file.lastError, ImageError::UnsupportedPixelFormat);
   EXPECT_EQ(ReadBytes(path), old);
   file.format = kFileFormatWav;
-  EXPECT_EQ(file.save(), 0);
+  EXPECT_TRUE(file.save().failed());
   EXPECT_EQ(ReadBytes(path), old);
   // No temporary file is left behind.
   glob_t found;
@@ -267,7 +269,7 @@ TEST(DiskFile, SavedFilesGetTheUsualPermissions) {
   out.kind = kFileKindImage;
   out.format = kFileFormatBmp;
   ASSERT_TRUE(out.image.allocate(1, 1, kFormatRGB, nullptr));
-  ASSERT_EQ(out.save(), 1);
+  ASSERT_TRUE(out.save().done());
   struct stat st;
   ASSERT_EQ(stat(out.path.c_str(), &st), 0);
   mode_t mask = umask(0);

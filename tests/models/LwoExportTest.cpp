@@ -241,7 +241,7 @@ TEST(LwoExport, WritesObjectAndOnePngPerTextureIntoTheFolder) {
   std::vector<std::string> written;
   auto writer = [&](const Image&, const std::string& path) {
     written.push_back(path);
-    return false;  // a failed PNG write is ignored
+    return OpResult::Failed(path + ": refused");  // a failed PNG write is ignored
   };
   ASSERT_TRUE(mesh->writeLWO(folder, "crate", writer));
   ASSERT_EQ(written.size(), 1u);

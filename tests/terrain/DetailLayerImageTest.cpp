@@ -107,11 +107,12 @@ TEST(DetailLayerImage, ExportThenImportRestoresBothLayersExactly) {
     out.format = kFileFormatPng;
     ASSERT_TRUE(DetailLayerImage::Build(DetailLayerView{cells.data(), columns, rows, shift}, columns, rows,
                                         palette.data(), &out.image));
-    ASSERT_TRUE(out.save()) << out.errorText();
+    const OpResult saved = out.save();
+    ASSERT_TRUE(saved.done()) << saved.message();
     std::fill(cells.begin(), cells.end(), 0);
     DiskFile in(dir + "/layer.png");
-    std::string message;
-    ASSERT_TRUE(DetailLayerImage::Load(&in, columns, rows, shift == 1, &message)) << message;
+    const OpResult loaded = DetailLayerImage::Load(&in, columns, rows, shift == 1);
+    ASSERT_TRUE(loaded.done()) << loaded.message();
     MirrorRows(in.image.pixels, int(in.image.width), int(in.image.height));
     EXPECT_TRUE(DetailLayerImage::Apply(in.image.pixels, columns, rows,
                                         DetailLayerView{cells.data(), columns, rows, shift}, nullptr, false));
@@ -131,7 +132,11 @@ Imported Import(const char* file, int shift, const std::vector<uint8_t>& start, 
   Imported r;
   r.cells = start;
   DiskFile in(std::string(TERRAIN_FIXTURE_DIR "/") + file);
-  if (!DetailLayerImage::Load(&in, 2, 1, shift == 1, &r.message)) return r;
+  const OpResult loaded = DetailLayerImage::Load(&in, 2, 1, shift == 1);
+  if (loaded.failed()) {
+    r.message = loaded.message();
+    return r;
+  }
   MirrorRows(in.image.pixels, int(in.image.width), int(in.image.height));
   r.perfect = DetailLayerImage::Apply(in.image.pixels, 2, 1, DetailLayerView{r.cells.data(), 2, 1, shift}, locked,
                                       overrideLocks);
