@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/Backend.h"
-#include "platform/Dib.h"
-#include "platform/GameText.h"
+#include "core/Dib.h"
+#include "core/GameText.h"
 
 namespace {
 

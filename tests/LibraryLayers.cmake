@@ -40,8 +40,6 @@ set(VARN_FUZZ_WINDOW_READERS
   "fuzz_texturepack:toolkit"
   "fuzz_font:toolkit"
   "fuzz_window_prefs:toolkit"
-  "fuzz_clipboard_text:platform"
-  "fuzz_dib:platform"
 )
 
 # Only libraries that may use platform link the window system (GL, GLFW,

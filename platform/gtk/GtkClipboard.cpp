@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/Backend.h"
-#include "platform/Dib.h"
+#include "core/Dib.h"
 #include "platform/gtk/GtkSession.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/GameText.h"
+#include "core/GameText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string offered(reinterpret_cast<const char*>(data), size);

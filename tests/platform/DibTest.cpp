@@ -1,4 +1,4 @@
-#include "platform/Dib.h"
+#include "core/Dib.h"
 
 #include <gtest/gtest.h>
 

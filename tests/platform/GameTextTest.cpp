@@ -1,4 +1,4 @@
-#include "platform/GameText.h"
+#include "core/GameText.h"
 
 #include <gtest/gtest.h>
 

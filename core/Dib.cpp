@@ -1,4 +1,4 @@
-#include "platform/Dib.h"
+#include "core/Dib.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "platform/Utf8.h"
+#include "core/Utf8.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/GameText.h"
+#include "core/GameText.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/GameText.h"
+#include "core/GameText.h"
 
 #include <vector>
 
 #include "core/CharMap.h"
-#include "platform/Utf8.h"
+#include "core/Utf8.h"
 
 std::string GameTextToUtf8(const std::string& game) {
   std::vector<uint16_t> units;
