@@ -13,8 +13,12 @@ xdotool() {
   command xdotool "$@" || return
   settle
 }
+# Without the helper inputs would race the program, so a run without it
+# (by hand, outside ctest) stops at once instead of failing at random.
 settle() {
-  [ -n "${id:-}" ] && [ -n "${VARN_SETTLE_WINDOW:-}" ] || return 0
+  [ -n "${id:-}" ] || return 0
+  [ -n "${VARN_SETTLE_WINDOW:-}" ] ||
+    fail "VARN_SETTLE_WINDOW is not set: run the test through ctest, or set it to the build's tests/app/settle_window"
   "$VARN_SETTLE_WINDOW" "$id" 60 2>/dev/null || true
 }
 
