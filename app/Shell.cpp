@@ -30,20 +30,21 @@
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
 #include "platform/VarnGL.h"
+#include "tagdata/XmlDefinitions.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/SequenceNameCache.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TagStructEdit.h"
-#include "tagdata/XmlDefinitions.h"
 #include "terrainui/DtexEdit.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/EventQueue.h"
+#include "toolkit/FontDrawing.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/MessageLogWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/ShellLoop.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ int RunVarn() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  BitmapFont* font = BitmapFont::load("res/tessel.varnfont");
+  BitmapFont* font = LoadBitmapFont("res/tessel.varnfont");
   if (!font) {
     OsTerminate();
     FatalExit("Error", "The 'res' folder could not be found (improper installation?); quitting.", 1);

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "images/DiskFile.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/Event.h"
 #include "toolkit/Render.h"
 #include "toolkit/ToolkitPlatform.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "codex/Tag.h"
 #include "codex/TagOperations.h"
 #include "core/StringUtil.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "tagdata/DialogControlTypes.h"
 #include "tagedit/DialogView.h"
 #include "tagedit/EditControlDialog.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -20,6 +19,7 @@
 #include "toolkit/SkinPainter.h"
 #include "toolkit/SplitterWindow.h"
 #include "toolkit/ToolkitPlatform.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

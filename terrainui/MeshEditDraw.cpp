@@ -11,9 +11,9 @@
 #include "platform/VarnGL.h"
 #include "terrain/DtexTag.h"
 #include "terrainui/MeshEdit.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 const uint8_t kTerrainTypeColors[16][3] = {
     {32, 32, 255},   {32, 32, 186},   {32, 32, 144},   {32, 32, 102},  {192, 128, 128}, {255, 48, 48},

@@ -6,25 +6,26 @@
 set(VARN_LAYERS
   "core:"
   "platform:core"
-  "toolkit:platform,core"
+  "toolkitdata:core"
+  "toolkit:toolkitdata,platform,core"
   "codex:core"
-  "codex_windows:codex,toolkit,platform,core"
+  "codex_windows:codex,toolkit,toolkitdata,platform,core"
   "tagdata:codex,core"
-  "tagedit:tagdata,codex,toolkit,platform,core"
+  "tagedit:tagdata,codex,toolkit,toolkitdata,platform,core"
   "images:codex,core"
-  "imageui:images,toolkit,platform,codex,core"
+  "imageui:images,toolkit,toolkitdata,platform,codex,core"
   "collectiondata:images,codex,core"
-  "collections:collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "collections:collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,toolkitdata,codex,platform,core"
   "terrain:images,codex,core"
-  "terrainui:terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "terrainui:terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,toolkitdata,codex,platform,core"
   "models:images,codex,core"
-  "modelui:models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,codex,platform,core"
-  "app:modelui,models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,codex,platform,core"
+  "modelui:models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,toolkitdata,codex,platform,core"
+  "app:modelui,models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,toolkitdata,codex,platform,core"
 )
 
 # The data libraries: they draw nothing, ask nobody and link no window
 # system. Fuzz targets and the data libraries' own tests link only these.
-set(VARN_DATA_LIBS core codex tagdata images collectiondata terrain models)
+set(VARN_DATA_LIBS core toolkitdata codex tagdata images collectiondata terrain models)
 set(VARN_DATA_TESTS test_core test_codex test_tagdata test_images test_collectiondata test_terrain test_models)
 # The other test binaries: they test windows, on the toolkit's headless
 # window system or in the real program.
@@ -33,14 +34,6 @@ set(VARN_WINDOW_TESTS test_platform test_toolkit test_codex_windows test_structe
     test_terrain_memory test_modelui test_app test_app_dialogedit test_app_pixels test_app_startup)
 # Programs that link the data libraries alone.
 set(VARN_DATA_PROGRAMS varn-demo-game varn-codex make_fuzz_seeds)
-
-# Fuzz targets of readers that live in a window library: they may use that
-# library too (and what it may use), "target:library".
-set(VARN_FUZZ_WINDOW_READERS
-  "fuzz_texturepack:toolkit"
-  "fuzz_font:toolkit"
-  "fuzz_window_prefs:toolkit"
-)
 
 # Only libraries that may use platform link the window system (GL, GLFW,
 # GTK, X11): targets whose lower-case names match this, however they are

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "core/Log.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ bool SkinPainter::init(const char* path, const TexturePageUploader& uploader) {
     if (pack_->pack(TexturePackLayout::kMaxPageSide, uploader))
       LogToChannel(kLogError, "Toolkit", "Some skin images are larger than a texture page\n");
   } else {
-    pack_->upload();
+    UploadTexturePack(pack_);
   }
   pack_->freePixels();
   for (int id = 0; id < kSkinImageCount; ++id)
@@ -67,7 +67,7 @@ Point SkinPainter::imageSize(int id) const {
 void SkinPainter::white() { Canvas()->setColor(255, 255, 255, 255); }
 
 void SkinPainter::queue(int id, int x, int y, int w, int h, int orientation) {
-  TexturePack::queueImage(pack_, findImage(id), x, y, w, h, orientation);
+  QueueTextureImage(pack_, findImage(id), x, y, w, h, orientation);
 }
 
 // ---- primitives ----

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 #include "core/Rect.h"
-#include "toolkit/TexturePack.h"
+#include "toolkit/TextureQueue.h"
+#include "toolkitdata/TexturePack.h"
 
 class SkinCanvas;
 
@@ -119,7 +120,7 @@ class SkinPainter {
   void white();
   // Queues image id over (x, y, w, h) with an orientation.
   void queue(int id, int x, int y, int w, int h, int orientation);
-  void flush(bool sorted) { TexturePack::flushQueue(sorted ? 1 : 0); }
+  void flush(bool sorted) { FlushTextureQueue(sorted ? 1 : 0); }
 
   TexturePack* pack_ = nullptr;
   TexturePackImage* images_[kSkinImageCount] = {};

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "platform/CursorShape.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/ToolkitPlatform.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

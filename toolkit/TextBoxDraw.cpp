@@ -1,9 +1,10 @@
 // Text box drawing: the rows from the top down, the selection highlight,
 // the text and the caret, computed as plain draw data and then submitted.
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/TextBox.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -78,7 +79,7 @@ void TextBox::draw() {
     for (const TextBoxDrawList::Run& run : list.runs) {
       if (run.rect.right <= run.rect.left) continue;
       SetDrawColor(list.textColor);
-      BitmapFont::drawText(f, run.text.c_str(), run.style, kTextDrawFlags, &run.rect);
+      DrawBitmapText(f, run.text.c_str(), run.style, kTextDrawFlags, &run.rect);
     }
   }
   if (list.caretShown) {

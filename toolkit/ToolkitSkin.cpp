@@ -3,8 +3,9 @@
 
 #include "toolkit/WindowSystem.h"
 
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
 #include "toolkit/SkinPainter.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 SkinPainter* Skin() { return TheWindowSystem().skin; }
@@ -50,6 +51,6 @@ int FontTextHeight(BitmapFont* f, const char* text, int style, int flags, int wi
   return f && text ? BitmapFont::textHeight(f, text, style, flags, width) : 0;
 }
 int FontDrawText(BitmapFont* f, const char* text, int style, int flags, const Rect* r) {
-  return f && text ? BitmapFont::drawText(f, text, style, flags, r) : 0;
+  return f && text ? DrawBitmapText(f, text, style, flags, r) : 0;
 }
 

@@ -17,6 +17,7 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/WindowGuard.h"
 #include "toolkit/WindowListener.h"
+#include "toolkitdata/WindowPlacement.h"
 
 class BitmapFont;
 class SkinPainter;
@@ -54,13 +55,6 @@ constexpr uint32_t kWinDialogStyle = kWinVisible | kWinEnabled | kWinTitleBar | 
 constexpr uint32_t kWinEditorStyle = kWinEnabled | kWinTitleBar | kWinShadow | kWinThickBorder | kWinResizable |
                                      kWinDarkBackground | kWinCloseBox | kWinZoomBox | kWinCollapseBox;
 
-enum WindowState : int32_t {
-  kStateNormal = 0,
-  kStateCollapsed = 1,
-  kStateZoomed = 2,
-  kStateClosing = 3,
-};
-
 // Result of Window::hitTest. Corners combine a vertical and a horizontal bit.
 enum HitPart : uint32_t {
   kHitNone = 0,
@@ -92,12 +86,6 @@ enum ModalFlags : uint32_t {
   kModalMouseToWindow = 2,
   kModalDim = 4,
   kModalQuitEnds = 8,
-};
-
-// Frame state and normal rectangle, as stored in the preferences.
-struct WindowPlacement {
-  int32_t state;
-  Rect rect;  // relative to the parent's client area
 };
 
 // Height of the title bar, and of a collapsed window.

@@ -1,8 +1,6 @@
 #include "toolkit/WindowPersistence.h"
 
-#include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -20,50 +18,16 @@ std::map<std::string, WidgetPersister>& Persisters() {
   return persisters;
 }
 
-// Coordinates read back from the preferences are clamped to this, so that
-// no later sum or difference of two of them can overflow an int.
-constexpr long long kPlacementLimit = 1 << 20;
-
-int32_t ClampCoordinate(long long v) {
-  return static_cast<int32_t>(std::max(-kPlacementLimit, std::min(kPlacementLimit, v)));
-}
-
-// Moves [low, high] by the overshoot past limit, then up to 0; the length stays.
-void KeepInside(int32_t* low, int32_t* high, int32_t limit) {
-  int64_t lo = *low, hi = *high;
-  const int64_t over = hi - limit;
-  if (over > 0) {
-    lo -= over;
-    hi -= over;
-  }
-  if (lo < 0) {
-    hi -= lo;
-    lo = 0;
-  }
-  *low = ClampCoordinate(lo);
-  *high = ClampCoordinate(hi);
-}
-
 }  // namespace
 
 bool RestoreWindowPlacement(Window* window, const char* key, bool keepOnScreen) {
   std::string text;
   if (!window || !key || !GetPrefString(key, &text)) return false;
   WindowPlacement p = {};
-  Rect& r = p.rect;
-  long long v[5];
-  if (std::sscanf(text.c_str(), "%lld %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5) return false;
-  if (v[0] < kStateNormal || v[0] > kStateZoomed) return false;
-  p.state = static_cast<int32_t>(v[0]);
-  r.left = ClampCoordinate(v[1]);
-  r.top = ClampCoordinate(v[2]);
-  r.right = ClampCoordinate(v[3]);
-  r.bottom = ClampCoordinate(v[4]);
-  if (r.right < r.left || r.bottom < r.top) return false;
+  if (!ParsePlacementText(text, &p)) return false;
   if (keepOnScreen) {
-    Point screen = GetScreenSize();
-    KeepInside(&r.top, &r.bottom, screen.y);
-    KeepInside(&r.left, &r.right, screen.x);
+    const Point screen = GetScreenSize();
+    KeepPlacementOnScreen(&p.rect, screen.x, screen.y);
   }
   window->applyPlacement(&p);
   return true;
@@ -73,8 +37,7 @@ void SaveWindowPlacement(Window* window, const char* key) {
   if (!window || !key) return;
   WindowPlacement p;
   window->getPlacement(&p);
-  std::string text = FormatString("%d %d %d %d %d", p.state, p.rect.left, p.rect.top, p.rect.right, p.rect.bottom);
-  SetPrefString(key, text.c_str());
+  SetPrefString(key, PlacementText(p).c_str());
 }
 
 void PersistWidget(const char* key, Window* widget, bool save) {

@@ -19,12 +19,12 @@
 #include "codex/TagTreeEntry.h"
 #include "codex/TagTreeGroup.h"
 #include "core/Prefs.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 using fixture::FourCC;
 using fixture::kSound;

@@ -3,8 +3,8 @@
 #include "codex/TagInfoWindow.h"
 
 #include "CodexWindowFixture.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/TextBox.h"
+#include "toolkitdata/BitmapFont.h"
 
 using fixture::FourCC;
 using fixture::kText;

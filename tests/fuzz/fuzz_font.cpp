@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "toolkit/BitmapFont.h"
+#include "toolkitdata/BitmapFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BitmapFont* font = BitmapFont::readBytes(data, size);

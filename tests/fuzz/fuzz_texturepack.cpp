@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolkit/TexturePack.h"
+#include "toolkitdata/TexturePack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TexturePack* pack = TexturePack::create();

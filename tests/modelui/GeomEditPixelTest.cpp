@@ -20,11 +20,11 @@
 #include "modelui/ModelEditors.h"
 #include "modelui/ViewTransformButton.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

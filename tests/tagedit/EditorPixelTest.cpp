@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "../codex/TagFixture.h"
-#include "GLTestContext.h"
-#include "EditorPixelSupport.h"
 #include "DialogFixture.h"
+#include "EditorPixelSupport.h"
+#include "GLTestContext.h"
 #include "SoundFixture.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -21,7 +21,6 @@
 #include "tagedit/SoundEdit.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "tagedit/TextEdit.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/Button.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Render.h"
@@ -29,6 +28,7 @@
 #include "toolkit/TextBox.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

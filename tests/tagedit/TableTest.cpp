@@ -12,14 +12,14 @@
 #include "StructEditorSupport.h"
 #include "tagdata/StructEditLayout.h"
 #include "tagedit/Table.h"
-#include "toolkit/BitmapFont.h"
+#include "toolkit/Button.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/ListItem.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/TextBox.h"
-#include "toolkit/Button.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include "codex/Archive.h"
 #include "platform/Platform.h"
 #include "platform/VarnGL.h"
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 struct BenchWindow {
   BitmapFont* font = nullptr;
@@ -27,7 +28,7 @@ struct BenchWindow {
       return false;
     }
     VarnGL_Init();
-    font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
+    font = LoadBitmapFont(VARN_RES_DIR "/tessel.varnfont");
     if (!font) {
       std::fprintf(stderr, "%s: no font in %s\n", program, VARN_RES_DIR);
       OsTerminate();

@@ -9,20 +9,20 @@
 #include <filesystem>
 
 #include "../codex/TagFixture.h"
-#include "GLTestContext.h"
 #include "EditorPixelSupport.h"
+#include "GLTestContext.h"
 #include "TerrainEditorTestSupport.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "tagedit/BuiltInEditors.h"
 #include "tagedit/TagEditorRegistry.h"
-#include "terrainui/DtexEdit.h"
 #include "terrain/DtexTag.h"
-#include "toolkit/BitmapFont.h"
+#include "terrainui/DtexEdit.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/TextBox.h"
+#include "toolkitdata/BitmapFont.h"
 
 using namespace tk;
 

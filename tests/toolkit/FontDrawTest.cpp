@@ -15,7 +15,8 @@
 #include "FontBytes.h"
 #include "FontSheet.h"
 #include "GLTestContext.h"
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ FontPtr LoadSynthetic() {
   EXPECT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  FontPtr font(BitmapFont::load(path.c_str()));
+  FontPtr font(LoadBitmapFont(path.c_str()));
   std::remove(path.c_str());
   return font;
 }
@@ -48,7 +49,7 @@ TEST(FontDraw, DrawsGlyphCoverageInTheCurrentColourWithAShadow) {
   glColor4ub(255, 255, 255, 255);
   // 'a' (alpha 97) at pen (10, 28): its 4 x 6 bitmap covers (10..13, 22..27).
   const Rect r{10, 20, 200, 60};
-  EXPECT_EQ(BitmapFont::drawText(font.get(), "ab", 0, kTextShadow, &r), 12);
+  EXPECT_EQ(DrawBitmapText(font.get(), "ab", 0, kTextShadow, &r), 12);
   const int a = 97, b = 98;
   auto over = [](int alpha, int top, int under) { return (top * alpha + under * (255 - alpha) + 127) / 255; };
   // Shadow first (black at the glyph's alpha), then the text on top.
@@ -68,7 +69,7 @@ TEST(FontDraw, DrawsGlyphCoverageInTheCurrentColourWithAShadow) {
 
 TEST(GeneratedFont, HoldsEveryGlyphInFourStyles) {
   REQUIRE_GL();
-  FontPtr font(BitmapFont::load((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str()));
+  FontPtr font(LoadBitmapFont((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str()));
   ASSERT_TRUE(font);
   EXPECT_EQ(BitmapFont::lineHeight(font.get()), 14);
   EXPECT_EQ(font->firstLineOffset(), 12);
@@ -98,7 +99,7 @@ TEST(GeneratedFont, HoldsEveryGlyphInFourStyles) {
 
 TEST(GeneratedFont, SheetShowsStylesAndText) {
   REQUIRE_GL();
-  FontPtr font(BitmapFont::load((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str()));
+  FontPtr font(LoadBitmapFont((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str()));
   ASSERT_TRUE(font);
   gltest::BeginFrame(32, 34, 38);
   fontsheet::Draw(font.get());
@@ -133,7 +134,7 @@ TEST(GeneratedFont, SheetShowsStylesAndText) {
 TEST(GeneratedFont, DrawsEachGlyphsCoverageAtItsOffset) {
   REQUIRE_GL();
   const std::string path = std::string(VARN_RES_DIR) + "/tessel.varnfont";
-  FontPtr font(BitmapFont::load(path.c_str()));
+  FontPtr font(LoadBitmapFont(path.c_str()));
   ASSERT_TRUE(font);
   // The same file read without packing keeps the glyph bitmaps to compare with.
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -151,7 +152,7 @@ TEST(GeneratedFont, DrawsEachGlyphsCoverageAtItsOffset) {
     SCOPED_TRACE(c.text);
     gltest::BeginFrame();
     const Rect r{100, 100, 300, 140};
-    BitmapFont::drawText(font.get(), c.text, c.style, 0, &r);
+    DrawBitmapText(font.get(), c.text, c.style, 0, &r);
     const FontGlyph& g = source->glyph(c.style, static_cast<uint8_t>(c.text[0]));
     ASSERT_GT(g.width * g.height, 0);
     const int x0 = r.left + g.xOffset, y0 = r.top + font->firstLineOffset() + g.yOffset;

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "core/Rect.h"
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace fontsheet {
 
@@ -22,7 +23,7 @@ void Draw(BitmapFont* font) {
       }
       const Rect r{10, kGlyphTop + (style * 4 + row) * kRowHeight, 790, 600};
       static const char* const kEscape[4] = {"|p", "|b", "|i", "|o"};
-      BitmapFont::drawText(font, (kEscape[style] + line).c_str(), 0, 0, &r);
+      DrawBitmapText(font, (kEscape[style] + line).c_str(), 0, 0, &r);
     }
   }
   const int y = kGlyphTop + 16 * kRowHeight + 8;
@@ -36,25 +37,25 @@ void Draw(BitmapFont* font) {
   glVertex2f(para.left + 0.5f, para.bottom - 0.5f);
   glEnd();
   glColor4ub(255, 255, 255, 255);
-  BitmapFont::drawText(font,
+  DrawBitmapText(font,
                        "The quick brown fox jumps over the lazy dog. Pack my box with five dozen "
                        "liquor jugs: AV, To, Wa, y\xA1 (kerning pairs), 45\xA1 angles, "
                        "\x8E\x8F\x9A caf\x8E, na\x95ve. Wrapped and centred.",
                        0, kTextWrap | kTextCenter, &para);
   const Rect styles{410, y, 790, y + 20};
-  BitmapFont::drawText(font, "Plain |bbold|p |iitalic|p |obold italic|p and a|xb", 0, 0, &styles);
+  DrawBitmapText(font, "Plain |bbold|p |iitalic|p |obold italic|p and a|xb", 0, 0, &styles);
   const Rect tabs{410, y + 22, 790, y + 58};
-  BitmapFont::drawText(font, "Name\tSize\tType\nbitmap\t1024\tcollection", 0, kTextMultiLine, &tabs);
+  DrawBitmapText(font, "Name\tSize\tType\nbitmap\t1024\tcollection", 0, kTextMultiLine, &tabs);
   const Rect shadow{410, y + 64, 790, y + 84};
   glColor4ub(255, 200, 80, 255);
-  BitmapFont::drawText(font, "A shadowed title, centred both ways", 0, 0x156, &shadow);
+  DrawBitmapText(font, "A shadowed title, centred both ways", 0, 0x156, &shadow);
   glColor4ub(255, 255, 255, 255);
   const Rect right{410, y + 86, 790, y + 106};
-  BitmapFont::drawText(font, "Aligned right", 0, kTextRight, &right);
+  DrawBitmapText(font, "Aligned right", 0, kTextRight, &right);
   const Rect probe{kProbeLeft, kProbeTop, kProbeLeft + 100, kProbeTop + 20};
-  BitmapFont::drawText(font, "llll", 0, 0, &probe);
+  DrawBitmapText(font, "llll", 0, 0, &probe);
   const Rect probeBold{kProbeLeft + 100, kProbeTop, kProbeLeft + 200, kProbeTop + 20};
-  BitmapFont::drawText(font, "llll", 1, 0, &probeBold);
+  DrawBitmapText(font, "llll", 1, 0, &probeBold);
 }
 
 }  // namespace fontsheet

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "PackBytes.h"
-#include "toolkit/TexturePack.h"
+#include "toolkitdata/TexturePack.h"
 
 namespace {
 

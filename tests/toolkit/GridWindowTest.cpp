@@ -8,8 +8,8 @@
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
 #include "core/Prefs.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/GridWindow.h"
+#include "toolkitdata/BitmapFont.h"
 
 using namespace tk;
 

@@ -4,11 +4,11 @@
 
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/Button.h"
 #include "toolkit/GridWindow.h"
 #include "toolkit/ListGridWindow.h"
 #include "toolkit/ListWindow.h"
+#include "toolkitdata/BitmapFont.h"
 
 using namespace tk;
 

@@ -7,8 +7,8 @@
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
 #include "core/StringUtil.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/ListWindow.h"
+#include "toolkitdata/BitmapFont.h"
 
 using namespace tk;
 

@@ -9,11 +9,11 @@
 #include "ToolkitTestSupport.h"
 #include "WidgetTestFont.h"
 #include "core/Log.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/MessageLogWindow.h"
 #include "toolkit/TextBox.h"
+#include "toolkitdata/BitmapFont.h"
 
 using namespace tk;
 

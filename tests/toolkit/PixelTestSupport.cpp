@@ -2,11 +2,12 @@
 
 #include <GL/gl.h>
 
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
 #include "toolkit/Render.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace pixeltest {
 
@@ -24,7 +25,7 @@ double PixelTest::now = 0.0;
 void PixelTest::SetUpTestSuite() {
   if (!gltest::Open())
     return;
-  font = BitmapFont::load(VARN_RES_DIR "/tessel.varnfont");
+  font = LoadBitmapFont(VARN_RES_DIR "/tessel.varnfont");
   skin = new SkinPainter(VARN_RES_DIR "/texturepack");
 }
 

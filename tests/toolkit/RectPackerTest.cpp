@@ -1,4 +1,4 @@
-#include "toolkit/RectPacker.h"
+#include "toolkitdata/RectPacker.h"
 
 #include <gtest/gtest.h>
 

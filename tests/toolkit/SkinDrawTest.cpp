@@ -10,8 +10,9 @@
 #include "GLTestContext.h"
 #include "PackBytes.h"
 #include "SkinSheet.h"
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
 #include "toolkit/SkinPainter.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ BitmapFont* gLabelFont = nullptr;
 void Label(const char* text, int x, int y) {
   const Rect r{x, y, x + 300, y + 20};
   glColor4ub(255, 255, 255, 255);
-  BitmapFont::drawText(gLabelFont, text, 0, 0x100, &r);
+  DrawBitmapText(gLabelFont, text, 0, 0x100, &r);
 }
 
 // The skin the build generates: every part lands where the sheet puts it.
@@ -137,7 +138,7 @@ TEST(SkinDraw, GeneratedSkinSheetShowsEachPartInPlace) {
     return Rgba(p[0], p[1], p[2], 255);
   };
   SkinPainter painter(path.c_str());
-  gLabelFont = BitmapFont::load((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str());
+  gLabelFont = LoadBitmapFont((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str());
   gltest::BeginFrame();
   skinsheet::Draw(painter, Label);
   BitmapFont::destroy(gLabelFont);

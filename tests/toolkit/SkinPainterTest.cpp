@@ -11,6 +11,7 @@
 
 #include "PackBytes.h"
 #include "toolkit/SkinCanvas.h"
+#include "toolkit/TextureQueue.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class SkinRecorder : public SkinCanvas {
  public:
   SkinRecorder() {
     previousCanvas_ = SkinPainter::setCanvas(this);
-    previousHook_ = TexturePack::setFlushHook([this](const TextureDraw* d, int n) {
+    previousHook_ = SetTextureFlushHook([this](const TextureDraw* d, int n) {
       for (int i = 0; i < n; ++i) {
         if (!d[i].image)
           continue;  // a missing image draws nothing
@@ -37,7 +38,7 @@ class SkinRecorder : public SkinCanvas {
   }
   ~SkinRecorder() override {
     SkinPainter::setCanvas(previousCanvas_);
-    TexturePack::setFlushHook(previousHook_);
+    SetTextureFlushHook(previousHook_);
   }
   void setColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) override {
     lines.push_back("color " + std::to_string(r) + "," + std::to_string(g) + "," +

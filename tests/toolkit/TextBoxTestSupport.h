@@ -8,8 +8,8 @@
 
 #include "FontBytes.h"
 #include "ToolkitTestSupport.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/TextBox.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace tk {
 

@@ -1,6 +1,7 @@
-#include "toolkit/TexturePack.h"
+#include "toolkitdata/TexturePack.h"
 
 #include "PackBytes.h"
+#include "toolkit/TextureQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -264,25 +265,25 @@ TEST(TexturePackQueue, HandsQueuedDrawsToTheFlushSortedByPage) {
   a.page = 1;
   b.page = 0;
   std::vector<TextureDraw> seen;
-  auto previous = TexturePack::setFlushHook(
+  auto previous = SetTextureFlushHook(
       [&](const TextureDraw* d, int n) { seen.assign(d, d + n); });
-  TexturePack::queueImage(pack.get(), &a, 1, 2, 3, 4, 6);
-  TexturePack::queueImage(pack.get(), &b, 5, 6, 7, 8, 0);
-  TexturePack::flushQueue(1);
+  QueueTextureImage(pack.get(), &a, 1, 2, 3, 4, 6);
+  QueueTextureImage(pack.get(), &b, 5, 6, 7, 8, 0);
+  FlushTextureQueue(1);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].image, &b);
   EXPECT_EQ(seen[1].image, &a);
   EXPECT_EQ(seen[1].sw, 4);
   EXPECT_EQ(seen[1].orientation, 6);
-  TexturePack::flushQueue(0);
+  FlushTextureQueue(0);
   EXPECT_TRUE(seen.empty());
   // A full queue flushes itself rather than overrunning.
   for (int i = 0; i < 70; ++i)
-    TexturePack::queueImage(pack.get(), nullptr, i, 0, 1, 1, 0);
+    QueueTextureImage(pack.get(), nullptr, i, 0, 1, 1, 0);
   EXPECT_EQ(seen.size(), 64u);
-  TexturePack::flushQueue(0);
+  FlushTextureQueue(0);
   EXPECT_EQ(seen.size(), 6u);
-  TexturePack::setFlushHook(previous);
+  SetTextureFlushHook(previous);
 }
 
 }  // namespace

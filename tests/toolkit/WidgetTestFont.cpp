@@ -1,9 +1,9 @@
 #include "WidgetTestFont.h"
 
 #include "FontBytes.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/Window.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace tk {
 

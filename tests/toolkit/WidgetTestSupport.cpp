@@ -2,9 +2,10 @@
 
 #include "FontBytes.h"
 #include "PackBytes.h"
-#include "toolkit/BitmapFont.h"
 #include "toolkit/SkinCanvas.h"
 #include "toolkit/SkinPainter.h"
+#include "toolkit/TextureQueue.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace tk {
 
@@ -58,7 +59,7 @@ void WidgetTest::SetUp() {
   skin = new SkinPainter(path.c_str(), [](TexturePage&) { return 1u; }, &ok);
   ASSERT_TRUE(ok);
   g_previousCanvas = SkinPainter::setCanvas(&g_canvas);
-  g_previousHook = TexturePack::setFlushHook([](const TextureDraw* d, int n) {
+  g_previousHook = SetTextureFlushHook([](const TextureDraw* d, int n) {
     if (!g_recording) return;
     for (int i = 0; i < n; ++i) {
       if (!d[i].image) continue;
@@ -76,7 +77,7 @@ void WidgetTest::TearDown() {
   SetDefaultFont(nullptr);
   SetSkinPainter(nullptr);
   SkinPainter::setCanvas(g_previousCanvas);
-  TexturePack::setFlushHook(g_previousHook);
+  SetTextureFlushHook(g_previousHook);
   delete skin;
   skin = nullptr;
   BitmapFont::destroy(font);

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "GLTestContext.h"
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string ScreenOfText() {
 BitmapFont* Font() {
   static BitmapFont* font = [] {
     gltest::Open();
-    return BitmapFont::load((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str());
+    return LoadBitmapFont((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str());
   }();
   return font;
 }
@@ -33,7 +34,7 @@ void BM_LayoutScreen(benchmark::State& state) {
   const Rect r{0, 0, 800, 600};
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        BitmapFont::drawText(font, text.c_str(), 0, kTextWrap | kTextMeasureOnly, &r));
+        DrawBitmapText(font, text.c_str(), 0, kTextWrap | kTextMeasureOnly, &r));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_LayoutScreen);
@@ -48,7 +49,7 @@ void BM_DrawScreen(benchmark::State& state) {
   const Rect r{0, 0, 800, 600};
   gltest::BeginFrame();
   for (auto _ : state) {
-    BitmapFont::drawText(font, text.c_str(), 0, kTextWrap | kTextShadow, &r);
+    DrawBitmapText(font, text.c_str(), 0, kTextWrap | kTextShadow, &r);
     glFinish();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));

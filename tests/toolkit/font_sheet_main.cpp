@@ -5,7 +5,8 @@
 
 #include "FontSheet.h"
 #include "GLTestContext.h"
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
+#include "toolkitdata/BitmapFont.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "font_sheet: no display\n");
     return 1;
   }
-  BitmapFont* font = BitmapFont::load(path.c_str());
+  BitmapFont* font = LoadBitmapFont(path.c_str());
   if (!font) {
     std::fprintf(stderr, "font_sheet: cannot load %s\n", path.c_str());
     return 1;

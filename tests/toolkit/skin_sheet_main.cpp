@@ -7,15 +7,16 @@
 
 #include "GLTestContext.h"
 #include "SkinSheet.h"
-#include "toolkit/BitmapFont.h"
+#include "toolkit/FontDrawing.h"
 #include "toolkit/SkinPainter.h"
+#include "toolkitdata/BitmapFont.h"
 
 namespace {
 BitmapFont* gFont = nullptr;
 void Label(const char* text, int x, int y) {
   const Rect r{x, y, x + 300, y + 20};
   glColor4ub(255, 255, 255, 255);
-  BitmapFont::drawText(gFont, text, 0, 0x100, &r);
+  DrawBitmapText(gFont, text, 0, 0x100, &r);
 }
 }  // namespace
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SkinPainter painter(pack.c_str());
-  gFont = BitmapFont::load((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str());
+  gFont = LoadBitmapFont((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str());
   gltest::BeginFrame();
   skinsheet::Draw(painter, gFont ? Label : nullptr);
   BitmapFont::destroy(gFont);

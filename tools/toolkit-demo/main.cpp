@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "platform/KeyCode.h"
-#include "toolkit/BitmapFont.h"
+#include "platform/Platform.h"
 #include "toolkit/Button.h"
 #include "toolkit/EventQueue.h"
+#include "toolkit/FontDrawing.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Overview.h"
 #include "toolkit/Render.h"
@@ -35,6 +35,7 @@
 #include "toolkit/SkinPainter.h"
 #include "toolkit/Window.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkitdata/BitmapFont.h"
 #include "tools/FrameTiming.h"
 
 namespace {
@@ -526,7 +527,7 @@ int main(int argc, char** argv) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   DetermineSwapChainLength();
 
-  BitmapFont* font = BitmapFont::load((res + "/tessel.varnfont").c_str());
+  BitmapFont* font = LoadBitmapFont((res + "/tessel.varnfont").c_str());
   if (!font) {
     std::fprintf(stderr, "toolkit-demo: no font in %s\n", res.c_str());
     OsTerminate();

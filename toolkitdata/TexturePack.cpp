@@ -1,10 +1,9 @@
-#include "toolkit/TexturePack.h"
-
-#include <GL/gl.h>
+#include "toolkitdata/TexturePack.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/RegularFile.h"
@@ -22,11 +21,6 @@ constexpr int kCornerTable[8][4] = {
     {0, 1, 2, 3}, {3, 0, 1, 2}, {1, 0, 3, 2}, {0, 3, 2, 1},
     {3, 2, 1, 0}, {2, 1, 0, 3}, {2, 3, 0, 1}, {1, 2, 3, 0},
 };
-
-constexpr int kQueueSize = 64;
-TextureDraw gQueue[kQueueSize];
-int gQueueCount = 0;
-TextureFlushHook gFlushHook;
 
 void AddQuad(uint32_t texture, float x0, float y0, float x1, float y1, float u0, float v0,
              float u1, float v1, int orientation, std::vector<TexQuad>* out) {
@@ -87,21 +81,6 @@ void TexturePackImage::emitQuads(const TexturePage& page, int sx, int sy, int sw
   }
 }
 
-void TexturePackImage::draw(const TexturePage* page, int sx, int sy, int sw, int sh, int x, int y,
-                            int w, int h, int orientation) const {
-  if (!page)
-    return;
-  std::vector<TexQuad> quads;
-  emitQuads(*page, sx, sy, sw, sh, x, y, w, h, orientation, &quads);
-  glBegin(GL_QUADS);
-  for (const TexQuad& q : quads)
-    for (int i = 0; i < 4; ++i) {
-      glTexCoord2f(q.u[i], q.v[i]);
-      glVertex2f(q.x[i], q.y[i]);
-    }
-  glEnd();
-}
-
 // ---- TexturePack: life cycle and reading ----
 
 TexturePack* TexturePack::create() { return new TexturePack; }
@@ -109,7 +88,7 @@ TexturePack* TexturePack::create() { return new TexturePack; }
 void TexturePack::destroy() { delete this; }
 
 TexturePack::~TexturePack() {
-  deleteTextures();
+  releaseTextures();
   clearImages();
 }
 
@@ -199,7 +178,7 @@ int TexturePack::readBytes(const uint8_t* data, size_t size, TexturePackError* e
   return static_cast<int>(pos);
 }
 
-// ---- Packing and upload ----
+// ---- Packing ----
 
 namespace {
 
@@ -245,57 +224,28 @@ void PackRunPageDone(void* user) {
   page.pixels.shrink_to_fit();
 }
 
-uint32_t UploadRgbaPage(TexturePage& page) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, 4, page.width, page.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               page.pixels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  return name;
-}
-
 }  // namespace
 
-void TexturePack::deleteTextures() {
-  if (!glTextures_)
-    return;  // names from another uploader are not ours to delete
-  glTextures_ = false;
+void TexturePack::releaseTextures() {
+  if (!releaser_)
+    return;  // names from an uploader without a releaser are not ours to delete
   for (TexturePage& page : pages_)
     if (page.texture) {
-      GLuint name = page.texture;
-      glDeleteTextures(1, &name);
+      releaser_(page.texture);
       page.texture = 0;
     }
+  releaser_ = nullptr;
 }
 
-int TexturePack::pack(int maxSide, const TexturePageUploader& uploader) {
-  deleteTextures();
+int TexturePack::pack(int maxSide, const TexturePageUploader& uploader, TexturePageReleaser releaser) {
+  releaseTextures();
   pages_.clear();
+  releaser_ = std::move(releaser);
   for (PackItem* it = images_.first; it; it = it->newer)
     it->flags = 0;
   PackRun run{&pages_, &uploader, maxSide};
   const PackCallbacks callbacks{PackRunPageSize, PackRunNewPage, PackRunPlace, PackRunPageDone};
   return PackRectangles(callbacks, &run, &images_);
-}
-
-void TexturePack::upload() {
-  deleteTextures();
-  GLint maxTexture = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-  const int maxSide = std::min<int>(maxTexture > 0 ? maxTexture : 64, TexturePackLayout::kMaxPageSide);
-  glPushAttrib(GL_ENABLE_BIT);
-  glEnable(GL_TEXTURE_2D);
-  const int unplaced = pack(maxSide, UploadRgbaPage);
-  glTextures_ = true;
-  glPopAttrib();
-  if (unplaced)
-    LogToChannel(kLogError, "Toolkit", "%d interface images are larger than a texture page\n",
-                 unplaced);
 }
 
 void TexturePack::freePixels() {
@@ -317,61 +267,4 @@ const TexturePage* TexturePack::pageOf(const TexturePackImage* image) const {
   if (!image || !(image->flags & kPackPlaced) || image->page >= pages_.size())
     return nullptr;
   return &pages_[image->page];
-}
-
-// ---- The draw queue ----
-
-void TexturePack::queueImage(TexturePack* pack, TexturePackImage* image, int x, int y, int width,
-                             int height, int orientation) {
-  if (gQueueCount == kQueueSize)
-    flushQueue(0);  // no caller queues this many; keep the order and carry on
-  TextureDraw& d = gQueue[gQueueCount++];
-  d.sx = 0;
-  d.sy = 0;
-  d.sw = static_cast<int16_t>(image ? image->width : 0);
-  d.sh = static_cast<int16_t>(image ? image->height : 0);
-  d.x = static_cast<int16_t>(x);
-  d.y = static_cast<int16_t>(y);
-  d.w = static_cast<int16_t>(width);
-  d.h = static_cast<int16_t>(height);
-  d.pack = pack;
-  d.image = image;
-  d.orientation = orientation;
-}
-
-TextureFlushHook TexturePack::setFlushHook(TextureFlushHook hook) {
-  std::swap(hook, gFlushHook);
-  return hook;
-}
-
-void TexturePack::flushQueue(int sortByPage) {
-  const int count = gQueueCount;
-  gQueueCount = 0;
-  if (sortByPage)
-    std::sort(gQueue, gQueue + count, [](const TextureDraw& a, const TextureDraw& b) {
-      if (a.pack != b.pack)
-        return std::less<const TexturePack*>()(a.pack, b.pack);
-      return (a.image ? a.image->page : 0) < (b.image ? b.image->page : 0);
-    });
-  if (gFlushHook) {
-    gFlushHook(gQueue, count);
-    return;
-  }
-  glPushAttrib(GL_ENABLE_BIT);
-  glEnable(GL_TEXTURE_2D);
-  bool bound = false;
-  uint32_t boundTexture = 0;
-  for (int i = 0; i < count; ++i) {
-    const TextureDraw& d = gQueue[i];
-    const TexturePage* page = d.pack ? d.pack->pageOf(d.image) : nullptr;
-    if (!page)
-      continue;
-    if (!bound || page->texture != boundTexture) {
-      glBindTexture(GL_TEXTURE_2D, page->texture);
-      boundTexture = page->texture;
-      bound = true;
-    }
-    d.image->draw(page, d.sx, d.sy, d.sw, d.sh, d.x, d.y, d.w, d.h, d.orientation);
-  }
-  glPopAttrib();
 }

@@ -1,7 +1,8 @@
 // The interface font ("res/tessel.varnfont"): four styles of 224 glyphs for
 // the character codes 32-255, each glyph with its own advance before every
 // possible next character (pair kerning). Glyph bitmaps live in a few alpha
-// texture pages. Text is laid out GL-free into glyph quads, then submitted.
+// texture pages. Text is laid out into glyph quads here, without OpenGL;
+// the toolkit makes the page textures and draws the quads (FontDrawing.h).
 // Text bytes are unsigned throughout: codes 128-255 index glyphs 96-223.
 #pragma once
 
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "core/Rect.h"
-#include "toolkit/RectPacker.h"
+#include "toolkitdata/RectPacker.h"
 
 // File layout, all little-endian: a 16-byte header (int32 first-line offset,
 // u32 unused, int32 line height, int32 tab width in spaces), then four style
@@ -43,7 +44,7 @@ enum class FontError {
   kGlyphsUnplaced,    // the glyphs do not fit the texture pages
 };
 
-// TextFlags of drawText.
+// TextFlags of layoutText and DrawBitmapText.
 enum TextFlags : int {
   kTextMultiLine = 4,      // line breaks start new lines
   kTextWrap = 8,           // word wrap (implies multi-line)
@@ -78,28 +79,28 @@ struct GlyphQuad {
 
 // Makes the texture of one finished page; returns its name.
 using FontPageUploader = std::function<uint32_t(FontPage& page)>;
+// Deletes a page texture that the uploader made, when the font goes.
+using FontPageReleaser = std::function<void(uint32_t texture)>;
 
 class BitmapFont {
  public:
-  // Reads the file, packs and uploads the glyph pages (OpenGL), frees the
-  // glyph pixels. Null when the file is missing or refused.
-  static BitmapFont* load(const char* path);
-  // As load, with pages at most maxSide square handed to uploader.
+  // Reads the file and packs the glyphs into pages at most maxSide square,
+  // each handed to uploader, then frees the glyph pixels; the font hands
+  // its page textures to releaser (when given) as it goes. Null when the
+  // file is missing or refused (logged).
   static BitmapFont* loadWith(const char* path, int maxSide, const FontPageUploader& uploader,
-                              FontError* error = nullptr);
+                              FontError* error = nullptr, FontPageReleaser releaser = FontPageReleaser());
   // Parses a whole file image without packing; null on failure.
   static BitmapFont* readBytes(const uint8_t* data, size_t size, FontError* error = nullptr);
   // Packs the glyphs into pages handed to uploader (once per font); false
   // when some do not fit.
   bool pack(int maxSide, const FontPageUploader& uploader);
-  // Null-safe; deletes the page textures and the font.
+  // Null-safe; releases the page textures and deletes the font.
   static void destroy(BitmapFont* font);
 
-  // Draws (or measures) text into rect in the current GL colour from style
-  // 0-3; returns the width of the widest line.
-  static int drawText(BitmapFont* font, const char* text, int style, int flags, const Rect* rect);
-  // Lays text out as drawText does, appending glyph quads to out (may be null);
-  // returns the widest line.
+  // Lays text out into rect from style 0-3, appending glyph quads to out
+  // (may be null; none with kTextMeasureOnly); returns the width of the
+  // widest line.
   static int layoutText(const BitmapFont* font, const char* text, int style, int flags,
                         const Rect* rect, std::vector<GlyphQuad>* out);
   // The header's line height; 0 for a null font.
@@ -128,8 +129,6 @@ class BitmapFont {
  private:
   BitmapFont() = default;
   ~BitmapFont();
-  static BitmapFont* loadFile(const char* path, int maxSide, const FontPageUploader& uploader,
-                              bool glTextures, FontError* error);
   FontError parse(const uint8_t* data, size_t size);
   int presentStyle(int style) const;
 
@@ -143,7 +142,7 @@ class BitmapFont {
   int tabWidth_ = 0;
   Style styles_[4];
   std::vector<FontPage> pages_;
-  bool glTextures_ = false;  // the page names are GL textures this font made
+  FontPageReleaser releaser_;  // deletes the page textures; empty: not ours
 };
 
 // The four vertices of one glyph at pen (x, y) on its page.

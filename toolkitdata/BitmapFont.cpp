@@ -1,15 +1,14 @@
-#include "toolkit/BitmapFont.h"
-
-#include <GL/gl.h>
+#include "toolkitdata/BitmapFont.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/RegularFile.h"
 
-// Sections: reading, packing and upload, measuring, layout and drawing.
+// Sections: reading, packing, measuring, layout.
 
 namespace {
 
@@ -25,13 +24,11 @@ uint8_t At(const char* text, int pos) { return static_cast<uint8_t>(text[pos]); 
 // ---- reading ----
 
 BitmapFont::~BitmapFont() {
-  if (!glTextures_)
-    return;  // names from another uploader are not ours to delete
+  if (!releaser_)
+    return;  // names from an uploader without a releaser are not ours to delete
   for (FontPage& page : pages_)
-    if (page.texture) {
-      GLuint name = page.texture;
-      glDeleteTextures(1, &name);
-    }
+    if (page.texture)
+      releaser_(page.texture);
 }
 
 void BitmapFont::destroy(BitmapFont* font) { delete font; }
@@ -118,7 +115,7 @@ BitmapFont* BitmapFont::readBytes(const uint8_t* data, size_t size, FontError* e
   return font;
 }
 
-// ---- packing and upload ----
+// ---- packing ----
 
 namespace {
 
@@ -169,22 +166,6 @@ void FontPageDone(void* user) {
   page.pixels.shrink_to_fit();
 }
 
-uint32_t UploadAlphaPage(FontPage& page) {
-  glPushAttrib(GL_ENABLE_BIT);
-  glEnable(GL_TEXTURE_2D);
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page.width, page.height, 0, GL_ALPHA,
-               GL_UNSIGNED_BYTE, page.pixels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glPopAttrib();
-  return name;
-}
 
 }  // namespace
 
@@ -209,12 +190,7 @@ bool BitmapFont::pack(int maxSide, const FontPageUploader& uploader) {
 }
 
 BitmapFont* BitmapFont::loadWith(const char* path, int maxSide, const FontPageUploader& uploader,
-                                 FontError* error) {
-  return loadFile(path, maxSide, uploader, false, error);
-}
-
-BitmapFont* BitmapFont::loadFile(const char* path, int maxSide, const FontPageUploader& uploader,
-                                 bool glTextures, FontError* error) {
+                                 FontError* error, FontPageReleaser releaser) {
   FILE* f = OpenRegularFile(path, nullptr);  // never waits on a pipe or device
   if (!f) {
     if (error)
@@ -232,7 +208,7 @@ BitmapFont* BitmapFont::loadFile(const char* path, int maxSide, const FontPageUp
     LogToChannel(kLogError, "Toolkit", "The font \"%s\" was refused\n", path);
     return nullptr;
   }
-  font->glTextures_ = glTextures;  // set first: a failed pack deletes what it made
+  font->releaser_ = std::move(releaser);  // set first: a failed pack deletes what it made
   if (!font->pack(maxSide, uploader)) {
     if (error)
       *error = FontError::kGlyphsUnplaced;
@@ -240,12 +216,6 @@ BitmapFont* BitmapFont::loadFile(const char* path, int maxSide, const FontPageUp
     return nullptr;
   }
   return font;
-}
-
-BitmapFont* BitmapFont::load(const char* path) {
-  GLint maxTexture = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-  return loadFile(path, maxTexture > 0 ? maxTexture : 64, UploadAlphaPage, true, nullptr);
 }
 
 // ---- measuring ----
@@ -386,7 +356,7 @@ int BitmapFont::charIndexAt(const BitmapFont* font, const char* text, int /*styl
   }
 }
 
-// ---- layout and drawing ----
+// ---- layout ----
 
 GlyphQuad EmitGlyphQuad(int x, int y, const FontGlyph& g, const FontPage& page) {
   GlyphQuad q{};
@@ -471,49 +441,5 @@ int BitmapFont::layoutText(const BitmapFont* font, const char* text, int style, 
         done = true;
     }
   }
-  return widest;
-}
-
-int BitmapFont::drawText(BitmapFont* font, const char* text, int style, int flags,
-                         const Rect* rect) {
-  if (flags & kTextMeasureOnly)
-    return layoutText(font, text, style, flags, rect, nullptr);
-  std::vector<GlyphQuad> quads;
-  const int widest = layoutText(font, text, style, flags, rect, &quads);
-  if (quads.empty())
-    return widest;
-  glPushAttrib(GL_ENABLE_BIT);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  GLint color[4];
-  glGetIntegerv(GL_CURRENT_COLOR, color);
-  uint8_t rgba[4];
-  for (int i = 0; i < 4; ++i)
-    rgba[i] = static_cast<uint8_t>(static_cast<uint32_t>(color[i]) >> 23);
-  // One pass per page, in the order the quads were laid out.
-  for (size_t p = 0; p < font->pages_.size(); ++p) {
-    bool begun = false;
-    for (const GlyphQuad& q : quads) {
-      if (q.page != static_cast<int>(p))
-        continue;
-      if (!begun) {
-        glBindTexture(GL_TEXTURE_2D, font->pages_[p].texture);
-        glBegin(GL_QUADS);
-        begun = true;
-      }
-      if (q.shadow)
-        glColor4ub(0, 0, 0, rgba[3]);
-      else
-        glColor4ub(rgba[0], rgba[1], rgba[2], rgba[3]);
-      for (int i = 0; i < 4; ++i) {
-        glTexCoord2f(q.u[i], q.v[i]);
-        glVertex2f(q.x[i], q.y[i]);
-      }
-    }
-    if (begun)
-      glEnd();
-  }
-  glColor4ub(rgba[0], rgba[1], rgba[2], rgba[3]);
-  glPopAttrib();
   return widest;
 }

@@ -1,6 +1,8 @@
 // The interface images ("res/texturepack"): a list of RGBA images with ids,
-// packed into a few nearest-filtered texture pages, found by id and drawn
-// stretched or tiled in eight orientations through a small draw queue.
+// packed into a few texture pages and found by id; the quads of a draw,
+// stretched or tiled in eight orientations, are made here without OpenGL.
+// The toolkit makes the page textures and draws through its queue
+// (TextureQueue.h).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "toolkit/RectPacker.h"
+#include "toolkitdata/RectPacker.h"
 
 // File layout, all little-endian: u32 count, then per image a 28-byte header
 // (u16 width at 12, u16 height at 14, u32 id at 24; the rest zeros) followed
@@ -34,7 +36,7 @@ enum class TexturePackError {
   kFileTooLarge,      // more than 2 GB of images
 };
 
-// Bit set of a queued draw.
+// Bit set of a draw.
 enum ImageOrientation : int {
   kImageStretch = 1,     // one stretched quad; without it the image is tiled
   kImageQuarterTurn = 2, // a quarter turn clockwise
@@ -64,34 +66,22 @@ class TexturePackImage : public PackItem {
   // destination (x, y, w, h); appended to out.
   void emitQuads(const TexturePage& page, int sx, int sy, int sw, int sh, int x, int y, int w,
                  int h, int orientation, std::vector<TexQuad>* out) const;
-  // Emits the quads of one draw between GL_QUADS begin and end; the page
-  // texture must be bound.
-  void draw(const TexturePage* page, int sx, int sy, int sw, int sh, int x, int y, int w, int h,
-            int orientation) const;
 
   std::vector<uint8_t> pixels;  // RGBA until upload
   uint32_t id = 0;
 };
 
-// One queued draw.
-struct TextureDraw {
-  int16_t sx, sy, sw, sh;  // source part in image pixels
-  int16_t x, y, w, h;      // destination in current GL coordinates
-  class TexturePack* pack;
-  TexturePackImage* image;  // null draws nothing
-  int orientation;
-};
-
-// Receives the draws of a flush instead of OpenGL (tests, recorders).
-using TextureFlushHook = std::function<void(const TextureDraw* draws, int count)>;
 // Makes the texture of one finished page; returns its name.
 using TexturePageUploader = std::function<uint32_t(TexturePage& page)>;
+// Deletes a page texture that the uploader made, when the pages go.
+using TexturePageReleaser = std::function<void(uint32_t texture)>;
 
 class TexturePack {
  public:
   // A new empty pack.
   static TexturePack* create();
-  // Frees the images and pages and deletes the page textures and the pack.
+  // Frees the images and pages, releases the page textures and deletes the
+  // pack.
   void destroy();
   ~TexturePack();
 
@@ -103,24 +93,17 @@ class TexturePack {
   // used (0 on failure, with the reason in *error when given).
   int readBytes(const uint8_t* data, size_t size, TexturePackError* error = nullptr);
 
-  // Packs every image into RGBA pages and uploads them with OpenGL.
-  void upload();
   // Packs into pages no larger than maxSide, handing each finished page to
-  // uploader before its pixels are freed. Returns the number of images left
-  // unplaced (too large for maxSide).
-  int pack(int maxSide, const TexturePageUploader& uploader);
+  // uploader before its pixels are freed; the textures of an earlier pack
+  // are released first, and these go to releaser (when given) when the
+  // pages go. Returns the number of images left unplaced (too large for
+  // maxSide).
+  int pack(int maxSide, const TexturePageUploader& uploader,
+           TexturePageReleaser releaser = TexturePageReleaser());
   // Frees the pixels of every image (after upload they live in the pages).
   void freePixels();
   // The first image with that id in list order, or null.
   TexturePackImage* findImage(uint32_t id) const;
-
-  // Appends a draw of the whole image; null images are skipped at flush.
-  static void queueImage(TexturePack* pack, TexturePackImage* image, int x, int y, int width,
-                         int height, int orientation);
-  // Draws every queued draw (sorted by pack and page when asked) and empties the queue.
-  static void flushQueue(int sortByPage);
-  // Replaces the flush target (empty = OpenGL); returns the previous hook.
-  static TextureFlushHook setFlushHook(TextureFlushHook hook);
 
   const std::vector<TexturePage>& pages() const { return pages_; }
   const PackItemList& images() const { return images_; }
@@ -129,10 +112,10 @@ class TexturePack {
 
  private:
   TexturePack() = default;
-  void deleteTextures();
+  void releaseTextures();
   void clearImages();
 
   std::vector<TexturePage> pages_;
   PackItemList images_;
-  bool glTextures_ = false;  // the page names are GL textures this pack made
+  TexturePageReleaser releaser_;  // deletes the page textures; empty: not ours
 };
