@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -149,6 +150,33 @@ TEST(BitmapFontRead, RefusesMalformedFiles) {
 
 TEST(BitmapFontRead, LoadFailsForAMissingFile) {
   EXPECT_EQ(BitmapFont::loadWith("/nonexistent/font", 1024, [](FontPage&) { return 1u; }), nullptr);
+}
+
+// The page textures go to the releaser given with them when the font goes,
+// and only then; a font loaded without one leaves its names alone.
+TEST(BitmapFontRead, ReleasesThePageTexturesOnlyToItsReleaser) {
+  const std::string path = testing::TempDir() + "released.varnfont";
+  const std::vector<uint8_t> bytes = SyntheticFont().build();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  uint32_t next = 40;
+  const FontPageUploader uploader = [&next](FontPage&) { return ++next; };
+  std::vector<uint32_t> released;
+  BitmapFont* font = BitmapFont::loadWith(path.c_str(), 64, uploader, nullptr,
+                                          [&released](uint32_t name) { released.push_back(name); });
+  ASSERT_NE(font, nullptr);
+  ASSERT_FALSE(font->pages().empty());
+  EXPECT_TRUE(released.empty());
+  BitmapFont::destroy(font);
+  std::vector<uint32_t> made;
+  for (uint32_t name = 41; name <= next; ++name) made.push_back(name);
+  EXPECT_EQ(released, made);
+  released.clear();
+  BitmapFont::destroy(BitmapFont::loadWith(path.c_str(), 64, uploader));
+  EXPECT_TRUE(released.empty());
+  std::remove(path.c_str());
 }
 
 TEST(BitmapFontText, ReadsStyleEscapesAndPairAdvances) {

@@ -153,6 +153,36 @@ TEST(TexturePackPack, FindsTheFirstOfTwoImagesWithOneIdInPackedOrder) {
   EXPECT_EQ(pack->findImage(5)->pixels[0], 2);  // the wider image is placed first
 }
 
+// The page textures go to the releaser given with them when the pack is
+// packed again or destroyed, and only then; names made without a releaser
+// are left alone.
+TEST(TexturePackPack, ReleasesThePageTexturesOnlyToItsReleaser) {
+  PackBytes file(3);
+  file.image(40, 40, 1).image(40, 40, 2).image(40, 40, 3);
+  auto pack = NewPack();
+  ASSERT_GT(pack->readBytes(file.bytes.data(), file.bytes.size()), 0);
+  std::vector<uint32_t> released;
+  const TexturePageReleaser releaser = [&released](uint32_t name) { released.push_back(name); };
+  PageCopies copies;
+  auto names = [&pack] {
+    std::vector<uint32_t> out;
+    for (const TexturePage& page : pack->pages()) out.push_back(page.texture);
+    return out;
+  };
+  EXPECT_EQ(pack->pack(64, copies.uploader(), releaser), 0);
+  const std::vector<uint32_t> first = names();
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(released.empty());
+  EXPECT_EQ(pack->pack(128, copies.uploader()), 0);  // the old pages go first
+  EXPECT_EQ(released, first);
+  released.clear();
+  EXPECT_EQ(pack->pack(128, copies.uploader(), releaser), 0);
+  EXPECT_TRUE(released.empty());  // the pages of the pack without a releaser
+  const std::vector<uint32_t> last = names();
+  pack.reset();
+  EXPECT_EQ(released, last);
+}
+
 TEST(TexturePackPack, LeavesImagesLargerThanTheGivenPageUnplaced) {
   PackBytes file(2);
   file.image(300, 2, 1).image(2, 2, 2);
