@@ -126,8 +126,7 @@ TEST(UpResPixels, AUniformRenderShrinksToItsColour) {
 }
 
 TEST(UpResPixels, NearlyTransparentPixelsGiveNoColour) {
-  std::vector<uint8_t> px;
-  for (int i = 0; i < 4; ++i) px.insert(px.end(), {255, 255, 255, 7});
+  const std::vector<uint8_t> px = {255, 255, 255, 7, 255, 255, 255, 7, 255, 255, 255, 7, 255, 255, 255, 7};
   const std::vector<uint8_t> out = Shade(Rgba(2, 2, px), 1, 1);
   EXPECT_EQ(out, std::vector<uint8_t>(8, 0));
 }
