@@ -156,12 +156,6 @@ OpResult ApplyAlphaMask(Collection* /*collection*/, Bitmap* bitmap, DiskFile* fi
   return OpResult::Done();
 }
 
-namespace {
-
-OpResult SaveExport(DiskFile* file) { return file->save(); }
-
-}  // namespace
-
 OpResult ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFile* file) {
   if (bitmap->bitmapFormat != kIndexAlphaFormat) return OpResult::Done(0);
   file->kind = kFileKindImage;
@@ -177,7 +171,7 @@ OpResult ExportBitmapImage(Collection* collection, const Bitmap* bitmap, DiskFil
   Image image;
   if (!bitmap->toImage(&image, kFormatColorIndex, &palette)) return OpResult::Done(0);
   file->image = std::move(image);
-  return SaveExport(file);
+  return file->save();
 }
 
 OpResult ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file) {
@@ -185,5 +179,5 @@ OpResult ExportBitmapAlpha(const Bitmap* bitmap, DiskFile* file) {
   Image image;
   if (!bitmap->toImage(&image, kFormatAlpha, nullptr)) return OpResult::Done(0);
   file->image = std::move(image);
-  return SaveExport(file);
+  return file->save();
 }

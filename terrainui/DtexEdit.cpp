@@ -250,9 +250,10 @@ void DtexEdit::exportImage() {
   if (!dtex_ || dtex_->pixels.empty()) return;
   DiskFile file(TagHeaderName(header_));
   if (!ChooseFileToSave("Export Detail Texture", &file, kFileKindImage, nullptr)) return;
-  OpResult saved = OpResult::Failed(file.saveFailure());
-  if (file.image.allocate(uint32_t(dtex_->width), uint32_t(dtex_->height), kFormatRGB, dtex_->pixels.data()))
-    saved = file.save();
+  const OpResult saved =
+      file.image.allocate(uint32_t(dtex_->width), uint32_t(dtex_->height), kFormatRGB, dtex_->pixels.data())
+          ? file.save()
+          : OpResult::Failed(file.saveFailure());
   if (saved.failed()) ShowError(("The file could not be written.\n" + saved.message()).c_str());
 }
 

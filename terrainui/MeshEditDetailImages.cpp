@@ -41,10 +41,10 @@ void ExportDetails(MeshEdit* editor, bool perTriangle) {
   if (!ChooseFileToSave(perTriangle ? "Export Per-Triangle Details" : "Export Per-Vertex Details", &file,
                         kFileKindImage, nullptr))
     return;
-  OpResult saved = OpResult::Failed(file.saveFailure());
-  if (DetailLayerImage::Build(LayerView(editor, perTriangle), model.mesh()->vertexColumns, model.mesh()->vertexRows,
-                              &model.highlightPalette()[0][0], &file.image))
-    saved = file.save();
+  const OpResult saved = DetailLayerImage::Build(LayerView(editor, perTriangle), model.mesh()->vertexColumns,
+                                                 model.mesh()->vertexRows, &model.highlightPalette()[0][0], &file.image)
+                             ? file.save()
+                             : OpResult::Failed(file.saveFailure());
   if (saved.failed()) ShowErrorText("Unable to write the image\n" + saved.message());
 }
 
