@@ -358,6 +358,9 @@ class MeshEdit : public TagEdit {
   // A press at p (screen coordinates) over the view: the mouse and the
   // brush are taken there, the brush from the last drawn frame.
   void pickBrushAtPress(Point p);
+  // The detail-map tool's step of a frame, also taken at a press: a fill,
+  // or a stroke begun, continued or ended, as the button says.
+  void paintStep();
   // The grid position (column, row) at that depth under the mouse, each -1
   // off the grid.
   void gridUnderMouse(float depth, const float model[16], const float projection[16], float* x, float* z) const;

@@ -10,8 +10,8 @@
 //   tool 1, held, brush moved   -> brush applied, dirty
 //   tool 1, released in stroke  -> stroke ends (undoable)
 // then the fixed 60 Hz ticks of camera and liquid. A press over the view
-// takes the mouse and the brush where it went down before the stroke or
-// fill starts.
+// takes the mouse and the brush where it went down, and starts the stroke
+// (its first dab) or runs the fill itself, before its release can be read.
 #include "terrainui/MeshEdit.h"
 
 #include <algorithm>
@@ -59,23 +59,7 @@ void MeshEdit::onFrame() {
     else mouse_.brushRedraw = 1;
   }
   if (!hasFocus()) return;
-
-  if (tool_ == MeshTool::DetailMap) {
-    if (mouse_.down && (mouse_.pressModifiers & kModAlt)) {
-      model_.fillAtBrush();
-      mouse_.down = 0;
-    }
-    if (mouse_.down && mouse_.inside && !model_.stroking()) model_.beginStroke();
-    if (mouse_.down) {
-      if (mouse_.brushMoved && model_.stroking()) {
-        setDirty(true);
-        model_.applyBrushStroke();
-        invalidate(false);
-      }
-    } else if (model_.stroking()) {
-      model_.endStroke();
-    }
-  }
+  paintStep();
 
   const double now = ToolkitTime();
   const bool paused = now - frame_.tickBase > 1.0;
@@ -108,6 +92,24 @@ void MeshEdit::onFrame() {
   }
 }
 
+void MeshEdit::paintStep() {
+  if (tool_ != MeshTool::DetailMap) return;
+  if (mouse_.down && (mouse_.pressModifiers & kModAlt)) {
+    model_.fillAtBrush();
+    mouse_.down = 0;
+  }
+  if (mouse_.down && mouse_.inside && !model_.stroking()) model_.beginStroke();
+  if (mouse_.down) {
+    if (mouse_.brushMoved && model_.stroking()) {
+      setDirty(true);
+      model_.applyBrushStroke();
+      invalidate(false);
+    }
+  } else if (model_.stroking()) {
+    model_.endStroke();
+  }
+}
+
 void MeshEdit::onMouseButton(Event* event) {
   mouse_.brushMoved = 1;
   if (event->isRightButton()) {
@@ -122,6 +124,10 @@ void MeshEdit::onMouseButton(Event* event) {
         mouse_.pressModifiers = event->modifiers();
         model_.brush().overrideLocks = (mouse_.pressModifiers & kModShift) != 0;
         mouse_.down = 1;
+        // The release may already wait in the queue (a quick click read by
+        // one poll), and the loop below would read it before any frame:
+        // the press paints its first dab, or fills, here.
+        if (hasFocus()) paintStep();
         runModal(kModalKeysToWindow | kModalMouseToWindow | kModalQuitEnds, nullptr);
       }
     } else if (isModal(false)) {

@@ -70,6 +70,59 @@ TEST_F(MeshEditPaintTest, TheBrushPaintsWhatItCovers) {
   }
 }
 
+// A click whose press and release are read by one poll, as on a slow frame:
+// the press paints its dab, or fills, before the release is read. A drag
+// still paints on while the button is held. Each is one undoable action.
+TEST_F(MeshEditPaintTest, APressPaintsOrFillsBeforeItsReleaseIsRead) {
+  struct Case {
+    const char* name;
+    bool alt;
+    std::vector<float> dragTo;  // brush columns of the frames while held; none: a click read in one poll
+    std::vector<std::string> expected;  // the 12 x 6 corner
+  } cases[] = {
+      {"a click: the cross of five", false, {},
+       {"000000000000", "000000000000", "000000000000", "000005000000", "000055500000", "000005000000"}},
+      {"an Alt-click: the whole empty layer", true, {},
+       {"555555555555", "555555555555", "555555555555", "555555555555", "555555555555", "555555555555"}},
+      {"a drag: a cross where it went down and one where it went", false, {9},
+       {"000000000000", "000000000000", "000000000000", "000005000500", "000055505550", "000005000500"}},
+  };
+  const Rect client = editor->clientRect();
+  const int viewWidth = client.right - client.left - editor->brushList()->frameWidth();
+  const Point at{client.left + viewWidth / 2, (client.top + client.bottom) / 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor->runToolCommand(kMeshNewBlank);
+    ASSERT_EQ(editor->tool(), MeshTool::DetailMap);
+    // No GL here: the brush stays where it is put.
+    TerrainBrush& brush = editor->model().brush();
+    brush.slot = 5;
+    brush.radius = 1;
+    brush.x = 5;
+    brush.z = 4;
+    idle(1);  // no double click with the case before
+    if (c.alt) key(kKeyAlt, 1);
+    move(at.x, at.y);
+    press();
+    // The loop the press runs takes a frame at each brush position, then
+    // the release.
+    for (float x : c.dragTo) script.push_back([&brush, x] { brush.x = x; });
+    if (c.dragTo.empty()) release();
+    else script.push_back([this] { release(); });
+    step();
+    if (c.alt) key(kKeyAlt, 0);
+    step();
+    EXPECT_TRUE(script.empty());
+    EXPECT_FALSE(editor->isModal(false));
+    EXPECT_FALSE(editor->model().stroking());
+    EXPECT_EQ(Corner(*editor->model().vertexLayer(), 12, 6), c.expected);
+    EXPECT_EQ(editor->model().vertexLayer()->at(63, 63), c.alt ? 5 : 0);
+    EXPECT_EQ(editor->model().undo(), 1);
+    for (uint8_t v : editor->model().vertexLayer()->cells) ASSERT_EQ(v, 0);
+    EXPECT_EQ(editor->model().undo(), 0);
+  }
+}
+
 TEST_F(MeshEditPaintTest, LockedSlotsKeepTheirPositionsUnlessShiftWasDown) {
   struct Case {
     const char* name;
