@@ -1,44 +1,118 @@
-# Fails when a target links a library it may not use. CHECKS holds entries
-# "target:may use:links", separated by '|', the lists inside separated by
-# ','; a '?' for "may use" marks a library without a row in the table.
-# LIBRARIES names our libraries (',' between them): only they and the window
-# system (WINDOW_SYSTEM, a regular expression over the lower-case name) are
-# judged. A target that may use platform may link the window system; no
-# other may. '!' for "may use" marks a test binary in neither list of tests;
-# STALE names the entries of the table that name nothing built.
+# Fails when a target links what it may not, judged by what the build links:
+# FACTS is the file LayerCheckInputs.cmake has the build write, with every
+# generator expression evaluated. A target links the libraries and options
+# of its own link, those of the interfaces of our libraries in it, the
+# objects of other targets among its sources and any source of a library
+# compiled into it (that library).
+# A data library, fuzz target, data test or data program may link the data
+# libraries it may use (its row of the table; the data libraries for the
+# others) and the third-party libraries of VARN_DATA_THIRD_PARTY, nothing
+# else. Any other library may link of ours only what its row names. A
+# library without a row, an executable in no list and a list entry that
+# names nothing built fail too.
 cmake_minimum_required(VERSION 3.18)
-string(REPLACE "," ";" libraries "${LIBRARIES}")
-string(REPLACE "|" ";" checks "${CHECKS}")
+include(${FACTS})
 set(failed FALSE)
-string(REPLACE "," ";" stale "${STALE}")
 foreach(name ${stale})
   message("tests/LibraryLayers.cmake names ${name}, which is not built")
   set(failed TRUE)
 endforeach()
-foreach(check ${checks})
-  string(REGEX MATCH "^([^:]*):([^:]*):(.*)$" parts "${check}")
-  set(target "${CMAKE_MATCH_1}")
-  string(REPLACE "," ";" allowed "${CMAKE_MATCH_2}")
-  string(REPLACE "," ";" linked "${CMAKE_MATCH_3}")
-  if(allowed STREQUAL "?")
-    message("${target} has no row in the table of tests/LibraryLayers.cmake")
-    set(failed TRUE)
-    continue()
+foreach(name ${no_row})
+  message("${name} has no row in the table of tests/LibraryLayers.cmake")
+  set(failed TRUE)
+endforeach()
+foreach(name ${unlisted})
+  message("${name} is in no list of executables of tests/LibraryLayers.cmake (data or window, test or program)")
+  set(failed TRUE)
+endforeach()
+
+foreach(lib ${libraries})
+  foreach(source ${sources_${lib}})
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${dir_${lib}}")
+    set(owner_${source} ${lib})
+  endforeach()
+endforeach()
+
+# The libraries a link item names: a target or library name, -lname,
+# -l:libname.so, a library's path, and those inside -Wl, LINKER: or SHELL:
+# options; other options name none.
+function(link_names item out)
+  string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+  string(REGEX REPLACE "^SHELL:" "" item "${item}")
+  separate_arguments(words UNIX_COMMAND "${item}")
+  set(names)
+  foreach(word ${words})
+    if(word MATCHES "^(-Wl,|LINKER:)(.*)$")
+      string(REPLACE "," ";" parts "${CMAKE_MATCH_2}")
+      foreach(part ${parts})
+        link_names("${part}" more)
+        list(APPEND names ${more})
+      endforeach()
+      continue()
+    elseif(word MATCHES "^-l:?(.+)$")
+      set(word "${CMAKE_MATCH_1}")
+    elseif(word MATCHES "^-")
+      continue()
+    endif()
+    if(word MATCHES "(^|/)lib([^/]+)\\.(so|a)(\\.[0-9.]*)?$")
+      set(word "${CMAKE_MATCH_2}")
+    endif()
+    list(APPEND names "${word}")
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Sets out to what target links.
+function(linked_by target out)
+  set(linked)
+  foreach(source ${sources_${target}})
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${dir_${target}}")
+    if(source MATCHES "/CMakeFiles/([^/]+)\\.dir/.*\\.(o|obj)$")
+      list(APPEND linked ${CMAKE_MATCH_1})
+    elseif(DEFINED owner_${source} AND NOT owner_${source} STREQUAL target)
+      list(APPEND linked ${owner_${source}})
+    endif()
+  endforeach()
+  foreach(option ${options_${target}})
+    link_names("${option}" names)
+    list(APPEND linked ${names})
+  endforeach()
+  set(todo ${links_${target}})
+  set(seen)
+  while(todo)
+    list(POP_FRONT todo item)
+    if(item IN_LIST seen OR item STREQUAL "")
+      continue()
+    endif()
+    list(APPEND seen "${item}")
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(DEFINED type_${item})
+      list(APPEND linked ${item})
+      list(APPEND todo ${interface_${item}})
+    else()
+      link_names("${item}" names)
+      list(APPEND linked ${names})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES linked)
+  list(REMOVE_ITEM linked ${target})
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
+foreach(target ${libraries} ${data_executables})
+  linked_by(${target} linked)
+  set(strict TRUE)
+  if(target IN_LIST data_executables)
+    set(allowed ${data_libraries} ${third_party})
+  elseif(target IN_LIST data_libraries)
+    set(allowed ${may_use_${target}} ${third_party})
+  else()
+    set(allowed ${may_use_${target}})
+    set(strict FALSE)
   endif()
-  if(allowed STREQUAL "!")
-    message("${target} is neither a data test nor a window test in tests/LibraryLayers.cmake")
-    set(failed TRUE)
-    continue()
-  endif()
-  foreach(lib ${linked})
-    # The window system by any spelling: an imported target, a plain name
-    # (glfw, GL, X11) or a path.
-    string(TOLOWER "${lib}" lower)
-    if(lib IN_LIST libraries AND NOT lib IN_LIST allowed)
-      message("${target} links ${lib}")
-      set(failed TRUE)
-    elseif(lower MATCHES "${WINDOW_SYSTEM}" AND NOT "platform" IN_LIST allowed AND NOT target STREQUAL "platform")
-      message("${target} links the window system (${lib})")
+  foreach(name ${linked})
+    if(NOT name IN_LIST allowed AND (strict OR name IN_LIST libraries))
+      message("${target} links ${name}")
       set(failed TRUE)
     endif()
   endforeach()

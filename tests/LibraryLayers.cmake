@@ -24,22 +24,28 @@ set(VARN_LAYERS
 )
 
 # The data libraries: they draw nothing, ask nobody and link no window
-# system. Fuzz targets and the data libraries' own tests link only these.
+# system. Fuzz targets and the data tests and programs link only these and
+# the third-party libraries below (by target or library name).
 set(VARN_DATA_LIBS core toolkitdata codex tagdata images collectiondata terrain models)
-set(VARN_DATA_TESTS test_core test_codex test_tagdata test_images test_collectiondata test_terrain test_models)
-# The other test binaries: they test windows, on the toolkit's headless
-# window system or in the real program.
+set(VARN_DATA_THIRD_PARTY ZLIB::ZLIB PNG::PNG TIFF::TIFF tinyxml Threads::Threads GTest::gtest GTest::gtest_main
+    GTest::gmock fuzz_main Freetype::Freetype dl)
+# Every executable is in one of these lists; a data test or program is
+# checked as the data libraries are, and so is every fuzz target (fuzz_* of
+# tests/fuzz).
+set(VARN_DATA_TESTS test_core test_codex test_tagdata test_images test_collectiondata test_terrain test_models
+    dynamic_tls_check)
+set(VARN_DATA_PROGRAMS varn-demo-game varn-codex make_fuzz_seeds mkfont mkskin mksplash codex-bench-game
+    codex-bench-baseline codex-bench-ratio make_mesh_game read_collection bench_codex bench_detail)
+# The other tests and programs: they test, show or drive windows.
 set(VARN_WINDOW_TESTS test_platform test_toolkit test_codex_windows test_structedit test_tageditors test_imageui
     test_collections test_collections_dialogs test_x256edit test_x256_desktop test_sequence_desktop test_terrainedit
-    test_terrain_memory test_modelui test_app test_app_dialogedit test_app_pixels test_app_startup)
-# Programs that link the data libraries alone.
-set(VARN_DATA_PROGRAMS varn-demo-game varn-codex make_fuzz_seeds)
-
-# Only libraries that may use platform link the window system (GL, GLFW,
-# GTK, X11): targets whose lower-case names match this, however they are
-# spelled (OpenGL::GL, glfw, GL, -lX11, /usr/lib/.../libGLU.so).
-set(VARN_WINDOW_SYSTEM_REGEX
-    "^(opengl::.*|x11::.*|.*glfw.*|.*gtk.*|.*gdk.*|.*x11.*|(.*/)?(-l)?(lib)?(gl|glu|glx|egl|opengl|xext|xi|xrandr|xcursor|xinerama|xxf86vm|xdamage|xfixes)([.](so|a).*)?)$")
+    test_terrain_memory test_modelui test_app test_app_dialogedit test_app_pixels test_app_startup process_globals)
+set(VARN_WINDOW_PROGRAMS Varn64 toolkit-demo skin_sheet font_sheet close_window settle_window next_frame auto_repeat
+    bench_reload bench_text bench_index bench_builders bench_modelview bench_mesh bench_mesh_waits)
+# What an option leaves out of some builds (VARN_BENCH, VARN_SANITIZE): not
+# stale when it is not built.
+set(VARN_OPTIONAL_PROGRAMS dynamic_tls_check bench_codex bench_detail bench_reload bench_text bench_index
+    bench_builders bench_modelview bench_mesh bench_mesh_waits)
 
 # Sets out to the libraries that lib may use (empty when it has no row) and
 # found to whether it has a row.

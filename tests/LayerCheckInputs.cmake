@@ -1,0 +1,129 @@
+# What the layer checks read: the table and the lists of LibraryLayers.cmake
+# (or a project's own, as the self-test's), and what the build makes of every
+# target of the tree: its sources, the libraries and options it links and the
+# folders it includes from, as CMake evaluates them for the build's
+# configuration (generator expressions and all). The checks include the file
+# written here.
+#
+#   varn_layer_check_inputs(<facts> <fuzz folder>)
+# reads VARN_LIBS (the library folders), VARN_LAYERS, VARN_DATA_LIBS,
+# VARN_DATA_THIRD_PARTY, VARN_DATA_TESTS, VARN_WINDOW_TESTS,
+# VARN_DATA_PROGRAMS, VARN_WINDOW_PROGRAMS and VARN_OPTIONAL_PROGRAMS of the
+# caller. <facts> should hold $<CONFIG>, as a multi-configuration build writes
+# one file a configuration. Call it after the last target is defined.
+
+# Every target of a folder and of the folders under it.
+function(varn_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    varn_targets_under(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(varn_layer_check_inputs facts fuzz_dir)
+  # A value as a bracket argument, which the checks read back literally.
+  macro(fact name value)
+    string(APPEND content "set(${name} [==[${value}]==])\n")
+  endmacro()
+  set(content "")
+  fact(source_dir "${CMAKE_SOURCE_DIR}")
+
+  # Our libraries: the library targets of the library folders, each with its
+  # row of the table (or none).
+  set(libraries)
+  set(no_row)
+  foreach(dir ${VARN_LIBS})
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "_LIBRARY$")
+        continue()
+      endif()
+      list(APPEND libraries ${target})
+      varn_layer_row(${target} allowed found)
+      if(NOT found)
+        list(APPEND no_row ${target})
+      endif()
+      fact(may_use_${target} "${allowed}")
+    endforeach()
+  endforeach()
+  fact(libraries "${libraries}")
+  fact(no_row "${no_row}")
+  fact(data_libraries "${VARN_DATA_LIBS}")
+  fact(third_party "${VARN_DATA_THIRD_PARTY}")
+
+  # Every executable is a fuzz target (fuzz_* of the fuzz folder), a data
+  # test or program, or a window test or program; one in no list is
+  # unlisted, a listed one that is not built stale (unless an option leaves
+  # it out).
+  varn_targets_under(${CMAKE_SOURCE_DIR} all_targets)
+  set(targets)
+  set(executables)
+  foreach(target ${all_targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "_LIBRARY$|^EXECUTABLE$")
+      list(APPEND targets ${target})
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND executables ${target})
+    endif()
+  endforeach()
+  get_property(fuzz_targets DIRECTORY ${fuzz_dir} PROPERTY BUILDSYSTEM_TARGETS)
+  list(FILTER fuzz_targets INCLUDE REGEX "^fuzz_")
+  set(data_executables)
+  set(unlisted)
+  foreach(target ${executables})
+    if(target IN_LIST fuzz_targets OR target IN_LIST VARN_DATA_TESTS OR target IN_LIST VARN_DATA_PROGRAMS)
+      list(APPEND data_executables ${target})
+    elseif(NOT target IN_LIST VARN_WINDOW_TESTS AND NOT target IN_LIST VARN_WINDOW_PROGRAMS)
+      list(APPEND unlisted ${target})
+    endif()
+  endforeach()
+  set(stale)
+  foreach(row ${VARN_LAYERS})
+    string(REGEX REPLACE ":.*$" "" lib "${row}")
+    if(NOT lib IN_LIST libraries)
+      list(APPEND stale ${lib})
+    endif()
+  endforeach()
+  foreach(target ${VARN_DATA_TESTS} ${VARN_WINDOW_TESTS} ${VARN_DATA_PROGRAMS} ${VARN_WINDOW_PROGRAMS})
+    if(NOT target IN_LIST executables AND NOT target IN_LIST VARN_OPTIONAL_PROGRAMS)
+      list(APPEND stale ${target})
+    endif()
+  endforeach()
+  fact(data_executables "${data_executables}")
+  fact(unlisted "${unlisted}")
+  fact(stale "${stale}")
+
+  # What the build makes of each target, evaluated when the build files are
+  # written. LINK_OPTIONS holds those of the libraries linked too.
+  fact(targets "${targets}")
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    fact(type_${target} "${type}")
+    fact(dir_${target} "${dir}")
+    set(p "$<TARGET_PROPERTY:${target},")
+    fact(sources_${target} "${p}SOURCES>")
+    fact(includes_${target} "${p}INCLUDE_DIRECTORIES>")
+    fact(interface_${target} "${p}INTERFACE_LINK_LIBRARIES>")
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      fact(links_${target} "")
+      fact(options_${target} "${p}INTERFACE_LINK_OPTIONS>")
+    else()
+      fact(links_${target} "${p}LINK_LIBRARIES>")
+      fact(options_${target} "${p}LINK_OPTIONS>;${p}INTERFACE_LINK_OPTIONS>;${p}LINK_FLAGS>")
+      if(type STREQUAL "EXECUTABLE")
+        string(APPEND content "list(APPEND options_${target} [==[${CMAKE_EXE_LINKER_FLAGS}]==] "
+               "[==[${CMAKE_CXX_STANDARD_LIBRARIES}]==])\n")
+      endif()
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT ${facts} CONTENT "${content}")
+endfunction()
