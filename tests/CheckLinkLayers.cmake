@@ -62,7 +62,7 @@ function(link_names item out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
-# Sets out to what target links.
+# Sets out to what target links (a library: for itself and its users).
 function(linked_by target out)
   set(linked)
   foreach(source ${sources_${target}})
@@ -77,7 +77,7 @@ function(linked_by target out)
     link_names("${option}" names)
     list(APPEND linked ${names})
   endforeach()
-  set(todo ${links_${target}})
+  set(todo ${links_${target}} ${interface_${target}})
   set(seen)
   while(todo)
     list(POP_FRONT todo item)

@@ -1,0 +1,3 @@
+#include "core/Core.h"
+#include <vector>
+int core() { return 0; }

@@ -1,0 +1,3 @@
+#include "Images.h"
+#include "../core/Core.h"
+int image() { return core(); }

@@ -1,0 +1,2 @@
+#include "Terrain.h"
+int mesh() { return terrain(); }

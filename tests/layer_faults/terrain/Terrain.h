@@ -1,0 +1,4 @@
+#pragma once
+#include "images/Images.h"
+#include "Terrain.inl"
+int terrain();

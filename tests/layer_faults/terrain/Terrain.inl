@@ -1,0 +1,2 @@
+#include <core/Core.h>
+inline int inlined() { return core(); }

@@ -1,0 +1,2 @@
+#include "terrain/Terrain.h"
+int main() { return terrain(); }

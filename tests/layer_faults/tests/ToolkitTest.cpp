@@ -1,0 +1,3 @@
+#include "toolkit/GLTexture.h"
+#include "support/Support.h"
+int main() { return texture() + support(); }

@@ -1,0 +1,2 @@
+#pragma once
+inline int input() { return 0; }

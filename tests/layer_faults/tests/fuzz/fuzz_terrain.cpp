@@ -1,0 +1,3 @@
+#include "FuzzInput.h"
+#include "terrain/Terrain.h"
+int fuzz() { return input() + terrain(); }

@@ -1,0 +1,3 @@
+#include "Support.h"
+#include <GL/gl.h>
+int support() { return 0; }

@@ -1,0 +1,3 @@
+#include "toolkit/GLTexture.h"
+#include <platform/Platform.h>
+int texture() { return platform(); }

@@ -1,0 +1,2 @@
+#include "DemoContent.h"
+int main() { return content(); }

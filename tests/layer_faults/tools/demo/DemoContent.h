@@ -1,0 +1,3 @@
+#pragma once
+#include "terrain/Terrain.h"
+inline int content() { return terrain(); }

@@ -1,0 +1,3 @@
+#include "toolkit/GLTexture.h"
+#include <GLFW/glfw3.h>
+int main() { return texture(); }
