@@ -99,6 +99,8 @@ plant("fuzz_terrain links glfw;demo links X11;images links Xext"
       tests/fuzz/CMakeLists.txt "target_link_options(fuzz_terrain PRIVATE -lglfw)"
       tools/demo/CMakeLists.txt "target_link_options(demo PRIVATE LINKER:--push-state,-lX11,--pop-state)"
       images/CMakeLists.txt "target_link_options(images INTERFACE $<$<CONFIG:Debug>:-Wl,-lXext>)")
+plant("demo links through $<LINK_LIBRARY:...>, $<LINK_GROUP:...> or $<LINK_LANGUAGE:...>, which the check does not read"
+      tools/demo/CMakeLists.txt "target_link_libraries(demo PRIVATE $<$<LINK_LANGUAGE:CXX>:glfw>)")
 plant("fuzz_terrain links window_objects"
       tests/fuzz/CMakeLists.txt "add_library(window_objects OBJECT ../../toolkit/GLTexture.cpp)
 target_sources(fuzz_terrain PRIVATE $<TARGET_OBJECTS:window_objects>)")
