@@ -1,8 +1,9 @@
 # What each library may use: one row per library, "library:used,used,...",
 # the table of the README's Layout section. link_layers checks every library
-# against it by what it links, include_layers by what its files include. A
-# row for a library that is not built is skipped; a built library without a
-# row fails both checks.
+# against it by what it links, include_layers by what its files include
+# (CheckLinkLayers.cmake, CheckIncludeLayers.cmake). A built library without
+# a row, a row or list entry that names nothing built and an executable in
+# none of the lists below fail link_layers.
 set(VARN_LAYERS
   "core:"
   "platform:core"
