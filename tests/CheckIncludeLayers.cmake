@@ -16,7 +16,10 @@
 cmake_minimum_required(VERSION 3.20)
 include(${FACTS})
 set(code_file "\\.(c|cc|cp|cpp|cxx|c\\+\\+|C|h|hh|hp|hpp|hxx|h\\+\\+|H|inl|ipp|tpp|tcc|txx|inc|ixx|cppm)$")
-set(window_system "^(GLFW|gtk|gdk[^/]*|glib[^/]*|gio|X11|xcb|EGL|GLES[0-9]*|KHR|wayland-[^/]*)(/|$)")
+# The folders (or names) of the window system's headers, and of OpenGL's,
+# anywhere in the path found or written.
+set(window_system "(^|/)(GLFW|gtk|gdk[^/]*|glib[^/]*|gio|X11|xcb|EGL|GLES[0-9]*|KHR|wayland-[^/]*)(/|$)")
+set(opengl "(^|/)GL/")
 
 set(folders)
 foreach(lib ${libraries})
@@ -98,8 +101,7 @@ function(check_file file who allowed dirs library out)
         file(RELATIVE_PATH normal "${source_dir}" "${found}")
         library_of("${normal}" used)
       else()
-        # A system header: judged by its folder under the include folder.
-        string(REGEX REPLACE "^.*/include/" "" normal "${found}")
+        set(normal "${found}")
       endif()
     elseif(normal MATCHES "^([^/]+)/" AND DEFINED folder_${CMAKE_MATCH_1})
       set(used ${folder_${CMAKE_MATCH_1}})
@@ -119,7 +121,7 @@ function(check_file file who allowed dirs library out)
     elseif((normal MATCHES "${window_system}" OR written MATCHES "${window_system}") AND NOT who STREQUAL "platform")
       message("${shown} (${who}) includes the window system's ${written}")
       set(failed TRUE PARENT_SCOPE)
-    elseif((normal MATCHES "^GL/" OR written MATCHES "^GL/") AND NOT who STREQUAL "platform"
+    elseif((normal MATCHES "${opengl}" OR written MATCHES "${opengl}") AND NOT who STREQUAL "platform"
            AND NOT "platform" IN_LIST allowed)
       message("${shown} (${who}) includes OpenGL's ${written}")
       set(failed TRUE PARENT_SCOPE)
