@@ -42,9 +42,6 @@ void DropVanishedLocalSource(uint32_t group, uint32_t tagId, const std::string& 
   ClearSourcesChanged();
 }
 
-std::string g_writeError;  // why the last tag write failed
-std::string g_readError;   // why the last tag read could not begin
-
 // The stamp of the regular file at path; empty when there is none.
 EntryStamp StampOfFile(const std::string& path) {
   struct stat st;
@@ -56,10 +53,9 @@ EntryStamp StampOfFile(const std::string& path) {
 
 // ---------------------------------------------------------------- reading
 
-void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
+OpResult OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
   *out = nullptr;
-  g_readError.clear();
-  if (!tag || !source || source->owner != tag) return;
+  if (!tag || !source || source->owner != tag) return OpResult::Failed(std::string());
   CloseTag(tag);
   if (header) *header = source->header();
   if (source == tag->localSource) {
@@ -68,8 +64,8 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
     if (!OpenLocalSourceFile(tag->localSource, &fresh, &stream)) {
       LogToChannel(kLogInfo, "Codex", "couldn't open local file '%s' for reading\n",
                    tag->localSource->fileName.c_str());
-      g_readError = "'" + LocalSourcePath(tag->localSource) + "': it cannot be opened or is no longer a tag file";
-      return;
+      return OpResult::Failed("'" + LocalSourcePath(tag->localSource) +
+                              "': it cannot be opened or is no longer a tag file");
     }
     tag->localSource->localHeader = fresh;
     if (header) *header = fresh;
@@ -80,24 +76,23 @@ void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header) {
     const std::string& path = source->archive()->path;
     std::string why;
     FILE* stream = OpenRegularFile(path, &why);
-    if (!stream) {
-      g_readError = "'" + path + "': " + why;
-      return;
-    }
+    if (!stream) return OpResult::Failed("'" + path + "': " + why);
     if (std::fseek(stream, long(source->dataOffset), SEEK_SET) != 0) {
-      g_readError = "'" + path + "': it cannot be positioned at the tag's data (" + std::strerror(errno) + ")";
+      const std::string reason = std::strerror(errno);
       std::fclose(stream);
-      return;
+      return OpResult::Failed("'" + path + "': it cannot be positioned at the tag's data (" + reason + ")");
     }
     tag->readFile = stream;
     ++tag->readOpens;
   }
   *out = tag->readFile;
+  return *out ? OpResult::Done() : OpResult::Failed(std::string());
 }
 
-void OpenTag(FILE** out, Tag* tag, TagHeader* header) {
+OpResult OpenTag(FILE** out, Tag* tag, TagHeader* header) {
   *out = nullptr;
-  if (TagSource* source = ActiveSource(tag)) OpenTagSource(out, tag, source, header);
+  TagSource* source = ActiveSource(tag);
+  return source ? OpenTagSource(out, tag, source, header) : OpResult::Failed(std::string());
 }
 
 EntryStamp TagReadStamp(Tag* tag) {
@@ -153,10 +148,6 @@ std::string SafeFileName(const std::string& name) {
   return safe;
 }
 
-const std::string& LastTagWriteError() { return g_writeError; }
-
-const std::string& LastTagReadError() { return g_readError; }
-
 // Logs why the tag file at path could not be begun, the reason last.
 static void LogBeginFailure(const std::string& path, const std::string& reason) {
   LogToChannel(kLogInfo, "Codex", "couldn't open tag file '%s' for writing: %s\n", path.c_str(), reason.c_str());
@@ -167,8 +158,8 @@ static void LogBeginFailure(const std::string& path, const std::string& reason) 
 // for again in any letter case (one made or renamed since the last poll), so
 // that the save goes into the folder of the group that exists now; a group
 // folder still missing is made.
-static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header, std::string groupFolder,
-                         const std::string& name) {
+static OpResult BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header, std::string groupFolder,
+                             const std::string& name) {
   tag->writeName() = name;
   bool begun = tag->write().begin(groupFolder + "/" + name);
   if (!begun && !PathExists(groupFolder, 1) && folder == GetLocalFolderPath()) {
@@ -187,9 +178,8 @@ static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header,
     } else {
       // The folder that could not be made says why, not the missing file.
       const std::string reason = std::strerror(errno);
-      g_writeError = "'" + groupFolder + "': " + reason;
       LogBeginFailure(groupFolder + "/" + name, "its folder '" + groupFolder + "' cannot be made: " + reason);
-      return false;
+      return OpResult::Failed("'" + groupFolder + "': " + reason);
     }
   }
   if (begun && WriteTagHeaders(header, tag->write().stream(), 1) == 0) {
@@ -198,57 +188,50 @@ static bool BeginTagFile(const std::string& folder, Tag* tag, TagHeader* header,
     begun = false;
   }
   if (!begun) {
-    g_writeError = tag->write().error();
     LogBeginFailure(tag->write().target(), tag->write().reason());
-    return false;
+    return OpResult::Failed(tag->write().error());
   }
-  return true;
+  return OpResult::Done();
 }
 
-bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
+OpResult CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName) {
   tag->write().abandon();
-  g_writeError.clear();
-  if (folder.empty()) {  // no local folder yet: never write into the working folder
-    g_writeError = "no local folder is set";
-    return false;
-  }
+  // No local folder yet: never write into the working folder.
+  if (folder.empty()) return OpResult::Failed("no local folder is set");
   std::string name = fileName ? std::string(fileName) : TagHeaderName(*header);
   std::string safe = SafeFileName(name);
   tag->writeName() = safe;
   if (safe.empty()) {
-    g_writeError = "'" + name + "': not a usable file name";
     LogBeginFailure(name, "not a usable file name");
-    return false;
+    return OpResult::Failed("'" + name + "': not a usable file name");
   }
   return BeginTagFile(folder, tag, header, GroupFolderIn(folder, header->group), safe);
 }
 
-bool FinishLocalTagFile(Tag* tag, bool keep) {
-  bool done = false;
+OpResult FinishLocalTagFile(Tag* tag, bool written) {
+  OpResult done = OpResult::Failed("no tag write was begun");
   if (tag->write().stream()) {
-    if (keep) {
-      done = tag->write().commit();
-      if (!done) g_writeError = tag->write().error();
-    }
+    // A copy that stopped at a failed write fails for the system's reason.
+    if (!written) tag->write().fail("the tag's data could not be written");
+    done = tag->write().commit() ? OpResult::Done() : OpResult::Failed(tag->write().error());
     tag->write().abandon();
   }
   tag->writeName().clear();
   return done;
 }
 
-void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName) {
+OpResult OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName) {
   *out = nullptr;
   MakeNewLocalHeader(header, tag);
   // A tag that takes over an earlier one's file under another name.
   std::string takeOver;
   if (!fileName && tag->extra) takeOver = std::move(tag->extra->overwriteName);
   if (!takeOver.empty()) fileName = takeOver.c_str();
-  bool begun;
+  OpResult begun = OpResult::Done();
   if (!fileName && tag->localSource && !GetLocalFolderPath().empty()) {
     // The tag's own file is replaced where it is, under its own name:
     // whatever that name holds, it was found in the folder, so it is safe.
     tag->write().abandon();
-    g_writeError.clear();
     std::string path = LocalSourcePath(tag->localSource);
     begun = BeginTagFile(GetLocalFolderPath(), tag, header, path.substr(0, path.rfind('/')),
                          tag->localSource->fileName);
@@ -259,9 +242,10 @@ void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* file
   if (!begun) {
     // The previous file stays; only a tag that nothing holds is forgotten.
     if (tag->sources.empty() && !tag->referenced()) FreeTag(tag);
-    return;
+    return begun;
   }
   *out = tag->write().stream();
+  return begun;
 }
 
 // Fixes the header of a written tag file (its size, its name, the writer's
@@ -298,21 +282,21 @@ static bool FixWrittenHeader(Tag* tag, const TagHeader* writerHeader, bool ok, T
   return false;
 }
 
-bool FinishTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
-  if (!tag->write().stream()) return false;
+OpResult FinishTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
+  if (!tag->write().stream()) return OpResult::Failed("no tag write was begun");
   TagHeader header;
   bool done = FixWrittenHeader(tag, writerHeader, ok, &header);
   // Every byte goes to the disk now: a full disk shows here, before any of
   // the tags written together is committed.
   if (done && !tag->write().prepare()) done = false;
-  if (!done) g_writeError = tag->write().error();
-  return done;
+  return done ? OpResult::Done() : OpResult::Failed(tag->write().error());
 }
 
-bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
-  if (!tag->write().stream()) return false;
+OpResult CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
+  if (!tag->write().stream()) return OpResult::Failed("no tag write was begun");
   TagHeader header;
   bool committed = false;
+  std::string error;
   FixWrittenHeader(tag, writerHeader, ok, &header);
   std::string path = tag->write().target();
   const std::string groupFolder = path.substr(0, path.rfind('/'));
@@ -338,16 +322,16 @@ bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok) {
       committed = false;  // cannot happen: the tag has no local file
     }
   } else {
-    g_writeError = tag->write().error();
+    error = tag->write().error();
   }
   tag->write().abandon();
   tag->writeName().clear();
   SetSourcesChanged();
   if (!committed) {
-    if (ok) LogToChannel(kLogInfo, "Codex", "couldn't write tag file %s\n", g_writeError.c_str());
+    if (ok) LogToChannel(kLogInfo, "Codex", "couldn't write tag file %s\n", error.c_str());
     if (tag->sources.empty() && !tag->referenced()) FreeTag(tag);
   }
-  return committed;
+  return committed ? OpResult::Done() : OpResult::Failed(error);
 }
 
 uint32_t CopyBytes(FILE* to, FILE* from, uint32_t count) {
@@ -523,7 +507,7 @@ bool CopyTagToLocal(Tag* tag) {
   if (!CreateLocalTagFile(GetLocalFolderPath(), tag, &header, nullptr)) return false;
   uint32_t copied = CopyBytes(tag->write().stream(), in.stream(), read.size);
   in.close();
-  return CommitTagWrite(tag, nullptr, copied != 0);
+  return CommitTagWrite(tag, nullptr, copied != 0).done();
 }
 
 Tag* ChangeTagInfo(Tag* tag, uint32_t newTagId, const char* newName) {

@@ -13,37 +13,35 @@
 
 #include "codex/FolderWatcher.h"
 #include "codex/Tag.h"
+#include "core/OpResult.h"
 
 // *out = a stream at the body of the tag's active source, or null; header
-// (may be null) receives that source's header.
-void OpenTag(FILE** out, Tag* tag, TagHeader* header);
+// (may be null) receives that source's header. Failed with the file and the
+// reason when no stream was opened (no words for a tag without a source).
+OpResult OpenTag(FILE** out, Tag* tag, TagHeader* header);
 // The same for a given source of the tag (null when it belongs to another tag).
-void OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header);
-// Why the last OpenTag or OpenTagSource gave no stream: the file and the
-// reason (empty when it gave one).
-const std::string& LastTagReadError();
+OpResult OpenTagSource(FILE** out, Tag* tag, TagSource* source, TagHeader* header);
 // Closes the tag's read stream if open; returns 0.
 int CloseTag(Tag* tag);
 
+// The write operations below fail with the file and the system's reason.
 // *out = a write stream positioned after a freshly written new local header,
 // or null. The caller writes the body, then always calls CommitTagWrite.
-void OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName);
+OpResult OpenTagForWriting(FILE** out, Tag* tag, TagHeader* header, const char* fileName);
 // Fixes the header and writes everything out to the temporary file, so that
 // the commit that must follow has only to sync and rename it: a command that
-// writes several tags finishes all before it commits any. false (with
-// LastTagWriteError) when the body or the header could not be written; the
-// commit then refuses.
-bool FinishTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok);
-// Completes the write: true when the file replaced the tag's file and is its
+// writes several tags finishes all before it commits any. Failed when the
+// body or the header could not be written; the commit then refuses.
+OpResult FinishTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok);
+// Completes the write: done when the file replaced the tag's file and is its
 // local source. Takes only user and version from writerHeader.
-bool CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok);
+OpResult CommitTagWrite(Tag* tag, const TagHeader* writerHeader, bool ok);
 // Opens a temporary file in the group folder of folder and writes the header.
-bool CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName);
-// Closes the write stream of CreateLocalTagFile; when keep, renames the file
-// into place (no registration), else removes it. Used by extraction.
-bool FinishLocalTagFile(Tag* tag, bool keep);
-// Why the last failed tag write failed: the file and the system's reason.
-const std::string& LastTagWriteError();
+OpResult CreateLocalTagFile(const std::string& folder, Tag* tag, TagHeader* header, const char* fileName);
+// Closes the write stream of CreateLocalTagFile and renames the file into
+// place (no registration). written false (the body could not be copied)
+// removes it instead and fails. Used by extraction.
+OpResult FinishLocalTagFile(Tag* tag, bool written);
 
 // Stamps of a tag's file, so that an editor can tell whether another program
 // replaced the file since the editor read or wrote it. An empty stamp

@@ -11,19 +11,17 @@ TagReader::~TagReader() { close(); }
 
 bool TagReader::open(Tag* tag, TagHeader* header) {
   close();
-  OpenTag(&stream_, tag, header);
+  error_ = OpenTag(&stream_, tag, header).message();
   tag_ = tag;
   opens_ = tag ? tag->readOpens : 0;
-  error_ = stream_ ? std::string() : LastTagReadError();
   return stream_ != nullptr;
 }
 
 bool TagReader::openSource(Tag* tag, TagSource* source, TagHeader* header) {
   close();
-  OpenTagSource(&stream_, tag, source, header);
+  error_ = OpenTagSource(&stream_, tag, source, header).message();
   tag_ = tag;
   opens_ = tag ? tag->readOpens : 0;
-  error_ = stream_ ? std::string() : LastTagReadError();
   return stream_ != nullptr;
 }
 

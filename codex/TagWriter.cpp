@@ -6,8 +6,8 @@ TagWriter::~TagWriter() { abandon(); }
 
 OpResult TagWriter::begin(Tag* tag, TagHeader* header, const char* fileName) {
   abandon();
-  OpenTagForWriting(&stream_, tag, header, fileName);
-  if (!stream_) return OpResult::Failed(LastTagWriteError());
+  const OpResult begun = OpenTagForWriting(&stream_, tag, header, fileName);
+  if (!stream_) return begun;
   tag_ = tag;
   header_ = header;
   return OpResult::Done();
@@ -15,8 +15,7 @@ OpResult TagWriter::begin(Tag* tag, TagHeader* header, const char* fileName) {
 
 OpResult TagWriter::finish(bool bodyWritten) {
   if (!stream_) return OpResult::Failed("no tag write was begun");
-  if (!FinishTagWrite(tag_, header_, bodyWritten)) return OpResult::Failed(LastTagWriteError());
-  return OpResult::Done();
+  return FinishTagWrite(tag_, header_, bodyWritten);
 }
 
 OpResult TagWriter::commit(bool bodyWritten) {
@@ -24,8 +23,7 @@ OpResult TagWriter::commit(bool bodyWritten) {
   Tag* tag = tag_;
   tag_ = nullptr;
   stream_ = nullptr;
-  if (!CommitTagWrite(tag, header_, bodyWritten)) return OpResult::Failed(LastTagWriteError());
-  return OpResult::Done();
+  return CommitTagWrite(tag, header_, bodyWritten);
 }
 
 void TagWriter::abandon() {

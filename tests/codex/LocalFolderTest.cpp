@@ -430,7 +430,7 @@ bool SaveThroughCodex(Tag* tag, TagHeader* header, const std::string& body) {
   OpenTagForWriting(&out, tag, header, nullptr);
   if (!out) return false;
   std::fwrite(body.data(), 1, body.size(), out);
-  return CommitTagWrite(tag, header, true);
+  return CommitTagWrite(tag, header, true).done();
 }
 
 const uint32_t kSoundsGroup = FourCC("soun");

@@ -139,7 +139,7 @@ TEST_F(SaveSafety, CommitThatCannotFlushFailsAndKeepsThePreviousFile) {
     if (!out) _exit(3);
     std::string chunk(1024, 'z');
     for (int i = 0; i < 100; ++i) std::fwrite(chunk.data(), 1, chunk.size(), out);
-    bool committed = CommitTagWrite(tag, &header, true);
+    const bool committed = CommitTagWrite(tag, &header, true).done();
     _exit(committed ? 5 : 0);
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -203,13 +203,15 @@ TEST_F(SaveSafety, ASaveIntoAReadOnlyFolderGivesTheRealReason) {
     Tag* fresh = CreateTag(c.group, kNoTagId, "Fresh", &h, false);
     ASSERT_NE(fresh, nullptr);
     FILE* out = nullptr;
+    OpResult begun = OpResult::Done();
     {
       PermissionBitsObeyed obeyed;
-      OpenTagForWriting(&out, fresh, &h, nullptr);
+      begun = OpenTagForWriting(&out, fresh, &h, nullptr);
     }
     ASSERT_EQ(chmod(c.lockedFolder.c_str(), 0755), 0);
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(LastTagWriteError(), c.error);
+    EXPECT_TRUE(begun.failed());
+    EXPECT_EQ(begun.message(), c.error);
     EXPECT_EQ(log.take(), std::vector<std::string>{c.line});
     EXPECT_EQ(filesIn(local), std::vector<std::string>{"text"});
     expectUntouched();

@@ -37,7 +37,7 @@ bool Save(Tag* tag, TagHeader* header, const std::string& body, bool ok = true, 
   OpenTagForWriting(&out, tag, header, fileName);
   if (!out) return false;
   if (!body.empty()) std::fwrite(body.data(), 1, body.size(), out);
-  return CommitTagWrite(tag, header, ok);
+  return CommitTagWrite(tag, header, ok).done();
 }
 
 // An archive file made by the fixture writer, held in memory as an Archive

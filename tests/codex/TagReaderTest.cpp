@@ -108,6 +108,11 @@ TEST_F(TagReaders, SaysWhyItDidNotOpen) {
   char byte;
   EXPECT_FALSE(reader.read(&byte, 1));
   EXPECT_EQ(reader.stamp(), EntryStamp{});
+  // The reason is that open's alone: a later reader that opens nothing does
+  // not give it again.
+  TagReader none(nullptr);
+  EXPECT_FALSE(none.isOpen());
+  EXPECT_EQ(none.error(), "");
   PollLocalFolder(1);
 }
 
