@@ -605,6 +605,17 @@ Menu* ArchiveBrowser::buildArchiveMenu(int active) {
   return menu;
 }
 
+// Extracts the archive into folder, rescans the local folder and says which
+// file could not be written and why.
+static void Disassemble(Archive* archive, const std::string& folder) {
+  const OpResult extracted = ExtractArchive(archive, folder);
+  PollLocalFolder(1);
+  if (extracted.done()) return;
+  std::string text = std::string("The archive '") + ArchiveFileName(archive) + "' could not be disassembled completely.";
+  if (!extracted.message().empty()) text += "\n" + extracted.message();
+  ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+}
+
 void ArchiveBrowser::runArchiveCommand(int id, int active) {
   const std::vector<Archive*> archives = selectedArchives(active);
   switch (id) {
@@ -640,14 +651,12 @@ void ArchiveBrowser::runArchiveCommand(int id, int active) {
       if (archives.size() != 1) return;
       std::string folder;
       if (!ChooseFolderOfKind("Choose Destination Folder", &folder, kFileKindAny)) return;
-      ExtractArchive(archives[0], folder);
-      PollLocalFolder(1);
+      Disassemble(archives[0], folder);
       return;
     }
     case kDisassembleToLocal:
       if (archives.size() != 1) return;
-      ExtractArchive(archives[0], GetLocalFolder());
-      PollLocalFolder(1);
+      Disassemble(archives[0], GetLocalFolder());
       return;
     default:
       return;

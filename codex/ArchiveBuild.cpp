@@ -17,6 +17,7 @@
 #include "core/FileReplacement.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
+#include "core/RegularFile.h"
 #include "core/GameFolder.h"
 #include "core/Log.h"
 
@@ -41,6 +42,9 @@ bool StaysInside(const std::string& path, const std::string& root) {
   std::string existing = path;
   struct stat st;
   while (lstat(existing.c_str(), &st) != 0) {
+    // A file where a folder of the path should be: nothing can be written
+    // there, and the write says so.
+    if (errno == ENOTDIR) return true;
     if (errno != ENOENT) return false;
     size_t slash = existing.find_last_not_of('/');
     slash = slash == std::string::npos ? std::string::npos : existing.rfind('/', slash);
@@ -162,10 +166,15 @@ OpResult BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, 
   return OpResult::Done();
 }
 
-bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWritten) {
+OpResult ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWritten) {
   uint32_t failed = 0;
-  FILE* in = std::fopen(archive->path.c_str(), "rb");
-  if (!in) failed = uint32_t(archive->entries.size());
+  std::string firstError;  // the file and the reason of the first entry not written
+  std::string why;
+  FILE* in = OpenRegularFile(archive->path, &why);
+  if (!in) {
+    failed = uint32_t(archive->entries.size());
+    firstError = "'" + archive->path + "': " + why;
+  }
   // Nothing is written outside the chosen folder, also not through a link
   // that is already inside it. A folder that cannot be made fails each entry
   // when its file is created.
@@ -181,26 +190,34 @@ bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWr
     header.size = entry.size;
     const std::string name = TagHeaderName(header);
     const std::string path = GroupFolderIn(folder, header.group) + "/" + SafeFileName(name);
+    OpResult written = OpResult::Done();
     if (!root.empty() && !StaysInside(path, root)) {
-      ++failed;
-      LogToChannel(kLogWarning, "Codex", "couldn't extract '%s' from '%s': '%s' leads out of '%s' through a link\n",
-                   name.c_str(), archive->fileName.c_str(), path.c_str(), folder.c_str());
-      continue;
+      written = OpResult::Failed("'" + path + "' leads out of '" + folder + "' through a link");
+    } else {
+      const std::string groupFolder = path.substr(0, path.rfind('/'));
+      if (cleaned.insert(groupFolder).second) RemoveStaleReplaceTemps(groupFolder);
+      written = CreateLocalTagFile(folder, tag, &header, name.c_str());
+      if (written) {
+        std::clearerr(in);
+        bool copied = entry.size == 0 || (std::fseek(in, long(entry.dataOffset), SEEK_SET) == 0 &&
+                                          CopyBytes(tag->write().stream(), in, entry.size) != 0);
+        // The archive changed on disk since it was loaded (a failed write
+        // keeps its own reason, which comes first).
+        if (!copied && (std::ferror(in) || std::feof(in)))
+          tag->write().fail("its data cannot be read from '" + archive->path + "'");
+        written = FinishLocalTagFile(tag, copied);
+      }
     }
-    bool copied = false;
-    const std::string groupFolder = path.substr(0, path.rfind('/'));
-    if (cleaned.insert(groupFolder).second) RemoveStaleReplaceTemps(groupFolder);
-    if (CreateLocalTagFile(folder, tag, &header, name.c_str())) {
-      copied = entry.size == 0 || (std::fseek(in, long(entry.dataOffset), SEEK_SET) == 0 &&
-                                   CopyBytes(tag->write().stream(), in, entry.size) != 0);
-      copied = FinishLocalTagFile(tag, copied);
-    }
-    if (!copied) {
-      ++failed;
-      LogToChannel(kLogWarning, "Codex", "couldn't extract '%s' from '%s'\n", name.c_str(), archive->fileName.c_str());
+    if (!written) {
+      if (failed++ == 0) firstError = written.message();
+      LogToChannel(kLogWarning, "Codex", "couldn't extract '%s' from '%s': %s\n", name.c_str(),
+                   archive->fileName.c_str(), written.message().c_str());
     }
   }
   if (in) std::fclose(in);
   if (notWritten) *notWritten = failed;
-  return failed == 0;
+  if (failed == 0) return OpResult::Done();
+  if (failed == 2) firstError += "\nand 1 more entry could not be written.";
+  if (failed > 2) firstError += "\nand " + std::to_string(failed - 1) + " more entries could not be written.";
+  return OpResult::Failed(firstError);
 }

@@ -23,6 +23,8 @@ OpResult BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, 
 // Writes every entry as a tag file into folder (ending with '/'), one
 // sub-folder per group. Names are made safe; nothing lands outside folder.
 // Registers nothing: for the local folder the caller forces a poll. An entry
-// that cannot be written is logged and the others still go; true when every
-// entry was written, *notWritten (when given) counts those that were not.
-bool ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWritten = nullptr);
+// that cannot be written is logged with its file and reason and the others
+// still go. Done when every entry was written; else Failed with the first
+// entry's file and reason, and a line "and N more entries could not be
+// written." when there were more; *notWritten (when given) counts them.
+OpResult ExtractArchive(Archive* archive, const std::string& folder, uint32_t* notWritten = nullptr);

@@ -281,10 +281,9 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
   const struct {
     const char* kind;
     std::string target;   // the file the writer replaces
-    bool givesReason;     // the writer passes the system's reason on
     std::function<Outcome()> write;
   } cases[] = {
-      {"tag save", local_ + "text/Notes", true,
+      {"tag save", local_ + "text/Notes",
        [&] {
          TagHeader header{};
          TagWriter writer;
@@ -299,7 +298,7 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
          return Outcome{committed.done(), committed.message()};
        }},
       // The terrain editor's save: a header, a seek, then the slot table.
-      {"detail map save", local_ + "detail maps/Test Colors", true,
+      {"detail map save", local_ + "detail maps/Test Colors",
        [&] {
          TerrainSaveQuestions ask;
          ask.overwriteUnreadable = [](const char*) { return true; };
@@ -307,36 +306,39 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
          const OpResult saved = terrain.saveDetailMap(ask);
          return Outcome{saved.done(), saved.message()};
        }},
-      {"archive build", game_ + "plugins/kept.arc", true,
+      {"archive build", game_ + "plugins/kept.arc",
        [&] {
          std::vector<Tag*> tags = {longTag};
          const OpResult built = BuildArchive(&tags, kArchivePlugin, "kept.arc", "", 1, 0);
          return Outcome{built.done(), built.message()};
        }},
-      {"archive extraction", GroupFolderIn(extracted, kText) + "/Long", false,
-       [&] { return Outcome{ExtractArchive(source, extracted), std::string()}; }},
-      {"BMP export", exports + "picture" + GetFileFormatExtension(kFileFormatBmp), true, image(kFileFormatBmp)},
-      {"PNG export", exports + "picture" + GetFileFormatExtension(kFileFormatPng), true, image(kFileFormatPng)},
-      {"TIFF export", exports + "picture" + GetFileFormatExtension(kFileFormatTiff), true, image(kFileFormatTiff)},
-      {"colour table", exports + "colors.act", true,
+      {"archive extraction", GroupFolderIn(extracted, kText) + "/Long",
+       [&] {
+         const OpResult written = ExtractArchive(source, extracted);
+         return Outcome{written.done(), written.message()};
+       }},
+      {"BMP export", exports + "picture" + GetFileFormatExtension(kFileFormatBmp), image(kFileFormatBmp)},
+      {"PNG export", exports + "picture" + GetFileFormatExtension(kFileFormatPng), image(kFileFormatPng)},
+      {"TIFF export", exports + "picture" + GetFileFormatExtension(kFileFormatTiff), image(kFileFormatTiff)},
+      {"colour table", exports + "colors.act",
        [&] {
          const OpResult written = WriteColorTable(exports + "colors.act", noise.data(), 200);
          return Outcome{written.done(), written.message()};
        }},
-      {"LightWave export", exports + "Crate.lwo", true,
+      {"LightWave export", exports + "Crate.lwo",
        [&] {
          const auto noPng = [](const Image&, const std::string&) { return OpResult::Done(); };
          const OpResult written = mesh.writeLWO(exports, "Crate", noPng);
          return Outcome{written.done(), written.message()};
        }},
-      {"WAV export", exports + "howl.wav", true,
+      {"WAV export", exports + "howl.wav",
        [&] {
          WavWriter writer;
          writer.init(16, 22050, 1, samples.data(), samples.size());
          const OpResult written = writer.write((exports + "howl.wav").c_str());
          return Outcome{written.value() != 0, written.message()};
        }},
-      {"preferences", game_ + "prefs.txt", true,
+      {"preferences", game_ + "prefs.txt",
        [&] {
          PrefStore prefs;
          for (int i = 0; i < 800; ++i) prefs.setString(("key" + std::to_string(i)).c_str(), "a value of the key");
@@ -366,9 +368,7 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
     const ChildRun cut = RunWriter(limit, c.write);
     EXPECT_TRUE(cut.exited) << "signal " << cut.signal;
     EXPECT_FALSE(cut.outcome.done) << "a failed write was reported as done";
-    if (c.givesReason) {
-      EXPECT_NE(cut.outcome.error.find(std::strerror(EFBIG)), std::string::npos) << cut.outcome.error;
-    }
+    EXPECT_NE(cut.outcome.error.find(std::strerror(EFBIG)), std::string::npos) << cut.outcome.error;
     EXPECT_EQ(fixture::ReadFile(c.target), old);
     EXPECT_EQ(TempFilesIn(folder), std::vector<std::string>{});
   }

@@ -90,7 +90,7 @@ TEST(StaleTemps, EveryExportAndTheExtractionRemoveThoseOfEndedProcessesFromTheir
          return ExportSoundAsWav(sound, (folder + "s.wav").c_str()).value() != 0;
        }},
       {"extraction", root + "extracted/text/", "Note",
-       [&](const std::string&) { return ExtractArchive(archive, root + "extracted/"); }},
+       [&](const std::string&) { return ExtractArchive(archive, root + "extracted/").done(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

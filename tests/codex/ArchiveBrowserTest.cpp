@@ -2,6 +2,9 @@
 // commands and the listener updates, on the headless window system.
 #include "codex/ArchiveBrowser.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "../core/ScriptedFolderChooser.h"
 #include "CodexWindowFixture.h"
 #include "core/FileTypes.h"
@@ -430,6 +433,43 @@ TEST_F(ArchiveBrowserTest, DisassembleArchiveExtractsIntoTheChosenFolderOnlyWhen
     EXPECT_EQ(r.kind, kFileKindAny);
     EXPECT_EQ(r.start, "") << "the chooser starts at the remembered folder";
   }
+}
+
+// Both disassembly commands say in a box which file could not be written
+// and why; one that writes everything shows nothing.
+TEST_F(ArchiveBrowserTest, DisassemblyThatCannotWriteAnEntrySaysWhichFileAndWhy) {
+  standardContents();
+  const std::string out = game + "extracted/";
+  fs::create_directories(out);
+  ASSERT_TRUE(fixture::WriteFile(out + GroupFolderName(kText), fixture::Text("a file where the group folder goes")));
+  fs::create_directories(textFolder() + "Patch Note");
+  ScriptedFolderChooser chooser({out, game + "clear/"});
+  SetGameFolder(game);
+  ArchiveBrowser* b = open();
+  const struct {
+    const char* what;
+    int command;
+    bool fromActive;
+    const char* archive;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"into a chosen folder", ArchiveBrowser::kDisassemble, false, "plugin.arc",
+       {"Error|The archive 'plugin.arc' could not be disassembled completely.\n'" + out + GroupFolderName(kText) +
+        "/Plugin Note': " + std::strerror(ENOTDIR)}},
+      {"into the local folder", ArchiveBrowser::kDisassembleToLocal, true, "patch.arc",
+       {"Error|The archive 'patch.arc' could not be disassembled completely.\n'" + textFolder() +
+        "Patch Note': it is not a regular file"}},
+      {"everything written", ArchiveBrowser::kDisassemble, false, "plugin.arc", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow* list = c.fromActive ? b->activeList() : b->inactiveList();
+    list->selectItem(rowOf(list, c.archive), 0);
+    boxes.clear();
+    b->runArchiveCommand(c.command, c.fromActive ? 1 : 0);
+    EXPECT_EQ(boxes, c.boxes);
+  }
+  EXPECT_TRUE(fs::exists(game + "clear/" + GroupFolderName(kText) + "/Plugin Note"));
 }
 
 TEST_F(ArchiveBrowserTest, AnUnloadedArchiveLeavesNoRowPointingAtIt) {

@@ -264,7 +264,9 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
   std::string target = game + "out/inner/";
   fs::create_directories(target);
   uint32_t notWritten = 99;
-  EXPECT_FALSE(ExtractArchive(archive, target, &notWritten)) << "two entries could not be written";
+  const OpResult extracted = ExtractArchive(archive, target, &notWritten);
+  EXPECT_TRUE(extracted.failed()) << "two entries could not be written";
+  EXPECT_EQ(extracted.message(), "'.': not a usable file name\nand 1 more entry could not be written.");
   EXPECT_EQ(notWritten, 2u);
   EXPECT_EQ(Tree(game + "out"),
             (std::vector<std::string>{"inner/___x/from .._x group", "inner/a__b/from NUL group", "inner/text/Fine",
@@ -273,9 +275,9 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
   EXPECT_FALSE(fs::exists(game + "escaped"));
   EXPECT_EQ(filesIn(game), (std::vector<std::string>{"hostile.arc", "local", "out"}));
   EXPECT_EQ(log.take(), (std::vector<std::string>{"0: couldn't open tag file '.' for writing: not a usable file name\n",
-                                                  "1: couldn't extract '.' from 'hostile.arc'\n",
+                                                  "1: couldn't extract '.' from 'hostile.arc': '.': not a usable file name\n",
                                                   "0: couldn't open tag file '' for writing: not a usable file name\n",
-                                                  "1: couldn't extract '' from 'hostile.arc'\n"}))
+                                                  "1: couldn't extract '' from 'hostile.arc': '': not a usable file name\n"}))
       << "the two names that can never be files are skipped";
 }
 

@@ -135,12 +135,12 @@ int ExtractCommand(const std::string& archivePath, const std::string& folder) {
   NormalizeFolderPath(target);
   if (!MakeFolders(target, true)) return Fail("cannot make the folder '%s'", target);
   uint32_t notWritten = 0;
-  ExtractArchive(archive, target, &notWritten);
+  const OpResult extracted = ExtractArchive(archive, target, &notWritten);
   size_t entries = archive->entries.size();
   UnloadCodex();
-  if (notWritten > 0) {
-    std::fprintf(stderr, "%u of the %zu entries of '%s' could not be written\n", notWritten, entries,
-                 archivePath.c_str());
+  if (!extracted) {
+    std::fprintf(stderr, "%u of the %zu entries of '%s' could not be written:\n%s\n", notWritten, entries,
+                 archivePath.c_str(), extracted.message().c_str());
     return 1;
   }
   return 0;

@@ -85,6 +85,25 @@ set -e
 grep -Eq "3 of the [0-9]+ entries of '$work/game/tags/foundation.vdat' could not be written" extract.err ||
   fail "no count: $(cat extract.err)"
 [ -f "$work/blocked/collection references/Hero Reference" ] || fail "the other entries were not written"
+grep -qxF "'$work/blocked/text/Credits': Not a directory" extract.err || fail "no file and reason: $(cat extract.err)"
+
+# An entry cut by a file-size limit: which file, and the system's reason.
+mkdir -p "$work/big/local/text"
+head -c 64 "$work/game/local/text/My Notes" >entry.tag
+# A body of 256 KiB: size (offset 48), another id (offset 40) and name (offset 4).
+printf '\x00\x04\x00\x00' | dd of=entry.tag bs=1 seek=48 conv=notrunc status=none
+printf 'BigT' | dd of=entry.tag bs=1 seek=40 conv=notrunc status=none
+printf 'Big\x00\x00\x00\x00\x00' | dd of=entry.tag bs=1 seek=4 conv=notrunc status=none
+head -c 262144 /dev/zero >>entry.tag
+cp entry.tag "$work/big/local/text/Big"
+codex build "$work/big" ref.vyr 1 1 2>/dev/null || fail "build of the big entry"
+set +e
+(ulimit -f 128; codex extract "$work/big/plugins/ref.vyr" "$work/big-out") 2>big.err
+code=$?
+set -e
+[ "$code" = 1 ] || fail "extract under a file-size limit exited $code: $(cat big.err)"
+grep -qxF "'$work/big-out/text/Big': File too large" big.err || fail "no file and reason: $(cat big.err)"
+[ -z "$(ls -A "$work/big-out/text")" ] || fail "a cut file was left: $(ls -A "$work/big-out/text")"
 
 # A 2 GiB tag file (sparse) is checked as one, not called short.
 head -c 64 "$work/game/local/text/My Notes" >big.tag
