@@ -12,6 +12,7 @@
 #include "terrain/DetailMap.h"
 #include "terrain/DtexTag.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ void ShowArchiveBuildResult(const OpResult& built, const std::string& name, cons
     const std::string text = FormatString("The %s has been written to the plugins folder as '%s'", kind, name.c_str());
     ShowMessageBox("Success", text.c_str(), "OK", nullptr);
   } else {
-    // The reason the builder recorded follows, as a failed save gives it.
-    std::string text = FormatString(kBuildFailedFormat, kind);
-    if (!built.message().empty()) text += "\n" + built.message();
-    ShowMessageBox("Error", text.c_str(), "OK", nullptr);
+    ShowResult(built, FormatString(kBuildFailedFormat, kind).c_str());
   }
 }
 

@@ -17,6 +17,7 @@
 #include "imageui/FileChooser.h"
 #include "tagedit/TagEditorRegistry.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/WindowPersistence.h"
 

@@ -19,6 +19,7 @@
 #include "imageui/DiskFileChecks.h"
 #include "imageui/FileChooser.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "toolkit/GridWindow.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
 

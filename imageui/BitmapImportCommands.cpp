@@ -32,12 +32,6 @@ bool AskReplaceColorTable() {
   return answer == 0;
 }
 
-int ShowResult(const OpResult& result) {
-  if (result.failed())
-    ShowErrorBox("%s", result.message().empty() ? "The operation could not be completed." : result.message().c_str());
-  return result.value();
-}
-
 void ShowExportFailures(const std::vector<std::string>& failures) {
   if (failures.empty()) return;
   ShowFailureListBox(

@@ -27,10 +27,6 @@ bool ChooseBitmapImportFiles(const char* title, DiskFileArray* out, int* mode);
 // "Overwrite Palette?" with "Replace" (true) and "Cancel" (false).
 bool AskReplaceColorTable();
 
-// Shows a failure's message in an error box (a cancelled operation shows
-// nothing); the result's value, 0 unless it was done.
-int ShowResult(const OpResult& result);
-
 // After an export of image files: when some could not be written, one error
 // box lists each with its reason (the others were written).
 void ShowExportFailures(const std::vector<std::string>& failures);

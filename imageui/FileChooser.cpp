@@ -6,6 +6,7 @@
 #include "images/ColorTableFile.h"
 #include "platform/NativeDialogs.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
 
@@ -262,9 +263,6 @@ bool ExportColorTable(const std::string& defaultName, const uint8_t rgb[], uint3
   AppendIfAbsent(path, ".act");
   if (OsSaveFile("Export Color Table", &filters, nullptr, &path, nullptr) != DialogResult::kOk) return false;
   const OpResult written = WriteColorTable(path, rgb, count);
-  if (!written) {
-    ShowError(("The color table could not be saved.\n" + written.message()).c_str());
-    return false;
-  }
-  return true;
+  ShowResult(written, "The color table could not be saved.");
+  return written.done();
 }

@@ -16,6 +16,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
 
@@ -157,7 +158,6 @@ void GeomEdit::runCommand(int id) {
     if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
     const std::string name(header_.name, strnlen(header_.name, sizeof header_.name));
     // A failure says which file and why; the old file stays as it was.
-    if (const OpResult written = displayMesh_->writeLWO(folder, name); !written)
-      ShowMessageBox("Error", (std::string(kLwoCreationFailed) + "\n" + written.message()).c_str(), "OK", nullptr);
+    ShowResult(displayMesh_->writeLWO(folder, name), kLwoCreationFailed);
   }
 }

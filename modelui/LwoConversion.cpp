@@ -11,6 +11,7 @@
 #include "models/TexturedMesh.h"
 #include "modelui/ModelMessages.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 
 void Convert3DMFToLWO() {
   DiskFile file;
@@ -25,6 +26,5 @@ void Convert3DMFToLWO() {
   if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
   std::string sourceFolder, name, extension;
   SplitPathBuffers(file.path, &sourceFolder, &name, &extension);
-  if (const OpResult written = mesh->writeLWO(folder, name); !written)
-    ShowMessageBox("Error", (std::string(kLwoCreationFailed) + "\n" + written.message()).c_str(), "OK", nullptr);
+  ShowResult(mesh->writeLWO(folder, name), kLwoCreationFailed);
 }

@@ -7,6 +7,7 @@
 #include "codex/TagReader.h"
 #include "codex/TagWriter.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 #include "toolkit/WindowSystem.h"
 
 TagEdit::TagEdit(Tag* tag) : Window(kWinEditorStyle, nullptr) {
@@ -36,10 +37,7 @@ bool TagEdit::saveChanges() {
   // The user chose not to replace a file: nothing failed.
   if (saved.cancelled()) return false;
   if (saved.failed()) {
-    // The reason of a failed file write follows the message.
-    std::string text = "The save operation could not be completed.";
-    if (!saved.message().empty()) text += "\n" + saved.message();
-    ShowMessageBox("Error", text.c_str(), "OK", nullptr);
+    ShowResult(saved, "The save operation could not be completed.");
     return false;
   }
   setDirty(false);

@@ -25,6 +25,7 @@
 #include "toolkit/EventQueue.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ void DtexEdit::exportImage() {
       file.image.allocate(uint32_t(dtex_->width), uint32_t(dtex_->height), kFormatRGB, dtex_->pixels.data())
           ? file.save()
           : OpResult::Failed(file.saveFailure());
-  if (saved.failed()) ShowError(("The file could not be written.\n" + saved.message()).c_str());
+  ShowResult(saved, "The file could not be written.");
 }
 
 void DtexEdit::importImage() {

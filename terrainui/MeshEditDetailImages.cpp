@@ -12,12 +12,9 @@
 #include "terrain/DetailLayerImage.h"
 #include "terrainui/MeshEdit.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
-
-void ShowErrorText(const std::string& text) {
-  ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
-}
 
 DetailLayerView LayerView(MeshEdit* editor, bool perTriangle) {
   TerrainEditModel& model = editor->model();
@@ -45,7 +42,7 @@ void ExportDetails(MeshEdit* editor, bool perTriangle) {
                                                  model.mesh()->vertexRows, &model.highlightPalette()[0][0], &file.image)
                              ? file.save()
                              : OpResult::Failed(file.saveFailure());
-  if (saved.failed()) ShowErrorText("Unable to write the image\n" + saved.message());
+  ShowResult(saved, "Unable to write the image");
 }
 
 void ImportDetails(MeshEdit* editor, bool perTriangle) {
@@ -62,7 +59,7 @@ void ImportDetails(MeshEdit* editor, bool perTriangle) {
   const int columns = model.mesh()->vertexColumns, rows = model.mesh()->vertexRows;
   const OpResult loaded = DetailLayerImage::Load(&file, columns, rows, perTriangle);
   if (loaded.failed()) {
-    ShowErrorText(loaded.message());
+    ShowResult(loaded);
     return;
   }
   MirrorRows(file.image.pixels, int(file.image.width), int(file.image.height));

@@ -35,6 +35,7 @@
 #include "images/PaletteIndex.h"
 #include "imageui/BitmapImportCommands.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
 

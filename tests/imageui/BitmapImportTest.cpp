@@ -17,6 +17,7 @@
 #include "images/DiskFile.h"
 #include "imageui/BitmapImportCommands.h"
 #include "imageui/DiskFileChecks.h"
+#include "toolkit/ResultBox.h"
 
 namespace {
 
