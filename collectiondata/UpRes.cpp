@@ -106,9 +106,10 @@ OpResult UpRes(Tag* tag, const std::string& renderFolder, double targetScale, do
   OpResult written = out.begin(tag, &header);
   if (written) written = out.commit(job.collection->write(out.stream(), &header));
   if (!written) {
-    LogToChannel(kLogError, ch, "ERROR: the collection '%s' could not be written.\n", tagName.c_str());
-    return OpResult::Failed(FormatString("the collection '%s' could not be written: ", tagName.c_str()) +
-                            written.message());
+    const std::string why =
+        FormatString("the collection '%s' could not be written: ", tagName.c_str()) + written.message();
+    LogToChannel(kLogError, ch, "ERROR: %s\n", why.c_str());
+    return OpResult::Failed(why);
   }
   return written;
 }

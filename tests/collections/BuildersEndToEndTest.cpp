@@ -60,6 +60,19 @@ std::vector<uint8_t> Output(const std::string& command) {
   return bytes;
 }
 
+// Runs work as on a full disk: no file may grow past bytes.
+template <class Work>
+void UnderFileSizeLimit(rlim_t bytes, Work work) {
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit small = {bytes, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  work();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+}
+
 // RGBA of a render; with a mask file its grey becomes the alpha.
 Raw ReadRender(const std::string& path, const std::string& mask = "") {
   Raw raw;
@@ -533,6 +546,17 @@ TEST_F(BuildersEndToEnd, UpResGivesTheCellsTheirRendersAtTwiceTheSize) {
   EXPECT_TRUE(Logged(second, "FATAL: computed scale (2.00) must not be less than the target scale (2.50).\n"))
       << ChannelText(second);
   EXPECT_EQ(ReadFileBytes(TagPath("Tester")), written);
+
+  // A write the system refuses (a full disk) keeps the tag, and the run's
+  // ERROR line says which file and why.
+  const std::string third = "UpRes " + std::to_string(UpResCount()) + " (Tester)";
+  OpResult refused = OpResult::Done();
+  UnderFileSizeLimit(200, [&] { refused = UpRes(tag, high, 2.0, 0.05, 1, kViewsThenFrames, false); });
+  const std::string why = "the collection 'Tester' could not be written: '" + TagPath("Tester") + "': " +
+                          std::strerror(EFBIG);
+  EXPECT_EQ(refused.message(), why);
+  EXPECT_TRUE(Logged(third, "ERROR: " + why + "\n")) << ChannelText(third);
+  EXPECT_EQ(ReadFileBytes(TagPath("Tester")), written);
 }
 
 TEST_F(BuildersEndToEnd, AFailedBuildChangesNoFile) {
@@ -565,15 +589,10 @@ TEST_F(BuildersEndToEnd, ARebuildWhoseWriteFailsKeepsTheOldTagAndSaysWhy) {
   ASSERT_GT(written.size(), 200u);
   Walker(renders + "Walk(1,1)/w.png", 2);  // another figure: other bytes
   auto makeTag = [&](TagHeader* out) { return CreateTag(CollectionLayout::kGroup, MakeFourCC("Keep"), "Keeper", out, true); };
-  struct rlimit before;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = {200, before.rlim_max};
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const OpResult built =
-      BuildCollectionInto(makeTag, "Keeper", renders, kViewsThenFrames, 0, 0, false, AskReplaceColorTable);
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  OpResult built = OpResult::Done();
+  UnderFileSizeLimit(200, [&] {
+    built = BuildCollectionInto(makeTag, "Keeper", renders, kViewsThenFrames, 0, 0, false, AskReplaceColorTable);
+  });
   EXPECT_FALSE(ShowResult(built));
   EXPECT_EQ(boxes_, (std::vector<std::string>{"Error/Failed to create the new collection.\n'" + TagPath("Keeper") +
                                                "': " + std::strerror(EFBIG)}));
