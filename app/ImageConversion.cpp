@@ -140,8 +140,12 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
     f->path = out;
     f->format = options.fileFormat;
     f->kind = kFileKindImage;
-    if (!MakeParentFolders(out) || f->save().failed()) {
-      LogToChannel(kLogWarning, channel, "WARNING: image file '%s' could not be written.\n", out.c_str());
+    // Folders that could not be made fail the save, whose result says why.
+    MakeParentFolders(out);
+    const OpResult saved = f->save();
+    if (saved.failed()) {
+      LogToChannel(kLogWarning, channel, "WARNING: image file '%s' could not be written. %s\n", out.c_str(),
+                   saved.message().c_str());
       continue;
     }
     ++written;

@@ -3,12 +3,17 @@
 // results are checked with ImageMagick's identify and compare.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -260,6 +265,29 @@ TEST_F(ImageConversion, AnOutputThatWouldReplaceASourceFileIsNotWritten) {
                       "1|WARNING: image file '" + (src / "a.png").string() + "' could not be written.\n"),
             log.end());
   ExpectSourcesUntouched();
+}
+
+// A file the system refuses (a full disk: a file-size limit here) keeps the
+// warning's sentence, followed by the file and the system's reason.
+TEST_F(ImageConversion, AFileThatCannotBeWrittenIsLoggedWithTheReason) {
+  const fs::path dest = root / "out";
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit small = {16, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int written =
+      ConvertImagesRecursively(kImageConversionChannel, src.string(), dest.string(), Options(kFileFormatPng));
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(written, 0);
+  const std::string out = (dest / "a.png").string();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "1|WARNING: image file '" + out + "' could not be written. '" + out + "': " +
+                          std::strerror(EFBIG) + "\n"),
+            log.end())
+      << ::testing::PrintToString(log);
+  EXPECT_TRUE(FilesUnder(dest).empty());
 }
 
 TEST_F(ImageConversion, TheCommandTakesTheChoicesOfTheChooserAndAsksForAValidPaletteSize) {
