@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "codex/TagHeader.h"
 #include "core/BigEndianLayout.h"
@@ -47,7 +48,8 @@ bool ColorMapSource::open(FILE* stream, const TagHeader& header) {
   if (size_ > header.size) size_ = header.size;
   // calloc leaves the pages of a large block untouched until they are read into.
   body_ = std::unique_ptr<uint8_t, void (*)(void*)>(static_cast<uint8_t*>(std::calloc(size_ ? size_ : 1, 1)), std::free);
-  if (!body_) return false;
+  // Running out of memory is told as for every command, not as a bad tag.
+  if (!body_) throw std::bad_alloc();
 
   // What Collection::readBody reads without bitmaps: the header, the record
   // sections and the sequence bodies. Out of bounds it refuses them itself.

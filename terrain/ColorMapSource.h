@@ -26,7 +26,8 @@ class ColorMapSource {
   ColorMapSource& operator=(const ColorMapSource&) = delete;
 
   // Reads the collection at the stream's tag body without its bitmap
-  // bodies; false when Collection::read would refuse it.
+  // bodies; false when Collection::read would refuse it. Throws
+  // std::bad_alloc when there is no memory for the body.
   bool open(FILE* stream, const TagHeader& header);
   const ColorTable& colorTable() const { return collection_.colorTable(); }
   uint32_t bitmapCount() const { return static_cast<uint32_t>(entries_.size()); }

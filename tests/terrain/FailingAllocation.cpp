@@ -1,5 +1,6 @@
 #include "FailingAllocation.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -7,6 +8,7 @@ namespace {
 
 thread_local long t_countdown = 0;
 thread_local bool t_failed = false;
+std::size_t g_callocFrom = 0;  // 0: calloc never fails
 
 }  // namespace
 
@@ -17,8 +19,14 @@ void FailAllocation(long n) {
   t_countdown = n;
 }
 
+void FailCallocsFrom(std::size_t bytes) {
+  t_failed = false;
+  g_callocFrom = bytes;
+}
+
 bool Disarm() {
   t_countdown = 0;
+  g_callocFrom = 0;
   return t_failed;
 }
 
@@ -44,6 +52,15 @@ void* Allocate(std::size_t size) {
 void* AllocateOrNull(std::size_t size) noexcept { return std::malloc(size ? size : 1); }
 
 }  // namespace
+
+extern "C" void* __real_calloc(std::size_t count, std::size_t size);
+extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
+  if (g_callocFrom && size && (count > SIZE_MAX / size || count * size >= g_callocFrom)) {
+    t_failed = true;
+    return nullptr;
+  }
+  return __real_calloc(count, size);
+}
 
 // Every form but the aligned ones, which keep the runtime's own pair: memory
 // from one form is often released through another (a temporary buffer taken

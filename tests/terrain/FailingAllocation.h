@@ -4,13 +4,19 @@
 // The test binary that links FailingAllocation.cpp has its operator new and
 // delete replaced (on malloc and free); only the throwing allocations of the
 // calling thread are counted.
+// Large blocks asked of calloc (whose fresh pages stay untouched until used)
+// fail through the link's --wrap=calloc, which the binary sets.
 #pragma once
+
+#include <cstddef>
 
 namespace failalloc {
 
 // The n-th allocation from now on (n >= 1) throws std::bad_alloc, once.
 void FailAllocation(long n);
-// Stops counting; true when the failure happened.
+// Every calloc of at least bytes gives null until Disarm.
+void FailCallocsFrom(std::size_t bytes);
+// Stops counting and failing; true when a failure happened.
 bool Disarm();
 
 }  // namespace failalloc

@@ -38,6 +38,7 @@
 #include "terrain/TerrainMesh.h"
 #include "terrainui/DtexEdit.h"
 #include "terrainui/MeshEdit.h"
+#include "toolkit/EventQueue.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/Render.h"
 #include "toolkit/WindowSystem.h"
@@ -305,6 +306,24 @@ TEST_F(MeshEditOutOfMemory, AFrameThatRunsOutOfMemoryIsToldOnceAndTheNextFrameIs
   }
   EXPECT_GT(failures, 20);
   std::printf("each of the %ld allocations of the editor's first frame failed in turn\n", failures);
+}
+
+// A mesh whose colour map finds no memory for its body (a block of calloc,
+// as under an address-space limit) says what every command that runs out of
+// memory says, not that the tag could not be loaded; the mesh opens once
+// there is memory again.
+TEST_F(MeshEditOutOfMemory, AMeshWithoutMemoryForItsColorMapSaysThereIsNotEnoughMemory) {
+  writeGame(1, 1, "detail");
+  Tag* tag = FindTag(kTerrainMeshGroup, MakeFourCC("tmsh"));
+  ASSERT_NE(tag, nullptr);
+  failalloc::FailCallocsFrom(64 * 1024);  // the body holds two bitmaps of 256 x 256
+  RunGuardingMemory([&] { OpenTagEditor(tag); });
+  EXPECT_TRUE(failalloc::Disarm()) << "the colour map's body was asked of calloc";
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error: There is not enough memory to complete the command."});
+  boxes.clear();
+  openEditor();
+  EXPECT_TRUE(StepWindowSystem());
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
