@@ -210,7 +210,10 @@ int RunVarn() {
   if (OsGetWorkArea(&areaX, &areaY, &areaW, &areaH)) size = FitToWorkArea(size, areaW, areaH);
   if (!OsSetWindow(size.width, size.height, "Varn", fullscreen, vsync)) {
     LogLine("FATAL: OsSetWindow failed; quitting.");
-    OsFatalMessage("Error", "The window could not be opened; quitting.");
+    // The window system's own reason follows (no display, say).
+    std::string text = "The window could not be opened; quitting.";
+    if (const std::string why = OsWindowError(); !why.empty()) text += "\n" + why;
+    OsFatalMessage("Error", text.c_str());
     OsTerminate();
     return 1;
   }

@@ -16,6 +16,9 @@ const char* Name();
 bool Init();
 void Terminate();
 bool OpenWindow(int width, int height, const char* title, bool fullscreen, bool vsync);
+// The window library's own words for why Init or the last OpenWindow failed;
+// empty when it gave none.
+std::string LastError();
 bool WindowOpen();
 // Called when the close handler agreed (or none is set).
 void CloseWindow();

@@ -95,6 +95,8 @@ int OsSetWindow(int width, int height, const char* title, int fullscreen, int vs
   return backend::OpenWindow(width, height, title ? title : "", fullscreen != 0, vsync != 0) ? 1 : 0;
 }
 
+std::string OsWindowError() { return backend::LastError(); }
+
 void OsTerminate() {
   if (g_inited) backend::Terminate();
   g_inited = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using OsKeyHandler = void (*)(int keyCode, int action);
 using OsMouseButtonHandler = void (*)(int button, int action);
@@ -23,6 +24,9 @@ int OsInit();
 // Opens the main window with a legacy OpenGL context (32-bit depth asked, no
 // stencil); returns 1, or 0 when it cannot be opened (nothing else is done).
 int OsSetWindow(int width, int height, const char* title, int fullscreen, int vsync);
+// Why the window library could not start or open the window, in its own
+// words (no display, say); empty when it gave no reason.
+std::string OsWindowError();
 // Closes the window and shuts the library down.
 void OsTerminate();
 // Whether the window is open and has not been closed with the close handler's consent.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/Backend.h"
 #include "platform/CursorImages.h"
@@ -20,6 +21,7 @@ namespace {
 
 GLFWwindow* g_window = nullptr;
 bool g_closed = false;
+std::string g_lastError;  // the library's description of its first error since Init or OpenWindow
 std::array<GLFWcursor*, static_cast<size_t>(CursorImage::kCount)> g_cursors{};
 std::array<bool, static_cast<size_t>(CursorImage::kCount)> g_cursorTried{};
 
@@ -117,9 +119,16 @@ namespace backend {
 const char* Name() { return "glfw"; }
 
 bool Init() {
-  glfwSetErrorCallback([](int, const char*) {});
+  g_lastError.clear();
+  // The first error is the cause: calls made afterwards on a library that
+  // did not start only add "not initialized".
+  glfwSetErrorCallback([](int, const char* description) {
+    if (g_lastError.empty() && description) g_lastError = description;
+  });
   return glfwInit() == GLFW_TRUE;
 }
+
+std::string LastError() { return g_lastError; }
 
 void Terminate() {
   DestroyCursors();
@@ -131,6 +140,7 @@ void Terminate() {
 
 bool OpenWindow(int width, int height, const char* title, bool fullscreen, bool vsync) {
   if (g_window) return false;
+  g_lastError.clear();
   glfwDefaultWindowHints();
   // A legacy context (no version or profile hints): the program draws with
   // the fixed-function pipeline.

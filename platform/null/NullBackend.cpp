@@ -25,6 +25,7 @@ bool OpenWindow(int width, int height, const char*, bool, bool) {
   return true;
 }
 
+std::string LastError() { return std::string(); }
 bool WindowOpen() { return g_open; }
 void CloseWindow() { g_open = false; }
 void PollEvents() {}

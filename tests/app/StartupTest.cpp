@@ -79,11 +79,12 @@ class Startup : public ::testing::Test {
   // Starts the program in dir, quitting itself after a number of passes
   // through the quit question; returns its exit code (-2 when it did not end
   // within the deadline or died of a signal).
-  // With badDisplay the program is pointed at an X server that does not exist.
-  int StartVarn(int quitAfterPasses = 10, bool badDisplay = false) {
-    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
-    std::string wrap = display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24 -r' ";
-    if (badDisplay) wrap = "env DISPLAY=:9753 ";
+  // A given environment (an env command's operands) replaces the X server
+  // the program would use: one that does not exist, or none at all.
+  int StartVarn(int quitAfterPasses = 10, const std::string& display = "") {
+    const bool have = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    std::string wrap = have ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24 -r' ";
+    if (!display.empty()) wrap = "env " + display + " ";
     // The GL driver unloaded at exit leaves allocations no library name
     // can be given to; leak checking is off for the program itself.
     const std::string cmd = "cd '" + dir + "' && CI=1 VARN_DIALOGS=cancel ASAN_OPTIONS=detect_leaks=0 VARN_TEST_QUIT_AFTER=" +
@@ -164,16 +165,31 @@ TEST_F(Startup, AMissingTexturePackEndsTheStartWithANonZeroCode) {
   EXPECT_NE(Stderr().find("could not be loaded"), std::string::npos) << Stderr();
 }
 
-TEST_F(Startup, AWindowThatCannotBeOpenedEndsTheStartWithANonZeroCode) {
-  WritePrefs("ShowSplash 0\n");
-  const int code = StartVarn(10, true);
-  EXPECT_NE(code, 0);
-  EXPECT_NE(code, -2);
-  std::vector<std::string> expected = Prefix(4);
-  expected.push_back("FATAL: OsSetWindow failed; quitting.");
-  EXPECT_EQ(Log(), expected);
-  // Nothing is saved on this path.
-  EXPECT_EQ(ReadAll(dir + "/res/prefs.txt"), "ShowSplash 0\n");
+// The message gives the window system's own reason after its sentence.
+TEST_F(Startup, AWindowThatCannotBeOpenedEndsTheStartWithANonZeroCodeAndSaysWhy) {
+  struct Case {
+    const char* environment;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"DISPLAY=:9753", "X11: Failed to open display :9753"},
+      {"-u DISPLAY", "X11: The DISPLAY environment variable is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    WritePrefs("ShowSplash 0\n");
+    const int code = StartVarn(10, c.environment);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -2);
+    std::vector<std::string> expected = Prefix(4);
+    expected.push_back("FATAL: OsSetWindow failed; quitting.");
+    EXPECT_EQ(Log(), expected);
+    EXPECT_NE(Stderr().find(std::string("Error: The window could not be opened; quitting.\n") + c.reason + "\n"),
+              std::string::npos)
+        << Stderr();
+    // Nothing is saved on this path.
+    EXPECT_EQ(ReadAll(dir + "/res/prefs.txt"), "ShowSplash 0\n");
+  }
 }
 
 TEST_F(Startup, AnUnwritableLogEndsTheProgramWithTheFatalMessage) {
