@@ -1,5 +1,6 @@
 #include "FailingAllocation.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -8,7 +9,7 @@ namespace {
 
 thread_local long t_countdown = 0;
 thread_local bool t_failed = false;
-std::size_t g_callocFrom = 0;  // 0: calloc never fails
+std::atomic<std::size_t> g_callocFrom{0};  // 0: calloc never fails; any thread reads it
 
 }  // namespace
 
@@ -55,7 +56,8 @@ void* AllocateOrNull(std::size_t size) noexcept { return std::malloc(size ? size
 
 extern "C" void* __real_calloc(std::size_t count, std::size_t size);
 extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
-  if (g_callocFrom && size && (count > SIZE_MAX / size || count * size >= g_callocFrom)) {
+  const std::size_t from = g_callocFrom.load(std::memory_order_relaxed);
+  if (from && size && (count > SIZE_MAX / size || count * size >= from)) {
     t_failed = true;
     return nullptr;
   }
