@@ -24,6 +24,7 @@
 #include "toolkit/ListWindow.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ResultBox.h"
 #include "toolkit/SplitterWindow.h"
 #include "toolkit/WindowPersistence.h"
 
@@ -611,9 +612,8 @@ static void Disassemble(Archive* archive, const std::string& folder) {
   const OpResult extracted = ExtractArchive(archive, folder);
   PollLocalFolder(1);
   if (extracted.done()) return;
-  std::string text = std::string("The archive '") + ArchiveFileName(archive) + "' could not be disassembled completely.";
-  if (!extracted.message().empty()) text += "\n" + extracted.message();
-  ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+  const std::string what = std::string("The archive '") + ArchiveFileName(archive) + "' could not be disassembled completely.";
+  ShowResult(extracted, what.c_str());
 }
 
 void ArchiveBrowser::runArchiveCommand(int id, int active) {
