@@ -251,21 +251,34 @@ void DrainEvents() {
   }
 }
 
-void ReportOutOfMemory() {
+// A window the keyboard can go back to: on screen and not about to go.
+bool CanTakeKeyboardBack(const WindowGuard& guard, const Window* w) {
+  if (!guard.alive() || w->isHiddenInTree()) return false;
+  for (; w; w = w->parent())
+    if (w->state() == kStateClosing) return false;
+  return true;
+}
+
+void ReportOutOfMemory(Window* userWindow) {
   static bool reporting = false;
   if (reporting) return;
-  // The log line shows the Log Viewer, which may take the keyboard: after
-  // the box it goes back to the window the user was typing in.
-  Window* const typing = ws().focus;
-  WindowGuard typingGuard(typing);
+  Window* const failing = ws().focus;
+  WindowGuard failingGuard(failing), userGuard(userWindow);
   LogToChannel(kLogError, "Varn", "a command ran out of memory and was stopped\n");
   struct Reporting {
     Reporting() { reporting = true; }
     ~Reporting() { reporting = false; }
   } scope;
   ShowMessageBox("Error", "There is not enough memory to complete the command.", "OK", nullptr);
-  if (typingGuard.alive() && !typing->isHiddenInTree() && ws().focus != typing) typing->setFocus();
+  Window* back = CanTakeKeyboardBack(failingGuard, failing) ? failing
+                 : CanTakeKeyboardBack(userGuard, userWindow) ? userWindow
+                                                              : nullptr;
+  if (!back) return;
+  back->topLevelWindow()->bringToFront();
+  if (ws().focus != back) back->setFocus();
 }
+
+Window* KeyboardFocus() { return ws().focus; }
 
 bool IsKeyDown(int key) { return KeyBit(key); }
 bool IsMouseButtonDown(int button) { return button >= 0 && button <= 2 && ws().buttons[button][1] != 0; }

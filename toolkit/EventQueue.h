@@ -7,6 +7,7 @@
 
 #include "toolkit/Event.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/WindowGuard.h"
 
 // ---- producers (drop input while the window system is not running) -----------------
 void PostKeyEvent(int key, int action);
@@ -30,17 +31,25 @@ void DrainEvents();
 
 // Logs and says "There is not enough memory to complete the command.";
 // while that box is up, further failures are not told again (work that fails
-// at every frame would stack boxes).
-void ReportOutOfMemory();
+// at every frame would stack boxes). Afterwards the keyboard goes back to the
+// window that had it when memory ran out or, when that is gone by then (the
+// half-made editor of a tag that could not open), to userWindow, the one
+// that had it before the failed work; that window comes in front of the Log
+// Viewer which the log line brought up.
+void ReportOutOfMemory(Window* userWindow);
+// The window that has the keyboard, or null.
+Window* KeyboardFocus();
 // Runs one piece of work of the main loop (an event's handler, the frame
 // calls, the idle hook); when it runs out of memory it fails alone: the user
 // is told and the loop goes on.
 template <class Work>
 void RunGuardingMemory(Work&& work) {
+  Window* const user = KeyboardFocus();
+  WindowGuard userGuard(user);
   try {
     work();
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(userGuard.alive() ? user : nullptr);
   }
 }
 bool IsKeyDown(int key);

@@ -267,7 +267,7 @@ bool StepWindowSystem() {
     // frame whose drawing failed is not shown, and the next draws everything.
     s.outOfMemoryToTell = false;
     RequestFullRedraw();
-    ReportOutOfMemory();
+    ReportOutOfMemory(s.focus);
     return false;
   }
   return drawn;

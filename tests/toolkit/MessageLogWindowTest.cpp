@@ -177,34 +177,66 @@ TEST_F(MessageLogTest, LinesLoggedWhileTheWindowIsHiddenLeaveTheKeyboardWhereItI
 
 // A command that runs out of memory logs an error, which the Log Viewer
 // (already on screen from an earlier warning) shows in its own pane, and
-// then reports it in a box: once the box is answered the keyboard is back
-// with the window the user typed in, not with the Log Viewer.
-TEST_F(MessageLogTest, AfterTheOutOfMemoryBoxTheKeyboardGoesBackToTheWindowThatHadIt) {
-  LogToChannel(kLogWarning, "Codex", "an earlier warning\n");
-  ASSERT_TRUE(FindLogWindow()->isVisible());
-  ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinTitleBar, nullptr, "editor");
-  editor->setBounds(100, 320, 300, 200);
-  ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
-  text->setBounds(0, 0, 100, 100);
-  text->onPress = [](ProbeWindow*) { throw std::bad_alloc(); };
-  std::string focusInBox = "none";
-  script.push_back([] {});
-  script.push_back([&] {
-    if (Window* f = TheWindowSystem().focus) focusInBox = f->getText() ? f->getText() : "?";
-    tap(kKeyEnter);
-  });
-  const Rect r = text->clientRect();
-  move(r.left + 10, r.top + 10);
-  press();
-  release();
-  step();
-  script.clear();
-  step();  // the box is deleted
-  ASSERT_NE(FindLogWindow(), nullptr);
-  EXPECT_TRUE(FindLogWindow()->isVisible()) << "the error showed the Log Viewer";
-  EXPECT_EQ(focusInBox, "OK");
-  EXPECT_EQ(TheWindowSystem().focus, text);
-  EXPECT_TRUE(TypedKeyReachesText()) << "the key reached the editor";
+// then reports it in a box. Once the box is answered the keyboard is back
+// with the window the user typed in, not with the Log Viewer, and that window
+// is in front of the Log Viewer again. Also when the command had made a
+// window and given it the keyboard before memory ran out: an editor that
+// could not open, closed half-made and deleted while the box is up.
+TEST_F(MessageLogTest, AfterTheOutOfMemoryBoxTheKeyboardGoesBackToTheWindowTheUserWasIn) {
+  struct Case {
+    const char* what;
+    bool opensAnEditor;
+  };
+  const Case cases[] = {
+      {"the window pressed in fails", false},
+      {"an editor made and focused, then out of memory", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogToChannel(kLogWarning, "Codex", "an earlier warning\n");
+    ASSERT_TRUE(FindLogWindow()->isVisible());
+    ProbeWindow* editor = new ProbeWindow(kWinVisible | kWinTitleBar, nullptr, "editor");
+    editor->setBounds(100, 320, 300, 200);
+    ProbeWindow* text = new ProbeWindow(kWinVisible | kWinFocusable, editor, "text");
+    text->setBounds(0, 0, 100, 100);
+    text->setFocus();
+    text->onPress = [&c](ProbeWindow*) {
+      if (c.opensAnEditor) {
+        // Made hidden and given the keyboard as a tag editor is while it
+        // loads; closed when the load throws, as the editor registry does.
+        ProbeWindow* opening = new ProbeWindow(kWinTitleBar, nullptr, "opening");
+        opening->setBounds(150, 100, 300, 200);
+        ProbeWindow* field = new ProbeWindow(kWinVisible | kWinFocusable, opening, "field");
+        field->setBounds(0, 0, 100, 100);
+        field->setFocus();
+        opening->close();
+      }
+      throw std::bad_alloc();
+    };
+    std::string focusInBox = "none";
+    script.push_back([] {});
+    script.push_back([&] {
+      if (Window* f = TheWindowSystem().focus) focusInBox = f->getText() ? f->getText() : "?";
+      tap(kKeyEnter);
+    });
+    const Rect r = text->clientRect();
+    move(0, 0);  // the pointer comes in anew: the window under it is new
+    move(r.left + 10, r.top + 10);
+    press();
+    release();
+    step();
+    script.clear();
+    step();  // the box is deleted
+    ASSERT_NE(FindLogWindow(), nullptr);
+    EXPECT_TRUE(FindLogWindow()->isVisible()) << "the error showed the Log Viewer";
+    EXPECT_EQ(FindWindowByText("opening", "ProbeWindow"), nullptr) << "the half-made editor is gone";
+    EXPECT_EQ(focusInBox, "OK");
+    EXPECT_EQ(TheWindowSystem().focus, text);
+    EXPECT_EQ(GetLayer(0)->firstChild(), editor) << "the window the user types in is the front one";
+    EXPECT_TRUE(TypedKeyReachesText()) << "the key reached the editor";
+    editor->close();
+    idle(1.0);  // the next press is no double click
+  }
 }
 
 TEST_F(MessageLogTest, SelectingAChannelInTheListShowsItsPane) {
