@@ -251,6 +251,8 @@ void DrainEvents() {
   }
 }
 
+namespace {
+
 // A window the keyboard can go back to: on screen and not about to go.
 bool CanTakeKeyboardBack(const WindowGuard& guard, const Window* w) {
   if (!guard.alive() || w->isHiddenInTree()) return false;
@@ -258,6 +260,8 @@ bool CanTakeKeyboardBack(const WindowGuard& guard, const Window* w) {
     if (w->state() == kStateClosing) return false;
   return true;
 }
+
+}  // namespace
 
 void ReportOutOfMemory(Window* userWindow) {
   static bool reporting = false;
