@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/Log.h"
+#include "platform/KeyCode.h"
 #include "toolkit/WindowSystem.h"
 #include "toolkitdata/BitmapFont.h"
 
@@ -42,6 +43,71 @@ int AskHook(const char* title, const char* text, const std::vector<const char*>&
   return std::min(answer, static_cast<int>(buttons.size()) - 1);
 }
 
+// The box's measures (steps 1 to 6 of its layout).
+struct BoxLayout {
+  int buttonHeight = 0;
+  std::vector<int> buttonWidths;
+  int buttonsWidth = 0;  // with the gaps
+  int width = 0;         // of the content
+  int textHeight = 0;    // shown, 0 without a text
+  bool textCut = false;  // the text has more rows than fit on the screen
+};
+
+// Sizes the box around field (may be null) and the buttons. A box is never
+// taller than the desktop (the program's window below the menu bar): a text
+// with more rows shows the rows that fit, and the buttons stay on screen.
+BoxLayout LayOut(MessageBoxWindow* box, TextBox* field, const std::vector<const char*>& buttons) {
+  BoxLayout l;
+  l.buttonHeight = Button::standardHeight(box->lineHeight());
+  l.buttonsWidth = kButtonGap * (static_cast<int>(buttons.size()) - 1);
+  for (const char* t : buttons) {
+    l.buttonWidths.push_back(std::max(96, box->textWidth(0, t) + 32));
+    l.buttonsWidth += l.buttonWidths.back();
+  }
+  l.width = l.buttonsWidth;
+  if (field) {
+    const bool prompt = field->isEditable();
+    std::string contents;
+    field->getContents(&contents);
+    const int t = std::min(kMaxTextWidth, box->textWidth(0, contents.c_str()));
+    l.width = std::max(l.buttonsWidth, t);
+    if (prompt) l.width = std::max(l.width, kPromptMinWidth);
+    // Rows of the text wrapped at the content width.
+    field->setSize(l.width, field->frameHeight());
+    l.textHeight = field->rowCount() * field->lineHeight();
+    if (prompt) l.textHeight = std::max(l.textHeight, field->frameHeight());
+  }
+  auto size = [&] {
+    const int buttonsAndMargins = l.buttonHeight + 2 * kMargin;
+    box->setClientSize(l.width + 2 * kMargin, field ? l.textHeight + kButtonGap + buttonsAndMargins : buttonsAndMargins);
+  };
+  size();
+  const int over = box->frameHeight() - TheWindowSystem().layer0->frameHeight();
+  if (field && over > 0) {
+    const int line = field->lineHeight();
+    l.textHeight = std::max(line, (l.textHeight - over) / line * line);
+    l.textCut = true;
+    size();
+  }
+  return l;
+}
+
+// The read-only centred text of a plain box.
+TextBox* AddLabel(MessageBoxWindow* box, const char* text) {
+  TextBox* label = CreateLabel(box, nullptr);
+  label->setContents(text);
+  label->setAlignment(TextAlign::Centre);
+  return label;
+}
+
+// The failure list's text: the header, the first `named` failures, a count of the rest.
+std::string FailureListText(const std::string& header, const std::vector<std::string>& failures, size_t named) {
+  std::string text = header;
+  for (size_t i = 0; i < named; ++i) text += "\n" + failures[i];
+  if (named < failures.size()) text += "\nand " + std::to_string(failures.size() - named) + " more.";
+  return text;
+}
+
 }  // namespace
 
 void SetMessageBoxAnswerHook(MessageBoxAnswerHook hook) { AnswerHook() = std::move(hook); }
@@ -70,6 +136,20 @@ void MessageBoxWindow::onEnterKey(int down) {
   else if (down == 0 && firstButton->state == kButtonHeldOff) firstButton->setState(kButtonOn, 0);
 }
 
+// Escape answers a box whose one button is its answer ("OK"): on its
+// release, after its press reached the box (not the release of an Escape
+// that closed what opened the box).
+int MessageBoxWindow::onKey(Event* e) {
+  if (e->keyCode() != kKeyEscape || buttonCount_ != 1) return 0;
+  if (e->isPress()) {
+    escapeDown_ = true;
+  } else if (escapeDown_) {
+    escapeDown_ = false;
+    onButton(0);
+  }
+  return 1;
+}
+
 int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* field,
                           const std::vector<const char*>& buttonTexts) {
   // Input is dropped while the window system is not running: such a box
@@ -84,29 +164,14 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
   }
   const std::vector<const char*> buttons = CutButtons(buttonTexts);
   const int n = static_cast<int>(buttons.size());
-  const int h = Button::standardHeight(box->lineHeight());
-  std::vector<int> widths;
-  int b = kButtonGap * (n - 1);
-  for (const char* t : buttons) {
-    widths.push_back(std::max(96, box->textWidth(0, t) + 32));
-    b += widths.back();
-  }
-  int w = b, textH = 0;
-  if (field) {
-    const bool prompt = field->isEditable();
-    std::string contents;
-    field->getContents(&contents);
-    const int t = std::min(kMaxTextWidth, box->textWidth(0, contents.c_str()));
-    w = std::max(b, t);
-    if (prompt) w = std::max(w, kPromptMinWidth);
-    // Rows of the text wrapped at the content width.
-    field->setSize(w, field->frameHeight());
-    textH = field->rowCount() * field->lineHeight();
-    if (prompt) textH = std::max(textH, field->frameHeight());
-  }
-  box->setClientSize(w + 2 * kMargin, field ? textH + kButtonGap + h + 2 * kMargin : h + 2 * kMargin);
+  box->buttonCount_ = n;
+  const BoxLayout l = LayOut(box, field, buttons);
+  const int w = l.width, b = l.buttonsWidth, textH = l.textHeight, h = l.buttonHeight;
   box->setText(title);
   box->centerInParent();
+  // Centred on the whole screen, a tall box would cover the menu bar.
+  const int deskTop = TheWindowSystem().layer0->frameRect().top;
+  if (box->frameRect().top < deskTop) box->moveTo(box->rect().left, deskTop);
   if (field) field->setBounds(kMargin, kMargin, w, textH);
 
   int x = (w - b + 2 * kMargin) / 2;
@@ -118,8 +183,8 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
     if (previous) previous->setTabNext(button);
     else box->firstButton = button;
     button->clickedId.connect(box, &MessageBoxWindow::onButton);
-    button->setBounds(x, y, widths[static_cast<size_t>(i)], h);
-    x += widths[static_cast<size_t>(i)] + kButtonGap;
+    button->setBounds(x, y, l.buttonWidths[static_cast<size_t>(i)], h);
+    x += l.buttonWidths[static_cast<size_t>(i)] + kButtonGap;
     previous = button;
   }
   // The box borrows the keyboard and gives it back to whoever had it.
@@ -156,13 +221,7 @@ int ShowMessageBoxList(const char* title, const char* text, const std::vector<co
   const int scripted = AskHook(title, text, buttons, nullptr);
   if (scripted >= 0) return scripted;
   MessageBoxWindow* box = new MessageBoxWindow;
-  TextBox* label = nullptr;
-  if (text) {
-    label = CreateLabel(box, nullptr);
-    label->setContents(text);
-    label->setAlignment(TextAlign::Centre);
-  }
-  return MessageBoxWindow::run(box, title, label, buttons);
+  return MessageBoxWindow::run(box, title, text ? AddLabel(box, text) : nullptr, buttons);
 }
 
 int ShowPromptBoxList(const char* title, std::string* text, const std::vector<const char*>& buttonTexts) {
@@ -211,11 +270,27 @@ int ShowErrorBox(const char* format, ...) {
 }
 
 int ShowFailureListBox(const std::string& header, const std::vector<std::string>& failures) {
-  constexpr size_t kListed = 20;
-  std::string text = header;
-  for (size_t i = 0; i < failures.size() && i < kListed; ++i) text += "\n" + failures[i];
-  if (failures.size() > kListed) text += "\nand " + std::to_string(failures.size() - kListed) + " more.";
-  return ShowMessageBox("Error", text.c_str(), "OK", static_cast<const char*>(nullptr));
+  const std::vector<const char*> ok = {"OK"};
+  // Without a running window system there is no screen to fit: all are named.
+  if (!IsWindowSystemRunning())
+    return ShowMessageBoxList("Error", FailureListText(header, failures, failures.size()).c_str(), ok);
+  // As many failures are named as have all their rows on the screen, with
+  // the count of the rest: never a failure cut in a path.
+  MessageBoxWindow* box = new MessageBoxWindow;
+  TextBox* label = AddLabel(box, "");
+  size_t named = 0;
+  for (; named < failures.size(); ++named) {
+    label->setContents(FailureListText(header, failures, named + 1).c_str());
+    if (LayOut(box, label, ok).textCut) break;
+  }
+  const std::string text = FailureListText(header, failures, named);
+  label->setContents(text.c_str());
+  const int scripted = AskHook("Error", text.c_str(), ok, nullptr);
+  if (scripted >= 0) {
+    box->close();
+    return scripted;
+  }
+  return MessageBoxWindow::run(box, "Error", label, ok);
 }
 
 int ConfirmQuit() {

@@ -36,8 +36,9 @@ int ShowPromptBox(const char* title, std::string* text, ...) __attribute__((sent
 int ShowPromptBoxList(const char* title, std::string* text, const std::vector<const char*>& buttons);
 // "Error" with the formatted text (at most 1023 characters) and "OK".
 int ShowErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// "Error" with header and then one failure a line: the first 20, and for the
-// rest one last line "and N more." (a long list is never cut in a path).
+// "Error" with header and then one failure a line: those whose rows fit on
+// the screen, and for the rest one last line "and N more." (a failure is
+// never cut in a path).
 int ShowFailureListBox(const std::string& header, const std::vector<std::string>& failures);
 // "Really Quit Varn?": 0 "Quit", 1 "Don't Quit".
 int ConfirmQuit();
@@ -65,7 +66,10 @@ class MessageBoxWindow : public Window {
   // Slot of the prompt field's enterKey: a press holds the first button,
   // the release after it fires that button.
   void onEnterKey(int down);
+  int onKey(Event* e) override;
 
  private:
-  int* answer_;  // the running call's answer, on its stack
+  int* answer_ = nullptr;  // the running call's answer, on its stack
+  int buttonCount_ = 0;
+  bool escapeDown_ = false;  // an Escape pressed in the box, not yet released
 };

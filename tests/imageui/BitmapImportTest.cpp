@@ -521,21 +521,21 @@ TEST_F(BitmapImport, AShortPaletteWhoseColoursAreInTheTableAsksNothing) {
   EXPECT_EQ(Decode(b), expected);
 }
 
-// The failure box of a many-file export names each file whole: the first 20
-// with their reasons, then how many more failed (a long list was cut at 1,024
-// bytes in the middle of a path).
-TEST(ExportFailures, TheFirstTwentyFilesAreNamedWholeAndTheRestCounted) {
+// The failure box of an export names each file whole with its reason (a
+// long list was cut at 1,024 bytes in the middle of a path); without a
+// screen to fit there is no reason to leave one out (how many fit on the
+// screen is the message box's own test).
+TEST(ExportFailures, EveryFileIsNamedWholeWithItsReason) {
   auto failure = [](size_t i) {
     return "'/home/someone/a rather long folder name for exports/of the collection/bitmap #" + std::to_string(i) +
            ".png': No space left on device";
   };
   struct Case {
     size_t count;
-    std::string header, tail;
+    std::string header;
   } const cases[] = {
-      {1, "The image file could not be written:", ""},
-      {20, "Some image files could not be written:", ""},
-      {25, "Some image files could not be written:", "\nand 5 more."},
+      {1, "The image file could not be written:"},
+      {25, "Some image files could not be written:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
@@ -546,7 +546,7 @@ TEST(ExportFailures, TheFirstTwentyFilesAreNamedWholeAndTheRestCounted) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Error");
     std::string expected = c.header;
-    for (size_t i = 0; i < c.count && i < 20; ++i) expected += "\n" + failure(i);
-    EXPECT_EQ(boxes.lastText(), expected + c.tail);
+    for (size_t i = 0; i < c.count; ++i) expected += "\n" + failure(i);
+    EXPECT_EQ(boxes.lastText(), expected);
   }
 }

@@ -110,6 +110,111 @@ TEST_F(MessageBoxTest, TextIsPlacedAboveTheCentredButtonRow) {
   }
 }
 
+// A box is never taller than the program's window below its menu bar: a
+// many-file failure list names the failures whose rows all fit (however
+// many that is) and counts the rest; a long text shows the rows that fit.
+// OK stays on screen, and Escape answers the box.
+TEST_F(MessageBoxTest, ABoxFitsTheWindowBelowTheMenuBarAndAFailureListNamesTheFailuresThatFit) {
+  Window* bar = new Window(kWinVisible, nullptr);
+  bar->setBounds(0, 0, 800, 20);
+  bar->setAsMenuBar();
+  const Rect desk = GetLayer(0)->frameRect();
+  ASSERT_EQ(desk, (Rect{0, 20, 800, 600}));
+  // 150 characters: 900 pixels, two rows at the 512 the text wraps at.
+  auto longPath = [](size_t i) {
+    std::string path = "'/home/someone/exports of the sounds/";
+    while (path.size() < 120) path += "folder " + std::to_string(path.size()) + "/";
+    path += "sound #" + std::to_string(i) + ".wav': ";
+    path.resize(150, 'x');
+    return path;
+  };
+  auto shortPath = [](size_t i) { return "'/tmp/out/" + std::to_string(i) + ".wav': No space left"; };
+  struct Case {
+    const char* what;
+    size_t failures;
+    std::function<std::string(size_t)> failure;
+    int rowsEach;  // 0: a plain text of 200 lines, not a list
+  };
+  const Case cases[] = {
+      {"25 failures with long paths", 25, longPath, 2},
+      {"60 failures with short paths: more than 20 fit", 60, shortPath, 1},
+      {"a plain text of 200 lines", 0, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < c.failures; ++i) failures.push_back(c.failure(i));
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+    Rect frame = {}, ok = {}, label = {};
+    int rows = 0, line = 0;
+    std::string shown;
+    script.push_back([&] {
+      MessageBoxWindow* box = openBox();
+      ASSERT_NE(box, nullptr);
+      frame = box->frameRect();
+      ok = button("OK")->frameRect();
+      TextBox* t = nullptr;
+      for (Window* w = box->firstChild(); w; w = w->nextSibling())
+        if (std::strcmp(w->className(), "TextBox") == 0) t = static_cast<TextBox*>(w);
+      ASSERT_NE(t, nullptr);
+      label = t->frameRect();
+      rows = t->rowCount();
+      line = t->lineHeight();
+      t->getContents(&shown);
+      key(kKeyEscape, 1);
+    });
+    script.push_back([this] { key(kKeyEscape, 0); });
+    const int answer = c.failures ? ShowFailureListBox("Some sound files could not be written:", failures)
+                                  : ShowMessageBox("Message", text.c_str(), "OK", kNoMoreButtons);
+    EXPECT_EQ(answer, 0) << "Escape answered the box";
+    EXPECT_GE(frame.top, desk.top) << "the box leaves the menu bar free";
+    EXPECT_LE(frame.bottom, desk.bottom);
+    EXPECT_LE(ok.bottom, frame.bottom) << "OK is on screen";
+    EXPECT_GE(ok.top, label.bottom);
+    const int free = desk.bottom - desk.top - (frame.bottom - frame.top);
+    if (c.rowsEach) {
+      EXPECT_EQ(rows * line, label.bottom - label.top) << "every row of the list is shown";
+      EXPECT_LT(free, c.rowsEach * line) << "one more failure would not fit";
+      size_t named = 0;
+      while (named < failures.size() && shown.find(failures[named]) != std::string::npos) ++named;
+      std::string expected = "Some sound files could not be written:";
+      for (size_t i = 0; i < named; ++i) expected += "\n" + failures[i];
+      EXPECT_EQ(shown, expected + "\nand " + std::to_string(failures.size() - named) + " more.");
+      if (c.rowsEach == 1) {
+        EXPECT_GT(named, 20u);
+      }
+    } else {
+      EXPECT_LT(label.bottom - label.top, rows * line) << "the text is cut to the rows that fit";
+      EXPECT_LT(free, line);
+    }
+    script.clear();
+    step();
+    step();
+    g_now += 1.0;
+  }
+}
+
+// Escape answers a box whose one button is OK, on the release of an Escape
+// pressed in the box; it means nothing in a box with a choice.
+TEST_F(MessageBoxTest, EscapeAnswersABoxWhoseOneButtonIsOk) {
+  script.push_back([this] { key(kKeyEscape, 0); });  // the release of an Escape pressed before the box
+  script.push_back([this] {
+    ASSERT_NE(openBox(), nullptr) << "a release alone does not answer";
+    tap(kKeyEscape);
+  });
+  EXPECT_EQ(ShowMessageBox("Message", "Done.", "OK", kNoMoreButtons), 0);
+  script.clear();
+  step();
+  step();
+  script.push_back([this] { tap(kKeyEscape); });
+  script.push_back([this] {
+    ASSERT_NE(openBox(), nullptr) << "Escape chose nothing";
+    clickButton("Discard");
+  });
+  EXPECT_EQ(ShowMessageBox("Save?", "Save the changes?", "Save", "Discard", kNoMoreButtons), 1);
+}
+
 TEST_F(MessageBoxTest, TabMovesAlongTheButtonsAndSpaceOrEnterPressesTheFocusedOne) {
   struct Case {
     int key;
