@@ -75,6 +75,15 @@ void HandleQuitRequest() {
     }
   }
   if (!s.handlers.empty()) {
+    // A loop that a quit ends (the start-up splash, a menu) may have begun
+    // after the request was queued: it ends now, and the request is kept
+    // for the loop beneath.
+    if (TopModalEntry().flags & kModalQuitEnds) {
+      s.unwind = true;
+      s.unwindCounter = INT_MAX;
+      Queue(Event::quit());
+      return;
+    }
     ToolkitBeep();
     return;
   }
@@ -153,7 +162,12 @@ void PostHorizontalWheelEvent(int position) {
 
 int PostQuitEvent() {
   WindowSystem& s = ws();
-  if (!s.running) return 0;
+  if (!s.running) {
+    // Not around a native dialog: the program is still starting (the window
+    // is up, the game folder loading) and the main loop will ask.
+    if (!s.suspended && !s.shuttingDown) s.quitPending = true;
+    return 0;
+  }
   s.unwind = (TopModalEntry().flags & kModalQuitEnds) != 0;
   s.unwindCounter = INT_MAX;
   Queue(Event::quit());

@@ -208,11 +208,19 @@ void ResizeScreen(int width, int height) {
 
 void RunEventLoop() {
   WindowSystem& s = g_ws;
+  const bool wasRunning = s.running;
   RunPump();
+  // A quit agreed in that pass (a close request read as the loop begins)
+  // ends the program: it must not be undone by the running flag set below.
+  if (wasRunning && !s.running) return;
   RequestFullRedraw();
   s.running = true;
   s.suspended = false;
   s.skipNextStep = true;
+  if (s.quitPending) {
+    s.quitPending = false;
+    PostQuitEvent();
+  }
   RenderFrame();
   if (!RunPump()) return;
   while (s.running) {

@@ -41,6 +41,9 @@ struct WindowSystem {
   // ---- life ----
   bool running = false;
   bool suspended = false;
+  // A close request came before the main loop ran (while the program
+  // started): the main loop asks it once it runs.
+  bool quitPending = false;
   bool skipNextStep = false;
   bool shuttingDown = false;
   Window* root = nullptr;

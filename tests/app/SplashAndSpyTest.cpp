@@ -11,6 +11,8 @@
 #include "app/VarnSplashScreen.h"
 #include "app/WindowView.h"
 #include "core/Prefs.h"
+#include "platform/Platform.h"
+#include "platform/PlatformTestHooks.h"
 #include "toolkit/ListItem.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/ShellLoop.h"
@@ -83,6 +85,74 @@ TEST_F(Splash, ACloseRequestEndsTheSplashAndTheQuitQuestionFollows) {
   for (int i = 0; i < 3 && !g_quitQuestions; ++i) step();
   EXPECT_EQ(g_quitQuestions, 1);
   EXPECT_TRUE(IsWindowSystemRunning()) << "answered \"Don't Quit\"";
+  SetQuitConfirmation(nullptr);
+}
+
+// The program's passes as the start runs them (the platform's poll, then the
+// toolkit's step) on the fake clock; the window manager's close request is
+// delivered by the poll of pass g_closeAt. Ends after 200 passes.
+int g_passes = 0;
+int g_closeAt = 0;
+int PollAndStep() {
+  if (++g_passes > 200) return 0;
+  g_now += 0.1;
+  if (g_passes == g_closeAt) {
+    PlatformEvent close;
+    close.type = PlatformEvent::kClose;
+    OsInjectEvent(close);
+  }
+  OsPollEvents();
+  StepWindowSystem();
+  return 1;
+}
+bool g_askedUnderSplash = false;
+
+// A close request while the program starts is kept and asked once the main
+// loop runs: one sent while the game folder loads (read by the poll that
+// input resumes with, when the toolkit does not run yet), and one read as the
+// main loop begins (its "Quit" ends the program), also before the splash's
+// loop, which that request ends.
+TEST_F(Splash, ACloseRequestWhileTheProgramStartsIsAskedOnceTheMainLoopRuns) {
+  struct Case {
+    const char* what;
+    int closeAt;
+    bool splash;
+  };
+  const Case cases[] = {
+      // Nothing polls while the game folder loads: the first poll, as input
+      // resumes, reads the request before the toolkit runs.
+      {"sent while the game folder loads", 1, false},
+      {"sent while the game folder loads, with the splash", 1, true},
+      {"read by the poll after input resumed", 2, false},
+      {"read by the poll after input resumed, with the splash", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // As at start: the window is up, the toolkit not yet running.
+    ShutdownWindowSystem();
+    InitWindowSystem();
+    ResizeScreen(800, 600);
+    ASSERT_FALSE(IsWindowSystemRunning());
+    SetPumpFunction(PollAndStep);
+    OsSetCloseHandler(PostQuitEvent);
+    g_quitQuestions = 0;
+    g_askedUnderSplash = false;
+    SetQuitConfirmation([] {
+      ++g_quitQuestions;
+      g_askedUnderSplash = GetSplashScreen()->isModal(false);
+      return 1;  // "Quit"
+    });
+    g_passes = 0;
+    g_closeAt = c.closeAt;
+    SuspendWindowSystem(false);
+    if (c.splash) ShowStartupSplash();
+    RunEventLoop();
+    EXPECT_EQ(g_quitQuestions, 1);
+    EXPECT_FALSE(g_askedUnderSplash);
+    EXPECT_FALSE(IsWindowSystemRunning()) << "the answer \"Quit\" ended the loop";
+    EXPECT_LE(g_passes, 200) << "the loop ended by the quit";
+  }
+  OsSetCloseHandler(nullptr);
   SetQuitConfirmation(nullptr);
 }
 
