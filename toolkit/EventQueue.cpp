@@ -164,7 +164,8 @@ int PostQuitEvent() {
   WindowSystem& s = ws();
   if (!s.running) {
     // Not around a native dialog: the program is still starting (the window
-    // is up, the game folder loading) and the main loop will ask.
+    // is up, the game folder loading), and the main loop asks once it runs.
+    // (After an agreed quit nothing reads the flag.)
     if (!s.suspended && !s.shuttingDown) s.quitPending = true;
     return 0;
   }
