@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -149,8 +148,6 @@ OpResult BuildArchive(std::vector<Tag*>* tags, uint16_t type, const char* name, 
   base.checksum = checksum;
   base.signature = kArchiveSignature;
 
-  // What builds killed before they could finish left; running builds stay.
-  RemoveStaleReplaceTemps(plugins);
   FileReplacement replacement;
   if (!replacement.begin(path)) return BuildFailed(replacement.error());
   std::string why;
@@ -180,7 +177,6 @@ OpResult ExtractArchive(Archive* archive, const std::string& folder, uint32_t* n
   // when its file is created.
   MakeFolders(folder, true);
   const std::string root = RealPath(folder);
-  std::set<std::string> cleaned;  // group folders rid of what killed extractions left
   for (TagSource& entry : archive->entries) {
     if (!in) break;
     Tag* tag = entry.owner;
@@ -194,8 +190,6 @@ OpResult ExtractArchive(Archive* archive, const std::string& folder, uint32_t* n
     if (!root.empty() && !StaysInside(path, root)) {
       written = OpResult::Failed("'" + path + "' leads out of '" + folder + "' through a link");
     } else {
-      const std::string groupFolder = path.substr(0, path.rfind('/'));
-      if (cleaned.insert(groupFolder).second) RemoveStaleReplaceTemps(groupFolder);
       written = CreateLocalTagFile(folder, tag, &header, name.c_str());
       if (written) {
         std::clearerr(in);

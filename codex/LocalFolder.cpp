@@ -15,6 +15,7 @@
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/TagGroup.h"
+#include "core/FileReplacement.h"
 #include "core/FileSystem.h"
 #include "core/PathUtil.h"
 #include "core/Log.h"
@@ -339,7 +340,7 @@ static void RemoveStaleSaveTemp(WatchedFolder* folder, FolderEntry* entry) {
 
 void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* folder, FolderEntry* entry) {
   if (!entry) return;
-  if (IsSaveTempName(entry->name)) {
+  if (IsReplaceTempName(entry->name)) {
     if (code == FileAdded) RemoveStaleSaveTemp(folder, entry);
     return;
   }

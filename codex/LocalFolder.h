@@ -76,7 +76,3 @@ void LocalTagPath(const TagHeader* header, const char* fileName, std::string* ou
 bool LocalTagFileExists(uint32_t group, const char* name);
 // Fills the header's name with the safe form of name.
 void SanitizeTagName(TagHeader* header, const char* name);
-
-// Temporary files of saves in progress carry this prefix; scans ignore them.
-inline const char* const kSaveTempPrefix = kReplaceTempPrefix;
-inline bool IsSaveTempName(const std::string& name) { return IsReplaceTempName(name); }

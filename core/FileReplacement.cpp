@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 const char* const kReplaceTempPrefix = ".varn-save-";
 
@@ -34,24 +35,29 @@ void SyncFolder(const std::string& folder) {
 
 // Where the new content of target goes: target itself when it is missing or
 // a regular file, the file a symbolic link names when that is a regular
-// file. Anything else (a device such as /dev/null, a pipe, a socket, a
-// folder, a link to nothing or to one of these) is never renamed over: false.
-bool ResolveTarget(const std::string& target, std::string* path) {
+// file. Anything else is never renamed over: false with *refusal saying why.
+bool ResolveTarget(const std::string& target, std::string* path, std::string* refusal) {
+  *path = target;
   struct stat st;
-  if (::lstat(target.c_str(), &st) != 0) {
-    *path = target;  // missing: made new (a missing folder fails at the open)
-    return true;
+  if (::lstat(target.c_str(), &st) != 0) return true;  // missing: made new (a missing folder fails at the open)
+  mode_t named = 0;
+  int followError = 0;
+  if (S_ISLNK(st.st_mode)) {
+    struct stat namedSt;
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (!real) {
+      followError = errno;
+    } else {
+      *path = real;
+      std::free(real);
+      if (::stat(path->c_str(), &namedSt) != 0)
+        followError = errno;
+      else
+        named = namedSt.st_mode;
+    }
   }
-  if (S_ISREG(st.st_mode)) {
-    *path = target;
-    return true;
-  }
-  if (!S_ISLNK(st.st_mode)) return false;
-  char* named = ::realpath(target.c_str(), nullptr);
-  if (!named) return false;
-  *path = named;
-  std::free(named);
-  return ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  *refusal = ReplaceRefusal(st.st_mode, named, followError);
+  return refusal->empty();
 }
 
 // True when path may still be renamed over: missing or a regular file.
@@ -62,7 +68,45 @@ bool StillReplaceable(const std::string& path) {
 
 const char* const kNotRegular = "it is not a regular file";
 
+// The folders whose stale temporary files were removed, each with its
+// status as this process's last replacement there left it. Only a folder
+// that something else changed since can hold new ones, so a run of writes
+// into one large folder (an extraction) lists it once, not once a file.
+struct FolderStamp {
+  dev_t device;
+  ino_t inode;
+  timespec changed;
+};
+std::map<std::string, FolderStamp> g_cleanedFolders;
+
+bool SameStamp(const struct stat& st, const FolderStamp& stamp) {
+  return st.st_dev == stamp.device && st.st_ino == stamp.inode && st.st_mtim.tv_sec == stamp.changed.tv_sec &&
+         st.st_mtim.tv_nsec == stamp.changed.tv_nsec;
+}
+
+void RemoveStaleTempsBeforeWriting(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return;
+  auto known = g_cleanedFolders.find(folder);
+  if (known != g_cleanedFolders.end() && SameStamp(st, known->second)) return;
+  RemoveStaleReplaceTemps(folder);
+}
+
+void RememberFolder(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0) g_cleanedFolders[folder] = FolderStamp{st.st_dev, st.st_ino, st.st_mtim};
+}
+
 }  // namespace
+
+std::string ReplaceRefusal(mode_t mode, mode_t namedMode, int followError) {
+  if (S_ISREG(mode)) return "";
+  if (!S_ISLNK(mode)) return kNotRegular;
+  if (followError == ENOENT || followError == ENOTDIR) return "it is a symbolic link to nothing";
+  if (followError == ELOOP) return "it is a symbolic link in a loop";
+  if (followError != 0) return std::string("it is a symbolic link that cannot be followed (") + std::strerror(followError) + ")";
+  return S_ISREG(namedMode) ? "" : kNotRegular;
+}
 
 bool IsReplaceTempName(const std::string& name) {
   return name.compare(0, std::strlen(kReplaceTempPrefix), kReplaceTempPrefix) == 0;
@@ -86,8 +130,6 @@ int RemoveStaleReplaceTemps(const std::string& folder) {
   closedir(dir);
   return removed;
 }
-
-int RemoveStaleReplaceTempsBeside(const std::string& target) { return RemoveStaleReplaceTemps(FolderOf(target)); }
 
 FileReplacement::~FileReplacement() { abandon(); }
 
@@ -150,12 +192,13 @@ bool FileReplacement::begin(const std::string& target) {
   reason_.clear();
   writeErrno_ = 0;
   target_ = target;
-  if (!ResolveTarget(target, &path_)) {
-    reason_ = kNotRegular;
+  if (!ResolveTarget(target, &path_, &reason_)) {
     error_ = "'" + target + "': " + reason_;
     return false;
   }
   std::string folder = FolderOf(path_);
+  // What replacements killed before their commit left there goes first.
+  RemoveStaleTempsBeforeWriting(folder);
   temp_ = folder + "/" + kReplaceTempPrefix + std::to_string(getpid()) + "-" + std::to_string(++g_tempCounter);
   fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) {
@@ -234,6 +277,7 @@ bool FileReplacement::commit() {
   }
   temp_.clear();
   SyncFolder(FolderOf(path_));
+  RememberFolder(FolderOf(path_));
   return true;
 }
 

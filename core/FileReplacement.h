@@ -3,12 +3,14 @@
 // which is flushed to the disk and only then renamed over it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
 
-// Temporary files are named kReplaceTempPrefix + "<pid>-<n>"; folder scans
-// skip such names.
+// Temporary files are named kReplaceTempPrefix + "<pid>-<n>". They are never
+// data: every reader of a folder skips the names IsReplaceTempName accepts.
 extern const char* const kReplaceTempPrefix;
 bool IsReplaceTempName(const std::string& name);
 // True for the temporary file of a process that no longer runs (killed
@@ -16,12 +18,17 @@ bool IsReplaceTempName(const std::string& name);
 bool IsStaleReplaceTemp(const std::string& name);
 // Removes the temporary files of processes that no longer run from the
 // folder (a replacement still under way is left alone); returns how many.
-// The local and plug-in folders remove them as they scan; exports and
-// extractions, which write into folders the program does not scan, call
-// this before they write.
+// Every replacement does this for the folder it writes in; the start does it
+// for the folders it reads archives from.
 int RemoveStaleReplaceTemps(const std::string& folder);
-// The same for the folder that the file at target lies in.
-int RemoveStaleReplaceTempsBeside(const std::string& target);
+
+// Why a target is not replaced, from what stands there: its own mode (as
+// lstat gives it) and, for a symbolic link, the mode of the file it names or
+// the error of following it. Empty for a regular file or a link to one;
+// "it is not a regular file" for a device, pipe, socket, folder or a link to
+// one of these; for a link that leads nowhere, what it is ("it is a symbolic
+// link to nothing", "it is a symbolic link in a loop").
+std::string ReplaceRefusal(mode_t mode, mode_t namedMode, int followError);
 
 class FileReplacement {
  public:
@@ -32,11 +39,12 @@ class FileReplacement {
   ~FileReplacement();
 
   // Creates the temporary file beside target, open for reading and writing
-  // at its start. Only a regular file is replaced: a symbolic link to one is
-  // replaced at the file it names (the link stays); any other existing
-  // target (a device, a pipe, a socket, a folder, a link to nothing) is
-  // refused with "it is not a regular file". false (with error()) when the
-  // target is refused or the temporary file cannot be made.
+  // at its start, after removing the stale temporary files of that folder.
+  // Only a regular file is replaced: a symbolic link to one is replaced at
+  // the file it names (the link stays); any other existing target (a device,
+  // a pipe, a socket, a folder, a link to nothing) is refused with
+  // ReplaceRefusal's reason. false (with error()) when the target is refused
+  // or the temporary file cannot be made.
   bool begin(const std::string& target);
   // The stream to write; null when nothing was begun.
   FILE* stream() const { return stream_; }

@@ -37,9 +37,7 @@ OpResult WriteColorTable(const std::string& path, const uint8_t rgb[], uint32_t 
   using namespace ColorTableLayout;
   if (count > kMaxColors || (count > 0 && !rgb))
     return OpResult::Failed("'" + path + "': not a colour table of at most 256 colours");
-  // The old file stays whole until the new one is complete; what killed
-  // writes left in the folder goes first.
-  RemoveStaleReplaceTempsBeside(path);
+  // The old file stays whole until the new one is complete.
   std::string error;
   const bool replaced = ReplaceFile(
       path,

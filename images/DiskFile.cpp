@@ -245,9 +245,7 @@ OpResult DiskFile::save() {
     lastError = ImageError::NotImage;
     return OpResult::Failed(saveFailure());
   }
-  // The old file is replaced only by a complete new one; what killed
-  // writes left in the folder goes first.
-  RemoveStaleReplaceTempsBeside(path);
+  // The old file is replaced only by a complete new one.
   FileReplacement replacement;
   if (!replacement.begin(path)) {
     lastError = ImageError::OpenFailed;

@@ -169,7 +169,6 @@ OpResult TexturedMesh::writeLWO(const std::string& folder, const std::string& ba
   std::string dir = folder;
   NormalizeFolderPath(dir);
   MakeFolder(dir);
-  RemoveStaleReplaceTemps(dir);  // what killed exports left there
   const MeshPngWriter& writePng = pngWriter ? pngWriter : MeshPngWriter(WriteMeshPng);
   for (size_t t = 0; t < textures.size(); ++t) {
     const MeshTexture& texture = *textures[t];

@@ -29,9 +29,7 @@ OpResult WavWriter::write(const char* path) const {
   // A RIFF file cannot describe more than 4 GiB.
   const bool writable = samples_ && count_ != 0 && bits_ == 16 && channels_ >= 1 && dataSize <= 0xFFFFFFFFull - 36;
   // The old file stays whole until the new one is complete; a sound
-  // without samples replaces it by an empty file. What killed writes left
-  // in the folder goes first.
-  RemoveStaleReplaceTempsBeside(path);
+  // without samples replaces it by an empty file.
   std::string error;
   const bool replaced = ReplaceFile(
       path,

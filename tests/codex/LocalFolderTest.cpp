@@ -206,7 +206,7 @@ TEST_F(LocalFolderTest, TagIdMinusOneAndSaveTemporariesAreNeverRegistered) {
   f.group = k256;
   f.tagId = 0xFFFFFFFFu;
   ASSERT_TRUE(fixture::WriteFile(local + "collections/Invisible", fixture::CurrentTagFile(f, {})));
-  writeTag("collections", std::string(kSaveTempPrefix) + "123-1", k256, "temp");
+  writeTag("collections", std::string(kReplaceTempPrefix) + "123-1", k256, "temp");
   SetLocalFolder(local);
   EXPECT_EQ(IndexedTagCount(), 0u);
 }

@@ -121,7 +121,7 @@ TEST_F(SaveSafety, WriterKilledHalfwayLeavesThePreviousFile) {
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   std::vector<std::string> files = filesIn(local + "text");
   ASSERT_EQ(files.size(), 2u) << "the dead writer's temporary file remains";
-  EXPECT_TRUE(IsSaveTempName(files[0])) << files[0];
+  EXPECT_TRUE(IsReplaceTempName(files[0])) << files[0];
   PollLocalFolder(1);
   expectUntouched();
   EXPECT_EQ(IndexedTagCount(), 1u) << "the temporary file is not registered";

@@ -101,7 +101,7 @@ TEST_F(TagWriters, EveryWayOutButACommitLeavesThePreviousFile) {
          std::fputs("a new body", writer.stream());
          // The temporary file goes, so it cannot be renamed over the target.
          for (const auto& e : std::filesystem::directory_iterator(local + "text"))
-           if (IsSaveTempName(e.path().filename().string())) std::filesystem::remove(e.path());
+           if (IsReplaceTempName(e.path().filename().string())) std::filesystem::remove(e.path());
          OpResult result = writer.commit();
          return result.done() ? std::string("committed") : result.message();
        }, "'" + target + "': " + std::strerror(ENOENT)},

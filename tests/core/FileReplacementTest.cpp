@@ -3,14 +3,19 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,12 +32,14 @@ class FileReplacementTest : public TempTree {
     std::ifstream in(path(rel), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  std::vector<std::string> names() const {
+  // The entries of the folder (the test's own by default), sorted.
+  std::vector<std::string> names(const std::string& rel = "") const {
     std::vector<std::string> out;
-    DIR* d = opendir(root.c_str());
+    DIR* d = opendir(path(rel).c_str());
     while (dirent* e = readdir(d))
       if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
     closedir(d);
+    std::sort(out.begin(), out.end());
     return out;
   }
   mode_t mode(const std::string& rel) const {
@@ -86,9 +93,81 @@ TEST_F(FileReplacementTest, FailuresLeaveTheTargetAndSayWhy) {
   }
 }
 
+// The kind of target that is replaced, decided from its status alone: no
+// device is needed to show that one is refused.
+TEST(ReplaceRefusal, OnlyARegularFileOrALinkToOneIsReplacedAndALinkThatLeadsNowhereSaysSo) {
+  const std::string notRegular = "it is not a regular file";
+  const struct {
+    const char* what;
+    mode_t mode;
+    mode_t named;  // of the file a link names
+    int followError;
+    std::string refusal;
+  } cases[] = {
+      {"regular file", S_IFREG | 0644, 0, 0, ""},
+      {"link to a regular file", S_IFLNK | 0777, S_IFREG | 0644, 0, ""},
+      {"character device", S_IFCHR | 0666, 0, 0, notRegular},
+      {"block device", S_IFBLK | 0660, 0, 0, notRegular},
+      {"named pipe", S_IFIFO | 0644, 0, 0, notRegular},
+      {"socket", S_IFSOCK | 0755, 0, 0, notRegular},
+      {"folder", S_IFDIR | 0755, 0, 0, notRegular},
+      {"link to a device", S_IFLNK | 0777, S_IFCHR | 0666, 0, notRegular},
+      {"link to a folder", S_IFLNK | 0777, S_IFDIR | 0755, 0, notRegular},
+      {"link to nothing", S_IFLNK | 0777, 0, ENOENT, "it is a symbolic link to nothing"},
+      {"link through a file", S_IFLNK | 0777, 0, ENOTDIR, "it is a symbolic link to nothing"},
+      {"link loop", S_IFLNK | 0777, 0, ELOOP, "it is a symbolic link in a loop"},
+      {"link into a closed folder", S_IFLNK | 0777, 0, EACCES,
+       std::string("it is a symbolic link that cannot be followed (") + std::strerror(EACCES) + ")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReplaceRefusal(c.mode, c.named, c.followError), c.refusal) << c.what;
+}
+
+// A device node of the test's own, never the machine's: made in the test's
+// folder where the system allows it (as root), so that nothing a faulty
+// replacement does to it, or through a link to it, reaches a device the
+// machine uses. The number is that of the null device: a write into it
+// goes nowhere.
+bool MakeOwnDevice(const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }
+
+// Where no device can be made (not root), a child in its own user and mount
+// namespace shows the machine's null device at a file of the test's folder
+// (a bind mount that ends with the child); the namespace's root is the
+// unprivileged caller and has no power over the device itself. check runs
+// there; the child's exit code is check's, or 77 when there is no such
+// namespace.
+int WithBoundDevice(const std::string& path, const std::function<int()>& check) {
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (uid == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+    auto writeFile = [](const char* file, const std::string& text) {
+      int fd = open(file, O_WRONLY);
+      bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+      if (fd >= 0) close(fd);
+      return ok;
+    };
+    if (!writeFile("/proc/self/setgroups", "deny") ||
+        !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      _exit(77);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) _exit(77);
+    close(fd);
+    if (mount("/dev/null", path.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(77);
+    _exit(check());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // Only regular files are replaced: a link to one is written through and
-// stays a link; every other kind of target is refused and left as it was,
-// so that a write "to" /dev/null or a pipe never renames a file over it.
+// stays a link; every other kind of target is refused with what it is and
+// left as it was, so that a write "to" a device or a pipe never renames a
+// file over it.
 TEST_F(FileReplacementTest, ReplacesOnlyRegularFiles) {
   file("plain", "old bytes");
   folder("folder");
@@ -100,11 +179,12 @@ TEST_F(FileReplacementTest, ReplacesOnlyRegularFiles) {
   ASSERT_LT(path("socket").size(), sizeof address.sun_path);
   std::strcpy(address.sun_path, path("socket").c_str());
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const bool ownDevice = MakeOwnDevice(path("device"));
   const struct {
     const char* link;
     const char* to;
-  } links[] = {{"to-plain", "plain"},   {"to-pipe", "pipe"},       {"dangling", "nothing"},
-               {"to-folder", "folder"}, {"to-device", "/dev/null"}, {"loop", "loop"}};
+  } links[] = {{"to-plain", "plain"},   {"to-pipe", "pipe"},     {"dangling", "nothing"},
+               {"to-folder", "folder"}, {"to-device", "device"}, {"loop", "loop"}};
   for (const auto& l : links) ASSERT_EQ(symlink(l.to, path(l.link).c_str()), 0) << l.link;
 
   auto kind = [&](const std::string& name) {
@@ -116,22 +196,55 @@ TEST_F(FileReplacementTest, ReplacesOnlyRegularFiles) {
     ssize_t n = readlink(path(name).c_str(), buffer, sizeof buffer);
     return n < 0 ? std::string() : std::string(buffer, size_t(n));
   };
-  const struct {
+  const std::string notRegular = "it is not a regular file";
+  struct Case {
     const char* name;
-    bool replaced;
-  } cases[] = {{"pipe", false},     {"socket", false},    {"folder", false},   {"dangling", false}, {"to-pipe", false},
-               {"to-folder", false}, {"to-device", false}, {"loop", false},     {"to-plain", true}};
-  const size_t entries = names().size();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const mode_t before = kind(c.name);
-    const std::string link = linkText(c.name);
-    std::string error;
-    EXPECT_EQ(ReplaceFile(path(c.name), [](FILE* f) { return WriteText(f, "new bytes"); }, &error), c.replaced);
-    EXPECT_EQ(error, c.replaced ? "" : "'" + path(c.name) + "': it is not a regular file");
-    EXPECT_EQ(kind(c.name), before);
-    EXPECT_EQ(linkText(c.name), link);
-    EXPECT_EQ(names().size(), entries);  // no temporary file left anywhere
+    std::string refusal;  // empty: replaced
+  };
+  const Case cases[] = {{"pipe", notRegular},
+                        {"socket", notRegular},
+                        {"folder", notRegular},
+                        {"dangling", "it is a symbolic link to nothing"},
+                        {"to-pipe", notRegular},
+                        {"to-folder", notRegular},
+                        {"loop", "it is a symbolic link in a loop"},
+                        {"to-plain", ""}};
+  const Case deviceCases[] = {{"device", notRegular}, {"to-device", notRegular}};
+  // Each case leaves every entry as it was, and no temporary file anywhere.
+  // Returns the number of cases that did not (the child reports by its code).
+  auto tryCases = [&](const Case* begin, const Case* end) {
+    int failed = 0;
+    const size_t entries = names().size();
+    for (const Case* c = begin; c != end; ++c) {
+      SCOPED_TRACE(c->name);
+      const mode_t before = kind(c->name);
+      const std::string link = linkText(c->name);
+      std::string error;
+      const bool replaced = ReplaceFile(path(c->name), [](FILE* f) { return WriteText(f, "new bytes"); }, &error);
+      const std::string expected = c->refusal.empty() ? "" : "'" + path(c->name) + "': " + c->refusal;
+      EXPECT_EQ(replaced, c->refusal.empty());
+      EXPECT_EQ(error, expected);
+      EXPECT_EQ(kind(c->name), before);
+      EXPECT_EQ(linkText(c->name), link);
+      EXPECT_EQ(names().size(), entries);
+      if (replaced != c->refusal.empty() || error != expected || kind(c->name) != before ||
+          linkText(c->name) != link || names().size() != entries)
+        ++failed;
+    }
+    return failed;
+  };
+  tryCases(std::begin(cases), std::end(cases));
+  if (ownDevice) {
+    tryCases(std::begin(deviceCases), std::end(deviceCases));
+    EXPECT_EQ(kind("device"), mode_t(S_IFCHR));
+  } else {
+    const int code = WithBoundDevice(path("device"), [&] {
+      return tryCases(std::begin(deviceCases), std::end(deviceCases));
+    });
+    if (code == 77)
+      std::printf("no device could be made here: the device's refusal is shown by ReplaceRefusal's test alone\n");
+    else
+      EXPECT_EQ(code, 0) << "failures with the machine's null device seen from a private mount namespace";
   }
   EXPECT_EQ(contents("plain"), "new bytes");
   EXPECT_EQ(kind("pipe"), mode_t(S_IFIFO));
@@ -221,6 +334,40 @@ TEST_F(FileReplacementTest, AWriteFailingPartWayFailsWithTheReason) {
     EXPECT_EQ(contents("old"), "old bytes");
     EXPECT_EQ(names().size(), 1u);
   }
+}
+
+// Every replacement removes what replacements killed before their commit
+// left in the folder it writes in, so that no writer has to remember it; a
+// replacement still under way keeps its file, and other folders are left.
+TEST_F(FileReplacementTest, RemovesTheStaleTemporaryFilesOfItsFolderBeforeItWrites) {
+  pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string stale = kReplaceTempPrefix + std::to_string(ended) + "-";
+  const std::string live = kReplaceTempPrefix + std::to_string(getppid()) + "-1";  // a running process's
+  folder("out");
+  folder("other");
+  file("out/" + stale + "1", "left by a killed write");
+  file("out/" + live, "a write under way");
+  file("other/" + stale + "1", "not where the write goes");
+  auto write = [&] {
+    std::string error;
+    EXPECT_TRUE(ReplaceFile(path("out/new"), [](FILE* f) { return WriteText(f, "new"); }, &error)) << error;
+  };
+  write();
+  const std::vector<std::string> after = names("out");
+  EXPECT_EQ(after, (std::vector<std::string>{live, "new"}));
+  EXPECT_EQ(names("other"), std::vector<std::string>{stale + "1"});
+
+  // One left later by another process: the folder changed since this
+  // process last wrote there. (Its time is set apart, as a clock coarser
+  // than the two steps might not show the change.)
+  file("out/" + stale + "2", "left by another killed write");
+  const timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path("out").c_str(), times, 0), 0);
+  write();
+  EXPECT_EQ(names("out"), after);
 }
 
 TEST_F(FileReplacementTest, StaleTemporaryFilesAreThoseOfEndedProcesses) {
