@@ -161,6 +161,8 @@ Archive* LoadArchive(const char* path);
 // LoadArchive of every entry of the folder that is not a folder, in the
 // walker's order: an entry that cannot be an archive (a link to nothing or
 // in a loop, a file of 2 GiB or more) is logged as every other refusal.
+// The safe replacement's temporary files are no archives: never loaded nor
+// reported, and those of processes that no longer run are removed.
 void LoadArchivesIn(const std::string& folder);
 // Sends ArchiveRemoving, then unloads, removes from the list and frees the
 // archive; false (still loaded) while a tag of it is referenced.

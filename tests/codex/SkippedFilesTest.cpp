@@ -3,6 +3,7 @@
 // above all) can make the scan wait.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "CodexFolderFixture.h"
 #include "codex/Archive.h"
 #include "codex/TagOperations.h"
+#include "core/FileReplacement.h"
 #include "core/GameFolder.h"
 
 namespace fs = std::filesystem;
@@ -209,6 +211,37 @@ TEST_F(SkippedFiles, LinksToNothingLinkLoopsAndFilesOf2GiBAreLoggedToo) {
     EXPECT_TRUE(HasLineWith(lines, "'" + dir + "loop-b.arc'", "symbolic link"));
     EXPECT_TRUE(HasLineWith(lines, "'" + dir + "huge.arc'", "2 GiB or larger"));
     EXPECT_NE(FindArchiveByFileName("fine.arc"), nullptr);
+    EXPECT_TRUE(UnloadArchives());
+  }
+}
+
+// The safe replacement's temporary files are no archives, whatever they
+// hold: one that a build killed after its last write left whole, and one cut
+// short, are neither loaded nor reported, and go when their process no
+// longer runs; that of a build still under way stays.
+TEST_F(SkippedFiles, TheReplacementsTemporaryFilesAreNeverLoadedAndStaleOnesAreRemoved) {
+  pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string stale = kReplaceTempPrefix + std::to_string(ended) + "-";
+  const std::string live = kReplaceTempPrefix + std::to_string(getppid()) + "-1";  // a running process's
+  const Bytes whole = fixture::CurrentArchive({}, {}, {TextEntry("kild", "Killed", "packed")});
+  const Bytes cut(whole.begin(), whole.end() - 3);
+  for (const char* folder : {"tags/", "plugins/"}) {
+    SCOPED_TRACE(folder);
+    const std::string dir = game + folder;
+    fs::create_directories(dir);
+    ASSERT_TRUE(fixture::WriteFile(dir + stale + "1", whole));
+    ASSERT_TRUE(fixture::WriteFile(dir + stale + "2", cut));
+    ASSERT_TRUE(fixture::WriteFile(dir + live, whole));
+    ASSERT_TRUE(fixture::WriteFile(dir + "fine.arc", fixture::CurrentArchive({}, {}, {TextEntry("note", "Note", "t")})));
+    LoadArchivesIn(dir);
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
+    ASSERT_EQ(CodexArchives().size(), 1u);
+    EXPECT_EQ(CodexArchives()[0]->fileName, "fine.arc");
+    EXPECT_EQ(FindTag(FourCC("text"), FourCC("kild")), nullptr);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{live, "fine.arc"}));
     EXPECT_TRUE(UnloadArchives());
   }
 }
