@@ -124,6 +124,25 @@ TEST_F(Startup, ASplashShownOnceIsTurnedOffAndTheLogIsTruncatedEachRun) {
   EXPECT_NE(ReadAll(dir + "/res/prefs.txt").find("ShowSplash 0"), std::string::npos);
 }
 
+// What saves and builds killed before their commit left in the plugins and
+// local folders goes at the start; that of a process still running stays.
+TEST_F(Startup, TheStaleTemporaryFilesOfThePluginsAndLocalFoldersGoAtTheStart) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string stale = ".varn-save-" + std::to_string(ended) + "-1";
+  const std::string live = ".varn-save-" + std::to_string(getpid()) + "-1";
+  const std::vector<std::string> files = {"plugins/" + stale, "plugins/" + live, "local/text/" + stale};
+  for (const std::string& file : files) ASSERT_EQ(Run("cp '" + game + "plugins/addon.vdat' '" + game + file + "'"), 0);
+  WritePrefs("VyrmPath \"" + game + "\"\nShowSplash 0\n");
+  ASSERT_EQ(StartVarn(), 0) << Stderr();
+  EXPECT_EQ(Log(), kStartLines);
+  EXPECT_NE(access((game + files[0]).c_str(), F_OK), 0) << files[0];
+  EXPECT_EQ(access((game + files[1]).c_str(), F_OK), 0) << files[1];
+  EXPECT_NE(access((game + files[2]).c_str(), F_OK), 0) << files[2];
+}
+
 TEST_F(Startup, WithoutPreferencesTheDefaultsAreWritten) {
   ASSERT_EQ(StartVarn(), 0) << Stderr();
   EXPECT_EQ(Log(), kStartLines);

@@ -26,6 +26,30 @@ cmp -s demo.txt piped.txt || fail "the pipes changed the list"
 grep -q "'$work/piped/tags/stuck.vdat' was not loaded: it is a named pipe" piped.err || fail "no line for the pipe: $(cat piped.err)"
 grep -q "'$work/piped/plugins/also' was not loaded: it is a named pipe" piped.err || fail "no line for the second pipe"
 
+# The safe replacement's temporary files are no archives: one a build killed
+# after its last write left whole and one cut short are neither listed nor
+# warned about, and go since their process has ended; that of a build still
+# under way (this shell's) stays.
+mkdir -p "$work/packed/local/text"
+head -c 64 "$work/game/local/text/My Notes" >packed.tag
+printf 'Kild' | dd of=packed.tag bs=1 seek=40 conv=notrunc status=none
+printf 'Killed\x00\x00' | dd of=packed.tag bs=1 seek=4 conv=notrunc status=none
+printf '\x00\x00\x00\x00' | dd of=packed.tag bs=1 seek=48 conv=notrunc status=none
+cp packed.tag "$work/packed/local/text/Killed"
+codex build "$work/packed" killed.vdat 6 100 2>/dev/null || fail "build of the killed build's archive"
+cp -r "$work/game" "$work/killed"
+( exit 0 ) &
+ended=$!
+wait "$ended"
+cp "$work/packed/plugins/killed.vdat" "$work/killed/plugins/.varn-save-$ended-1"
+head -c 200 "$work/packed/plugins/killed.vdat" >"$work/killed/plugins/.varn-save-$ended-2"
+cp "$work/packed/plugins/killed.vdat" "$work/killed/plugins/.varn-save-$$-1"
+codex list "$work/killed" >killed.txt 2>killed.err
+cmp -s demo.txt killed.txt || { diff demo.txt killed.txt || true; fail "a temporary file was listed"; }
+[ ! -s killed.err ] || fail "a temporary file was warned about: $(cat killed.err)"
+[ "$(cd "$work/killed/plugins" && ls -A | grep varn-save)" = ".varn-save-$$-1" ] ||
+  fail "stale temporary files were not removed: $(ls -A "$work/killed/plugins")"
+
 # A copy of the demo game in a folder named we|rd lists the same.
 mkdir -p "$work/p"
 cp -r "$work/game" "$work/p/we|rd"
