@@ -268,7 +268,8 @@ TEST(BigEndianLayout, ShortStreamsAndHugeCountsFailWithoutOverrun) {
 TEST(BigEndianLayout, WriteReportsAFailedStream) {
   const BigEndianLayout layout(kSixShorts);
   uint16_t values[6] = {1, 2, 3, 4, 5, 6};
-  FILE* f = std::fopen("/dev/null", "rb");
+  char bytes[16] = {};
+  FILE* f = fmemopen(bytes, sizeof bytes, "r");  // a stream that takes no writes
   ASSERT_NE(f, nullptr);
   File input(f);
   EXPECT_EQ(WriteBigEndianStructs(values, 1, layout, input.get()), 0u);

@@ -20,10 +20,12 @@ TEST_F(GameFolderTest, FoldersFollowTheVyrmPathPreference) {
     const char* vyrmPath;  // null: unset
     std::string game, local;
   };
+  // Paths inside the test's own folder, though none of these is ever made.
+  const std::string weird = path("we|rd\\*?<>"), vyrm = path("vyrm/"), missing = path("no/such/game");
   const Case cases[] = {
-      {"/g/we|rd\\*?<>", "/g/we|rd\\*?<>/", "/g/we|rd\\*?<>/local/"},  // used as given
-      {"/opt/vyrm/", "/opt/vyrm/", "/opt/vyrm/local/"},
-      {"/no/such/game", "/no/such/game/", "/no/such/game/local/"},
+      {weird.c_str(), weird + "/", weird + "/local/"},  // used as given
+      {vyrm.c_str(), vyrm, vyrm + "local/"},
+      {missing.c_str(), missing + "/", missing + "/local/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vyrmPath);

@@ -9,8 +9,8 @@
 #include <string>
 
 TEST(RegularFile, OpenWithStatusKeepsOnlyRegularFilesAndDescribesThem) {
-  char folder[] = "/tmp/regular_file_test.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string folder = testing::TempDir() + "regular_file_test.XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   const std::string base = folder;
   std::ofstream(base + "/file", std::ios::binary) << std::string(77, 'x');
   ASSERT_EQ(mkfifo((base + "/pipe").c_str(), 0600), 0);

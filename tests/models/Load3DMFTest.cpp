@@ -182,7 +182,7 @@ TEST(Load3DMF, NumbersParseWithAPointWhateverTheLocale) {
 
 TEST(Load3DMF, MissingFileFailsToOpen) {
   std::string error;
-  EXPECT_FALSE(Load3DMF("/nonexistent/folder/model.3dmf", error));
+  EXPECT_FALSE(Load3DMF(testing::TempDir() + "nonexistent/folder/model.3dmf", error));
   EXPECT_EQ(error, "Input file failed to open.");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -288,7 +289,11 @@ TEST(LwoExport, WritesTexturesAsPngFilesThatReadBack) {
 
 TEST(LwoExport, FailsWhenTheObjectCannotBeCreated) {
   auto mesh = OneTriangle("A", "A");
-  EXPECT_FALSE(mesh->writeLWO("/nonexistent/deeper/folder", "x"));
+  // Under a folder that does not exist, inside the test's own scratch folder.
+  const std::string gone = ::testing::TempDir() + "lwo_gone_" + std::to_string(getpid());
+  EXPECT_FALSE(mesh->writeLWO(gone + "/deeper/folder", "x"));
+  struct stat st;
+  EXPECT_NE(stat(gone.c_str(), &st), 0);
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ TEST(LwoReader, RefusesShortAndEmptyFiles) {
   tiny.id("FORM").u32(4);
   EXPECT_FALSE(Read(tiny));
   EXPECT_FALSE(ReadLwoBytes(nullptr, 0));
-  EXPECT_FALSE(ReadLwoFile("/nonexistent/object.lwo"));
+  EXPECT_FALSE(ReadLwoFile(testing::TempDir() + "nonexistent/object.lwo"));
 }
 
 TEST(LwoReader, ReadsAFileFromDisk) {

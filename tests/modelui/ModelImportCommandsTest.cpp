@@ -82,7 +82,7 @@ TEST_F(ModelImport, Convert3DMFToLWOWritesTheObjectBesideItsTexturesOrSaysWhy) {
                         << model << "\n"
                         << out.string() << "/\n"
                         << model << "\n"
-                        << "/nonexistent/deeper/folder/\n";
+                        << (root / "gone" / "deeper" / "folder").string() << "/\n";
   setenv("VARN_DIALOGS", ("script:" + script.string()).c_str(), 1);
   OsResetDialogScript();
   std::vector<std::string> boxes;
@@ -114,7 +114,8 @@ TEST_F(ModelImport, Convert3DMFToLWOWritesTheObjectBesideItsTexturesOrSaysWhy) {
   EXPECT_TRUE(fs::exists(out / "Pixmap1.png"));
 
   Convert3DMFToLWO();
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: LWO creation failed.\n'/nonexistent/deeper/folder/crate.lwo': " +
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: LWO creation failed.\n'" +
+                                              (root / "gone" / "deeper" / "folder" / "crate.lwo").string() + "': " +
                                               std::string(std::strerror(ENOENT))}));
 
   SetMessageBoxAnswerHook(nullptr);

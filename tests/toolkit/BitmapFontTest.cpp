@@ -149,7 +149,8 @@ TEST(BitmapFontRead, RefusesMalformedFiles) {
 }
 
 TEST(BitmapFontRead, LoadFailsForAMissingFile) {
-  EXPECT_EQ(BitmapFont::loadWith("/nonexistent/font", 1024, [](FontPage&) { return 1u; }), nullptr);
+  const std::string missing = testing::TempDir() + "nonexistent/font";
+  EXPECT_EQ(BitmapFont::loadWith(missing.c_str(), 1024, [](FontPage&) { return 1u; }), nullptr);
 }
 
 // The page textures go to the releaser given with them when the font goes,

@@ -86,14 +86,14 @@ std::unique_ptr<SkinPainter> MakePainter(const std::vector<int>& only = {}) {
 
 TEST(SkinPainter, ReportsFailureForAMissingPack) {
   bool ok = true;
-  SkinPainter painter("/nonexistent/texturepack", [](TexturePage&) { return 1u; }, &ok);
+  SkinPainter painter((testing::TempDir() + "nonexistent/texturepack").c_str(), [](TexturePage&) { return 1u; }, &ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(painter.borderWidth(), 0);
 }
 
 TEST(SkinPainterDeathTest, EndsTheProgramWithExitCodeMinusOneWithoutItsPack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(SkinPainter("/nonexistent/texturepack"), testing::ExitedWithCode(255),
+  EXPECT_EXIT(SkinPainter((testing::TempDir() + "nonexistent/texturepack").c_str()), testing::ExitedWithCode(255),
               "could not be loaded");
 }
 

@@ -102,7 +102,7 @@ TEST(TexturePackRead, ReadsFromAFileAndFailsOnAMissingOne) {
   auto pack = NewPack();
   EXPECT_EQ(pack->read(f), static_cast<int>(file.bytes.size()));
   fclose(f);
-  EXPECT_EQ(pack->load("/nonexistent/texturepack"), 0);
+  EXPECT_EQ(pack->load((testing::TempDir() + "nonexistent/texturepack").c_str()), 0);
 }
 
 // Keeps a copy of every page as it is handed over.
