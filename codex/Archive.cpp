@@ -417,11 +417,11 @@ Archive* LoadArchive(const char* path) {
 void LoadArchivesIn(const std::string& folder) {
   std::string base = folder;
   NormalizeFolderPath(base);
+  // The replacement's temporary files are not listed; stale ones go.
   RemoveStaleReplaceTemps(base);
   std::vector<std::string> names;
   if (!ListFolderNames(base, &names)) return;
   for (const std::string& name : names) {
-    if (IsReplaceTempName(name)) continue;
     const std::string path = base + name;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/FileReplacement.h"
 #include "core/PathUtil.h"
 #include "core/RegularFile.h"
 
@@ -43,9 +44,12 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
+// The system's files, and the safe replacement's temporary files, which are
+// never data (a half-written one, or a whole one a killed write left).
 bool IsSkippedName(const std::string& name) {
   return name == "." || name == ".." || CompareNoCase(name.c_str(), ".ds_store") == 0 ||
-         CompareNoCase(name.c_str(), "thumbs.db") == 0 || CompareNoCase(name.c_str(), "desktop.ini") == 0;
+         CompareNoCase(name.c_str(), "thumbs.db") == 0 || CompareNoCase(name.c_str(), "desktop.ini") == 0 ||
+         IsReplaceTempName(name);
 }
 
 // Every entry name of the folder, sorted; false when it cannot be listed.

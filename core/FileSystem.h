@@ -29,8 +29,9 @@ using FolderFileCallback = int (*)(const FileInfo* info, const std::string& fold
                                    void* user);
 
 // Walks the folder's entries sorted by name (ignoring case, then byte order),
-// skipping ".", "..", ".ds_store", "thumbs.db", "desktop.ini" (any case) and
-// entries whose information cannot be had. Folders go to onFolder and, when
+// skipping ".", "..", ".ds_store", "thumbs.db", "desktop.ini" (any case), the
+// safe replacement's temporary files (IsReplaceTempName) and entries whose
+// information cannot be had. Folders go to onFolder and, when
 // recursive, are walked in turn (a folder reached again through a link is not
 // walked twice); other entries go to onFile. Either callback may be null.
 // True when the walk ran to its end (also for a missing or unreadable
@@ -38,8 +39,8 @@ using FolderFileCallback = int (*)(const FileInfo* info, const std::string& fold
 bool WalkFolder(const std::string& folder, bool recursive, FolderFileCallback onFile, FolderFileCallback onFolder,
                 void* user);
 
-// Every entry name of the folder that the walker looks at (".", ".." and the
-// system files it skips left out), in the walker's order, also those it
+// Every entry name of the folder that the walker looks at (".", "..", the
+// system files and the temporary files it skips left out), in the walker's order, also those it
 // passes over because they cannot be described: links to nothing, links in
 // a loop, files of 2 GiB or more. False when the folder cannot be listed.
 bool ListFolderNames(const std::string& folder, std::vector<std::string>* names);

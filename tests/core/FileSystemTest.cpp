@@ -43,12 +43,14 @@ class WalkTest : public TempTree {
     file("Thumbs.db");
     file(".DS_Store");
     file("DESKTOP.INI");
+    file(".varn-save-12-1", "a write under way or killed");
     file("a.png", "aa");
     file("b.png", "b");
     file("B.png", "BBB");
     file("c10.png");
     folder("sub");
     file("sub/b.png", "12345");
+    file("sub/.varn-save-12-2");
     folder("Alpha");
     file("Alpha/z.txt");
   }
@@ -60,7 +62,7 @@ class WalkTest : public TempTree {
   bool result = false;
 };
 
-TEST_F(WalkTest, RecursiveWalkIsSortedAndSkipsSystemFiles) {
+TEST_F(WalkTest, RecursiveWalkIsSortedAndSkipsSystemAndTemporaryFiles) {
   Recorder r = walk(true);
   EXPECT_TRUE(result);
   EXPECT_EQ(r.events, (V{"file a.png 2", "dir Alpha", "file Alpha/z.txt 0", "file B.png 3", "file b.png 1",
