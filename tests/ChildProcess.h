@@ -31,3 +31,13 @@ int RunInChildWithin(double seconds, Body body) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The id of a process that has ended: a child that exited at once and was
+// reaped, for a name that must belong to no running process.
+inline pid_t EndedProcessId() {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return child;
+}

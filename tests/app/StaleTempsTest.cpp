@@ -1,7 +1,6 @@
 // Exports and extractions killed before their commit leave temporary files
 // in the user's folders. The next write into such a folder removes those of
 // processes that no longer run; a write still under way keeps its own.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include "models/TexturedMesh.h"
 #include "tagdata/SoundTagData.h"
 #include "tagdata/WavWriter.h"
+#include "tests/ChildProcess.h"
 
 namespace {
 
@@ -36,10 +36,8 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 TEST(StaleTemps, EveryExportAndTheExtractionRemoveThoseOfEndedProcessesFromTheirFolder) {
   const std::string root = ::testing::TempDir() + "stale_temps_" + std::to_string(getpid()) + "/";
   fs::remove_all(root);
-  pid_t ended = fork();
-  ASSERT_GE(ended, 0);
-  if (ended == 0) _exit(0);
-  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const pid_t ended = EndedProcessId();
+  ASSERT_GT(ended, 0);
   const std::string stale = kReplaceTempPrefix + std::to_string(ended) + "-7";
   const std::string live = kReplaceTempPrefix + std::to_string(getppid()) + "-7";  // a running process's
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../ChildProcess.h"
+
 namespace {
 
 const std::vector<std::string> kStartLines = {
@@ -127,10 +129,8 @@ TEST_F(Startup, ASplashShownOnceIsTurnedOffAndTheLogIsTruncatedEachRun) {
 // What saves and builds killed before their commit left in the plugins and
 // local folders goes at the start; that of a process still running stays.
 TEST_F(Startup, TheStaleTemporaryFilesOfThePluginsAndLocalFoldersGoAtTheStart) {
-  const pid_t ended = fork();
-  ASSERT_GE(ended, 0);
-  if (ended == 0) _exit(0);
-  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const pid_t ended = EndedProcessId();
+  ASSERT_GT(ended, 0);
   const std::string stale = ".varn-save-" + std::to_string(ended) + "-1";
   const std::string live = ".varn-save-" + std::to_string(getpid()) + "-1";
   const std::vector<std::string> files = {"plugins/" + stale, "plugins/" + live, "local/text/" + stale};

@@ -3,7 +3,6 @@
 // above all) can make the scan wait.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "codex/TagOperations.h"
 #include "core/FileReplacement.h"
 #include "core/GameFolder.h"
+#include "tests/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -220,10 +220,8 @@ TEST_F(SkippedFiles, LinksToNothingLinkLoopsAndFilesOf2GiBAreLoggedToo) {
 // short, are neither loaded nor reported, and go when their process no
 // longer runs; that of a build still under way stays.
 TEST_F(SkippedFiles, TheReplacementsTemporaryFilesAreNeverLoadedAndStaleOnesAreRemoved) {
-  pid_t ended = fork();
-  ASSERT_GE(ended, 0);
-  if (ended == 0) _exit(0);
-  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const pid_t ended = EndedProcessId();
+  ASSERT_GT(ended, 0);
   const std::string stale = kReplaceTempPrefix + std::to_string(ended) + "-";
   const std::string live = kReplaceTempPrefix + std::to_string(getppid()) + "-1";  // a running process's
   const Bytes whole = fixture::CurrentArchive({}, {}, {TextEntry("kild", "Killed", "packed")});

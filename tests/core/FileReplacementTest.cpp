@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "TempTree.h"
+#include "tests/ChildProcess.h"
 
 namespace {
 
@@ -340,10 +341,8 @@ TEST_F(FileReplacementTest, AWriteFailingPartWayFailsWithTheReason) {
 // left in the folder it writes in, so that no writer has to remember it; a
 // replacement still under way keeps its file, and other folders are left.
 TEST_F(FileReplacementTest, RemovesTheStaleTemporaryFilesOfItsFolderBeforeItWrites) {
-  pid_t ended = fork();
-  ASSERT_GE(ended, 0);
-  if (ended == 0) _exit(0);
-  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const pid_t ended = EndedProcessId();
+  ASSERT_GT(ended, 0);
   const std::string stale = kReplaceTempPrefix + std::to_string(ended) + "-";
   const std::string live = kReplaceTempPrefix + std::to_string(getppid()) + "-1";  // a running process's
   folder("out");
@@ -374,11 +373,9 @@ TEST_F(FileReplacementTest, StaleTemporaryFilesAreThoseOfEndedProcesses) {
   EXPECT_TRUE(IsReplaceTempName(std::string(kReplaceTempPrefix) + "1-1"));
   EXPECT_FALSE(IsReplaceTempName("save-1-1"));
   EXPECT_FALSE(IsStaleReplaceTemp(std::string(kReplaceTempPrefix) + std::to_string(getpid()) + "-1"));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(0);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  EXPECT_TRUE(IsStaleReplaceTemp(std::string(kReplaceTempPrefix) + std::to_string(child) + "-1"));
+  const pid_t ended = EndedProcessId();
+  ASSERT_GT(ended, 0);
+  EXPECT_TRUE(IsStaleReplaceTemp(std::string(kReplaceTempPrefix) + std::to_string(ended) + "-1"));
 }
 
 }  // namespace
