@@ -133,9 +133,9 @@ bool MakeOwnDevice(const std::string& path) { return mknod(path.c_str(), S_IFCHR
 // Where no device can be made (not root), a child in its own user and mount
 // namespace shows the machine's null device at a file of the test's folder
 // (a bind mount that ends with the child); the namespace's root is the
-// unprivileged caller and has no power over the device itself. check runs
-// there; the child's exit code is check's, or 77 when there is no such
-// namespace.
+// unprivileged caller and has no power over the device itself (never tried
+// as root, whose namespace's root would be the machine's). check runs there;
+// the child's exit code is check's, or 77 when there is no such namespace.
 int WithBoundDevice(const std::string& path, const std::function<int()>& check) {
   const uid_t uid = geteuid();
   const gid_t gid = getegid();
