@@ -12,6 +12,15 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Every run has a deadline: a command that waits on a pipe fails the test.
 codex() { timeout 120 "$tool" "$@"; }
+# A tag file at $1 made from the demo's "My Notes" header with another name
+# (offset 4), id (offset 40) and body size (offset 48, big-endian), each as
+# printf escapes.
+tag_like_notes() {
+  head -c 64 "$work/game/local/text/My Notes" >"$1"
+  printf "$2" | dd of="$1" bs=1 seek=4 conv=notrunc status=none
+  printf "$3" | dd of="$1" bs=1 seek=40 conv=notrunc status=none
+  printf "$4" | dd of="$1" bs=1 seek=48 conv=notrunc status=none
+}
 
 "$make_demo" "$work/game" "$demo_tool" >/dev/null
 codex list "$work/game" >demo.txt 2>demo.err
@@ -31,10 +40,7 @@ grep -q "'$work/piped/plugins/also' was not loaded: it is a named pipe" piped.er
 # warned about, and go since their process has ended; that of a build still
 # under way (this shell's) stays.
 mkdir -p "$work/packed/local/text"
-head -c 64 "$work/game/local/text/My Notes" >packed.tag
-printf 'Kild' | dd of=packed.tag bs=1 seek=40 conv=notrunc status=none
-printf 'Killed\x00\x00' | dd of=packed.tag bs=1 seek=4 conv=notrunc status=none
-printf '\x00\x00\x00\x00' | dd of=packed.tag bs=1 seek=48 conv=notrunc status=none
+tag_like_notes packed.tag 'Killed\x00\x00' 'Kild' '\x00\x00\x00\x00'
 cp packed.tag "$work/packed/local/text/Killed"
 codex build "$work/packed" killed.vdat 6 100 2>/dev/null || fail "build of the killed build's archive"
 cp -r "$work/game" "$work/killed"
@@ -113,11 +119,8 @@ grep -qxF "'$work/blocked/text/Credits': Not a directory" extract.err || fail "n
 
 # An entry cut by a file-size limit: which file, and the system's reason.
 mkdir -p "$work/big/local/text"
-head -c 64 "$work/game/local/text/My Notes" >entry.tag
-# A body of 256 KiB: size (offset 48), another id (offset 40) and name (offset 4).
-printf '\x00\x04\x00\x00' | dd of=entry.tag bs=1 seek=48 conv=notrunc status=none
-printf 'BigT' | dd of=entry.tag bs=1 seek=40 conv=notrunc status=none
-printf 'Big\x00\x00\x00\x00\x00' | dd of=entry.tag bs=1 seek=4 conv=notrunc status=none
+# A body of 256 KiB.
+tag_like_notes entry.tag 'Big\x00\x00\x00\x00\x00' 'BigT' '\x00\x04\x00\x00'
 head -c 262144 /dev/zero >>entry.tag
 cp entry.tag "$work/big/local/text/Big"
 codex build "$work/big" ref.vyr 1 1 2>/dev/null || fail "build of the big entry"
