@@ -7,7 +7,7 @@
 #include "app/VarnSplashScreen.h"
 #include "app/WindowView.h"
 #include "codex/Archive.h"
-#include "codex/ArchiveBrowser.h"
+#include "codexui/ArchiveBrowser.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "core/GameFolder.h"

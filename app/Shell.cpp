@@ -15,7 +15,7 @@
 #include "app/RootMenu.h"
 #include "app/VarnSplashScreen.h"
 #include "codex/Archive.h"
-#include "codex/ArchiveBrowser.h"
+#include "codexui/ArchiveBrowser.h"
 #include "codex/LocalFolder.h"
 #include "collections/X256Edit.h"
 #include "core/CharMap.h"

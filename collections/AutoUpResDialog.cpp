@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "codex/CodexGroupBox.h"
+#include "codexui/CodexGroupBox.h"
 #include "codex/CodexIndex.h"
 #include "codex/TagOperations.h"
 #include "collectiondata/UpRes.h"

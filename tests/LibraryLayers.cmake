@@ -10,18 +10,18 @@ set(VARN_LAYERS
   "toolkitdata:core"
   "toolkit:toolkitdata,platform,core"
   "codex:core"
-  "codex_windows:codex,toolkit,toolkitdata,platform,core"
+  "codexui:codex,toolkit,toolkitdata,platform,core"
   "tagdata:codex,core"
   "tagedit:tagdata,codex,toolkit,toolkitdata,platform,core"
   "images:codex,core"
   "imageui:images,toolkit,toolkitdata,platform,codex,core"
   "collectiondata:images,codex,core"
-  "collections:collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,toolkitdata,codex,platform,core"
+  "collections:collectiondata,tagedit,tagdata,imageui,images,codexui,toolkit,toolkitdata,codex,platform,core"
   "terrain:images,codex,core"
-  "terrainui:terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,toolkitdata,codex,platform,core"
+  "terrainui:terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codexui,toolkit,toolkitdata,codex,platform,core"
   "models:images,codex,core"
-  "modelui:models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,toolkitdata,codex,platform,core"
-  "app:modelui,models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codex_windows,toolkit,toolkitdata,codex,platform,core"
+  "modelui:models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codexui,toolkit,toolkitdata,codex,platform,core"
+  "app:modelui,models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codexui,toolkit,toolkitdata,codex,platform,core"
 )
 
 # The data libraries: they draw nothing, ask nobody and link no window
@@ -33,12 +33,12 @@ set(VARN_DATA_THIRD_PARTY ZLIB::ZLIB PNG::PNG TIFF::TIFF tinyxml Threads::Thread
 # Every executable is in one of these lists; a data test or program is
 # checked as the data libraries are, and so is every fuzz target (fuzz_* of
 # tests/fuzz).
-set(VARN_DATA_TESTS test_core test_codex test_tagdata test_images test_collectiondata test_terrain test_models
+set(VARN_DATA_TESTS test_core test_toolkitdata test_codex test_tagdata test_images test_collectiondata test_terrain test_models
     dynamic_tls_check)
 set(VARN_DATA_PROGRAMS varn-demo-game varn-codex make_fuzz_seeds mkfont mkskin mksplash codex-bench-game
     codex-bench-baseline codex-bench-ratio make_mesh_game read_collection bench_codex bench_detail)
 # The other tests and programs: they test, show or drive windows.
-set(VARN_WINDOW_TESTS test_platform test_toolkit test_codex_windows test_structedit test_tageditors test_imageui
+set(VARN_WINDOW_TESTS test_platform test_toolkit test_codexui test_structedit test_tageditors test_imageui
     test_collections test_collections_dialogs test_x256edit test_x256_desktop test_sequence_desktop test_terrainedit
     test_terrain_memory test_modelui test_app test_app_dialogedit test_app_pixels test_app_startup process_globals)
 set(VARN_WINDOW_PROGRAMS Varn64 toolkit-demo skin_sheet font_sheet close_window settle_window next_frame auto_repeat

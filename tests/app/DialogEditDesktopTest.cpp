@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "../codex/TagFixture.h"
-#include "../tagedit/DialogFixture.h"
+#include "../tagdata/DialogFixture.h"
 #include "tagdata/DialogData.h"
 
 namespace {

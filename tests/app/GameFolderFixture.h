@@ -17,7 +17,7 @@
 #include "WidgetTestFont.h"
 #include "app/Shell.h"
 #include "codex/Archive.h"
-#include "codex/ArchiveBrowser.h"
+#include "codexui/ArchiveBrowser.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"

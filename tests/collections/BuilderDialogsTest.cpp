@@ -12,7 +12,7 @@
 
 #include "BuilderTestSupport.h"
 #include "ToolkitTestSupport.h"
-#include "codex/CodexGroupBox.h"
+#include "codexui/CodexGroupBox.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagOperations.h"

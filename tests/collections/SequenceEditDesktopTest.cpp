@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "X256DesktopDriver.h"
-#include "X256Fixture.h"
+#include "../collectiondata/X256Fixture.h"
 #include "core/Rect.h"
 #include "images/Collection.h"
 #include "images/Sequence.h"

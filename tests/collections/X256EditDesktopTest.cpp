@@ -24,7 +24,7 @@
 
 #include "../codex/TagFixture.h"
 #include "X256DesktopDriver.h"
-#include "X256Fixture.h"
+#include "../collectiondata/X256Fixture.h"
 #include "images/Collection.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "../images/CollectionFixture.h"
 #include "EditorTestSupport.h"
-#include "X256Fixture.h"
+#include "../collectiondata/X256Fixture.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "collections/BitmapWindow.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DialogFixture.h"
+#include "../tagdata/DialogFixture.h"
 #include "EditorTestSupport.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"

@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "../codex/TagFixture.h"
-#include "DialogFixture.h"
+#include "../tagdata/DialogFixture.h"
 #include "EditorPixelSupport.h"
 #include "GLTestContext.h"
-#include "SoundFixture.h"
+#include "../tagdata/SoundFixture.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "tagedit/BuiltInEditors.h"

@@ -12,7 +12,7 @@
 
 #include "../core/ScriptedFolderChooser.h"
 #include "EditorTestSupport.h"
-#include "SoundFixture.h"
+#include "../tagdata/SoundFixture.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "core/FileTypes.h"

@@ -9,7 +9,7 @@
 
 #include "../codex/ArchiveFixture.h"
 #include "EditorTestSupport.h"
-#include "TestSupport.h"
+#include "../tagdata/TestSupport.h"
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
@@ -354,7 +354,7 @@ TEST_F(TagStructEditTest, RegistrationsGiveEachGroupItsEditor) {
 // A made-up 'mons' structure with a nested entry and a list of entries.
 class NestedTagStructEditTest : public TagStructEditTest {
  protected:
-  const char* definitionFolder() const override { return VARN_TEST_FIXTURES; }
+  const char* definitionFolder() const override { return VARN_TAGDATA_FIXTURES; }
 };
 
 TEST_F(NestedTagStructEditTest, EditsInNestedEditorsAndSubStructureListsMarkTheTagEditor) {

@@ -12,7 +12,7 @@
 #include <vector>
 #include <string>
 
-#include "FontBytes.h"
+#include "../toolkitdata/FontBytes.h"
 #include "FontSheet.h"
 #include "GLTestContext.h"
 #include "toolkit/FontDrawing.h"

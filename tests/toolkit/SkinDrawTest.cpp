@@ -8,7 +8,7 @@
 #include <string>
 
 #include "GLTestContext.h"
-#include "PackBytes.h"
+#include "../toolkitdata/PackBytes.h"
 #include "SkinSheet.h"
 #include "toolkit/FontDrawing.h"
 #include "toolkit/SkinPainter.h"

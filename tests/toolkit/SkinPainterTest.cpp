@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PackBytes.h"
+#include "../toolkitdata/PackBytes.h"
 #include "toolkit/SkinCanvas.h"
 #include "toolkit/TextureQueue.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FontBytes.h"
+#include "../toolkitdata/FontBytes.h"
 #include "ToolkitTestSupport.h"
 #include "toolkit/TextBox.h"
 #include "toolkitdata/BitmapFont.h"

@@ -1,6 +1,6 @@
 #include "WidgetTestFont.h"
 
-#include "FontBytes.h"
+#include "../toolkitdata/FontBytes.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/Window.h"
 #include "toolkitdata/BitmapFont.h"

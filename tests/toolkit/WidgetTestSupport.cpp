@@ -1,7 +1,7 @@
 #include "WidgetTestSupport.h"
 
-#include "FontBytes.h"
-#include "PackBytes.h"
+#include "../toolkitdata/FontBytes.h"
+#include "../toolkitdata/PackBytes.h"
 #include "toolkit/SkinCanvas.h"
 #include "toolkit/SkinPainter.h"
 #include "toolkit/TextureQueue.h"

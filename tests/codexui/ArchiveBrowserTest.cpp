@@ -1,6 +1,6 @@
 // The archive browser: its lists, the tag tree's rows and marks, the
 // commands and the listener updates, on the headless window system.
-#include "codex/ArchiveBrowser.h"
+#include "codexui/ArchiveBrowser.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include "CodexWindowFixture.h"
 #include "core/FileTypes.h"
 #include "codex/ArchiveBuild.h"
-#include "codex/TagInfoWindow.h"
-#include "codex/TagTreeEntry.h"
-#include "codex/TagTreeGroup.h"
+#include "codexui/TagInfoWindow.h"
+#include "codexui/TagTreeEntry.h"
+#include "codexui/TagTreeGroup.h"
 #include "core/GameFolder.h"
 #include "core/StringArray.h"
 #include "toolkit/ListWindow.h"

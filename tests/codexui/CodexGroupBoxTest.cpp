@@ -1,6 +1,6 @@
 // The tag choice box: entries from the index at construction, sorted by
 // name, read back and restored by tag id.
-#include "codex/CodexGroupBox.h"
+#include "codexui/CodexGroupBox.h"
 
 #include "CodexWindowFixture.h"
 #include "core/Prefs.h"

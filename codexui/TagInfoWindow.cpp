@@ -1,4 +1,4 @@
-#include "codex/TagInfoWindow.h"
+#include "codexui/TagInfoWindow.h"
 
 #include <cstring>
 #include <string>

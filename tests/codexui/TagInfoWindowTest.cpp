@@ -1,6 +1,6 @@
 // The tag information window: its fields, its changed mark, the checks of
 // apply and the question on closing.
-#include "codex/TagInfoWindow.h"
+#include "codexui/TagInfoWindow.h"
 
 #include "CodexWindowFixture.h"
 #include "toolkit/TextBox.h"

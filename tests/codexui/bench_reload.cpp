@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "../toolkit/WidgetTestFont.h"
-#include "TagFixture.h"
-#include "codex/ArchiveBrowser.h"
+#include "../codex/TagFixture.h"
+#include "codexui/ArchiveBrowser.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagGroup.h"
-#include "codex/TagTreeGroup.h"
+#include "codexui/TagTreeGroup.h"
 #include "toolkit/ListWindow.h"
 #include "toolkit/ToolkitPlatform.h"
 #include "toolkit/Render.h"

@@ -1,4 +1,4 @@
-#include "codex/CodexGroupBox.h"
+#include "codexui/CodexGroupBox.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "codex/ArchiveBrowser.h"
+#include "codexui/ArchiveBrowser.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +11,11 @@
 #include "codex/LocalFolder.h"
 #include "codex/Tag.h"
 #include "codex/TagGroup.h"
-#include "codex/TagInfoWindow.h"
+#include "codexui/TagInfoWindow.h"
 #include "codex/TagOperations.h"
 #include "codex/TagReader.h"
-#include "codex/TagTreeEntry.h"
-#include "codex/TagTreeGroup.h"
+#include "codexui/TagTreeEntry.h"
+#include "codexui/TagTreeGroup.h"
 #include "core/GameFolder.h"
 #include "core/Prefs.h"
 #include "core/StringArray.h"

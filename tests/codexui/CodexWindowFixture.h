@@ -12,8 +12,8 @@
 
 #include "../toolkit/ToolkitTestSupport.h"
 #include "../toolkit/WidgetTestFont.h"
-#include "ArchiveFixture.h"
-#include "CodexTestSupport.h"
+#include "../codex/ArchiveFixture.h"
+#include "../codex/CodexTestSupport.h"
 #include "codex/Archive.h"
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
