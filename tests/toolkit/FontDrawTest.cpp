@@ -67,6 +67,27 @@ TEST(FontDraw, DrawsGlyphCoverageInTheCurrentColourWithAShadow) {
   EXPECT_FLOAT_EQ(color[0], 1.0f);
 }
 
+TEST(FontDraw, MeasuresAsTheLayoutDoesAndDrawsNothingWithoutAFont) {
+  const std::vector<uint8_t> bytes = SyntheticFont().build();
+  FontPtr font(BitmapFont::readBytes(bytes.data(), bytes.size()));
+  ASSERT_TRUE(font);
+  ASSERT_TRUE(font->pack(1024, [](FontPage&) { return 7u; }));
+  const struct {
+    const char* text;
+    int flags;
+    Rect rect;
+  } cases[] = {{"ab", 0, {10, 20, 110, 60}}, {"x\ny", 4, {0, 0, 100, 40}}, {"aaa aaa", 0x18, {0, 0, 30, 40}},
+               {"a\tb", 0, {0, 0, 100, 40}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int widest = BitmapFont::layoutText(font.get(), c.text, 0, c.flags, &c.rect, nullptr);
+    EXPECT_GT(widest, 0);
+    EXPECT_EQ(DrawBitmapText(font.get(), c.text, 0, c.flags | kTextMeasureOnly, &c.rect), widest);
+  }
+  const Rect r{0, 0, 100, 40};
+  EXPECT_EQ(DrawBitmapText(nullptr, "a", 0, 0, &r), 0);
+}
+
 TEST(GeneratedFont, HoldsEveryGlyphInFourStyles) {
   REQUIRE_GL();
   FontPtr font(LoadBitmapFont((std::string(VARN_RES_DIR) + "/tessel.varnfont").c_str()));

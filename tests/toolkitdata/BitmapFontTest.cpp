@@ -1,4 +1,3 @@
-#include "toolkit/FontDrawing.h"
 #include "toolkitdata/BitmapFont.h"
 
 #include <gtest/gtest.h>
@@ -326,8 +325,6 @@ TEST(BitmapFontLayout, PlacesLinesAlignmentAndShadows) {
     std::vector<GlyphQuad> quads;
     EXPECT_EQ(BitmapFont::layoutText(font.get(), c.text, 0, c.flags, &c.rect, &quads), c.widest);
     EXPECT_EQ(Pens(quads), c.pens);
-    EXPECT_EQ(DrawBitmapText(font.get(), c.text, 0, c.flags | kTextMeasureOnly, &c.rect),
-              c.widest);
   }
 }
 
@@ -351,7 +348,6 @@ TEST(BitmapFontLayout, DrawsNothingForNullOrEmptyArguments) {
   EXPECT_EQ(BitmapFont::layoutText(font.get(), "a", 0, 0, nullptr, nullptr), 0);
   EXPECT_EQ(BitmapFont::layoutText(font.get(), "a", 0, 0, &flat, nullptr), 0);
   EXPECT_EQ(BitmapFont::layoutText(font.get(), "a", 0, 0, &thin, nullptr), 0);
-  EXPECT_EQ(DrawBitmapText(nullptr, "a", 0, 0, &r), 0);
 }
 
 TEST(BitmapFontLayout, MapsTurnedGlyphsUpright) {

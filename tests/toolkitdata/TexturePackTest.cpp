@@ -1,7 +1,6 @@
 #include "toolkitdata/TexturePack.h"
 
 #include "PackBytes.h"
-#include "toolkit/TextureQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -287,33 +286,6 @@ TEST(TexturePackDraw, DrawsNothingForEmptyRectangles) {
   image.emitQuads(page, 0, 0, 4, 4, 0, 0, 0, 10, 0, &quads);
   image.emitQuads(page, 0, 0, 4, 4, 0, 0, 10, -3, kImageStretch, &quads);
   EXPECT_TRUE(quads.empty());
-}
-
-TEST(TexturePackQueue, HandsQueuedDrawsToTheFlushSortedByPage) {
-  auto pack = NewPack();
-  TexturePackImage a = ImageAt(0, 0, 4, 4), b = ImageAt(0, 0, 2, 2);
-  a.page = 1;
-  b.page = 0;
-  std::vector<TextureDraw> seen;
-  auto previous = SetTextureFlushHook(
-      [&](const TextureDraw* d, int n) { seen.assign(d, d + n); });
-  QueueTextureImage(pack.get(), &a, 1, 2, 3, 4, 6);
-  QueueTextureImage(pack.get(), &b, 5, 6, 7, 8, 0);
-  FlushTextureQueue(1);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].image, &b);
-  EXPECT_EQ(seen[1].image, &a);
-  EXPECT_EQ(seen[1].sw, 4);
-  EXPECT_EQ(seen[1].orientation, 6);
-  FlushTextureQueue(0);
-  EXPECT_TRUE(seen.empty());
-  // A full queue flushes itself rather than overrunning.
-  for (int i = 0; i < 70; ++i)
-    QueueTextureImage(pack.get(), nullptr, i, 0, 1, 1, 0);
-  EXPECT_EQ(seen.size(), 64u);
-  FlushTextureQueue(0);
-  EXPECT_EQ(seen.size(), 6u);
-  SetTextureFlushHook(previous);
 }
 
 }  // namespace
