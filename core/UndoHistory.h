@@ -50,7 +50,6 @@ class UndoHistory {
   UndoableAction* last() const { return last_; }
   UndoableAction* current() const { return current_; }
   uint32_t count() const { return count_; }
-  uint32_t limit() const { return limit_; }
 
  private:
   void append(UndoableAction* action);
@@ -59,5 +58,4 @@ class UndoHistory {
   UndoableAction* last_ = nullptr;
   uint32_t count_ = 0;
   UndoableAction* current_ = nullptr;
-  uint32_t limit_ = 0xFFFFFFFFu;  // never reached: the history is unbounded
 };

@@ -22,7 +22,7 @@
 class DiskFile {
  public:
   static constexpr uint32_t kProbeBytes = 128;
-  enum OpenMode : uint32_t { kClosed = 0, kReading = 1, kWriting = 2 };
+  enum OpenMode : uint32_t { kClosed = 0, kReading = 1 };
 
   std::string path;
   uint32_t kind = kFileKindAny;      // FileKind; before probing the kind asked for

@@ -134,19 +134,12 @@ class DetailBitReader {
     return seen < 16;
   }
 
-  // How many zero bits come next, up to 63 and up to the end of the words.
-  int leadingZeros() {
-    refill();
-    const int zeros = __builtin_clzll(window_ | 1u);
-    return zeros < available_ ? zeros : available_;
-  }
-
   // The next 8 bits, zeros past the end of the words, and how many bits are
   // there to read in the window.
   uint32_t peekByte() const { return static_cast<uint32_t>(window_ >> 56); }
   int available() const { return available_; }
 
-  // Passes over n bits, n being at most leadingZeros() or available().
+  // Passes over n bits, n being at most available().
   void skip(int n) {
     window_ <<= n;
     available_ -= n;

@@ -33,8 +33,5 @@ inline bool ContainsInclusive(const Rect& r, Point p) {
 inline bool Inside(const Rect& a, const Rect& b) {
   return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
 }
-inline bool Equal(const Rect& a, const Rect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 }  // namespace geom

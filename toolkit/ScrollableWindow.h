@@ -79,7 +79,6 @@ class ScrollableWindow : public Window {
   int contentWidth() const { return contentWidth_; }
   // Amount one arrow click moves; 1 at construction (no redraw).
   void setLineStep(int n) { lineStep_ = n; }
-  int lineStep() const { return lineStep_; }
   // Makes the square between the bars a button; redraws on a change.
   void setCornerButton(bool on);
 

@@ -87,7 +87,6 @@ TEST(UndoHistory, RunsTheRecordedSequencesAsATable) {
         }
       }
       EXPECT_EQ(history.count(), s.count);
-      EXPECT_EQ(history.limit(), 0xFFFFFFFFu);
       EXPECT_EQ(log.events, s.events);
     }
   }
