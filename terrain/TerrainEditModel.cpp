@@ -13,7 +13,10 @@ namespace {
 // centre (round) or within r along both axes (square).
 bool UnderBrush(BrushShape shape, float r, float x, float z, float px, float pz) {
   const float dx = x - px, dz = z - pz;
-  if (shape == BrushShape::Round) return r * r >= dx * dx + dz * dz;
+  switch (shape) {
+    case BrushShape::Round: return r * r >= dx * dx + dz * dz;
+    case BrushShape::Square: break;
+  }
   return r * r >= dx * dx && r * r >= dz * dz;
 }
 

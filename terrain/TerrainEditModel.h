@@ -43,7 +43,12 @@ struct TerrainBrush {
   int32_t slot = 0;      // the selected slot; painted as at most 127
   bool overrideLocks = false;  // Shift was down at the press: locked cells are painted too
 
-  void toggleShape() { shape = shape == BrushShape::Round ? BrushShape::Square : BrushShape::Round; }
+  void toggleShape() {
+    switch (shape) {
+      case BrushShape::Round: shape = BrushShape::Square; break;
+      case BrushShape::Square: shape = BrushShape::Round; break;
+    }
+  }
   void toggleMode() { mode = mode == BrushMode::Vertices ? BrushMode::Triangles : BrushMode::Vertices; }
 };
 

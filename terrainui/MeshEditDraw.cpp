@@ -25,6 +25,13 @@ namespace {
 const char* const kHighlightModeNames[3] = {"Texture Index", "Reflectivity", "Terrain Type"};
 
 const char* OnOff(int on) { return on ? "ON" : "OFF"; }
+const char* BrushShapeName(BrushShape shape) {
+  switch (shape) {
+    case BrushShape::Square: return "Square";
+    case BrushShape::Round: break;
+  }
+  return "Round";
+}
 
 // The box, in window coordinates of a view cw x ch (y up), of the points
 // xyz (floats: three per point) through the model and projection matrices.
@@ -498,17 +505,21 @@ void MeshEdit::outlinePoints(float brushX, float brushZ, std::vector<float>* xyz
   xyz->clear();
   auto point = [&](float x, float z) { xyz->insert(xyz->end(), {x, mesh->heightAt(x, z), z}); };
   const float r = brush.radius;
-  if (brush.shape == BrushShape::Round) {
-    for (int n = 256; n >= 0; --n) {
-      const float angle = (static_cast<float>(n) + 0.5f) * 0.024543693f - 1.5707964f;
-      point(brushX + std::cos(angle) * r, brushZ + std::sin(angle) * r);
+  switch (brush.shape) {
+    case BrushShape::Round:
+      for (int n = 256; n >= 0; --n) {
+        const float angle = (static_cast<float>(n) + 0.5f) * 0.024543693f - 1.5707964f;
+        point(brushX + std::cos(angle) * r, brushZ + std::sin(angle) * r);
+      }
+      break;
+    case BrushShape::Square: {
+      const float step = 2 * r / 64;
+      for (int i = 0; i < 64; ++i) point(brushX - r + i * step, brushZ - r);
+      for (int i = 0; i < 64; ++i) point(brushX + r, brushZ - r + i * step);
+      for (int i = 0; i < 64; ++i) point(brushX + r - i * step, brushZ + r);
+      for (int i = 0; i < 64; ++i) point(brushX - r, brushZ + r - i * step);
+      break;
     }
-  } else {
-    const float step = 2 * r / 64;
-    for (int i = 0; i < 64; ++i) point(brushX - r + i * step, brushZ - r);
-    for (int i = 0; i < 64; ++i) point(brushX + r, brushZ - r + i * step);
-    for (int i = 0; i < 64; ++i) point(brushX + r - i * step, brushZ + r);
-    for (int i = 0; i < 64; ++i) point(brushX - r, brushZ + r - i * step);
   }
 }
 
@@ -635,7 +646,7 @@ std::string MeshEdit::infoTextAt(float brushX, float brushZ) const {
                   "{%.2f, %.2f}\n",
                   OnOff(view_.detailTextures && model_.hasDetailMap()), OnOff(view_.highlights),
                   kHighlightModeNames[highlightMode_ >= 0 && highlightMode_ < 3 ? highlightMode_ : 0],
-                  brush.shape == BrushShape::Square ? "Square" : "Round",
+                  BrushShapeName(brush.shape),
                   brush.mode == BrushMode::Triangles ? "Triangle" : "Vertex", brush.radius,
                   materialName_ ? materialName_ : "<none>", scale, scale * 0.125, brushX, brushZ);
   }
