@@ -117,58 +117,6 @@ BitmapFont* BitmapFont::readBytes(const uint8_t* data, size_t size, FontError* e
 
 // ---- packing ----
 
-namespace {
-
-struct FontPackRun {
-  std::vector<FontPage>* pages;
-  const FontPageUploader* uploader;
-  int maxSide;
-};
-
-void FontPageSize(void* user, int area, int* width, int* height) {
-  auto* run = static_cast<FontPackRun*>(user);
-  ChoosePageSize(area, run->maxSide, run->maxSide, width, height);
-}
-
-int FontNewPage(void* user, int width, int height) {
-  auto* run = static_cast<FontPackRun*>(user);
-  FontPage page;
-  page.width = width;
-  page.height = height;
-  page.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  run->pages->push_back(std::move(page));
-  return 1;
-}
-
-void FontPlaceGlyph(void* user, PackItem* item) {
-  auto* run = static_cast<FontPackRun*>(user);
-  auto* g = static_cast<FontGlyph*>(item);
-  FontPage& page = run->pages->back();
-  g->page = static_cast<uint16_t>(run->pages->size() - 1);
-  if (g->pixels.size() != size_t{g->width} * g->height)
-    return;
-  const size_t pw = static_cast<size_t>(page.width);
-  for (int row = 0; row < g->height; ++row)
-    for (int col = 0; col < g->width; ++col) {
-      const uint8_t a = g->pixels[static_cast<size_t>(row) * g->width + col];
-      if (g->flags & kPackTurned)  // rows and columns exchanged
-        page.pixels[(size_t{g->y} + col) * pw + g->x + row] = a;
-      else
-        page.pixels[(size_t{g->y} + row) * pw + g->x + col] = a;
-    }
-}
-
-void FontPageDone(void* user) {
-  auto* run = static_cast<FontPackRun*>(user);
-  FontPage& page = run->pages->back();
-  page.texture = (*run->uploader)(page);
-  page.pixels.clear();
-  page.pixels.shrink_to_fit();
-}
-
-
-}  // namespace
-
 bool BitmapFont::pack(int maxSide, const FontPageUploader& uploader) {
   PackItemList items;
   for (Style& style : styles_)
@@ -177,9 +125,21 @@ bool BitmapFont::pack(int maxSide, const FontPageUploader& uploader) {
         g.flags = kPackMayTurn;
         items.append(&g);
       }
-  FontPackRun run{&pages_, &uploader, maxSide};
-  const PackCallbacks callbacks{FontPageSize, FontNewPage, FontPlaceGlyph, FontPageDone};
-  const int unplaced = PackRectangles(callbacks, &run, &items);
+  auto copy = [](FontPage& page, PackItem* item) {
+    const auto* g = static_cast<FontGlyph*>(item);
+    if (g->pixels.size() != size_t{g->width} * g->height)
+      return;
+    const size_t pw = static_cast<size_t>(page.width);
+    for (int row = 0; row < g->height; ++row)
+      for (int col = 0; col < g->width; ++col) {
+        const uint8_t a = g->pixels[static_cast<size_t>(row) * g->width + col];
+        if (g->flags & kPackTurned)  // rows and columns exchanged
+          page.pixels[(size_t{g->y} + col) * pw + g->x + row] = a;
+        else
+          page.pixels[(size_t{g->y} + row) * pw + g->x + col] = a;
+      }
+  };
+  const int unplaced = PackIntoPages(&items, maxSide, 1, &pages_, copy, uploader);
   for (Style& style : styles_)
     for (FontGlyph& g : style.glyphs) {
       g.older = g.newer = nullptr;  // the pack list was temporary

@@ -4,7 +4,10 @@
 // callbacks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // The head shared by every packable item (texture-pack images, glyphs).
 struct PackItem {
@@ -62,3 +65,47 @@ bool ComparePackItems(const PackItem* a, const PackItem* b);
 // fit no page the callback offers (larger than the largest page) are left
 // unplaced at the end of the list. Returns the number of unplaced items.
 int PackRectangles(const PackCallbacks& callbacks, void* user, PackItemList* items);
+
+// Packs every item of the list into new pages of Page (width, height,
+// texture, pixels) no larger than maxSide square, appended to pages, with
+// bytesPerPixel bytes a pixel: copy(page, item) copies a placed item into
+// its page, and each finished page goes to upload, which returns its
+// texture, before its pixels are freed. Returns the number of unplaced items.
+template <class Page, class Copy, class Upload>
+int PackIntoPages(PackItemList* items, int maxSide, int bytesPerPixel, std::vector<Page>* pages, const Copy& copy,
+                  const Upload& upload) {
+  struct Run {
+    std::vector<Page>* pages;
+    const Copy* copy;
+    const Upload* upload;
+    int maxSide;
+    int bytesPerPixel;
+  } run{pages, &copy, &upload, maxSide, bytesPerPixel};
+  const PackCallbacks callbacks{
+      [](void* user, int area, int* width, int* height) {
+        const Run* r = static_cast<Run*>(user);
+        ChoosePageSize(area, r->maxSide, r->maxSide, width, height);
+      },
+      [](void* user, int width, int height) {
+        Run* r = static_cast<Run*>(user);
+        Page page;
+        page.width = width;
+        page.height = height;
+        page.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * r->bytesPerPixel, 0);
+        r->pages->push_back(std::move(page));
+        return 1;
+      },
+      [](void* user, PackItem* item) {
+        Run* r = static_cast<Run*>(user);
+        item->page = static_cast<uint16_t>(r->pages->size() - 1);
+        (*r->copy)(r->pages->back(), item);
+      },
+      [](void* user) {
+        Run* r = static_cast<Run*>(user);
+        Page& page = r->pages->back();
+        page.texture = (*r->upload)(page);
+        page.pixels.clear();
+        page.pixels.shrink_to_fit();
+      }};
+  return PackRectangles(callbacks, &run, items);
+}

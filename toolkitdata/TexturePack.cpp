@@ -180,52 +180,6 @@ int TexturePack::readBytes(const uint8_t* data, size_t size, TexturePackError* e
 
 // ---- Packing ----
 
-namespace {
-
-struct PackRun {
-  std::vector<TexturePage>* pages;
-  const TexturePageUploader* uploader;
-  int maxSide;
-};
-
-void PackRunPageSize(void* user, int area, int* width, int* height) {
-  auto* run = static_cast<PackRun*>(user);
-  ChoosePageSize(area, run->maxSide, run->maxSide, width, height);
-}
-
-int PackRunNewPage(void* user, int width, int height) {
-  auto* run = static_cast<PackRun*>(user);
-  TexturePage page;
-  page.width = width;
-  page.height = height;
-  page.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-  run->pages->push_back(std::move(page));
-  return 1;
-}
-
-void PackRunPlace(void* user, PackItem* item) {
-  auto* run = static_cast<PackRun*>(user);
-  auto* image = static_cast<TexturePackImage*>(item);
-  TexturePage& page = run->pages->back();
-  image->page = static_cast<uint16_t>(run->pages->size() - 1);
-  if (image->pixels.size() != size_t{image->width} * image->height * 4)
-    return;  // pixels already freed: the page keeps zeros there
-  const size_t rowBytes = size_t{image->width} * 4;
-  for (int row = 0; row < image->height; ++row)
-    std::memcpy(&page.pixels[((size_t{image->y} + row) * page.width + image->x) * 4],
-                &image->pixels[row * rowBytes], rowBytes);
-}
-
-void PackRunPageDone(void* user) {
-  auto* run = static_cast<PackRun*>(user);
-  TexturePage& page = run->pages->back();
-  page.texture = (*run->uploader)(page);
-  page.pixels.clear();
-  page.pixels.shrink_to_fit();
-}
-
-}  // namespace
-
 void TexturePack::releaseTextures() {
   if (!releaser_)
     return;  // names from an uploader without a releaser are not ours to delete
@@ -243,9 +197,16 @@ int TexturePack::pack(int maxSide, const TexturePageUploader& uploader, TextureP
   releaser_ = std::move(releaser);
   for (PackItem* it = images_.first; it; it = it->newer)
     it->flags = 0;
-  PackRun run{&pages_, &uploader, maxSide};
-  const PackCallbacks callbacks{PackRunPageSize, PackRunNewPage, PackRunPlace, PackRunPageDone};
-  return PackRectangles(callbacks, &run, &images_);
+  auto copy = [](TexturePage& page, PackItem* item) {
+    const auto* image = static_cast<TexturePackImage*>(item);
+    if (image->pixels.size() != size_t{image->width} * image->height * 4)
+      return;  // pixels already freed: the page keeps zeros there
+    const size_t rowBytes = size_t{image->width} * 4;
+    for (int row = 0; row < image->height; ++row)
+      std::memcpy(&page.pixels[((size_t{image->y} + row) * page.width + image->x) * 4],
+                  &image->pixels[row * rowBytes], rowBytes);
+  };
+  return PackIntoPages(&images_, maxSide, 4, &pages_, copy, uploader);
 }
 
 void TexturePack::freePixels() {
