@@ -105,9 +105,9 @@ ArchiveBrowser* ArchiveBrowser::instance() { return g_browser; }
 ArchiveBrowser::ArchiveBrowser() : Window(kBrowserStyle, nullptr) {
   setText("Archive Browser");
   outerSplitter_ = new SplitterWindow(kWinVisible, this);
-  outerSplitter_->setOrientation(0, kSplitFree);
+  outerSplitter_->setOrientation(false, kSplitFree);
   archiveSplitter_ = new SplitterWindow(kWinVisible, outerSplitter_);
-  archiveSplitter_->setOrientation(1, kSplitFree);
+  archiveSplitter_->setOrientation(true, kSplitFree);
   activeList_ = new ListWindow(kListMultiSelect, kWinVisible, archiveSplitter_);
   activeList_->setText("Active Archives List");
   inactiveList_ = new ListWindow(kListMultiSelect, kWinVisible, archiveSplitter_);

@@ -5,7 +5,7 @@
 #include "codex/TagOperations.h"
 #include "core/StringUtil.h"
 
-std::string ExportFileBaseName(const std::string& bitmapName, int index, int mode, int kind, int alpha) {
+std::string ExportFileBaseName(const std::string& bitmapName, int index, BitmapMappingMode mode, int kind, int alpha) {
   std::string name;
   if (mode == kMapByName) {
     name = bitmapName + (alpha ? " alpha" : "");
@@ -24,7 +24,7 @@ bool HasDuplicateNames(const std::vector<std::string>& names) {
 }
 
 std::string PairFilesWithBitmaps(const std::vector<std::string>& fileNames, const std::vector<std::string>& bitmapNames,
-                                 int mode, const std::string& suffix, std::vector<int>* fileOfBitmap) {
+                                 BitmapMappingMode mode, const std::string& suffix, std::vector<int>* fileOfBitmap) {
   const size_t files = fileNames.size(), bitmaps = bitmapNames.size();
   if (mode == kMapByName ? files < bitmaps : files != bitmaps) {
     return FormatString("%d bitmaps were selected, expected at least %d", static_cast<int>(files),

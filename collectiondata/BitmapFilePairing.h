@@ -14,7 +14,7 @@ enum BitmapMappingMode : int { kMapByOrder = 0, kMapByName = 1 };
 // numbering "shadow #%04d" (kind 1), "alpha #%04d" or "bitmap #%04d". Bytes
 // that cannot stand in a file name ('/', '\\', control bytes, a leading
 // "..") are replaced by '_'.
-std::string ExportFileBaseName(const std::string& bitmapName, int index, int mode, int kind, int alpha);
+std::string ExportFileBaseName(const std::string& bitmapName, int index, BitmapMappingMode mode, int kind, int alpha);
 
 // True when two names of the list are equal (exact comparison).
 bool HasDuplicateNames(const std::vector<std::string>& names);
@@ -24,7 +24,7 @@ bool HasDuplicateNames(const std::vector<std::string>& names);
 // is the index of the file for bitmap i and the result is empty; otherwise
 // the result is the error text to show and nothing is paired.
 std::string PairFilesWithBitmaps(const std::vector<std::string>& fileNames, const std::vector<std::string>& bitmapNames,
-                                 int mode, const std::string& suffix, std::vector<int>* fileOfBitmap);
+                                 BitmapMappingMode mode, const std::string& suffix, std::vector<int>* fileOfBitmap);
 
 // path with extension appended unless the file's name already ends in it
 // (ignoring case); a folder named like an extension does not count.

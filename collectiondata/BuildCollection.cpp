@@ -34,7 +34,7 @@ int32_t ToFixed16(float value) {
 }
 
 OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
-                             int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas,
+                             BitmapOrder bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas,
                              const ReplaceTableQuestion& askReplace) {
   const Stopwatch stopwatch;
   char channelText[160];

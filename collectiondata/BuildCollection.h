@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "collectiondata/SequenceSettings.h"
 #include "core/OpResult.h"
 #include "images/BitmapImport.h"
 
@@ -24,9 +25,9 @@ using CollectionTagMaker = std::function<Tag*(TagHeader* header)>;
 // colour table asks askReplace. Done when the tag was written; else failed
 // with "Failed to create the new collection." and the write's reason, or,
 // when makeTag gave no tag, "Could not create the collection tag '<name>';
-// it may already exist.". bitmapOrder is a BitmapOrder.
+// it may already exist.".
 OpResult BuildCollectionInto(const CollectionTagMaker& makeTag, const std::string& name, const std::string& folder,
-                             int bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas,
+                             BitmapOrder bitmapOrder, int32_t regPointX, int32_t regPointY, bool invertAlphas,
                              const ReplaceTableQuestion& askReplace);
 
 // Fixed-point 16.16 of a value, truncated toward zero and held to the

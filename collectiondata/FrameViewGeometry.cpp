@@ -18,7 +18,7 @@ void MoveOrigin(FrameCell* cell, int dx, int dy) {
 
 }  // namespace
 
-const char* MoveModeName(int mode) {
+const char* MoveModeName(MoveMode mode) {
   switch (mode) {
     case kMoveKeypoint: return "Move Keypoint";
     case kMoveSequence: return "Move Sequence";
@@ -29,14 +29,14 @@ const char* MoveModeName(int mode) {
   }
 }
 
-int MoveModeForKeys(const HeldKeys& keys) {
+MoveMode MoveModeForKeys(const HeldKeys& keys) {
   if (keys.shift) {
     if (keys.ctrl && keys.alt) return kMoveSequence;
     if (keys.ctrl) return kMoveView;
     if (keys.alt) return kMoveFrame;
     return kMoveBitmap;
   }
-  static const int kFunctionModes[5] = {kMoveKeypoint, kMoveBitmap, kMoveFrame, kMoveView, kMoveSequence};
+  static const MoveMode kFunctionModes[5] = {kMoveKeypoint, kMoveBitmap, kMoveFrame, kMoveView, kMoveSequence};
   for (int i = 0; i < 5; ++i)
     if (keys.f[i]) return kFunctionModes[i];
   return kMoveNone;
@@ -82,7 +82,7 @@ void OffsetKeyPoint(FrameCell* cell, int dx, int dy) {
   cell->keyY = ClampInt16(cell->keyY + dy);
 }
 
-bool MoveFrameCells(Sequence* sequence, int frame, int view, int dx, int dy, int mode) {
+bool MoveFrameCells(Sequence* sequence, int frame, int view, int dx, int dy, MoveMode mode) {
   const int frames = sequence->frameCount();
   switch (mode) {
     case kMoveKeypoint:

@@ -23,7 +23,7 @@ enum MoveMode : int32_t {
 };
 
 // The name shown in the view while the mode is held ("" for none).
-const char* MoveModeName(int mode);
+const char* MoveModeName(MoveMode mode);
 
 // The keys held at one poll.
 struct HeldKeys {
@@ -33,7 +33,7 @@ struct HeldKeys {
 
 // The mode the held keys choose: Shift with Ctrl and Alt choose sequence,
 // view or frame (bitmap alone); without Shift the first held of F1 to F5.
-int MoveModeForKeys(const HeldKeys& keys);
+MoveMode MoveModeForKeys(const HeldKeys& keys);
 
 // The view's placement of the picture: client size, zoom, centring and pan.
 struct FrameViewPlacement {
@@ -65,7 +65,7 @@ FrameViewLayout LayoutFrameCell(const FrameViewPlacement& placement, const Seque
 // view, of the frame or of the cell alone (an origin moves against the
 // bitmap: it decreases). Values stop at -32768 and 32767. False for a mode
 // that moves nothing.
-bool MoveFrameCells(Sequence* sequence, int frame, int view, int dx, int dy, int mode);
+bool MoveFrameCells(Sequence* sequence, int frame, int view, int dx, int dy, MoveMode mode);
 
 // Adds (dx, dy) to the cell's key point, stopping at the int16 limits.
 void OffsetKeyPoint(FrameCell* cell, int dx, int dy);

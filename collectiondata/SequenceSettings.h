@@ -27,7 +27,7 @@ struct SequenceSettings {
   int32_t alignIndividually = 0;  // kept for the file; a standard build ignores it
   uint32_t views = 0;             // 0: derive
   uint32_t frames = 0;            // 0: derive
-  int32_t bitmapOrder = kViewsThenFrames;
+  BitmapOrder bitmapOrder = kViewsThenFrames;
   std::vector<int32_t> frameList;  // source frame of each output frame, 0-based, kEmptyFrame = none
   int32_t noRotation = 0;
   int32_t ticksPerFrame = 2;

@@ -51,7 +51,7 @@ TagSource* UpResSourceOf(Tag* tag) {
 }
 
 OpResult UpRes(Tag* tag, const std::string& renderFolder, double targetScale, double tolerance, int alignType,
-               int bitmapOrder, bool invertAlphas) {
+               BitmapOrder bitmapOrder, bool invertAlphas) {
   if (!tag) return OpResult::Failed("no collection was given");
   const Stopwatch stopwatch;
   TagHeader header;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "collectiondata/SequenceSettings.h"
 #include "core/OpResult.h"
 
 class Collection;
@@ -28,9 +29,9 @@ TagSource* UpResSourceOf(Tag* tag);
 // anywhere, writes nothing, leaves the tag's files as they were and fails
 // with the reason its log gives.
 // targetScale: size of the new bitmaps to the collection's; alignType an
-// UpResAlignType; bitmapOrder a BitmapOrder.
+// UpResAlignType.
 OpResult UpRes(Tag* tag, const std::string& folder, double targetScale, double tolerance, int alignType,
-               int bitmapOrder, bool invertAlphas);
+               BitmapOrder bitmapOrder, bool invertAlphas);
 
 // Number of runs so far; the next run logs into "UpRes <count> (<name>)".
 int UpResCount();

@@ -95,7 +95,7 @@ std::unique_ptr<DiskFile> FindAlphaFile(const std::string& path) {
 }
 
 UpResJob::UpResJob(std::unique_ptr<Collection> taken, const std::string& renderFolder, int32_t align,
-                   int32_t order, int32_t reverse, bool invert, const std::vector<HueChange>& scriptHues,
+                   BitmapOrder order, int32_t reverse, bool invert, const std::vector<HueChange>& scriptHues,
                    const std::string& logChannel)
     : collection(std::move(taken)),
       folder(renderFolder),
@@ -237,7 +237,7 @@ bool UpResJob::scanSequence(uint32_t index) {
                  name.c_str(), static_cast<int>(count), static_cast<int>(views * frames));
     return false;
   }
-  if (values.bitmapOrder != 2) TransposeViewsAndFrames(renders, views);
+  if (values.bitmapOrder != kViewsThenFrames) TransposeViewsAndFrames(renders, views);
   if (values.reverseViews)
     for (size_t f = 0; f < count / views; ++f)
       for (uint32_t k = 0; k < views / 2; ++k) std::swap(renders[f * views + k], renders[f * views + views - 1 - k]);

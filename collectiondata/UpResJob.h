@@ -58,7 +58,7 @@ class UpResJob {
   // the collection has, else the collection's own (a script with another
   // number is logged in channel). alignType fills sequenceAlignType.
   UpResJob(std::unique_ptr<Collection> collection, const std::string& folder, int32_t alignType,
-           int32_t bitmapOrder, int32_t reverseViews, bool invertAlphas, const std::vector<HueChange>& scriptHues,
+           BitmapOrder bitmapOrder, int32_t reverseViews, bool invertAlphas, const std::vector<HueChange>& scriptHues,
            const std::string& channel);
   ~UpResJob();
 
@@ -90,7 +90,7 @@ class UpResJob {
   double computedScale = 0.0;
   double targetScale = 1.0;
   int32_t alignType = kAlignWholeSequence;
-  int32_t bitmapOrder = 2;
+  BitmapOrder bitmapOrder = kViewsThenFrames;
   int32_t reverseViews = 0;
   int32_t invertAlphas = 0;
   int32_t minRegion = 1;

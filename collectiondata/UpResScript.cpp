@@ -54,8 +54,8 @@ void ApplyUpResScript(const char* text, size_t size, std::vector<int32_t>* frame
     std::string key, value;
     if (!SplitScriptLine(line, n, &key, &value)) return;
     if (ScriptKeyIs(key, "BitmapOrder")) {
-      if (ScriptKeyIs(value, "ViewsThenFrames")) values.bitmapOrder = 2;
-      else if (ScriptKeyIs(value, "FramesThenViews")) values.bitmapOrder = 1;
+      if (ScriptKeyIs(value, "ViewsThenFrames")) values.bitmapOrder = kViewsThenFrames;
+      else if (ScriptKeyIs(value, "FramesThenViews")) values.bitmapOrder = kFramesThenViews;
     } else if (ScriptKeyIs(key, "AlignType")) {
       static const char* const kTypes[] = {"WholeSequence", "BitmapsIndividually", "ViewsIndividually",
                                            "FramesIndividually"};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "collectiondata/SequenceSettings.h"
 #include "images/CollectionRecords.h"
 
 // How the registration points of a sequence's renders are aligned.
@@ -22,7 +23,7 @@ enum UpResAlignType : int32_t {
 // What one file may change. imageScale -1 means the sequence has no scale of
 // its own.
 struct UpResScriptValues {
-  int32_t bitmapOrder = 2;  // BitmapOrder
+  BitmapOrder bitmapOrder = kViewsThenFrames;
   int32_t alignType = kAlignWholeSequence;
   int32_t reverseViews = 0;
   int32_t affectsGlobalScale = 1;

@@ -174,7 +174,7 @@ bool AutoCollectionDialog::accept() {
     created = CreateTag(kGroup, tagId, name.c_str(), header, true);
     return created;
   };
-  const int order = framesThenViewsBox->state == kButtonOn ? kFramesThenViews : kViewsThenFrames;
+  const BitmapOrder order = framesThenViewsBox->state == kButtonOn ? kFramesThenViews : kViewsThenFrames;
   const bool invert = invertAlphasBox->state == kButtonOn;
   if (!ShowResult(BuildCollectionInto(makeTag, name, folder, order, x, y, invert, AskReplaceColorTable))) {
     if (created && !TagHasLocalFile(created)) DeleteTag(created);
@@ -191,7 +191,8 @@ void RunAutoCollectionDialog() {
   dialog->close();
 }
 
-bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder, int bitmapOrder,
+bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder,
+                     BitmapOrder bitmapOrder,
                      int32_t regPointX, int32_t regPointY, bool invertAlphas) {
   auto given = [tag, header](TagHeader* out) -> Tag* {
     if (!tag || !header) return nullptr;

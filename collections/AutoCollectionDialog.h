@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "collectiondata/SequenceSettings.h"
 #include "toolkit/DialogWindow.h"
 
 class CheckBox;
@@ -50,6 +51,7 @@ class AutoCollectionDialog : public DialogWindow {
 void RunAutoCollectionDialog();
 
 // Builds the collection of folder into tag (BuildCollectionInto) and shows
-// a failure; true when the tag was written. bitmapOrder is a BitmapOrder.
-bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder, int bitmapOrder,
+// a failure; true when the tag was written.
+bool BuildCollection(Tag* tag, TagHeader* header, const std::string& name, const std::string& folder,
+                     BitmapOrder bitmapOrder,
                      int32_t regPointX, int32_t regPointY, bool invertAlphas);

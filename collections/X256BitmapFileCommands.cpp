@@ -64,7 +64,8 @@ void X256BitmapBrowser::exportBitmaps(const std::vector<Bitmap*>& list, int alph
   if (!ChooseFolder("Choose a destination folder", &folder, &format, kFileKindImage, &options)) return;
   mode = options.selectedValue(0);
   SetPrefInt(kBitmapImportMappingModeKey, mode);
-  if (mode == kMapByName) {
+  const BitmapMappingMode mapping = static_cast<BitmapMappingMode>(mode);
+  if (mapping == kMapByName) {
     std::vector<std::string> names;
     for (const Bitmap* b : list) names.push_back(b->name);
     if (HasDuplicateNames(names)) {
@@ -78,7 +79,7 @@ void X256BitmapBrowser::exportBitmaps(const std::vector<Bitmap*>& list, int alph
   std::vector<std::string> failures;
   for (size_t i = 0; i < list.size(); ++i) {
     DiskFile file(
-        WithFileExtension(folder + ExportFileBaseName(list[i]->name, static_cast<int>(i), mode, kind_, alpha), extension));
+        WithFileExtension(folder + ExportFileBaseName(list[i]->name, static_cast<int>(i), mapping, kind_, alpha), extension));
     file.kind = kFileKindImage;
     file.format = static_cast<uint32_t>(format);
     ExportOne(collection_, list[i], alpha, &file, &failures);
@@ -127,7 +128,7 @@ void X256BitmapBrowser::replaceBitmaps(const std::vector<Bitmap*>& list, int alp
   for (uint32_t i = 0; i < files.length; ++i) fileNames.push_back(FileBaseName(files[i]));
   for (const Bitmap* b : list) bitmapNames.push_back(b->name);
   std::vector<int> fileOf;
-  const std::string error = PairFilesWithBitmaps(fileNames, bitmapNames, mode, suffix, &fileOf);
+  const std::string error = PairFilesWithBitmaps(fileNames, bitmapNames, static_cast<BitmapMappingMode>(mode), suffix, &fileOf);
   if (!error.empty()) {
     ShowError(error);
     return;

@@ -163,7 +163,7 @@ void X256SequenceFrameView::onFrame() {
 
 // ---- keys ---------------------------------------------------------------------------------
 
-void X256SequenceFrameView::setMoveMode(int mode) {
+void X256SequenceFrameView::setMoveMode(MoveMode mode) {
   if (mode == moveMode_) return;
   moveMode_ = mode;
   invalidate(false);
@@ -189,7 +189,7 @@ void X256SequenceFrameView::pollKeys() {
   invalidate(false);
 }
 
-void X256SequenceFrameView::moveBy(int dx, int dy, int mode) {
+void X256SequenceFrameView::moveBy(int dx, int dy, MoveMode mode) {
   if (!MoveFrameCells(frameEdit_->sequence(), frameEdit_->frame(), frameEdit_->view(), dx, dy, mode)) return;
   if (mode < kMoveSequence) return;
   // The registration point stays on the screen; the bitmap moves against it.

@@ -43,14 +43,14 @@ class X256SequenceFrameView : public ScrollableWindow {
   // Reads the held keys: sets the move mode, then moves or steps by the
   // held arrows.
   void pollKeys();
-  void moveBy(int dx, int dy, int mode);
+  void moveBy(int dx, int dy, MoveMode mode);
   // 4 over an opaque pixel of the bitmap, 5 over the shadow, else 0.
   int partAt(int x, int y) const;
   // The layout of the current cell as drawn now.
   FrameViewLayout layout() const;
   // Records the bitmap's top-left and the client size.
   void recordBitmapPosition();
-  void setMoveMode(int mode);
+  void setMoveMode(MoveMode mode);
   // Starts, moves (phase 1) and ends (phase 2) a drag at client points.
   void pressAt(int x, int y);
   void dragTo(int x, int y, CapturePhase phase);
@@ -96,7 +96,7 @@ class X256SequenceFrameView : public ScrollableWindow {
   double lastKeyPoll_ = 0.0;
   SequenceEditorHost* editor_ = nullptr;
   X256SequenceFrameEdit* frameEdit_ = nullptr;
-  int32_t moveMode_ = kMoveNone;
+  MoveMode moveMode_ = kMoveNone;
 };
 
 // Fills r in a view background style: 0 the skin's window background, 1 the

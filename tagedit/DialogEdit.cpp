@@ -76,7 +76,7 @@ bool ReadInt16List(const std::string& text, int count, int64_t* out) {
 
 DialogEdit::DialogEdit(Tag* tag) : TagEdit(tag) {
   splitter_ = new SplitterWindow(kWinVisible | kWinEnabled, this);
-  splitter_->setOrientation(0, kSplitFree);
+  splitter_->setOrientation(false, kSplitFree);
   list_ = new ListWindow(0, kWinVisible | kWinEnabled | kWinDarkBackground, splitter_);
   view_ = new DialogView(this, splitter_);
   splitter_->setPane(0, list_, kMinPane);

@@ -59,10 +59,10 @@ MeshEdit::MeshEdit(Tag* tag) : TagEdit(tag) {
   const Rect frame{64, 64, 736, 536};
   setRect(&frame);
 
-  renderPasses_[kPassTerrain] = RenderPass{1, MeshSetupTerrainPass, &MeshEdit::drawTerrainCells};
-  renderPasses_[kPassHighlight] = RenderPass{0, MeshSetupHighlightPass, &MeshEdit::drawHighlightCells};
-  renderPasses_[kPassWireframe] = RenderPass{0, MeshSetupWireframePass, &MeshEdit::drawWireframeCells};
-  renderPasses_[kPassCentres] = RenderPass{0, MeshSetupPointPass, &MeshEdit::drawTriangleCentres};
+  renderPasses_[kPassTerrain] = RenderPass{true, MeshSetupTerrainPass, &MeshEdit::drawTerrainCells};
+  renderPasses_[kPassHighlight] = RenderPass{false, MeshSetupHighlightPass, &MeshEdit::drawHighlightCells};
+  renderPasses_[kPassWireframe] = RenderPass{false, MeshSetupWireframePass, &MeshEdit::drawWireframeCells};
+  renderPasses_[kPassCentres] = RenderPass{false, MeshSetupPointPass, &MeshEdit::drawTriangleCentres};
   frame_.tickBase = ToolkitTime();
 }
 

@@ -73,7 +73,7 @@ struct ChunkDrawing {
 // One render pass: its switch, its GL set-up (1 before, 0 after) and its
 // cell drawing over x0..x1 - 1, y0..y1 - 1 of a chunk.
 struct RenderPass {
-  int32_t enabled = 0;
+  bool enabled = false;
   void (*setup)(int begin) = nullptr;
   void (MeshEdit::*drawCells)(const MeshChunk& chunk, int x0, int y0, int x1, int y1) = nullptr;
 };
@@ -261,7 +261,7 @@ class MeshEdit : public TagEdit {
   const MeshViewSwitches& view() const { return view_; }
   // Sets the switches and the render passes that follow them.
   void setView(const MeshViewSwitches& view);
-  bool passEnabled(int pass) const { return renderPasses_[pass].enabled != 0; }
+  bool passEnabled(int pass) const { return renderPasses_[pass].enabled; }
   MeshTool tool() const { return tool_; }
   int highlightMode() const { return highlightMode_; }
   // The cells the last frame drew.

@@ -28,7 +28,7 @@ bool WindowSystemUp() {
 
 MessageLogWindow::MessageLogWindow(uint32_t style, Window* parent) : Window(style, parent) {
   splitter_ = new SplitterWindow(kWinVisible | kWinEnabled, this);
-  splitter_->setOrientation(0, kSplitFree);
+  splitter_->setOrientation(false, kSplitFree);
   list_ = new ListWindow(0, kWinVisible | kWinEnabled, nullptr);
   list_->selectionChanged.connect(this, &MessageLogWindow::onChannelSelected);
   splitter_->setPane(0, list_, kPaneMinimum);

@@ -42,7 +42,7 @@ void SplitterWindow::setPosition(int p) {
   invalidate(false);
 }
 
-void SplitterWindow::setOrientation(int stacked, int splitMode) {
+void SplitterWindow::setOrientation(bool stacked, SplitMode splitMode) {
   stacked_ = stacked;
   splitMode_ = splitMode;
   layout();

@@ -28,15 +28,15 @@ class SplitterWindow : public Window {
   Window* setPane(int index, Window* window, int minimum);
   // Clamps p and, when it differs, moves the bar and lays the panes out.
   void setPosition(int p);
-  // stacked 0 side by side, 1 one above the other; mode SplitMode.
-  void setOrientation(int stacked, int splitMode);
+  // Side by side, or one above the other when stacked.
+  void setOrientation(bool stacked, SplitMode splitMode);
   // Position p clamped by the mode and both minima against the client extent.
   int clampPosition(int p) const;
   Window* pane(int index) const { return (index == 0 || index == 1) ? panes_[index] : nullptr; }
   int minSize(int index) const { return (index == 0 || index == 1) ? minSizes_[index] : 0; }
   int position() const { return splitPosition_; }
-  int stacked() const { return stacked_; }
-  int splitMode() const { return splitMode_; }
+  bool stacked() const { return stacked_; }
+  SplitMode splitMode() const { return splitMode_; }
   // The bar in client coordinates (the client area narrowed to the bar's
   // thickness at the position); empty unless both panes are set.
   Rect barRect() const;
@@ -58,8 +58,8 @@ class SplitterWindow : public Window {
   // True when the mouse may move the bar and the client point is on it.
   bool overBar(Point client) const;
 
-  int32_t stacked_ = 0;
-  int32_t splitMode_ = 0;
+  bool stacked_ = false;
+  SplitMode splitMode_ = kSplitFree;
   Window* panes_[2] = {};
   int32_t minSizes_[2] = {};
   int32_t splitPosition_ = 0;

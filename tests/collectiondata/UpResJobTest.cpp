@@ -27,7 +27,7 @@ struct AlignFixture {
     Bitmap* bitmap = collection->addBitmap("b", 0, pairs, 2, 2, kIndexAlphaFormat, nullptr);
     sequence = collection->addSequence("S");
     sequence->setDimensions(2, 2);
-    job = std::make_unique<UpResJob>(std::move(collection), testing::TempDir() + "none/", 0, 2, 0, false,
+    job = std::make_unique<UpResJob>(std::move(collection), testing::TempDir() + "none/", 0, kViewsThenFrames, 0, false,
                                      std::vector<HueChange>{}, "align");
     job->computedScale = 1.0;
     for (int i = 0; i < 4; ++i) {
@@ -86,8 +86,8 @@ TEST(UpResJob, ASequenceOfNoViewsHasNoCellsToMatch) {
   Sequence* sequence = collection->addSequence("S");
   sequence->setDimensions(0, 2);
   sequence->setFlags(sequence->flags() | kSequenceMirrored);  // still answers 1 stored view
-  UpResJob job(std::move(collection), testing::TempDir() + "none/", 0, 2, 0, false, std::vector<HueChange>{},
-               "no views");
+  UpResJob job(std::move(collection), testing::TempDir() + "none/", 0, kViewsThenFrames, 0, false,
+               std::vector<HueChange>{}, "no views");
   job.scanFolders();
   job.alignSequence(sequence, kAlignWholeSequence);
   EXPECT_TRUE(job.instances.empty());

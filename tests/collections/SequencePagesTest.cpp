@@ -247,7 +247,7 @@ TEST(FrameViewModes, HeldKeysChooseTheMode) {
   struct Case {
     bool shift, ctrl, alt;
     int f;  // held function key 1..5, 0 none; -2 F2 and F4
-    int mode;
+    MoveMode mode;
   };
   const Case cases[] = {
       {true, false, false, 0, kMoveBitmap},   {true, false, true, 0, kMoveFrame},
@@ -321,7 +321,7 @@ TEST(FrameViewGeometry, MarkersFollowZoomPanAndScale) {
 
 TEST(FrameViewGeometry, MovesChangeWhatTheModeSays) {
   struct Case {
-    int mode;
+    MoveMode mode;
     int dx, dy;
     // (frame, view) cells whose origin moves by (-dx, -dy); for mode 1 the key point of (1, 2) moves by (dx, dy)
     std::vector<std::pair<int, int>> moved;

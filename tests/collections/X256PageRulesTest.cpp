@@ -152,7 +152,9 @@ TEST(HueUnits, ColorBarDrags) {
 TEST(BitmapFilePairing, ExportNames) {
   struct Case {
     const char* name;
-    int index, mode, kind, alpha;
+    int index;
+    BitmapMappingMode mode;
+    int kind, alpha;
     const char* file;
   };
   const Case cases[] = {
@@ -171,7 +173,7 @@ TEST(BitmapFilePairing, CountsOrderAndNames) {
   struct Case {
     const char* what;
     std::vector<std::string> files;
-    int mode;
+    BitmapMappingMode mode;
     const char* suffix;
     std::vector<int> pairing;
     const char* error;

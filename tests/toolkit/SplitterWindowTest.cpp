@@ -28,7 +28,7 @@ class Splitter : public ToolkitTest {
 TEST_F(Splitter, StartsSideBySideFreeAndEmptyWithItsNameAsText) {
   EXPECT_STREQ(sp->getText(), "SplitterWindow");
   EXPECT_STREQ(sp->className(), "SplitterWindow");
-  EXPECT_EQ(sp->stacked(), 0);
+  EXPECT_FALSE(sp->stacked());
   EXPECT_EQ(sp->splitMode(), kSplitFree);
   EXPECT_EQ(sp->position(), 0);
   EXPECT_EQ(sp->pane(0), nullptr);
@@ -40,7 +40,8 @@ TEST_F(Splitter, StartsSideBySideFreeAndEmptyWithItsNameAsText) {
 TEST_F(Splitter, ClampingFollowsTheModeAndBothMinima) {
   struct Case {
     const char* what;
-    int mode, extent, m0, m1, p, expected;
+    SplitMode mode;
+    int extent, m0, m1, p, expected;
   };
   const Case cases[] = {
       {"too small for both minima: the middle", kSplitFree, 100, 60, 60, 10, 50},
@@ -59,13 +60,13 @@ TEST_F(Splitter, ClampingFollowsTheModeAndBothMinima) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sp->setOrientation(0, c.mode);
+    sp->setOrientation(false, c.mode);
     sp->setBounds(100, 100, c.extent, 100);
     sp->setPane(0, nullptr, c.m0);
     sp->setPane(1, nullptr, c.m1);
     EXPECT_EQ(sp->clampPosition(c.p), c.expected);
     // Stacked measures the height.
-    sp->setOrientation(1, c.mode);
+    sp->setOrientation(true, c.mode);
     sp->setBounds(100, 100, 100, c.extent);
     EXPECT_EQ(sp->clampPosition(c.p), c.expected);
   }
@@ -81,7 +82,7 @@ TEST_F(Splitter, PanesAreLaidOutAroundTheBarInBothOrientations) {
   EXPECT_EQ(left->rect(), (Rect{0, 0, 120, 100}));
   EXPECT_EQ(right->rect(), (Rect{124, 0, 300, 100}));
   EXPECT_EQ(sp->barRect(), (Rect{120, 0, 124, 100}));
-  sp->setOrientation(1, kSplitFree);  // 100 high: E - 2m = 0, 120 becomes 50
+  sp->setOrientation(true, kSplitFree);  // 100 high: E - 2m = 0, 120 becomes 50
   EXPECT_EQ(sp->position(), 50);
   EXPECT_EQ(left->rect(), (Rect{0, 0, 300, 50}));
   EXPECT_EQ(right->rect(), (Rect{0, 54, 300, 100}));
@@ -128,7 +129,7 @@ TEST_F(Splitter, DraggingStopsAtTheLimitsAndMovesBackFromWhereTheDragBegan) {
 
 TEST_F(Splitter, StackedBarShowsTheUpDownCursor) {
   sp->setBounds(100, 100, 100, 300);
-  sp->setOrientation(1, kSplitFree);
+  sp->setOrientation(true, kSplitFree);
   sp->setPane(0, left, 10);
   sp->setPane(1, right, 10);
   sp->setPosition(100);
@@ -144,7 +145,7 @@ TEST_F(Splitter, StackedBarShowsTheUpDownCursor) {
 }
 
 TEST_F(Splitter, AFixedFirstPaneKeepsItsSizeOnResizeAndIgnoresTheMouse) {
-  sp->setOrientation(0, kSplitFirstFixed);
+  sp->setOrientation(false, kSplitFirstFixed);
   sp->setPane(0, left, 128);
   sp->setPane(1, right, 0);
   EXPECT_EQ(left->rect(), (Rect{0, 0, 128, 100}));
