@@ -8,6 +8,7 @@
 
 #include "core/Rect.h"
 #include "images/Collection.h"
+#include "toolkit/GLTexture.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void FillBitmapTile(const uint8_t* pixels, int bitmapWidth, uint16_t bitmapForma
   ColorBitmapTile(pixels, bitmapWidth, bitmapFormat, bitmapFlags, collection, table, tile, gStaging);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tile.right - tile.left, tile.bottom - tile.top, GL_RGBA, GL_UNSIGNED_BYTE,
                   gStaging);
+  CheckTextureUpload(nullptr);
 }
 
 unsigned int SharedBitmapTexture() {
@@ -30,6 +32,7 @@ unsigned int SharedBitmapTexture() {
     glTexImage2D(GL_TEXTURE_2D, 0, 4, kBitmapTileSize, kBitmapTileSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    CheckTextureUpload(&gTexture);  // made again at the next draw
   }
   return gTexture;
 }

@@ -106,7 +106,6 @@ std::string GeomEdit::statisticsText() const {
 
 void GeomEdit::uploadTextures() {
   if (texturesUploaded_ || !displayMesh_ || !view_) return;
-  texturesUploaded_ = true;
   for (auto& texture : displayMesh_->textures) {
     if (!texture || view_->textureName(texture.get()) != 0) continue;
     const std::vector<uint8_t> rgba = MeshTextureRGBA(*texture);
@@ -114,6 +113,7 @@ void GeomEdit::uploadTextures() {
     view_->glTexture(texture.get()).create(rgba.data(), GL_RGBA, static_cast<int>(texture->image.width),
                                            static_cast<int>(texture->image.height), 1, 0);
   }
+  texturesUploaded_ = true;  // not before: a texture that ran out of memory is made at the next draw
 }
 
 void GeomEdit::draw() {

@@ -7,8 +7,8 @@
 GLTexture* DtexTextures::texture(const DtexTag& dtex) {
   Made& made = made_[&dtex];
   if (made.revision != dtex.pixelsRevision() && !dtex.pixels.empty()) {
-    made.revision = dtex.pixelsRevision();
     made.gl.create(dtex.pixels.data(), GL_RGB, dtex.width, dtex.height, 1, 1);
+    made.revision = dtex.pixelsRevision();  // an upload that ran out of memory is made again
     ++uploads_;
   }
   return &made.gl;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "toolkit/GLTexture.h"
+
 namespace {
 
 uint32_t UploadAlphaPage(FontPage& page) {
@@ -21,6 +23,7 @@ uint32_t UploadAlphaPage(FontPage& page) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glPopAttrib();
+  CheckTextureUpload(&name);
   return name;
 }
 

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <new>
 #include <utility>
 
 #include "platform/VarnGL.h"
@@ -61,17 +62,39 @@ void GLTexture::create(const void* pixels, int format, int w, int h, int mipmaps
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, AnisotropyForRenderer(renderer, most));
   }
+  GLint gluResult = 0;
   if (!fallback)
     glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, static_cast<GLenum>(format),
                  GL_UNSIGNED_BYTE, pixels);
   else if (gluLevels)
-    gluBuild2DMipmaps(GL_TEXTURE_2D, internal, w, h, static_cast<GLenum>(format),
-                      GL_UNSIGNED_BYTE, pixels);
+    gluResult = gluBuild2DMipmaps(GL_TEXTURE_2D, internal, w, h, static_cast<GLenum>(format),
+                                  GL_UNSIGNED_BYTE, pixels);
   else
     glTexImage2D(GL_TEXTURE_2D, 0, internal, NextPow2(w), NextPow2(h), 0,
                  static_cast<GLenum>(format), GL_UNSIGNED_BYTE, nullptr);
   glPopClientAttrib();
   glPopAttrib();
+  CheckTextureUpload(&id, gluResult);
+}
+
+void CheckTextureUpload(uint32_t* name, int gluResult) {
+  bool outOfMemory = gluResult == GLU_OUT_OF_MEMORY;
+  // Each kind of error is kept once until read; the bound keeps a lost
+  // context, which may answer an error every time, from holding us here.
+  for (int i = 0; i < 16; ++i) {
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR)
+      break;
+    outOfMemory = outOfMemory || error == GL_OUT_OF_MEMORY;
+  }
+  if (!outOfMemory)
+    return;
+  if (name && *name) {
+    GLuint made = *name;
+    glDeleteTextures(1, &made);
+    *name = 0;
+  }
+  throw std::bad_alloc();
 }
 
 void GLTexture::bind() const { glBindTexture(GL_TEXTURE_2D, id); }

@@ -22,7 +22,8 @@ class GLTexture {
 
   // Replaces the texture by one made from pixels (may be null) of format
   // GL_ALPHA, GL_RGB, GL_BGR, GL_RGBA or GL_BGRA, rows without gaps. The new
-  // texture is always complete and stays bound.
+  // texture is always complete and stays bound. When the driver runs out of
+  // memory for it, throws std::bad_alloc and leaves no texture (id 0).
   void create(const void* pixels, int format, int width, int height, int mipmaps, int anisotropic);
   // Binds the texture (0 unbinds).
   void bind() const;
@@ -42,3 +43,11 @@ class GLTexture {
   int height = 0;
   int owned = 0;
 };
+
+// Every texture upload ends here: reads all the errors the GL has gathered
+// (so that none is left for a later check) and, when one of them, or GLU's
+// answer gluResult, says the memory ran out, deletes the texture *name (when
+// given and nonzero), sets it to 0 and throws std::bad_alloc. A texture the
+// driver could not make is never drawn; the out-of-memory path of the step
+// that made it tells the user and skips the frame.
+void CheckTextureUpload(uint32_t* name, int gluResult = 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "toolkit/GLTexture.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ uint32_t UploadRgbaPage(TexturePage& page) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  CheckTextureUpload(&name);
   return name;
 }
 

@@ -1,5 +1,8 @@
 #include "FailingAllocation.h"
 
+#include <GL/gl.h>
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +11,16 @@
 namespace {
 
 thread_local long t_countdown = 0;
+thread_local long t_uploadCountdown = 0;
 thread_local bool t_failed = false;
 std::atomic<std::size_t> g_callocFrom{0};  // 0: calloc never fails; any thread reads it
+thread_local bool t_uploadOutOfMemory = false;  // the error the next glGetError answers
+
+// The driver's own entry point, behind the one this binary defines.
+template <class Function>
+Function Driver(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
 
 }  // namespace
 
@@ -25,13 +36,44 @@ void FailCallocsFrom(std::size_t bytes) {
   g_callocFrom = bytes;
 }
 
+void FailUpload(long n) {
+  t_failed = false;
+  t_uploadCountdown = n;
+}
+
 bool Disarm() {
   t_countdown = 0;
   g_callocFrom = 0;
+  t_uploadCountdown = 0;
   return t_failed;
 }
 
 }  // namespace failalloc
+
+extern "C" {
+
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const GLvoid* pixels) {
+  using Upload = void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*);
+  static const Upload upload = Driver<Upload>("glTexImage2D");
+  if (t_uploadCountdown > 0 && --t_uploadCountdown == 0) {
+    t_failed = true;
+    t_uploadOutOfMemory = true;
+    return;
+  }
+  upload(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+GLenum glGetError() {
+  static const auto read = Driver<GLenum (*)()>("glGetError");
+  if (t_uploadOutOfMemory) {
+    t_uploadOutOfMemory = false;
+    return GL_OUT_OF_MEMORY;
+  }
+  return read();
+}
+
+}  // extern "C"
 
 namespace {
 

@@ -3,7 +3,9 @@
 // first allocation, then its second, and so on, until the work runs through.
 // The test binary that links FailingAllocation.cpp has its operator new and
 // delete replaced (on malloc and free); only the throwing allocations of the
-// calling thread are counted.
+// calling thread are counted. The same goes for texture uploads: the binary's
+// glTexImage2D and glGetError stand in front of the driver's, so that one
+// upload can be refused as a driver that runs out of memory refuses it.
 // Large blocks asked of calloc (whose fresh pages stay untouched until used)
 // fail through the link's --wrap=calloc, which the binary sets.
 #pragma once
@@ -16,6 +18,9 @@ namespace failalloc {
 void FailAllocation(long n);
 // Every calloc of at least bytes gives null until Disarm.
 void FailCallocsFrom(std::size_t bytes);
+// The n-th texture upload (glTexImage2D) from now on (n >= 1) makes
+// nothing, once, and the next glGetError answers GL_OUT_OF_MEMORY.
+void FailUpload(long n);
 // Stops counting and failing; true when a failure happened.
 bool Disarm();
 

@@ -1,9 +1,10 @@
 // Running out of memory at each allocation in turn, with Mesa under Xvfb for
 // the mesh editor: the chunk batches and the colour-map bitmaps read as the
 // chunks need them are made whole by the next try, and a frame of the editor
-// that runs out of memory anywhere in its drawing is told once, is not shown,
-// and the next step draws the very frame a step that never failed draws (no
-// chunk texture, colour-map bitmap or chunk batch is left half-made).
+// that runs out of memory anywhere in its drawing, or whose texture upload
+// the driver refuses for lack of memory, is told once, is not shown, and the
+// next step draws the very frame a step that never failed draws (no chunk
+// texture, detail texture, colour-map bitmap or chunk batch is left half-made).
 // VARN_EDITOR_SHOT=<folder> saves the frames compared as PNG files there.
 #include <gtest/gtest.h>
 
@@ -171,12 +172,13 @@ TEST(ColorMapSourceOutOfMemory, ABitmapWhoseReadFailsIsReadAgain) {
 
 // ---- the mesh editor's frame --------------------------------------------------------------------
 
-// The editor whose drawing runs out of memory at its `failAt`-th allocation.
+// The editor whose drawing runs out of memory at its `failAt`-th allocation,
+// or texture upload when `uploads` is set.
 class FailingMeshEdit : public MeshEdit {
  public:
   using MeshEdit::MeshEdit;
   void draw() override {
-    if (failAt > 0) failalloc::FailAllocation(failAt);
+    if (failAt > 0) (uploads ? failalloc::FailUpload : failalloc::FailAllocation)(failAt);
     failAt = 0;
     try {
       MeshEdit::draw();
@@ -187,6 +189,7 @@ class FailingMeshEdit : public MeshEdit {
     failed = failalloc::Disarm();
   }
   long failAt = 0;
+  bool uploads = false;
   bool failed = false;
 };
 
@@ -255,55 +258,62 @@ class MeshEditOutOfMemory : public EditorPixelTest {
       gltest::WritePng(std::string(folder) + "/memory-" + name + ".png", 360, 280, frame);
   }
 
+  // The first frame of a fresh editor makes its chunk textures (reading the
+  // colour-map bitmaps), its detail textures and its chunk batches; it runs
+  // out of memory at each allocation (or texture upload) of the editor's
+  // drawing in turn, through the main-loop step. Returns the failures.
+  long failEachInTurn(bool uploads) {
+    const std::string told = "Error: There is not enough memory to complete the command.";
+    const std::vector<GLint> depths = stacks();
+    openEditor();
+    EXPECT_TRUE(StepWindowSystem());
+    const std::vector<uint8_t> whole = pixels();
+    save("whole", whole);
+    EXPECT_GT(editor->cellsRendered(), 100);
+    closeEditor();
+    EXPECT_TRUE(boxes.empty());
+
+    long failures = 0;
+    for (long n = 1; n < 100000 && !HasFailure(); ++n) {
+      openEditor();
+      editor->failAt = n;
+      editor->uploads = uploads;
+      const bool shown = StepWindowSystem();
+      if (!editor->failed) {
+        // The drawing made fewer than n of them: every one has failed once.
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(pixels(), whole);
+        EXPECT_TRUE(boxes.empty());
+        closeEditor();
+        break;
+      }
+      ++failures;
+      EXPECT_FALSE(shown) << "the frame that failed is not shown (failure " << n << ")";
+      EXPECT_EQ(boxes, std::vector<std::string>{told}) << "failure " << n;
+      EXPECT_EQ(stacks(), depths) << "failure " << n;
+      boxes.clear();
+      // The next step draws everything again, as a step that never failed.
+      EXPECT_TRUE(StepWindowSystem());
+      const std::vector<uint8_t> next = pixels();
+      if (next != whole) {
+        save(std::string(uploads ? "after-failing-upload-" : "after-failing-") + std::to_string(n), next);
+        ADD_FAILURE() << "the frame after failure " << n << " is not the whole frame";
+      }
+      EXPECT_TRUE(boxes.empty()) << "failure " << n;
+      closeEditor();
+    }
+    return failures;
+  }
+
   FailingMeshEdit* editor = nullptr;
   std::vector<std::string> boxes;
   MeshGameFolder gameFolder;
   ProgramGLEntryPoints programGL;
 };
 
-// The first frame of a fresh editor makes its chunk textures (reading the
-// colour-map bitmaps) and its chunk batches; it runs out of memory at each
-// allocation of the editor's drawing in turn, through the main-loop step.
 TEST_F(MeshEditOutOfMemory, AFrameThatRunsOutOfMemoryIsToldOnceAndTheNextFrameIsWhole) {
   writeGame(1, 1, "detail");
-  const std::string told = "Error: There is not enough memory to complete the command.";
-  const std::vector<GLint> depths = stacks();
-  openEditor();
-  ASSERT_TRUE(StepWindowSystem());
-  const std::vector<uint8_t> whole = pixels();
-  save("whole", whole);
-  EXPECT_GT(editor->cellsRendered(), 100);
-  closeEditor();
-  ASSERT_TRUE(boxes.empty());
-
-  long failures = 0;
-  for (long n = 1; n < 100000; ++n) {
-    openEditor();
-    editor->failAt = n;
-    const bool shown = StepWindowSystem();
-    if (!editor->failed) {
-      // The drawing made fewer than n allocations: every one has failed once.
-      EXPECT_TRUE(shown);
-      EXPECT_EQ(pixels(), whole);
-      EXPECT_TRUE(boxes.empty());
-      break;
-    }
-    ++failures;
-    EXPECT_FALSE(shown) << "the frame that failed is not shown (allocation " << n << ")";
-    EXPECT_EQ(boxes, std::vector<std::string>{told}) << "allocation " << n;
-    EXPECT_EQ(stacks(), depths) << "allocation " << n;
-    boxes.clear();
-    // The next step draws everything again, as a step that never failed.
-    EXPECT_TRUE(StepWindowSystem());
-    const std::vector<uint8_t> next = pixels();
-    if (next != whole) {
-      save("after-failing-" + std::to_string(n), next);
-      ADD_FAILURE() << "the frame after allocation " << n << " failed is not the whole frame";
-    }
-    EXPECT_TRUE(boxes.empty()) << "allocation " << n;
-    closeEditor();
-    if (HasFailure()) break;
-  }
+  const long failures = failEachInTurn(false);
   EXPECT_GT(failures, 20);
   std::printf("each of the %ld allocations of the editor's first frame failed in turn\n", failures);
 }
@@ -324,6 +334,15 @@ TEST_F(MeshEditOutOfMemory, AMeshWithoutMemoryForItsColorMapSaysThereIsNotEnough
   openEditor();
   EXPECT_TRUE(StepWindowSystem());
   EXPECT_TRUE(boxes.empty());
+}
+
+// The chunk's colour-map texture and each detail texture: a texture the
+// driver could not make is never drawn, and is made by the next frame.
+TEST_F(MeshEditOutOfMemory, AnUploadThatRunsOutOfMemoryIsToldOnceAndMadeAgainByTheNextFrame) {
+  writeGame(1, 1, "detail");
+  const long failures = failEachInTurn(true);
+  EXPECT_GE(failures, 2);
+  std::printf("each of the %ld texture uploads of the editor's first frame failed in turn\n", failures);
 }
 
 }  // namespace
