@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-struct FontBytes {
-  std::vector<uint8_t> bytes;
-  void u16(uint32_t v) {
-    bytes.push_back(v & 0xFF);
-    bytes.push_back((v >> 8) & 0xFF);
-  }
-  void u32(uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  }
+#include "LittleEndianBytes.h"
+
+struct FontBytes : LittleEndianBytes {
   void header(int firstLine, int lineHeight, int tabWidth) {
     u32(static_cast<uint32_t>(firstLine));
     u32(0);

@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
-struct PackBytes {
-  std::vector<uint8_t> bytes;
+#include "LittleEndianBytes.h"
+
+struct PackBytes : LittleEndianBytes {
   explicit PackBytes(uint32_t count) { u32(count); }
-  void u16(uint32_t v) {
-    bytes.push_back(v & 0xFF);
-    bytes.push_back((v >> 8) & 0xFF);
-  }
-  void u32(uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  }
   void header(uint32_t w, uint32_t h, uint32_t id) {
     bytes.insert(bytes.end(), 12, 0);
     u16(w);
