@@ -21,26 +21,6 @@ namespace {
 
 using namespace x256desktop;
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-// The pixels of a PNG, read by ImageMagick.
-Shot ReadShot(const std::string& path) {
-  Shot s;
-  const std::string size = Capture("identify -format '%w %h' '" + path + "' 2>/dev/null");
-  if (std::sscanf(size.c_str(), "%d %d", &s.width, &s.height) != 2) return s;
-  s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
-  FILE* p = popen(("convert '" + path + "' -depth 8 rgb:- 2>/dev/null").c_str(), "r");
-  if (!p) return s;
-  const size_t n = std::fread(s.rgb.data(), 1, s.rgb.size(), p);
-  pclose(p);
-  if (n != s.rgb.size()) s.rgb.clear();
-  return s;
-}
-
 // Centres of the 3 x 3 squares of one colour (the markers of the frame view).
 std::vector<Point> FindSquares(const Shot& s, uint8_t r, uint8_t g, uint8_t b) {
   std::vector<Point> out;
@@ -102,9 +82,6 @@ class SequenceDesktop : public X256Desktop {
 // it was dragged right by kEditorShift, so that the collection editor's
 // bitmap list stays in view.
 constexpr int kEditorShift = 400;
-// The editor opens below the menu bar: its rows are this much lower than
-// the shared positions.
-constexpr int kMenuBar = 28;
 // Rows of the "Sequences" page (a list without a header).
 int SequenceRow(int row) { return 153 + 16 * row; }
 

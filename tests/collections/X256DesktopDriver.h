@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +101,27 @@ inline bool Appears(const std::string& path) {
 // replaced it), then until its size has settled.
 inline bool Changes(const std::string& path, const Bytes& before) {
   return WaitFor([&] { return ReadFileBytes(path) != before; }) && Appears(path);
+}
+
+// The pixels of a screenshot or an exported image, 8-bit RGB.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// The pixels of a PNG, read by ImageMagick.
+inline Shot ReadShot(const std::string& path) {
+  Shot s;
+  const std::string size = Capture("identify -format '%w %h' '" + path + "' 2>/dev/null");
+  if (std::sscanf(size.c_str(), "%d %d", &s.width, &s.height) != 2) return s;
+  s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
+  FILE* p = popen(("convert '" + path + "' -depth 8 rgb:- 2>/dev/null").c_str(), "r");
+  if (!p) return s;
+  const size_t n = std::fread(s.rgb.data(), 1, s.rgb.size(), p);
+  pclose(p);
+  if (n != s.rgb.size()) s.rgb.clear();
+  return s;
 }
 
 class X256Desktop : public ::testing::Test {
@@ -287,11 +309,37 @@ class X256Desktop : public ::testing::Test {
     Shell("timeout 60 import -silent -window " + window + " '" + shots + number + name + ".png' 2>/dev/null");
   }
 
+  // The window once it shows a state: read again across a settle until two
+  // readings in a row agree and ready() holds for them. The last reading is
+  // kept as the shot name.
+  template <class Ready>
+  Shot steadyShot(const std::string& name, Ready ready) {
+    const std::string png = dir + "/steady.png";
+    Shot last;
+    bool first = true;
+    WaitFor([&] {
+      Settle(window);
+      Shell("timeout 60 import -silent -window " + window + " '" + png + "' 2>/dev/null");
+      Shot now = ReadShot(png);
+      const bool steady = !first && !now.rgb.empty() && now.rgb == last.rgb && ready(now);
+      first = false;
+      last = std::move(now);
+      return steady;
+    });
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d-", ++shotNumber);
+    Shell("cp '" + png + "' '" + shots + number + name + ".png'");
+    return last;
+  }
+
   Bytes savedBody() const {
     const Bytes file = ReadFileBytes(tagPath);
     return file.size() > 64 ? Bytes(file.begin() + 64, file.end()) : Bytes();
   }
 };
+
+// The menu bar's height: the windows opened below it stand this much lower.
+constexpr int kMenuBar = 28;
 
 // Window positions of the editor (it opens at 575 x 360 at the first
 // cascade position) and of its parts.

@@ -35,6 +35,43 @@ using namespace x256desktop;
 enum { kMenuRename = 0, kMenuSelected = 1, kMenuAll = 2, kMenuAddFiles = 3, kMenuAddPlate = 4 };
 enum { kSubExport = 0, kSubExportPlate = 2, kSubCrop = 10 };
 
+// The message box of a failed export, found in a screenshot of the
+// 1024 x 768 window: a list of long paths wraps at the box's widest, so the
+// box spans x 222 to 802, centred. Column kBoxSide runs through the margin
+// right of its text, column 512 through its OK button; -1 where not found.
+constexpr int kBoxSide = 780;
+struct BoxPlace {
+  int titleTop = -1, bottom = -1, okTop = -1, okBottom = -1;
+};
+
+// The blue of an active title bar and of the focused button's frame.
+bool Blue(const uint8_t* p) { return p[2] >= 140 && p[2] >= p[0] + 80; }
+// The face of a box (and of the desktop when nothing dims it).
+bool Face(const uint8_t* p) { return p[0] == 57 && p[1] == 59 && p[2] == 64; }
+// A modal box dims the rest of the window: the desktop's bottom right corner.
+bool Dimmed(const Shot& s) {
+  return !s.rgb.empty() && s.width == 1024 && s.height == 768 && !Face(s.at(1010, 760));
+}
+
+BoxPlace FindBox(const Shot& s) {
+  BoxPlace b;
+  if (s.rgb.empty()) return b;
+  int y = 0;
+  while (y < s.height && !Blue(s.at(kBoxSide, y))) ++y;
+  if (y == s.height) return b;
+  b.titleTop = y;
+  while (y < s.height && Blue(s.at(kBoxSide, y))) ++y;
+  const int titleEnd = y;
+  while (y < s.height && !Face(s.at(kBoxSide, y))) ++y;
+  while (y < s.height && Face(s.at(kBoxSide, y))) b.bottom = y++;
+  for (y = titleEnd; y <= b.bottom; ++y) {
+    if (!Blue(s.at(512, y))) continue;
+    if (b.okTop < 0) b.okTop = y;
+    b.okBottom = y;
+  }
+  return b;
+}
+
 TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   const Bytes original = x256fixture::CollectionBody(0x0A);
   writeCollection(original, 0x0A);
@@ -47,7 +84,7 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   open(540, 194);
   open(560, 210);
   // The editor opens below the menu bar.
-  yShift = 28;
+  yShift = kMenuBar;
   shot("bitmaps-table");
   // Saved at once, nothing changed: the same bytes.
   key("ctrl+s");
@@ -142,6 +179,54 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   confirm();
   EXPECT_EQ(ReadFileBytes(tagPath), savedFile);
   ASSERT_TRUE(running());
+
+  // Twelve more bitmaps (not saved), then all 20 exported into a folder
+  // with a long name where a folder stands at each file's path: every write
+  // fails, and the failure box lists 20 paths of 150 characters, three rows
+  // each, more than the 1024 x 768 window holds.
+  click(kTabX[0], kTabY);
+  std::string more;
+  for (int i = 0; i < 12; ++i) {
+    const std::string copy = dir + "/out/copy " + std::to_string(i) + ".png";
+    ASSERT_EQ(Shell("cp '" + dir + "/out/bitmap #0000.png' '" + copy + "'"), 0);
+    more += (i ? "\t" : "") + copy;
+  }
+  click(kRowX, RowY(0));
+  answer(more);
+  menu(kRowX, RowY(0), kMenuAddFiles);
+  shot("twelve-more");
+  std::string folder = dir + "/out/exports of every bitmap of the knight";
+  while (folder.size() < 150) folder += " and more";
+  folder.resize(150 - std::string("/bitmap #0000.png").size());
+  std::vector<std::string> targets;
+  for (int i = 0; i < 20; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/bitmap #%04d.png", i);
+    targets.push_back(folder + name);
+    ASSERT_EQ(targets.back().size(), 150u);
+    ASSERT_EQ(Shell("mkdir -p '" + targets.back() + "'"), 0);
+  }
+  // Exported twice: the box answered with Escape, then with a click on OK.
+  for (const bool byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "a click on OK");
+    click(kRowX, RowY(0));
+    answer(folder + "/\toption0=1\toption1=0");
+    menu(kRowX, RowY(0), kMenuAll, kSubExport);
+    const std::string name = byEscape ? "failure-box" : "failure-box-again";
+    const Shot box = steadyShot(name, [](const Shot& s) { return Dimmed(s); });
+    ASSERT_TRUE(Dimmed(box)) << "no message box came up";
+    const BoxPlace place = FindBox(box);
+    EXPECT_GE(place.titleTop, kMenuBar) << "the box's title bar is below the menu bar";
+    ASSERT_GT(place.bottom, place.titleTop) << "the box's body under its title bar";
+    EXPECT_LT(place.bottom, box.height - 1) << "the box's bottom edge is in the window";
+    ASSERT_GT(place.okTop, place.titleTop) << "OK (its focus frame) below the text";
+    EXPECT_LT(place.okBottom, place.bottom) << "OK is inside the box";
+    if (byEscape) key("Escape");
+    else xdo("mousemove --window " + window + " 512 " + std::to_string((place.okTop + place.okBottom) / 2) + " click 1");
+    EXPECT_FALSE(Dimmed(steadyShot(name + "-closed", [](const Shot& s) { return !Dimmed(s); })))
+        << "the box is still up";
+  }
+  for (const std::string& target : targets) EXPECT_TRUE(fs::is_directory(target)) << target;
 
   // The saved body, read back with the collection reader.
   const Bytes body = savedBody();
