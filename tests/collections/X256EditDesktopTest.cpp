@@ -2,7 +2,8 @@
 // person would use it: the collection (assembled from the body layout) is
 // opened from the archive browser, every page is visited, bitmaps are
 // renamed, cropped, reordered, exported and imported, a colour and a flag
-// are changed, the optimise commands run, and the saved body is read back.
+// are changed, the optimise commands run, and the saved body is read back;
+// an export that fails for 20 long paths shows its box whole in the window.
 // File and colour dialogs are answered from a script file that the test
 // extends before each one; the toolkit's own message boxes are answered
 // with keys. A screenshot of each state is kept in the build tree
