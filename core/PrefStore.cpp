@@ -3,10 +3,12 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/FileReplacement.h"
 #include "core/Log.h"
@@ -251,25 +253,37 @@ std::string PrefStore::serialize() const {
   return out;
 }
 
-bool PrefStore::load(const std::string& path) {
+bool PrefStore::load(const std::string& path, std::string* unread) {
+  if (unread) unread->clear();
   // A named pipe or device in place of the file must not stall the start.
   std::string why;
   FILE* f = OpenRegularFile(path, &why);
   if (!f) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0)
+    if (::lstat(path.c_str(), &st) == 0) {
       LogToChannel(kLogWarning, "Preferences", "the preferences file '%s' was not read: %s.\n", path.c_str(),
                    why.c_str());
+      if (unread) *unread = why;
+    }
     return false;
   }
   std::string bytes;
   char buffer[65536];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
-  bool readError = std::ferror(f) != 0;
+  const bool readError = std::ferror(f) != 0;
+  const int code = errno;
   std::fclose(f);
   uint32_t malformed = parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  return !readError && malformed == 0;
+  if (readError) {
+    // Part of the file is not the whole of the user's settings.
+    why = std::string("it could not be read (") + std::strerror(code != 0 ? code : EIO) + ")";
+    LogToChannel(kLogWarning, "Preferences", "the preferences file '%s' was not read: %s.\n", path.c_str(),
+                 why.c_str());
+    if (unread) *unread = why;
+    return false;
+  }
+  return malformed == 0;
 }
 
 OpResult PrefStore::save(const std::string& path) const {

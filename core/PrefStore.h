@@ -66,10 +66,12 @@ class PrefStore {
 
   // Reads the file; false when it cannot be read or held a malformed line
   // (every well-formed line is taken either way). Something in the file's
-  // place that cannot be read (a named pipe, a folder, a link to nothing)
-  // is logged as a warning on the "Preferences" channel with the reason; a
-  // missing file, as at a first start, is not.
-  bool load(const std::string& path);
+  // place that cannot be read (a named pipe, a folder, a link to nothing, a
+  // file this account may not read) is logged as a warning on the
+  // "Preferences" channel with the reason, which *unread (when given) also
+  // gets; a missing file, as at a first start, is not, and leaves *unread
+  // empty.
+  bool load(const std::string& path, std::string* unread = nullptr);
   // Writes the file through a temporary file in the same folder, renamed over
   // the old one only after every byte was written and flushed; failed (and
   // the old file untouched) naming the file and the reason.

@@ -30,5 +30,19 @@ void SetPrefStringList(const char* key, const StringArray* items) {
   GlobalPrefStore().setStringList(key, list);
 }
 
-bool LoadPrefs() { return GlobalPrefStore().load(kPrefsFilePath); }
-OpResult SavePrefs() { return GlobalPrefStore().save(kPrefsFilePath); }
+namespace {
+// Why the file was there but not read by the last LoadPrefs; empty when it
+// was read or missing.
+std::string g_unread;
+}  // namespace
+
+bool LoadPrefs() { return GlobalPrefStore().load(kPrefsFilePath, &g_unread); }
+
+OpResult SavePrefs() {
+  // The file holds the user's settings, which this run never saw: the store
+  // would put the defaults in their place.
+  if (!g_unread.empty())
+    return OpResult::Failed(std::string("'") + kPrefsFilePath + "' was not read at the start (" + g_unread +
+                            "), so it is left as it was");
+  return GlobalPrefStore().save(kPrefsFilePath);
+}

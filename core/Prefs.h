@@ -39,5 +39,6 @@ void SetPrefStringList(const char* key, const StringArray* items);
 bool LoadPrefs();
 // Writes the store to "res/prefs.txt" (temporary file, then rename); failed,
 // naming the file and the reason, when anything failed, the old file then
-// being untouched.
+// being untouched. A file that LoadPrefs found but could not read is never
+// written: failed, saying why.
 OpResult SavePrefs();

@@ -1,13 +1,16 @@
 #include "core/PrefStore.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -343,6 +346,91 @@ TEST(Prefs, GlobalStoreUsesResPrefsTxtInTheCurrentFolder) {
   EXPECT_EQ(zoom, 0.5);
   EXPECT_EQ(vyrm, ".");
   GlobalPrefStore().clear();
+}
+
+// Runs LoadPrefs, a change and SavePrefs in a child process in dir, as a
+// program's start and quit would; returns SavePrefs' message ("done" when
+// it wrote). As root the child runs as an account that owns dir/res but
+// cannot read a file of mode 000, as a person's own account would.
+std::string StartAndQuitIn(const std::string& dir) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    bool ok = chdir(dir.c_str()) == 0;
+    if (ok && geteuid() == 0) ok = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+    std::string message = "could not enter the folder as another account";
+    if (ok) {
+      GlobalPrefStore().clear();
+      SetPrefInt("ShowSplash", 0);
+      LoadPrefs();
+      SetPrefInt("OsWindowSizeX", 900);
+      const OpResult saved = SavePrefs();
+      message = saved.done() ? "done" : saved.message();
+    }
+    const ssize_t written = write(fds[1], message.data(), message.size());
+    _exit(written == ssize_t(message.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, size_t(got));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return message;
+}
+
+// The settings in a file that could not be read at the start are the user's
+// still: the quit leaves the file as it was and says why. A missing file is
+// made at the quit.
+TEST(Prefs, AFileThatCouldNotBeReadAtTheStartIsLeftAsItWasAtTheQuit) {
+  const std::string mine = "VyrmPath \"/my/game/\"\n";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> make;
+    std::string message;  // of SavePrefs
+    std::string after;    // the file's bytes at the end ("" for no regular file)
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string&) {}, "done", "OsWindowSizeX 900\nShowSplash 0\n"},
+      {"unreadable",
+       [&](const std::string& file) {
+         WriteFile(file, mine);
+         ASSERT_EQ(chmod(file.c_str(), 0), 0);
+       },
+       "'res/prefs.txt' was not read at the start (it cannot be opened (" + std::string(std::strerror(EACCES)) +
+           ")), so it is left as it was",
+       mine},
+      {"pipe", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
+       "'res/prefs.txt' was not read at the start (it is a named pipe), so it is left as it was", ""},
+      {"folder", [](const std::string& file) { ASSERT_EQ(mkdir(file.c_str(), 0755), 0); },
+       "'res/prefs.txt' was not read at the start (it is a folder), so it is left as it was", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = TempFolder((std::string("quit_") + c.name).c_str());
+    ASSERT_EQ(mkdir((dir + "/res").c_str(), 0755), 0);
+    // The other account owns its folder, as a person owns theirs.
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown((dir + "/res").c_str(), 65534, 65534), 0);
+    }
+    const std::string file = dir + "/res/prefs.txt";
+    c.make(file);
+    struct stat before {};
+    const bool existed = lstat(file.c_str(), &before) == 0;
+    EXPECT_EQ(StartAndQuitIn(dir), c.message);
+    struct stat after {};
+    ASSERT_EQ(lstat(file.c_str(), &after), 0);
+    if (existed) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "nothing was renamed over it";
+    }
+    if (!c.after.empty()) {
+      chmod(file.c_str(), 0644);
+      EXPECT_EQ(ReadFile(file), c.after);
+    }
+  }
 }
 
 }  // namespace
