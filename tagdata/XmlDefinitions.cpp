@@ -15,6 +15,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/Prefs.h"
 #include "core/RegularFile.h"
 #include "core/Sort.h"
 #include "core/StringArray.h"
@@ -133,6 +134,17 @@ bool NamedAsDefinition(const std::string& path) {
   return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".xml") == 0;
 }
 
+// What a skipped file is to the user: the preferences share the folder.
+const char* SkippedFileKind(const std::string& path) {
+  if (NamedAsDefinition(path)) return "definition file";
+  const char* prefsName = std::strrchr(kPrefsFilePath, '/');
+  prefsName = prefsName ? prefsName + 1 : kPrefsFilePath;
+  const size_t slash = path.rfind('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, prefsName) == 0
+             ? "preferences file"
+             : "file";
+}
+
 }  // namespace
 
 std::vector<std::string> ListXmlDefinitionFiles(const std::string& folder) {
@@ -177,8 +189,8 @@ void LoadXmlDefinitions(const char* folder) {
       if (!ReadFileBounded(path, &text, &why, &blocked)) {
         // A pipe, device or unreadable file is worth a line whatever its name.
         if (NamedAsDefinition(path) || blocked)
-          LogToChannel(kLogWarning, "Definitions", "the definition file '%s' was skipped: %s.\n", path.c_str(),
-                       why.c_str());
+          LogToChannel(kLogWarning, "Definitions", "the %s '%s' was skipped: %s.\n", SkippedFileKind(path),
+                       path.c_str(), why.c_str());
         continue;
       }
       if (auto root = ParseXmlDefinitionText(text.data(), text.size()))

@@ -98,6 +98,8 @@ TEST_F(XmlDefinitionsTest, NonXmlFilesAndFoldersAreSkipped) {
   folder.write("texturepack", std::string(4096, '\xAB'));
   folder.write("z.xml", kMonsA);
   ASSERT_EQ(mkfifo(folder.file("3.pipe").c_str(), 0600), 0);  // must not stall the load
+  ASSERT_EQ(mkfifo(folder.file("prefs.txt").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(folder.file("4.xml").c_str(), 0600), 0);
   std::filesystem::create_directory(folder.file("sub"));
   std::ofstream(folder.file("sub/a.xml")) << kMonsB;
   std::vector<std::string> lines;
@@ -110,15 +112,18 @@ TEST_F(XmlDefinitionsTest, NonXmlFilesAndFoldersAreSkipped) {
   StructRegistry registry = build();
   EXPECT_EQ(registry.count(), 1u);
   EXPECT_EQ(registry.find("mons")->size(), 4u);
-  // The broken definition file and the pipe are named with the reason; the
-  // files that are not named as definitions (font, skin) are not news.
+  // The broken definition file and the pipes are named, as what they are,
+  // with the reason; the files that are not named as definitions (font,
+  // skin) are not news.
   std::string base = folder.path();
   if (base.back() != '/') base += '/';
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "1 Definitions: the definition file '" + base +
                            "2.xml' was skipped: it is not well-formed XML with a 'varnxmlfile' element, or nests "
                            "too deep.\n",
-                       "1 Definitions: the definition file '" + base + "3.pipe' was skipped: it is a named pipe.\n"}));
+                       "1 Definitions: the file '" + base + "3.pipe' was skipped: it is a named pipe.\n",
+                       "1 Definitions: the definition file '" + base + "4.xml' was skipped: it is a named pipe.\n",
+                       "1 Definitions: the preferences file '" + base + "prefs.txt' was skipped: it is a named pipe.\n"}));
 }
 
 TEST_F(XmlDefinitionsTest, FilesBeyondTheSizeLimitAreSkippedUnread) {
