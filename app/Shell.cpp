@@ -212,7 +212,10 @@ int RunVarn() {
     LogLine("FATAL: OsSetWindow failed; quitting.");
     // The window system's own reason follows (no display, say).
     std::string text = "The window could not be opened; quitting.";
-    if (const std::string why = OsWindowError(); !why.empty()) text += "\n" + why;
+    if (const std::string why = OsWindowError(); !why.empty()) {
+      LogLine("%s", why.c_str());
+      text += "\n" + why;
+    }
     OsFatalMessage("Error", text.c_str());
     OsTerminate();
     return 1;

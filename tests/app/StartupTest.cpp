@@ -202,6 +202,7 @@ TEST_F(Startup, AWindowThatCannotBeOpenedEndsTheStartWithANonZeroCodeAndSaysWhy)
     EXPECT_NE(code, -2);
     std::vector<std::string> expected = Prefix(4);
     expected.push_back("FATAL: OsSetWindow failed; quitting.");
+    expected.push_back(c.reason);  // the log keeps the reason as well
     EXPECT_EQ(Log(), expected);
     EXPECT_NE(Stderr().find(std::string("Error: The window could not be opened; quitting.\n") + c.reason + "\n"),
               std::string::npos)
@@ -232,13 +233,14 @@ TEST_F(Startup, ANamedPipeInPlaceOfAStartFileNeverStallsTheStart) {
     size_t stages;  // log lines written
     const char* skipped = nullptr;  // the line of the definition scan that skips the pipe in res/
     const char* unread = nullptr;   // the preferences reader's own line, before "ReadPrefs Passed"
-    const char* unsaved = nullptr;  // the line of the save at quit, which replaces only a regular file
+    const char* unsaved = nullptr;  // the line of the save at quit, which leaves a file it did not read
   };
   const Case cases[] = {
       {"res/prefs.txt", 0, kStartLines.size(),
-       "[Definitions] the definition file 'res/prefs.txt' was skipped: it is a named pipe.",
+       "[Definitions] the preferences file 'res/prefs.txt' was skipped: it is a named pipe.",
        "[Preferences] the preferences file 'res/prefs.txt' was not read: it is a named pipe.",
-       "Couldn't write the preferences: 'res/prefs.txt': it is not a regular file"},
+       "Couldn't write the preferences: 'res/prefs.txt' was not read at the start (it is a named pipe), so it is "
+       "left as it was"},
       {"charmap", 0, kStartLines.size()},
       {"res/tessel.varnfont", 1, 8},
       {"res/texturepack", 255, 9},
