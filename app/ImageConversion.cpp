@@ -142,10 +142,11 @@ int ConvertImagesRecursively(const char* channel, const std::string& source, con
     f->kind = kFileKindImage;
     // Folders that could not be made fail the save, whose result says why.
     MakeParentFolders(out);
-    const OpResult saved = f->save();
-    if (saved.failed()) {
-      LogToChannel(kLogWarning, channel, "WARNING: image file '%s' could not be written. %s\n", out.c_str(),
-                   saved.message().c_str());
+    if (f->save().failed()) {
+      // The sentence names the file; the reason follows it alone.
+      const std::string why = f->lastReason.empty() ? f->errorText() : f->lastReason;
+      LogToChannel(kLogWarning, channel, "WARNING: image file '%s' could not be written: %s\n", out.c_str(),
+                   why.c_str());
       continue;
     }
     ++written;

@@ -268,7 +268,8 @@ TEST_F(ImageConversion, AnOutputThatWouldReplaceASourceFileIsNotWritten) {
 }
 
 // A file the system refuses (a full disk: a file-size limit here) keeps the
-// warning's sentence, followed by the file and the system's reason.
+// warning's sentence, which names the file once, followed by the system's
+// reason.
 TEST_F(ImageConversion, AFileThatCannotBeWrittenIsLoggedWithTheReason) {
   const fs::path dest = root / "out";
   struct rlimit before;
@@ -283,8 +284,7 @@ TEST_F(ImageConversion, AFileThatCannotBeWrittenIsLoggedWithTheReason) {
   EXPECT_EQ(written, 0);
   const std::string out = (dest / "a.png").string();
   EXPECT_NE(std::find(log.begin(), log.end(),
-                      "1|WARNING: image file '" + out + "' could not be written. '" + out + "': " +
-                          std::strerror(EFBIG) + "\n"),
+                      "1|WARNING: image file '" + out + "' could not be written: " + std::strerror(EFBIG) + "\n"),
             log.end())
       << ::testing::PrintToString(log);
   EXPECT_TRUE(FilesUnder(dest).empty());
