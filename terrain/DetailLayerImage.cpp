@@ -1,10 +1,13 @@
 #include "terrain/DetailLayerImage.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/RegularFile.h"
 #include "images/DiskFile.h"
 #include "images/Image.h"
 
@@ -69,9 +72,29 @@ bool Build(const DetailLayerView& layer, int columns, int rows, const uint8_t pa
   return true;
 }
 
+namespace {
+
+// "Unable to read the file '<path>': <why>." for a file that did not probe
+// or load.
+OpResult Unreadable(const DiskFile& file) {
+  std::string why;
+  if (file.lastError == ImageError::OpenFailed) {
+    // The reader keeps no reason for an open that failed: ask again.
+    if (FILE* again = OpenRegularFile(file.path, &why)) std::fclose(again);
+  }
+  if (why.empty()) {
+    why = ImageErrorText(file.lastError);
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+  }
+  return OpResult::Failed("Unable to read the file '" + file.path + "': " + why + ".");
+}
+
+}  // namespace
+
 OpResult Load(DiskFile* file, int columns, int rows, bool perTriangle) {
   if (!file->probe()) {
-    return OpResult::Failed(file->lastError == ImageError::TooLarge ? file->errorText() : "Unable to read the file");
+    return file->lastError == ImageError::TooLarge ? OpResult::Failed(file->errorText()) : Unreadable(*file);
   }
   const int w = int(file->image.width), h = int(file->image.height);
   if (w != columns * kBlock || h != rows * kBlock) {
@@ -87,7 +110,7 @@ OpResult Load(DiskFile* file, int columns, int rows, bool perTriangle) {
   }
   if (!file->loadImage() || !file->image.pixels ||
       (file->image.format != kFormatColorIndex && file->image.format != kFormatAlpha)) {
-    return OpResult::Failed("Unable to read the file");
+    return Unreadable(*file);
   }
   return OpResult::Done();
 }

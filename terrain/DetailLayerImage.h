@@ -55,8 +55,9 @@ bool InFirstTriangle(bool oddCell, int k, int x);
 bool Build(const DetailLayerView& layer, int columns, int rows, const uint8_t palette[768], Image* out);
 
 // Probes and loads the file chosen for an import of a columns x rows grid.
-// Failed gives the text to show: "Unable to read the file", the dimensions
-// text of the layer kind, or "Image must be 8-bit paletted or greyscale.".
+// Failed gives the text to show: "Unable to read the file '<path>': <why>.",
+// the dimensions text of the layer kind, or "Image must be 8-bit paletted or
+// greyscale.".
 OpResult Load(DiskFile* file, int columns, int rows, bool perTriangle);
 
 // The slots chosen for the layer from an image of 8 columns x 8 rows pixels

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,16 +167,21 @@ TEST(DetailLayerImage, LockedSlotsKeepTheirValuesUnlessShiftWasHeld) {
 }
 
 TEST(DetailLayerImage, FilesThatDoNotFitAreRefusedWithTheirMessage) {
+  const std::string fixtures = TERRAIN_FIXTURE_DIR "/";
   struct Case {
     const char* file;
     int shift;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"layer-small.png", 1, "Image dimensions (8,8) do not match expected dimensions (16,8)"},
       {"layer-small.png", 0, "Image dimensions (8,8) do not match mesh dimensions (16,8)"},
       {"layer-rgb.png", 0, "Image must be 8-bit paletted or greyscale."},
-      {"missing.png", 0, "Unable to read the file"},
-      {"../DetailLayerImageTest.cpp", 1, "Unable to read the file"},
+      // A file that cannot be read is named, with the reason.
+      {"missing.png", 0,
+       "Unable to read the file '" + fixtures + "missing.png': it cannot be opened (" + std::strerror(ENOENT) + ")."},
+      {"../DetailLayerImageTest.cpp", 1,
+       "Unable to read the file '" + fixtures + "../DetailLayerImageTest.cpp': the file is not of a known format."},
+      {".", 0, "Unable to read the file '" + fixtures + ".': it is a folder."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -290,7 +290,8 @@ TEST_F(MeshEditToolsTest, BadImagesAreRefusedAndLeaveTheLayers) {
     int command;
     std::string box;
   } cases[] = {
-      {broken, kMeshImportVertex, "Error|Unable to read the file|OK"},
+      {broken, kMeshImportVertex,
+       "Error|Unable to read the file '" + broken + "': the file ends before the data it declares.|OK"},
       {small, kMeshImportVertex, "Error|Image dimensions (8,8) do not match mesh dimensions (512,512)|OK"},
       {small, kMeshImportTriangle, "Error|Image dimensions (8,8) do not match expected dimensions (512,512)|OK"},
       {rgb, kMeshImportTriangle, "Error|Image must be 8-bit paletted or greyscale.|OK"},
