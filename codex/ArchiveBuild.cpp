@@ -34,27 +34,38 @@ std::string RealPath(const std::string& path) {
   return out;
 }
 
-// True when a file written at path (which need not exist yet) lands inside
-// root, a real path: the deepest part of path that exists, followed through
-// any links, is root or lies under it. A dangling link counts as leaving.
-bool StaysInside(const std::string& path, const std::string& root) {
+// A link that cannot be followed, in the replacement's words.
+std::string BrokenLink(int code) {
+  if (code == ENOENT || code == ENOTDIR) return "a symbolic link to nothing";
+  if (code == ELOOP) return "a symbolic link in a loop";
+  return std::string("a symbolic link that cannot be followed (") + std::strerror(code) + ")";
+}
+
+// Why a file written at path (which need not exist yet) would not land
+// inside root, a real path; empty when it lands there: the deepest part of
+// path that exists, followed through any links, is root or lies under it.
+std::string LeavesFolder(const std::string& path, const std::string& root, const std::string& folder) {
   std::string existing = path;
   struct stat st;
   while (lstat(existing.c_str(), &st) != 0) {
     // A file where a folder of the path should be: nothing can be written
     // there, and the write says so.
-    if (errno == ENOTDIR) return true;
-    if (errno != ENOENT) return false;
+    if (errno == ENOTDIR) return "";
+    if (errno != ENOENT) return "'" + path + "' leads through " + BrokenLink(errno);
     size_t slash = existing.find_last_not_of('/');
     slash = slash == std::string::npos ? std::string::npos : existing.rfind('/', slash);
-    if (slash == std::string::npos || slash == 0) return false;
+    if (slash == std::string::npos || slash == 0) return "'" + path + "' leads out of '" + folder + "'";
     existing.resize(slash);
   }
   std::string real = RealPath(existing);
-  if (real.empty()) return false;
-  if (root == "/") return true;
-  return real == root || (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
-                          real[root.size()] == '/');
+  if (real.empty()) {
+    const std::string link = BrokenLink(errno);
+    return existing == path ? "'" + path + "': it is " + link : "'" + path + "' leads through " + link;
+  }
+  if (root == "/" || real == root ||
+      (real.size() > root.size() && real.compare(0, root.size(), root) == 0 && real[root.size()] == '/'))
+    return "";
+  return "'" + path + "' leads out of '" + folder + "' through a link";
 }
 
 }  // namespace
@@ -177,18 +188,27 @@ OpResult ExtractArchive(Archive* archive, const std::string& folder, uint32_t* n
   // when its file is created.
   MakeFolders(folder, true);
   const std::string root = RealPath(folder);
+  uint32_t place = 0;
   for (TagSource& entry : archive->entries) {
     if (!in) break;
+    ++place;
     Tag* tag = entry.owner;
     if (!tag) continue;
     TagHeader header = entry.header();
     MakeNewLocalHeader(&header, tag);
     header.size = entry.size;
     const std::string name = TagHeaderName(header);
+    // An entry without a name is named by its place among the entries.
+    const std::string entryName = name.empty() ? "entry " + std::to_string(place) : "'" + name + "'";
     const std::string path = GroupFolderIn(folder, header.group) + "/" + SafeFileName(name);
     OpResult written = OpResult::Done();
-    if (!root.empty() && !StaysInside(path, root)) {
-      written = OpResult::Failed("'" + path + "' leads out of '" + folder + "' through a link");
+    std::string reason;  // for the log, when the result's message says more
+    std::string leaves;
+    if (name.empty()) {
+      reason = "an empty name is not a usable file name";
+      written = OpResult::Failed(entryName + " of '" + archive->fileName + "': " + reason);
+    } else if (!root.empty() && !(leaves = LeavesFolder(path, root, folder)).empty()) {
+      written = OpResult::Failed(leaves);
     } else {
       written = CreateLocalTagFile(folder, tag, &header, name.c_str());
       if (written) {
@@ -204,8 +224,8 @@ OpResult ExtractArchive(Archive* archive, const std::string& folder, uint32_t* n
     }
     if (!written) {
       if (failed++ == 0) firstError = written.message();
-      LogToChannel(kLogWarning, "Codex", "couldn't extract '%s' from '%s': %s\n", name.c_str(),
-                   archive->fileName.c_str(), written.message().c_str());
+      LogToChannel(kLogWarning, "Codex", "couldn't extract %s from '%s': %s\n", entryName.c_str(),
+                   archive->fileName.c_str(), reason.empty() ? written.message().c_str() : reason.c_str());
     }
   }
   if (in) std::fclose(in);

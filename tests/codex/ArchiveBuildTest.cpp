@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -252,7 +253,8 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
   add(FourCC("text"), "sl01", "a/b");
   add(FourCC("text"), "dot1", ".");
   add(FourCC("text"), "dot2", "..");
-  add(FourCC("text"), "empt", "");
+  add(FourCC("text"), "empt", "");  // the fifth row of the entry table
+  const int emptyPlace = 5;
   add(FourCC("text"), "ok01", "Fine");
   add(FourCC("text"), "ctl1", "bell\x07");
   add(0x2E2E2F78u, "grp1", "from ../x group");  // group code "../x"
@@ -276,14 +278,15 @@ TEST_F(ArchiveBuilding, ExtractionMakesHostileNamesSafeAndNeverLeavesTheFolder) 
   EXPECT_EQ(filesIn(game), (std::vector<std::string>{"hostile.arc", "local", "out"}));
   EXPECT_EQ(log.take(), (std::vector<std::string>{"0: couldn't open tag file '.' for writing: not a usable file name\n",
                                                   "1: couldn't extract '.' from 'hostile.arc': '.': not a usable file name\n",
-                                                  "0: couldn't open tag file '' for writing: not a usable file name\n",
-                                                  "1: couldn't extract '' from 'hostile.arc': '': not a usable file name\n"}))
-      << "the two names that can never be files are skipped";
+                                                  "1: couldn't extract entry " + std::to_string(emptyPlace) +
+                                                      " from 'hostile.arc': an empty name is not a usable file name\n"}))
+      << "the two names that can never be files are skipped, the empty one named by its place";
 }
 
 // Links already inside the chosen folder: one that stays inside is followed,
-// one that leads out (a group folder or a tag file) is not written through,
-// and its entry counts among those not written.
+// one that leads out, to nothing or round in a loop (a group folder or a tag
+// file) is not written through, its entry counts among those not written,
+// and the log says which it was.
 TEST_F(ArchiveBuilding, ExtractionNeverWritesThroughALinkThatLeavesTheFolder) {
   std::vector<fixture::ArchiveEntry> entries;
   auto add = [&](const char* group, const char* id, const std::string& name) {
@@ -298,6 +301,10 @@ TEST_F(ArchiveBuilding, ExtractionNeverWritesThroughALinkThatLeavesTheFolder) {
   add("scri", "in01", "Inside Link");
   add("stli", "out2", "Victim");
   add("stli", "ok01", "Plain");
+  add("stli", "dan1", "Dangling");
+  add("stli", "loo1", "Looped");
+  add("tmpl", "dan2", "In Dangling Folder");
+  add("mmap", "loo2", "In Looped Folder");
   std::string arc = game + "links.arc";
   ASSERT_TRUE(fixture::WriteFile(arc, fixture::CurrentArchive({}, {}, entries)));
   Archive* archive = LoadArchive(arc.c_str());
@@ -310,19 +317,39 @@ TEST_F(ArchiveBuilding, ExtractionNeverWritesThroughALinkThatLeavesTheFolder) {
   fs::create_directory_symlink(outside, target + "text");
   fs::create_directory_symlink("real scripts", target + "scripts");
   fs::create_symlink(outside + "victim", target + "string lists/Victim");
+  fs::create_symlink(target + "string lists/nowhere", target + "string lists/Dangling");
+  fs::create_symlink("Looped", target + "string lists/Looped");
+  const std::string danglingFolder = GroupFolderIn(target, FourCC("tmpl"));
+  const std::string loopedFolder = GroupFolderIn(target, FourCC("mmap"));
+  fs::create_directory_symlink(target + "nowhere", danglingFolder);
+  fs::create_directory_symlink(loopedFolder, loopedFolder);
   log.take();
   uint32_t notWritten = 0;
   EXPECT_FALSE(ExtractArchive(archive, target, &notWritten));
-  EXPECT_EQ(notWritten, 2u);
+  EXPECT_EQ(notWritten, 6u);
   EXPECT_EQ(Tree(outside), (std::vector<std::string>{"victim"}));
   EXPECT_EQ(fixture::ReadFile(outside + "victim"), fixture::Text("kept"));
   EXPECT_TRUE(fs::is_symlink(target + "string lists/Victim"));
-  EXPECT_EQ(filesIn(target), (std::vector<std::string>{"real scripts", "scripts", "string lists", "text"}));
   EXPECT_EQ(filesIn(target + "real scripts"), std::vector<std::string>{"Inside Link"});
-  EXPECT_EQ(filesIn(target + "string lists"), (std::vector<std::string>{"Plain", "Victim"}));  // the link, kept
+  // The links, kept.
+  EXPECT_EQ(filesIn(target + "string lists"), (std::vector<std::string>{"Dangling", "Looped", "Plain", "Victim"}));
+  EXPECT_TRUE(fs::is_symlink(danglingFolder));
+  EXPECT_TRUE(fs::is_symlink(loopedFolder));
+  EXPECT_FALSE(fs::exists(target + "nowhere"));
+  EXPECT_FALSE(fs::exists(target + "string lists/nowhere"));
   EXPECT_EQ(fixture::ReadFile(target + "real scripts/Inside Link").size(), 64u + 12);
-  EXPECT_EQ(log.take(),
+  std::vector<std::string> lines = log.take();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines,
             (std::vector<std::string>{
+                "1: couldn't extract 'Dangling' from 'links.arc': '" + target +
+                    "string lists/Dangling': it is a symbolic link to nothing\n",
+                "1: couldn't extract 'In Dangling Folder' from 'links.arc': '" + danglingFolder +
+                    "/In Dangling Folder' leads through a symbolic link to nothing\n",
+                "1: couldn't extract 'In Looped Folder' from 'links.arc': '" + loopedFolder +
+                    "/In Looped Folder' leads through a symbolic link in a loop\n",
+                "1: couldn't extract 'Looped' from 'links.arc': '" + target +
+                    "string lists/Looped': it is a symbolic link in a loop\n",
                 "1: couldn't extract 'Through Folder' from 'links.arc': '" + target + "text/Through Folder' leads out of '" +
                     target + "' through a link\n",
                 "1: couldn't extract 'Victim' from 'links.arc': '" + target + "string lists/Victim' leads out of '" +
