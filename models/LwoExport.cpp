@@ -165,14 +165,16 @@ std::vector<uint8_t> TexturedMesh::buildLWO() const {
 }
 
 OpResult TexturedMesh::writeLWO(const std::string& folder, const std::string& baseName,
-                                const MeshPngWriter& pngWriter) const {
+                                std::vector<std::string>* textureFailures, const MeshPngWriter& pngWriter) const {
   std::string dir = folder;
   NormalizeFolderPath(dir);
   MakeFolder(dir);
   const MeshPngWriter& writePng = pngWriter ? pngWriter : MeshPngWriter(WriteMeshPng);
   for (size_t t = 0; t < textures.size(); ++t) {
     const MeshTexture& texture = *textures[t];
-    if (texture.image.format != 0 && texture.image.pixels) writePng(texture.image, dir + ImageFileName(texture, t));
+    if (texture.image.format == 0 || !texture.image.pixels) continue;
+    const OpResult written = writePng(texture.image, dir + ImageFileName(texture, t));
+    if (written.failed() && textureFailures) textureFailures->push_back(written.message());
   }
   std::string name = SafeName(baseName);
   AppendIfAbsent(name, ".lwo");

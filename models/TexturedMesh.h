@@ -63,10 +63,13 @@ class TexturedMesh {
 
   // Writes the mesh as a LightWave object "<folder>/<baseName>.lwo" with one
   // PNG per texture that has an image beside it (through pngWriter, by
-  // default WriteMeshPng; a failed PNG write is skipped). Done when the
-  // object file was written whole; it replaces an old one only then, else
-  // failed naming the file and the reason.
+  // default WriteMeshPng). A PNG that cannot be written does not stop the
+  // object: its failure (the file and the reason) is appended to
+  // *textureFailures when given. Done when the object file was written
+  // whole; it replaces an old one only then, else failed naming the file
+  // and the reason.
   OpResult writeLWO(const std::string& folder, const std::string& baseName,
+                    std::vector<std::string>* textureFailures = nullptr,
                     const MeshPngWriter& pngWriter = MeshPngWriter()) const;
 
   // The object file's bytes as writeLWO writes them (no files touched).

@@ -11,6 +11,7 @@
 #include "core/FileTypes.h"
 #include "imageui/FileChooser.h"
 #include "models/CodexTextureSource.h"
+#include "modelui/LwoConversion.h"
 #include "modelui/ModelMessages.h"
 #include "modelui/ViewTransformButton.h"
 #include "toolkit/Menu.h"
@@ -158,6 +159,6 @@ void GeomEdit::runCommand(int id) {
     if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
     const std::string name(header_.name, strnlen(header_.name, sizeof header_.name));
     // A failure says which file and why; the old file stays as it was.
-    ShowResult(displayMesh_->writeLWO(folder, name), kLwoCreationFailed);
+    ExportLwo(*displayMesh_, folder, name);
   }
 }

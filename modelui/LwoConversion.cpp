@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/PathUtil.h"
 #include "core/StringUtil.h"
@@ -26,5 +27,20 @@ void Convert3DMFToLWO() {
   if (!ChooseFolder("Choose a destination folder", &folder, nullptr, kFileKindModel, nullptr)) return;
   std::string sourceFolder, name, extension;
   SplitPathBuffers(file.path, &sourceFolder, &name, &extension);
-  ShowResult(mesh->writeLWO(folder, name), kLwoCreationFailed);
+  ExportLwo(*mesh, folder, name);
+}
+
+void ExportLwo(const TexturedMesh& mesh, const std::string& folder, const std::string& name) {
+  std::vector<std::string> failures;
+  const OpResult written = mesh.writeLWO(folder, name, &failures);
+  // An object that could not be written says enough: its textures went to
+  // the same folder.
+  if (!written.done()) {
+    ShowResult(written, kLwoCreationFailed);
+    return;
+  }
+  if (failures.empty()) return;
+  ShowFailureListBox(
+      failures.size() == 1 ? "The texture file could not be written:" : "Some texture files could not be written:",
+      failures);
 }

@@ -328,7 +328,7 @@ TEST_F(FailingWrite, EveryWriterFailingPartWayReportsItAndKeepsTheOldFile) {
       {"LightWave export", exports + "Crate.lwo",
        [&] {
          const auto noPng = [](const Image&, const std::string&) { return OpResult::Done(); };
-         const OpResult written = mesh.writeLWO(exports, "Crate", noPng);
+         const OpResult written = mesh.writeLWO(exports, "Crate", nullptr, noPng);
          return Outcome{written.done(), written.message()};
        }},
       {"WAV export", exports + "howl.wav",

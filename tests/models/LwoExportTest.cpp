@@ -242,11 +242,14 @@ TEST(LwoExport, WritesObjectAndOnePngPerTextureIntoTheFolder) {
   std::vector<std::string> written;
   auto writer = [&](const Image&, const std::string& path) {
     written.push_back(path);
-    return OpResult::Failed(path + ": refused");  // a failed PNG write is ignored
+    return OpResult::Failed(path + ": refused");
   };
-  ASSERT_TRUE(mesh->writeLWO(folder, "crate", writer));
+  // The object is written all the same; the texture's failure is told.
+  std::vector<std::string> failures;
+  ASSERT_TRUE(mesh->writeLWO(folder, "crate", &failures, writer));
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0], folder + "/tree.png");
+  EXPECT_EQ(failures, std::vector<std::string>{folder + "/tree.png: refused"});
   // ".lwo" in the folder name does not stop the extension.
   struct stat st;
   ASSERT_EQ(stat((folder + "/crate.lwo").c_str(), &st), 0);

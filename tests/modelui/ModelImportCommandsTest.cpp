@@ -74,15 +74,19 @@ TEST_F(ModelImport, Convert3DMFToLWOWritesTheObjectBesideItsTexturesOrSaysWhy) {
   // Recognised as 3DMF by its first word, then cut short inside a TriMesh.
   const std::string junk = file("cut.3dmf", "3DMetafile ( 1 6 Normal tableofcontents0> )\nTriMesh ( 1 0 0");
   const fs::path out = root / "files" / "lwo";
+  const fs::path blocked = root / "files" / "blocked";
   const fs::path script = root / "files" / "script.txt";
   // Cancelled; a file that is no 3DMF; the crate into a new folder; the
-  // crate into a folder that cannot be made.
+  // crate into a folder that cannot be made; the crate into a folder where
+  // folders stand in the way of both textures.
   std::ofstream(script) << "cancel\n"
                         << junk << "\n"
                         << model << "\n"
                         << out.string() << "/\n"
                         << model << "\n"
-                        << (root / "gone" / "deeper" / "folder").string() << "/\n";
+                        << (root / "gone" / "deeper" / "folder").string() << "/\n"
+                        << model << "\n"
+                        << blocked.string() << "/\n";
   setenv("VARN_DIALOGS", ("script:" + script.string()).c_str(), 1);
   OsResetDialogScript();
   std::vector<std::string> boxes;
@@ -117,6 +121,18 @@ TEST_F(ModelImport, Convert3DMFToLWOWritesTheObjectBesideItsTexturesOrSaysWhy) {
   EXPECT_EQ(boxes, (std::vector<std::string>{"Error: LWO creation failed.\n'" +
                                               (root / "gone" / "deeper" / "folder" / "crate.lwo").string() + "': " +
                                               std::string(std::strerror(ENOENT))}));
+  boxes.clear();
+
+  // The object is written; then one box names each texture not written.
+  fs::create_directories(blocked / "Pixmap0.png");
+  fs::create_directories(blocked / "Pixmap1.png");
+  Convert3DMFToLWO();
+  std::ifstream blockedObject(blocked / "crate.lwo", std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(blockedObject)), std::istreambuf_iterator<char>()),
+            mesh->buildLWO());
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Some texture files could not be written:\n'" +
+                                              (blocked / "Pixmap0.png").string() + "': it is not a regular file\n'" +
+                                              (blocked / "Pixmap1.png").string() + "': it is not a regular file"}));
 
   SetMessageBoxAnswerHook(nullptr);
   unsetenv("VARN_DIALOGS");
