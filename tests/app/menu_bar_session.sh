@@ -7,7 +7,8 @@
 # the Log Viewer, which it only hides; the Log Viewer shows the tag
 # database's start-up warning (a duplicate tag id in the game folder); About
 # and the Window Spy (held inside the desktop) open; a resize of the window
-# is stored and used by the next start; File > Exit quits. A screenshot of
+# is stored and used by the next start; File > Exit quits; Convert 3DMF to
+# LWO names the textures it could not write in a box. A screenshot of
 # every state is kept in SHOTS. Every wait has a deadline; the program is
 # killed if it outlives the test.
 #   menu_bar_session.sh VARN64 VARN_CODEX RES_DIR SHOTS
@@ -242,6 +243,34 @@ start_program "$varn"
 geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
 shot 28-next-start
 [ "$geometry" = "900x640" ] || fail "the next start opened at $geometry"
+kill -9 "$pid"
+pid=
+
+# ---- Tools > Convert 3DMF to LWO, its file and folder chosen through the
+# scripted dialogs, into a folder where folders stand in the way of both
+# textures: the object is written, then one box names each texture file and
+# why; Return answers it.
+cat >crate.3dmf <<'MODEL'
+3DMetafile ( 1 6 Normal tableofcontents0> )
+TriMesh ( 1 0 0 0 3 0  0 1 2  0 0 0  1 0 0  0 1 0  0 0 0 1 1 0 False )
+AttributeArray ( 2 0 2 0 0  0 0  1 0  0 1 )
+PixmapTexture ( 4 1 16 32 ARGB32 BigEndian BigEndian 0x10FF000080FFFFFF20FF0000FF0000FF )
+TriMesh ( 1 0 0 0 3 0  0 1 2  0 0 0.5  1 0 0.5  0 1 0.5  0 0 0.5 1 1 0.5 False )
+PixmapTexture ( 4 1 16 32 ARGB32 BigEndian BigEndian 0x000000FF7F00FF00FF00FF00FF00FF00 )
+MODEL
+mkdir -p lwo/Pixmap0.png lwo/Pixmap1.png
+printf '%s\n%s\n' "$work/crate.3dmf" "$work/lwo/" >dialogs.txt
+start_program "$varn" "script:$work/dialogs.txt"
+steady_shot 29-before-lwo 400x200+250+220 || fail "the window kept changing before the LightWave export"
+open_file_menu
+keys Right Up Up Up Up Return
+appears lwo/crate.lwo || fail "no object was written: $(ls -R lwo)"
+shot 30-lwo-texture-failures
+expect_change 29-before-lwo 30-lwo-texture-failures 400x200+250+220 "no box named the textures that were not written"
+keys Return
+shot 31-lwo-box-answered
+expect_same 29-before-lwo 31-lwo-box-answered 400x200+250+220 "Return did not answer the texture box"
+[ -d lwo/Pixmap0.png ] && [ -d lwo/Pixmap1.png ] || fail "a folder in a texture's place was replaced"
 kill -9 "$pid"
 pid=
 echo "menu bar session complete; screenshots in $shots"
