@@ -7,7 +7,8 @@
 # redo the fill; a Shift-click locks slot 3 and a stroke of slot 1 across its
 # square leaves it. The right-click tools menu then exports both layers as
 # PNG, imports the vertex image back into both layers, imports a colour table
-# (all through a scripted file dialog), opens and cancels the terrain types
+# and then a file that is no image, whose box names it with the reason (all
+# through a scripted file dialog), opens and cancels the terrain types
 # dialog and runs every toggle; a double click on slot 4's row edits its
 # texture and description. Ctrl+S saves and the bytes are checked. Every
 # state is kept as a PNG in SHOTS; every wait has a deadline.
@@ -18,8 +19,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 source "$(dirname "$0")/mesh_session.sh" paint "$@"
 # The file dialogs in the order they come: the save dialog's filter 1 is PNG.
-printf '%s\tfilter=1\n%s\tfilter=1\n%s\n%s\n%s\n' "$work/v.png" "$work/t.png" "$work/v.png" "$work/v.png" \
-  "$work/colors.act" >"$work/dialogs.txt"
+printf '%s\tfilter=1\n%s\tfilter=1\n%s\n%s\n%s\n%s\n' "$work/v.png" "$work/t.png" "$work/v.png" "$work/v.png" \
+  "$work/colors.act" "$work/notes.png" >"$work/dialogs.txt"
+# A file named as an image that is none.
+printf 'not an image\n' >"$work/notes.png"
 # A colour table of 256 colours: entry k = (k, 255 - k, 7).
 python3 -c "
 import sys
@@ -173,6 +176,24 @@ recoloured() {
   [ "${c[1]}" -gt 100 ] && [ "${c[1]}" -gt $((2 * c[2])) ] && [ "${c[1]}" -gt $((2 * c[0])) ]
 }
 until_shot imported recoloured || fail "the highlight colours were not imported"
+
+# An import of a file that cannot be read: a box names the file and the
+# reason; Return answers it.
+box_area=500x150+262+300
+steady_shot before-unreadable $box_area || fail "the view kept changing before the import"
+open_menu import-unreadable
+xdotool mousemove --window "$id" 260 $((178 + ${entry[import-vertex]})) click 1
+menu_closes import-unreadable
+box_shown() { [ "$(differing before-unreadable unreadable $box_area)" -gt 5000 ]; }
+until_shot unreadable box_shown || fail "no box for the file that cannot be read"
+# The box is as wide as the file's path makes it (its blue title bar spans
+# more than 480 pixels): the text names the file, not only that it failed.
+box_width=$(convert "$shots/unreadable.png" -crop 1024x250+0+230 +repage -fuzz 10% -fill black \
+  +opaque "rgb(48,105,205)" -fill white -opaque "rgb(48,105,205)" -trim -format "%w" info:)
+[ "$box_width" -gt 480 ] || fail "the box is $box_width pixels wide: it does not name the file ($shots/unreadable.png)"
+key Return
+box_gone() { [ "$(differing before-unreadable unreadable-answered $box_area)" -lt 200 ]; }
+until_shot unreadable-answered box_gone || fail "the box for the file that cannot be read stayed"
 
 # Every toggle, twice where it has two states; the highlight mode three times.
 for what in info wireframe detail highlighting brush-shape triangle-mode animation; do
