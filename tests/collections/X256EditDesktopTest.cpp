@@ -3,7 +3,8 @@
 // opened from the archive browser, every page is visited, bitmaps are
 // renamed, cropped, reordered, exported and imported, a colour and a flag
 // are changed, the optimise commands run, and the saved body is read back;
-// an export that fails for 20 long paths shows its box whole in the window.
+// an export that fails for 20 long paths shows its box whole in the window,
+// and one whose paths are taller than the window names its first failure.
 // File and colour dialogs are answered from a script file that the test
 // extends before each one; the toolkit's own message boxes are answered
 // with keys. A screenshot of each state is kept in the build tree
@@ -228,6 +229,34 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
         << "the box is still up";
   }
   for (const std::string& target : targets) EXPECT_TRUE(fs::is_directory(target)) << target;
+
+  // Once more into nested folders 3,500 characters deep: a path taller than
+  // the window. The box names the first failure, its path shortened in the
+  // middle (its file's name and reason shown), and counts the other 19.
+  std::string deep = dir + "/out/deep";
+  while (deep.size() < 3500) deep += "/a folder of the exports of every bitmap of the knight " + std::to_string(deep.size());
+  std::vector<std::string> deepTargets;
+  for (int i = 0; i < 20; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/bitmap #%04d.png", i);
+    deepTargets.push_back(deep + name);
+    ASSERT_EQ(Shell("mkdir -p '" + deepTargets.back() + "'"), 0);
+  }
+  click(kRowX, RowY(0));
+  answer(deep + "/\toption0=1\toption1=0");
+  menu(kRowX, RowY(0), kMenuAll, kSubExport);
+  const Shot deepBox = steadyShot("failure-box-deep-path", [](const Shot& s) { return Dimmed(s); });
+  ASSERT_TRUE(Dimmed(deepBox)) << "no message box came up";
+  const BoxPlace deepPlace = FindBox(deepBox);
+  EXPECT_GE(deepPlace.titleTop, kMenuBar) << "the box's title bar is below the menu bar";
+  EXPECT_LT(deepPlace.bottom, deepBox.height - 1) << "the box's bottom edge is in the window";
+  EXPECT_GT(deepPlace.okTop - deepPlace.titleTop, deepBox.height / 2)
+      << "the first failure's rows stand above OK (not the header and a count alone)";
+  EXPECT_LT(deepPlace.okBottom, deepPlace.bottom) << "OK is inside the box";
+  key("Escape");
+  EXPECT_FALSE(Dimmed(steadyShot("failure-box-deep-path-closed", [](const Shot& s) { return !Dimmed(s); })))
+      << "the box is still up";
+  for (const std::string& target : deepTargets) EXPECT_TRUE(fs::is_directory(target)) << target.size();
 
   // The saved body, read back with the collection reader.
   const Bytes body = savedBody();
