@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "core/Log.h"
 #include "platform/KeyCode.h"
@@ -56,12 +57,12 @@ struct BoxLayout {
 // Sizes the box around field (may be null) and the buttons. A box is never
 // taller than the desktop (the program's window below the menu bar): a text
 // with more rows shows the rows that fit, and the buttons stay on screen.
-BoxLayout LayOut(MessageBoxWindow* box, TextBox* field, const std::vector<const char*>& buttons) {
+BoxLayout LayOut(MessageBoxWindow* box, TextBox* field, const std::vector<std::string>& buttons) {
   BoxLayout l;
   l.buttonHeight = Button::standardHeight(box->lineHeight());
   l.buttonsWidth = kButtonGap * (static_cast<int>(buttons.size()) - 1);
-  for (const char* t : buttons) {
-    l.buttonWidths.push_back(std::max(96, box->textWidth(0, t) + 32));
+  for (const std::string& t : buttons) {
+    l.buttonWidths.push_back(std::max(96, box->textWidth(0, t.c_str()) + 32));
     l.buttonsWidth += l.buttonWidths.back();
   }
   l.width = l.buttonsWidth;
@@ -90,6 +91,69 @@ BoxLayout LayOut(MessageBoxWindow* box, TextBox* field, const std::vector<const 
     size();
   }
   return l;
+}
+
+// Where a text names files as failures do ("'<path>': <reason>"): the
+// [begin, end) of each path, from a quote that starts a line or follows a
+// blank to the first "': " after it on that line.
+std::vector<std::pair<size_t, size_t>> QuotedPaths(const std::string& text) {
+  std::vector<std::pair<size_t, size_t>> paths;
+  for (size_t open = text.find('\''); open != std::string::npos; open = text.find('\'', open + 1)) {
+    if (open > 0 && text[open - 1] != '\n' && text[open - 1] != ' ') continue;
+    const size_t close = text.find("': ", open + 1);
+    if (close == std::string::npos) break;
+    if (text.find('\n', open) < close) continue;
+    paths.emplace_back(open + 1, close);
+    open = close;
+  }
+  return paths;
+}
+
+// The path cut in its middle to about keep characters: its start, "...",
+// and its end, which holds at least the file's name (with its slash) and
+// otherwise half of what is kept. Never a character cut in its bytes.
+std::string ShortenPath(const std::string& path, size_t keep) {
+  if (path.size() <= keep) return path;
+  const size_t slash = path.rfind('/');
+  const size_t name = slash == std::string::npos ? path.size() : path.size() - slash;
+  const size_t tail = std::max(name, keep > 3 ? (keep - 3) / 2 : 0);
+  size_t head = keep > tail + 3 ? keep - 3 - tail : 1;
+  if (head + 3 + tail >= path.size()) return path;
+  size_t from = path.size() - tail;
+  auto inside = [&](size_t i) { return (static_cast<unsigned char>(path[i]) & 0xC0) == 0x80; };
+  while (head > 0 && inside(head)) --head;
+  while (from < path.size() && inside(from)) ++from;
+  return path.substr(0, head) + "..." + path.substr(from);
+}
+
+// The text with each quoted path longer than keep shortened to it.
+std::string ShortenPaths(const std::string& text, size_t keep) {
+  std::string out;
+  size_t done = 0;
+  for (const auto& p : QuotedPaths(text)) {
+    out.append(text, done, p.first - done);
+    out += ShortenPath(text.substr(p.first, p.second - p.first), keep);
+    done = p.second;
+  }
+  return out.append(text, done, std::string::npos);
+}
+
+// Sets the label to text. When the box would not fit the desktop, its
+// quoted paths are shortened, as little as lets it fit (the most kept is
+// searched for); when none does, to the shortest, and its rows are cut.
+void FitLabel(MessageBoxWindow* box, TextBox* label, const std::vector<std::string>& buttons, const std::string& text) {
+  label->setContents(text.c_str());
+  if (!LayOut(box, label, buttons).textCut) return;
+  size_t longest = 0;
+  for (const auto& p : QuotedPaths(text)) longest = std::max(longest, p.second - p.first);
+  if (longest == 0) return;
+  size_t shortest = 0, tooLong = longest;
+  while (tooLong - shortest > 1) {
+    const size_t keep = shortest + (tooLong - shortest) / 2;
+    label->setContents(ShortenPaths(text, keep).c_str());
+    (LayOut(box, label, buttons).textCut ? tooLong : shortest) = keep;
+  }
+  label->setContents(ShortenPaths(text, shortest).c_str());
 }
 
 // The read-only centred text of a plain box.
@@ -150,6 +214,28 @@ int MessageBoxWindow::onKey(Event* e) {
   return 1;
 }
 
+int MessageBoxWindow::handleEvent(Window* target, int type, Event* event) {
+  if (type == kEventScreenResized && target == this && !buttons_.empty()) arrange();
+  return Window::handleEvent(target, type, event);
+}
+
+void MessageBoxWindow::arrange() {
+  if (fitText) fitText();
+  const BoxLayout l = LayOut(this, field_, buttonTexts_);
+  const int w = l.width, textH = l.textHeight;
+  // Centred on the screen, but a tall box would cover the menu bar.
+  const int deskTop = TheWindowSystem().layer0->frameRect().top;
+  const int left = (parent()->clientWidth() - frameWidth()) / 2, top = (parent()->clientHeight() - frameHeight()) / 2;
+  moveTo(std::max(0, left), std::max({0, top, deskTop}));
+  if (field_) field_->setBounds(kMargin, kMargin, w, textH);
+  int x = (w - l.buttonsWidth + 2 * kMargin) / 2;
+  const int y = field_ ? kMargin + textH + kButtonGap : kMargin;
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    buttons_[i]->setBounds(x, y, l.buttonWidths[i], l.buttonHeight);
+    x += l.buttonWidths[i] + kButtonGap;
+  }
+}
+
 int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* field,
                           const std::vector<const char*>& buttonTexts) {
   // Input is dropped while the window system is not running: such a box
@@ -163,30 +249,22 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
     return -1;
   }
   const std::vector<const char*> buttons = CutButtons(buttonTexts);
-  const int n = static_cast<int>(buttons.size());
-  box->buttonCount_ = n;
-  const BoxLayout l = LayOut(box, field, buttons);
-  const int w = l.width, b = l.buttonsWidth, textH = l.textHeight, h = l.buttonHeight;
+  box->buttonCount_ = static_cast<int>(buttons.size());
+  box->buttonTexts_.assign(buttons.begin(), buttons.end());
+  box->field_ = field;
   box->setText(title);
-  box->centerInParent();
-  // Centred on the whole screen, a tall box would cover the menu bar.
-  const int deskTop = TheWindowSystem().layer0->frameRect().top;
-  if (box->frameRect().top < deskTop) box->moveTo(box->rect().left, deskTop);
-  if (field) field->setBounds(kMargin, kMargin, w, textH);
-
-  int x = (w - b + 2 * kMargin) / 2;
-  const int y = field ? kMargin + textH + kButtonGap : kMargin;
   Button* previous = nullptr;
-  for (int i = 0; i < n; ++i) {
-    Button* button = new Button(box, i);
-    button->setText(buttons[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    Button* button = new Button(box, static_cast<int>(i));
+    button->setText(buttons[i]);
     if (previous) previous->setTabNext(button);
     else box->firstButton = button;
     button->clickedId.connect(box, &MessageBoxWindow::onButton);
-    button->setBounds(x, y, l.buttonWidths[static_cast<size_t>(i)], h);
-    x += l.buttonWidths[static_cast<size_t>(i)] + kButtonGap;
+    box->buttons_.push_back(button);
     previous = button;
   }
+  box->arrange();
+  box->bringToFront();
   // The box borrows the keyboard and gives it back to whoever had it.
   Window* const before = TheWindowSystem().focus;
   WindowGuard beforeGuard(before);
@@ -221,7 +299,13 @@ int ShowMessageBoxList(const char* title, const char* text, const std::vector<co
   const int scripted = AskHook(title, text, buttons, nullptr);
   if (scripted >= 0) return scripted;
   MessageBoxWindow* box = new MessageBoxWindow;
-  return MessageBoxWindow::run(box, title, text ? AddLabel(box, text) : nullptr, buttons);
+  TextBox* label = text ? AddLabel(box, text) : nullptr;
+  if (label) {
+    box->fitText = [box, label, b = std::vector<std::string>(buttons.begin(), buttons.end()), all = std::string(text)] {
+      FitLabel(box, label, b, all);
+    };
+  }
+  return MessageBoxWindow::run(box, title, label, buttons);
 }
 
 int ShowPromptBoxList(const char* title, std::string* text, const std::vector<const char*>& buttonTexts) {
@@ -275,16 +359,23 @@ int ShowFailureListBox(const std::string& header, const std::vector<std::string>
   if (!IsWindowSystemRunning())
     return ShowMessageBoxList("Error", FailureListText(header, failures, failures.size()).c_str(), ok);
   // As many failures are named as have all their rows on the screen, with
-  // the count of the rest: never a failure cut in a path.
+  // the count of the rest: never a failure cut in a path, and the first
+  // one named even when only its shortened path fits.
   MessageBoxWindow* box = new MessageBoxWindow;
   TextBox* label = AddLabel(box, "");
-  size_t named = 0;
-  for (; named < failures.size(); ++named) {
-    label->setContents(FailureListText(header, failures, named + 1).c_str());
-    if (LayOut(box, label, ok).textCut) break;
-  }
-  const std::string text = FailureListText(header, failures, named);
-  label->setContents(text.c_str());
+  box->fitText = [box, label, header, failures] {
+    const std::vector<std::string> okText = {"OK"};
+    size_t named = 0;
+    for (; named < failures.size(); ++named) {
+      label->setContents(FailureListText(header, failures, named + 1).c_str());
+      if (LayOut(box, label, okText).textCut) break;
+    }
+    if (named == 0 && !failures.empty()) FitLabel(box, label, okText, FailureListText(header, failures, 1));
+    else label->setContents(FailureListText(header, failures, named).c_str());
+  };
+  box->fitText();
+  std::string text;
+  label->getContents(&text);
   const int scripted = AskHook("Error", text.c_str(), ok, nullptr);
   if (scripted >= 0) {
     box->close();

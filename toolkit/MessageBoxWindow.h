@@ -28,6 +28,9 @@ void SetMessageBoxAnswerHook(MessageBoxAnswerHook hook);
 
 // Shows title, text (may be null) and the button texts up to a null
 // pointer (at most four used; none gives "OK"). Returns the index pressed.
+// A text too tall for the desktop has its quoted paths ("'<path>': <reason>")
+// shortened in their middle, as far as it then fits and no further; the
+// file's name and what follows the path always show.
 int ShowMessageBox(const char* title, const char* text, ...) __attribute__((sentinel));
 int ShowMessageBoxList(const char* title, const char* text, const std::vector<const char*>& buttons);
 // Asks with an editable one-line field filled from *text (all selected);
@@ -38,7 +41,8 @@ int ShowPromptBoxList(const char* title, std::string* text, const std::vector<co
 int ShowErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "Error" with header and then one failure a line: those whose rows fit on
 // the screen, and for the rest one last line "and N more." (a failure is
-// never cut in a path).
+// never cut in a path). The first failure is always named: when it does not
+// fit whole, its path is shortened in the middle as in ShowMessageBox.
 int ShowFailureListBox(const std::string& header, const std::vector<std::string>& failures);
 // "Really Quit Varn?": 0 "Quit", 1 "Don't Quit".
 int ConfirmQuit();
@@ -59,6 +63,10 @@ class MessageBoxWindow : public Window {
   std::string* promptResult;  // where a prompt writes its text back; null otherwise
   Button* firstButton;
   TextBox* promptBox;         // the editable field of a prompt; null otherwise
+  // Sets the label's text for the desktop as it is now (shortened to fit);
+  // run before every layout, also when the screen is resized. Empty: the
+  // text is shown as it was set.
+  std::function<void()> fitText;
 
   // Slot of every button: writes a prompt's text back, ends the loop with
   // the index and closes the box.
@@ -67,9 +75,18 @@ class MessageBoxWindow : public Window {
   // the release after it fires that button.
   void onEnterKey(int down);
   int onKey(Event* e) override;
+  // A box open when the program's window changes size is laid out again.
+  int handleEvent(Window* target, int type, Event* event) override;
 
  private:
+  // Fits the text, sizes the box and places it, its text and its buttons
+  // on the desktop as it is now.
+  void arrange();
+
   int* answer_ = nullptr;  // the running call's answer, on its stack
   int buttonCount_ = 0;
   bool escapeDown_ = false;  // an Escape pressed in the box, not yet released
+  TextBox* field_ = nullptr;  // the text or prompt field, or null
+  std::vector<std::string> buttonTexts_;
+  std::vector<Button*> buttons_;  // children, made by run
 };

@@ -3,7 +3,10 @@
 // opened from the archive browser, every page is visited, bitmaps are
 // renamed, cropped, reordered, exported and imported, a colour and a flag
 // are changed, the optimise commands run, and the saved body is read back;
-// an export that fails for 20 long paths shows its box whole in the window.
+// an export that fails for 20 long paths shows its box whole in the window,
+// one whose paths are taller than the window names its first failure, and a
+// colour table's failure as deep keeps its reason, also once the window
+// shrinks under its box.
 // File and colour dialogs are answered from a script file that the test
 // extends before each one; the toolkit's own message boxes are answered
 // with keys. A screenshot of each state is kept in the build tree
@@ -228,6 +231,62 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
         << "the box is still up";
   }
   for (const std::string& target : targets) EXPECT_TRUE(fs::is_directory(target)) << target;
+
+  // Once more into nested folders 3,500 characters deep: a path taller than
+  // the window. The box names the first failure, its path shortened in the
+  // middle (its file's name and reason shown), and counts the other 19.
+  std::string deep = dir + "/out/deep";
+  while (deep.size() < 3500) deep += "/a folder of the exports of every bitmap of the knight " + std::to_string(deep.size());
+  std::vector<std::string> deepTargets;
+  for (int i = 0; i < 20; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/bitmap #%04d.png", i);
+    deepTargets.push_back(deep + name);
+    ASSERT_EQ(Shell("mkdir -p '" + deepTargets.back() + "'"), 0);
+  }
+  click(kRowX, RowY(0));
+  answer(deep + "/\toption0=1\toption1=0");
+  menu(kRowX, RowY(0), kMenuAll, kSubExport);
+  const Shot deepBox = steadyShot("failure-box-deep-path", [](const Shot& s) { return Dimmed(s); });
+  ASSERT_TRUE(Dimmed(deepBox)) << "no message box came up";
+  const BoxPlace deepPlace = FindBox(deepBox);
+  EXPECT_GE(deepPlace.titleTop, kMenuBar) << "the box's title bar is below the menu bar";
+  EXPECT_LT(deepPlace.bottom, deepBox.height - 1) << "the box's bottom edge is in the window";
+  EXPECT_GT(deepPlace.okTop - deepPlace.titleTop, deepBox.height / 2)
+      << "the first failure's rows stand above OK (not the header and a count alone)";
+  EXPECT_LT(deepPlace.okBottom, deepPlace.bottom) << "OK is inside the box";
+  key("Escape");
+  EXPECT_FALSE(Dimmed(steadyShot("failure-box-deep-path-closed", [](const Shot& s) { return !Dimmed(s); })))
+      << "the box is still up";
+  for (const std::string& target : deepTargets) EXPECT_TRUE(fs::is_directory(target)) << target.size();
+
+  // The colour table saved where a folder of that name stands, as deep: its
+  // box keeps "it is not a regular file". The window then shrinks to 480
+  // rows while the box is up, and the box is fitted to it (OK on screen).
+  ASSERT_EQ(Shell("mkdir -p '" + deep + "/knight.act'"), 0);
+  click(kTabX[4], kTabY);
+  answer(deep + "/knight.act");
+  menu(200, 200, 0);
+  const Shot colourBox = steadyShot("colour-table-box-deep-path", [](const Shot& s) { return Dimmed(s); });
+  ASSERT_TRUE(Dimmed(colourBox)) << "no message box came up";
+  EXPECT_GT(FindBox(colourBox).okTop, 0) << "OK below the text";
+  xdo("windowsize " + window + " 1024 480");
+  const Shot shrunk = steadyShot("colour-table-box-window-shrunk", [](const Shot& s) {
+    const BoxPlace b = FindBox(s);
+    return s.height == 480 && b.okTop > 0 && b.okBottom < b.bottom;
+  });
+  const BoxPlace small = FindBox(shrunk);
+  ASSERT_EQ(shrunk.height, 480) << "the window did not shrink";
+  EXPECT_GE(small.titleTop, kMenuBar) << "the box's title bar is below the menu bar";
+  EXPECT_LT(small.bottom, shrunk.height - 1) << "the box's bottom edge is in the shrunk window";
+  EXPECT_GT(small.okTop, small.titleTop) << "OK (its focus frame) below the text";
+  EXPECT_LT(small.okBottom, small.bottom) << "OK is inside the box";
+  xdo("windowsize " + window + " 1024 768");
+  key("Escape");
+  const Shot closed = steadyShot("colour-table-box-closed", [](const Shot& s) { return s.height == 768 && !Dimmed(s); });
+  EXPECT_EQ(closed.height, 768) << "the window did not grow back";
+  EXPECT_FALSE(Dimmed(closed)) << "the box is still up";
+  EXPECT_TRUE(fs::is_directory(deep + "/knight.act"));
 
   // The saved body, read back with the collection reader.
   const Bytes body = savedBody();

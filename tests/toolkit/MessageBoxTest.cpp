@@ -195,6 +195,91 @@ TEST_F(MessageBoxTest, ABoxFitsTheWindowBelowTheMenuBarAndAFailureListNamesTheFa
   }
 }
 
+// A failure whose path is too long for the window names its file all the
+// same: the path is shortened in its middle (its start, "...", its end with
+// the file's name), as little as lets the box fit, so the reason and OK
+// show; a failure list names at least that first failure. A box open when
+// the window shrinks is fitted to it again.
+TEST_F(MessageBoxTest, APathTooLongForTheWindowIsShortenedInItsMiddleAndItsNameAndReasonShow) {
+  Window* bar = new Window(kWinVisible, nullptr);
+  bar->setBounds(0, 0, 800, 20);
+  bar->setAsMenuBar();
+  // 3,000 characters: 36 rows at the 512 pixels the text wraps at.
+  auto longPath = [](const std::string& name) {
+    std::string path = "/home/someone/exports of the sounds/";
+    for (int i = 0; path.size() + name.size() < 3000; ++i) path += "folder " + std::to_string(i) + "/";
+    path.resize(3000 - name.size(), 'x');
+    return path + name;
+  };
+  const std::string first = longPath("/sound #7.wav"), colours = longPath("/knight.act");
+  ASSERT_EQ(first.size(), 3000u);
+  struct Case {
+    const char* what;
+    int height, shrinkTo;  // the screen's height when the box opens, and after (0: as it was)
+    std::function<int()> show;
+    std::vector<std::string> shows;  // each is in the box's text
+  };
+  const Case cases[] = {
+      {"a single failure", 400, 0,
+       [&] { return ShowMessageBox("Error", ("'" + first + "': No space left on device").c_str(), "OK", kNoMoreButtons); },
+       {"'/home/someone/exports of the sounds/", "/sound #7.wav': No space left on device"}},
+      {"a failure list whose first path is long", 400, 0,
+       [&] {
+         return ShowFailureListBox("Some sound files could not be written:",
+                                   {"'" + first + "': No space left on device", "'/tmp/b.wav': Permission denied"});
+       },
+       {"Some sound files could not be written:\n'/home/someone/exports of the sounds/",
+        "/sound #7.wav': No space left on device\n"}},
+      {"a colour table's failure", 400, 0,
+       [&] {
+         const std::string text = "The color table could not be saved.\n'" + colours + "': it is not a regular file";
+         return ShowMessageBox("Error", text.c_str(), "OK", kNoMoreButtons);
+       },
+       {"The color table could not be saved.\n'/home/someone/", "/knight.act': it is not a regular file"}},
+      {"a box open when the window shrinks", 600, 300,
+       [&] { return ShowMessageBox("Error", ("'" + first + "': No space left on device").c_str(), "OK", kNoMoreButtons); },
+       {"'/home/someone/exports of the sounds/", "/sound #7.wav': No space left on device"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResizeScreen(800, c.height);
+    Rect desk = {}, frame = {}, ok = {}, label = {};
+    int rows = 0, line = 0;
+    std::string shown;
+    if (c.shrinkTo) script.push_back([&] { ResizeScreen(800, c.shrinkTo); });
+    script.push_back([&] {
+      MessageBoxWindow* box = openBox();
+      ASSERT_NE(box, nullptr);
+      desk = GetLayer(0)->frameRect();
+      frame = box->frameRect();
+      ok = button("OK")->frameRect();
+      TextBox* t = nullptr;
+      for (Window* w = box->firstChild(); w; w = w->nextSibling())
+        if (std::strcmp(w->className(), "TextBox") == 0) t = static_cast<TextBox*>(w);
+      ASSERT_NE(t, nullptr);
+      label = t->frameRect();
+      rows = t->rowCount();
+      line = t->lineHeight();
+      t->getContents(&shown);
+      key(kKeyEscape, 1);
+    });
+    script.push_back([this] { key(kKeyEscape, 0); });
+    EXPECT_EQ(c.show(), 0);
+    EXPECT_EQ(desk.bottom, c.shrinkTo ? c.shrinkTo : c.height);
+    EXPECT_GE(frame.top, desk.top);
+    EXPECT_LE(frame.bottom, desk.bottom) << "the box fits the window";
+    EXPECT_LE(ok.bottom, frame.bottom) << "OK is on screen";
+    EXPECT_GE(ok.top, label.bottom);
+    EXPECT_EQ(rows * line, label.bottom - label.top) << "every row of the text is shown";
+    for (const std::string& part : c.shows) EXPECT_NE(shown.find(part), std::string::npos) << part << "\nnot in\n" << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << "the path is shortened";
+    script.clear();
+    step();
+    step();
+    g_now += 1.0;
+  }
+}
+
 // Escape answers a box whose one button is OK, on the release of an Escape
 // pressed in the box; it means nothing in a box with a choice.
 TEST_F(MessageBoxTest, EscapeAnswersABoxWhoseOneButtonIsOk) {
