@@ -254,6 +254,7 @@ void DrainEvents() {
 
     // A command that runs out of memory fails alone: its allocations are
     // unwound, it says so, and every other window keeps its work.
+    const uint32_t levelsEnded = s.modalLevelsEnded;
     RunGuardingMemory([&] {
       if (type == kEventQuit) {
         HandleQuitRequest();
@@ -263,6 +264,11 @@ void DrainEvents() {
       }
     });
     if (!s.deferred.empty()) FlushDeferredDeletions();
+    // This event ended a modal level (a box answered, a modal window closed,
+    // or a loop its handler ran ended): what was typed ahead belongs to the
+    // loop that runs next (often the next box of the same command), not to
+    // the window behind, so the rest stays queued.
+    if (s.modalLevelsEnded != levelsEnded) break;
   }
 }
 

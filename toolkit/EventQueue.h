@@ -26,7 +26,8 @@ void PostReleasesOfHeldKeys();
 
 // ---- consumers --------------------------------------------------------------------------
 // Handles the events present when it starts, stopping early when the ring
-// runs empty (nested modal loops drain it too).
+// runs empty (nested modal loops drain it too) and after an event whose
+// handling ended a modal level: the rest wait for the loop that runs next.
 void DrainEvents();
 
 // Logs and says "There is not enough memory to complete the command.";

@@ -141,6 +141,7 @@ bool PopModalLevel() {
   if (g_ws.modalStack.size() <= 1) return false;  // the sentinel stays
   RemoveEventHandler(ModalFilter);
   g_ws.modalStack.pop_back();
+  ++g_ws.modalLevelsEnded;
   UpdateHover();
   return true;
 }
@@ -152,6 +153,7 @@ void RemoveModalEntriesOf(Window* w) {
     if (st[i].window == w) {
       st.erase(st.begin() + static_cast<std::ptrdiff_t>(i));
       RemoveEventHandler(ModalFilter);
+      ++g_ws.modalLevelsEnded;
       removed = true;
     }
   }

@@ -85,6 +85,9 @@ struct WindowSystem {
   int cancelled = 0;
   bool unwind = false;
   int unwindCounter = 0;
+  // Counts the modal levels ended so far: a drain stops after the event
+  // whose handling ended one (see DrainEvents).
+  uint32_t modalLevelsEnded = 0;
 
   // ---- input ----
   Event ring[kEventRingSize] = {};

@@ -9,7 +9,8 @@
 // shrinks under its box.
 // File and colour dialogs are answered from a script file that the test
 // extends before each one; the toolkit's own message boxes are answered
-// with keys. A screenshot of each state is kept in the build tree
+// with keys, each sent once the box it answers is on the screen, or typed
+// ahead (the crop's question and report). A screenshot of each state is kept in the build tree
 // (shots/x256_desktop/). Every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -56,6 +57,29 @@ bool Face(const uint8_t* p) { return p[0] == 57 && p[1] == 59 && p[2] == 64; }
 bool Dimmed(const Shot& s) {
   return !s.rgb.empty() && s.width == 1024 && s.height == 768 && !Face(s.at(1010, 760));
 }
+
+// The runs of blue down column x below the first title bar on it (22 pixels
+// tall, broken by its title's letters): the focus frame of the button the
+// column crosses shows its top and bottom edge. -1 without a title bar.
+int BlueRunsBelowTitle(const Shot& s, int x) {
+  int y = 0;
+  while (y < s.height && !Blue(s.at(x, y))) ++y;
+  if (y == s.height) return -1;
+  int runs = 0;
+  bool inRun = false;
+  for (y += 24; y < s.height; ++y) {
+    const bool blue = Blue(s.at(x, y));
+    if (blue && !inRun) ++runs;
+    inRun = blue;
+  }
+  return runs;
+}
+// The window's middle column runs between the two buttons of a question
+// (its first one focused) and through the focused OK of a one-button box;
+// behind a box everything is dimmed, no longer blue.
+bool QuestionUp(const Shot& s) { return Dimmed(s) && BlueRunsBelowTitle(s, 512) == 0; }
+bool OkBoxUp(const Shot& s) { return Dimmed(s) && BlueRunsBelowTitle(s, 512) == 2; }
+bool NoBoxUp(const Shot& s) { return !s.rgb.empty() && !Dimmed(s); }
 
 BoxPlace FindBox(const Shot& s) {
   BoxPlace b;
@@ -107,15 +131,37 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   open(kRowX, RowY(0) - 32);
   shot("hue-change-editor");
 
-  // Crop "stand" (12 x 10 with a margin of 2).
+  // Crop "stand" (12 x 10 with a margin of 2) with two Returns typed ahead
+  // and read in one poll: the first answers the question, the second closes
+  // the report; neither reaches the table behind, where a Return would open
+  // "stand" in a bitmap window and the crop would be refused.
   click(kTabX[0], kTabY);
   click(kRowX, RowY(0));
   menu(kRowX, RowY(0), kMenuSelected, kSubCrop);
-  shot("crop-question");
+  ASSERT_TRUE(QuestionUp(steadyShot("crop-question", QuestionUp))) << "no crop question";
+  stroke("Return Return");
+  const Shot cropped = steadyShot("cropped", NoBoxUp);
+  ASSERT_TRUE(NoBoxUp(cropped)) << "a box is still up after the two Returns";
+  EXPECT_TRUE(Blue(cropped.at(200, 107))) << "the editor is no longer the active window: a bitmap window opened";
+  {
+    const Bytes before = ReadFileBytes(tagPath);
+    key("ctrl+s");
+    ASSERT_TRUE(Changes(tagPath, before)) << "the cropped collection was not saved";
+    const Bytes body = savedBody();
+    Collection c;
+    ASSERT_EQ(c.readBody(body.data(), body.size(), "Knight", 0x0A, true), CollectionError::kNone);
+    EXPECT_STREQ(c.bitmap(0)->name, "stand");
+    EXPECT_EQ((std::vector<int>{c.bitmap(0)->width, c.bitmap(0)->height}), (std::vector<int>{8, 6})) << "not cropped";
+  }
+  // Cropped again a key at a time, each box waited for: the question, then
+  // the report (nothing was left to crop), then neither.
+  click(kRowX, RowY(0));
+  menu(kRowX, RowY(0), kMenuSelected, kSubCrop);
+  ASSERT_TRUE(QuestionUp(steadyShot("crop-question-again", QuestionUp))) << "no crop question";
   confirm();
-  shot("crop-report");
+  ASSERT_TRUE(OkBoxUp(steadyShot("crop-report", OkBoxUp))) << "no crop report";
   confirm();
-  shot("cropped");
+  ASSERT_TRUE(NoBoxUp(steadyShot("crop-report-closed", NoBoxUp))) << "the report is still up";
 
   // Colour-table entry 100 through the colour chooser.
   click(kTabX[4], kTabY);
@@ -132,9 +178,12 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   // The five optimise commands, each answered.
   click(kTabX[6], kTabY);
   for (int button = 0; button < 5; ++button) {
+    SCOPED_TRACE("optimise command " + std::to_string(button));
     click(180, 137 + 26 * button);
-    shot("optimize-" + std::to_string(button));
+    const std::string name = "optimize-" + std::to_string(button);
+    ASSERT_TRUE(OkBoxUp(steadyShot(name, OkBoxUp))) << "no report";
     confirm();
+    ASSERT_TRUE(NoBoxUp(steadyShot(name + "-closed", NoBoxUp))) << "the report is still up";
   }
 
   // Rename the third bitmap in place, then drag the first below the last.
@@ -179,8 +228,9 @@ TEST_F(X256Desktop, EveryPageAndCommandAsAPersonUsesThem) {
   shot("bitmap-window");
   click(kTabX[6], kTabY);
   click(180, 137);
-  shot("optimize-refused");
+  ASSERT_TRUE(OkBoxUp(steadyShot("optimize-refused", OkBoxUp))) << "no refusal";
   confirm();
+  ASSERT_TRUE(NoBoxUp(steadyShot("optimize-refused-closed", NoBoxUp))) << "the refusal is still up";
   EXPECT_EQ(ReadFileBytes(tagPath), savedFile);
   ASSERT_TRUE(running());
 

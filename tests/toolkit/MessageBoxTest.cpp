@@ -457,6 +457,46 @@ TEST_F(MessageBoxTest, EventsQueuedBehindTheClickThatOpensABoxReachTheBoxOnceInO
   EXPECT_EQ(save->state, 0);
 }
 
+TEST_F(MessageBoxTest, ReturnsTypedAheadAnswerAQuestionAndTheBoxItsAnswerOpensAndReachNothingBehind) {
+  // A command run by a click asks a question and, when it is answered,
+  // reports in a second box. Two Returns read in one poll, whether they
+  // came behind the click or while the question was up, answer both boxes.
+  for (const bool behindTheClick : {true, false}) {
+    SCOPED_TRACE(behindTheClick ? "queued behind the click" : "typed while the question is up");
+    pumpCalls = 0;  // a box left unanswered ends by the cap, not the next case
+    ProbeWindow* behind = new ProbeWindow(kWinVisible | kWinFocusable, nullptr, "behind");
+    behind->setBounds(0, 0, 300, 200);
+    std::vector<int> answers;
+    behind->onPress = [&](ProbeWindow*) {
+      if (!behindTheClick) script.push_back([this] {
+          ASSERT_NE(openBox(), nullptr);
+          tap(kKeyEnter);
+          tap(kKeyEnter);
+        });
+      answers.push_back(ShowMessageBox("", "Crop it?", "Crop", "Cancel", kNoMoreButtons));
+      if (answers.back() == 0) answers.push_back(ShowMessageBox("", "Cropped.", "OK", kNoMoreButtons));
+    };
+    move(20, 20);
+    press();
+    release();
+    if (behindTheClick) {
+      tap(kKeyEnter);
+      tap(kKeyEnter);
+    }
+    step();
+    EXPECT_EQ(answers, (std::vector<int>{0, 0}));
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(openBox(), nullptr);
+    EXPECT_EQ(PendingEventCount(), 0);
+    std::vector<std::string> keysBehind;
+    for (const std::string& line : TakeLog())
+      if (line.rfind("behind:key", 0) == 0) keysBehind.push_back(line);
+    EXPECT_EQ(keysBehind, std::vector<std::string>{}) << "a Return reached the window behind the boxes";
+    behind->close();
+    idle(1);  // the next click is not a double click
+  }
+}
+
 int g_quitAnswers = 0;
 
 TEST_F(MessageBoxTest, TheQuitFlowAsksConfirmQuitAndQuitsOnlyOnQuit) {
