@@ -11,12 +11,13 @@
 #   precompiled header) is that target's own;
 # - a header of the window system's folders (GLFW, GTK, GDK, GLib, X11, xcb,
 #   xkbcommon, Wayland, EGL, GLES) is for platform alone, OpenGL's (GL/ and
-#   the KHR/ it reads) for the libraries whose row reaches platform.
+#   the KHR/ it reads, a loader's as epoxy/) for the libraries whose row
+#   reaches platform.
 # Judged are every library (data and window) and every fuzz target, data
 # test and data program. Each object of theirs must have a record.
 include(${CMAKE_CURRENT_LIST_DIR}/LayerBuildRecord.cmake)
 set(window_system "/(GLFW|gtk[^/]*|gdk[^/]*|glib[^/]*|gio[^/]*|X11|xcb|xkbcommon|EGL|GLES[0-9]*)/|/wayland-[^/]*$")
-set(opengl "/(GL|KHR)/")
+set(opengl "/(GL|KHR|epoxy)/")
 
 # The library of each folder (of the tree and of the build tree), longest
 # first so that a library in a folder of another wins.

@@ -199,6 +199,17 @@ foreach(header EGL/egl.h GLES2/gl2.h xcb/xcb.h wayland-client.h X11/Xlib.h)
         terrain/Terrain.cpp "#include <${header}>")
 endforeach()
 plant("terrain: terrain/Terrain\\.cpp reads [^\n]*/GL/gl\\.h \\(OpenGL\\)" terrain/Terrain.h "#include <GL/gl.h>")
+plant("terrain: terrain/Terrain\\.cpp reads [^\n]*/epoxy/gl\\.h \\(OpenGL\\)" terrain/Terrain.cpp "#include <epoxy/gl.h>")
+plant("terrain: terrain/Terrain\\.cpp reads [^\n]*/xkbcommon/xkbcommon\\.h \\(the window system\\)"
+      terrain/Terrain.cpp "#include <xkbcommon/xkbcommon.h>")
+plant("terrain: [^\n]*cmake_pch[^\n]* reads [^\n]*/GLFW/glfw3\\.h \\(the window system\\)"
+      terrain/CMakeLists.txt "target_precompile_headers(terrain PRIVATE <GLFW/glfw3.h>)")
+plant("terrain: terrain/Terrain\\.cpp reads toolkit/GLTexture\\.h \\(toolkit\\)"
+      terrain/CMakeLists.txt "target_compile_options(terrain PRIVATE -I\${CMAKE_SOURCE_DIR}/toolkit)"
+      terrain/Terrain.cpp "#include \"GLTexture.h\"")
+plant("test_terrain links X11\n;test_terrain links dl\n"
+      tests/CMakeLists.txt "string(APPEND CMAKE_EXE_LINKER_FLAGS_DEBUG \" -lX11\")
+target_link_libraries(test_terrain PRIVATE dl)")
 
 if(failures)
   list(JOIN failures "\n" failures)
