@@ -1,9 +1,10 @@
-# What the layer checks read: the table and the lists of LibraryLayers.cmake
-# (or a project's own, as the self-test's), and what the build makes of every
-# target of the tree: its sources, the libraries and options it links and the
-# folders it includes from, as CMake evaluates them for the build's
-# configuration (generator expressions and all). The checks include the file
-# written here.
+# What the layer checks read besides the build itself: the table and the
+# lists of LibraryLayers.cmake (or a project's own, as the self-test's), the
+# kind, folders and file of every target, and where the build keeps its
+# record (Ninja) and the tool that lists what an object file needs (nm).
+# What a target really compiles and links the checks take from the build:
+# the compiler's dependency record and the link commands, as Ninja keeps
+# them (LayerBuildRecord.cmake).
 #
 #   varn_layer_check_inputs(<facts> <fuzz folder>)
 # reads VARN_LIBS (the library folders), VARN_LAYERS, VARN_DATA_LIBS,
@@ -30,6 +31,10 @@ function(varn_layer_check_inputs facts fuzz_dir)
   endmacro()
   set(content "")
   fact(source_dir "${CMAKE_SOURCE_DIR}")
+  fact(binary_dir "${CMAKE_BINARY_DIR}")
+  fact(generator "${CMAKE_GENERATOR}")
+  fact(ninja "${CMAKE_MAKE_PROGRAM}")
+  fact(nm "${CMAKE_NM}")
 
   # Our libraries: the library targets of the library folders, each with its
   # row of the table (or none).
@@ -50,7 +55,7 @@ function(varn_layer_check_inputs facts fuzz_dir)
       if(NOT found)
         list(APPEND no_row ${target})
       endif()
-      fact(may_use_${target} "${allowed}")
+      fact(row_${target} "${allowed}")
     endforeach()
   endforeach()
   fact(libraries "${libraries}")
@@ -67,22 +72,31 @@ function(varn_layer_check_inputs facts fuzz_dir)
   set(executables)
   foreach(target ${all_targets})
     get_target_property(type ${target} TYPE)
-    if(type MATCHES "_LIBRARY$|^EXECUTABLE$")
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
       list(APPEND targets ${target})
+      get_target_property(dir ${target} SOURCE_DIR)
+      fact(type_${target} "${type}")
+      fact(dir_${target} "${dir}")
+      fact(file_${target} "$<TARGET_FILE:${target}>")
     endif()
     if(type STREQUAL "EXECUTABLE")
       list(APPEND executables ${target})
     endif()
   endforeach()
+  fact(targets "${targets}")
   get_property(fuzz_targets DIRECTORY ${fuzz_dir} PROPERTY BUILDSYSTEM_TARGETS)
   list(FILTER fuzz_targets INCLUDE REGEX "^fuzz_")
   set(data_executables)
+  set(data_programs)
   set(unlisted)
   foreach(target ${executables})
     if(target IN_LIST fuzz_targets OR target IN_LIST VARN_DATA_TESTS OR target IN_LIST VARN_DATA_PROGRAMS)
       list(APPEND data_executables ${target})
     elseif(NOT target IN_LIST VARN_WINDOW_TESTS AND NOT target IN_LIST VARN_WINDOW_PROGRAMS)
       list(APPEND unlisted ${target})
+    endif()
+    if(target IN_LIST VARN_DATA_PROGRAMS)
+      list(APPEND data_programs ${target})
     endif()
   endforeach()
   set(stale)
@@ -98,48 +112,8 @@ function(varn_layer_check_inputs facts fuzz_dir)
     endif()
   endforeach()
   fact(data_executables "${data_executables}")
+  fact(data_programs "${data_programs}")
   fact(unlisted "${unlisted}")
   fact(stale "${stale}")
-
-  # What the build makes of each target, evaluated when the build files are
-  # written. LINK_OPTIONS holds those of the libraries linked too.
-  fact(targets "${targets}")
-  foreach(target ${targets})
-    get_target_property(type ${target} TYPE)
-    get_target_property(dir ${target} SOURCE_DIR)
-    fact(type_${target} "${type}")
-    fact(dir_${target} "${dir}")
-    set(p "$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},")
-    fact(sources_${target} "${p}SOURCES>>")
-    fact(includes_${target} "${p}INCLUDE_DIRECTORIES>>")
-    set(links LINK_LIBRARIES)
-    set(options LINK_OPTIONS INTERFACE_LINK_OPTIONS LINK_FLAGS)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-      set(links)
-      set(options INTERFACE_LINK_OPTIONS)
-    endif()
-    # What depends on the link itself ($<LINK_LIBRARY:...>, $<LINK_GROUP:...>,
-    # $<LINK_LANGUAGE:...>...) is evaluated in a link alone: the link check
-    # fails on "(link-feature)" in its place.
-    foreach(property interface INTERFACE_LINK_LIBRARIES links ${links})
-      if(property MATCHES "^[a-z]")
-        set(name ${property})
-        continue()
-      endif()
-      get_target_property(raw ${target} ${property})
-      if(raw MATCHES "[$]<(LINK_LIBRARY|LINK_GROUP|LINK_LANGUAGE|HOST_LINK|DEVICE_LINK)[:>]")
-        fact(${name}_${target} "(link-feature)")
-      else()
-        fact(${name}_${target} "${p}${property}>>")
-      endif()
-    endforeach()
-    list(TRANSFORM options PREPEND "${p}")
-    list(TRANSFORM options APPEND ">>")
-    fact(options_${target} "${options}")
-    if(type STREQUAL "EXECUTABLE")
-      string(APPEND content "list(APPEND options_${target} [==[${CMAKE_EXE_LINKER_FLAGS}]==] "
-             "[==[${CMAKE_CXX_STANDARD_LIBRARIES}]==])\n")
-    endif()
-  endforeach()
   file(GENERATE OUTPUT ${facts} CONTENT "${content}")
 endfunction()

@@ -1,35 +1,37 @@
-# What each library may use: one row per library, "library:used,used,...",
-# the table of the README's Layout section. link_layers checks every library
-# against it by what it links, include_layers by what its files include
-# (CheckLinkLayers.cmake, CheckIncludeLayers.cmake). A built library without
-# a row, a row or list entry that names nothing built and an executable in
-# none of the lists below fail link_layers.
+# What each library links of ours: one row per library,
+# "library:linked,linked,...", the table of the README's Layout section. A
+# library may use what its row names and what their rows name in turn.
+# link_layers checks every library against it by what the build links,
+# include_layers by what its compilations read (CheckLinkLayers.cmake,
+# CheckIncludeLayers.cmake). A built library without a row, a row or list
+# entry that names nothing built and an executable in none of the lists below
+# fail link_layers.
 set(VARN_LAYERS
   "core:"
   "platform:core"
   "toolkitdata:core"
   "toolkit:toolkitdata,platform,core"
   "codex:core"
-  "codexui:codex,toolkit,toolkitdata,platform,core"
+  "codexui:codex,toolkit"
   "tagdata:codex,core"
-  "tagedit:tagdata,codex,toolkit,toolkitdata,platform,core"
+  "tagedit:tagdata,codex,toolkit,platform,core"
   "images:codex,core"
-  "imageui:images,toolkit,toolkitdata,platform,codex,core"
+  "imageui:images,toolkit,platform,codex,core"
   "collectiondata:images,codex,core"
-  "collections:collectiondata,tagedit,tagdata,imageui,images,codexui,toolkit,toolkitdata,codex,platform,core"
+  "collections:collectiondata,tagedit,imageui,images,codexui,toolkit,codex,platform,core"
   "terrain:images,codex,core"
-  "terrainui:terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codexui,toolkit,toolkitdata,codex,platform,core"
+  "terrainui:terrain,tagedit,imageui,images,toolkit,platform,codex,core"
   "models:images,codex,core"
-  "modelui:models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codexui,toolkit,toolkitdata,codex,platform,core"
-  "app:modelui,models,terrainui,terrain,collections,collectiondata,tagedit,tagdata,imageui,images,codexui,toolkit,toolkitdata,codex,platform,core"
+  "modelui:models,tagedit,imageui,images,toolkit,platform,codex,core"
+  "app:modelui,models,terrainui,terrain,collections,imageui,images,tagedit,codexui,toolkit,platform,codex,core"
 )
 
 # The data libraries: they draw nothing, ask nobody and link no window
 # system. Fuzz targets and the data tests and programs link only these and
-# the third-party libraries below (by target or library name).
+# the third-party libraries below, by the name the linker gets (libNAME.so,
+# libNAME.a, -lNAME).
 set(VARN_DATA_LIBS core toolkitdata codex tagdata images collectiondata terrain models)
-set(VARN_DATA_THIRD_PARTY ZLIB::ZLIB PNG::PNG TIFF::TIFF tinyxml Threads::Threads GTest::gtest GTest::gtest_main
-    GTest::gmock fuzz_main Freetype::Freetype dl)
+set(VARN_DATA_THIRD_PARTY z png tiff tinyxml pthread gtest gtest_main gmock fuzz_main freetype)
 # Every executable is in one of these lists; a data test or program is
 # checked as the data libraries are, and so is every fuzz target (fuzz_* of
 # tests/fuzz).

@@ -17,7 +17,7 @@ packages=(
   crossbuild-essential-i386
   zlib1g-dev:i386 libpng-dev:i386 libtiff-dev:i386 libtinyxml-dev:i386
   libglfw3-dev:i386 libgl1-mesa-dev:i386 libglu1-mesa-dev:i386 libgl1-mesa-dri:i386
-  libgtk-3-dev:i386 libx11-dev:i386 libxdamage-dev:i386 libfreetype-dev:i386
+  libgtk-3-dev:i386 libx11-dev:i386 libxdamage-dev:i386 libcairo2-dev:i386 libfreetype-dev:i386
   libgtest-dev:i386 libgmock-dev:i386 libubsan1:i386
 )
 missing() {

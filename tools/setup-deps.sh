@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libtiff-dev libtinyxml-dev
   libglfw3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libgtk-3-dev libxdamage-dev
+  libgtk-3-dev libxdamage-dev libcairo2-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth xdotool xclip
   clang libclang-rt-14-dev

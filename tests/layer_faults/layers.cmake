@@ -2,7 +2,7 @@
 set(VARN_LIBS core platform toolkit images terrain)
 set(VARN_LAYERS "core:" "platform:core" "toolkit:platform,core" "images:core" "terrain:images,core")
 set(VARN_DATA_LIBS core images terrain)
-set(VARN_DATA_THIRD_PARTY ZLIB::ZLIB fuzz_main)
+set(VARN_DATA_THIRD_PARTY z fuzz_main)
 set(VARN_DATA_TESTS test_terrain)
 set(VARN_DATA_PROGRAMS demo)
 set(VARN_WINDOW_TESTS test_toolkit)

@@ -1,0 +1,76 @@
+# What both layer checks share: the facts LayerCheckInputs.cmake has the
+# build write (FACTS), what each library may use, and the build's own link
+# commands as Ninja runs them (response files expanded). Read after the
+# build: a target whose output or record is missing fails as not built.
+cmake_minimum_required(VERSION 3.20)
+include(${FACTS})
+set(failed FALSE)
+if(NOT generator MATCHES "Ninja")
+  message(FATAL_ERROR "The layer checks read Ninja's record of the build; configure with -G Ninja.")
+endif()
+
+# may_use_<lib>: the libraries lib may use, its row and theirs in turn.
+foreach(lib ${libraries})
+  set(todo ${row_${lib}})
+  set(may_use_${lib})
+  while(todo)
+    list(POP_FRONT todo used)
+    if(NOT used IN_LIST may_use_${lib})
+      list(APPEND may_use_${lib} ${used})
+      list(APPEND todo ${row_${used}})
+    endif()
+  endwhile()
+endforeach()
+foreach(target ${targets})
+  set(target_of_file_${file_${target}} ${target})
+endforeach()
+
+# The target an object file or other build file belongs to ("" for none).
+function(layer_owner_of path out)
+  if(path MATCHES "(^|/)CMakeFiles/([^/]+)\\.dir/")
+    set(${out} ${CMAKE_MATCH_2} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# link_command_<absolute output>: every link command of the build.
+execute_process(COMMAND ${ninja} -C ${binary_dir} -t rules OUTPUT_VARIABLE rules RESULT_VARIABLE rc)
+string(REGEX MATCHALL "[^\n]*_LINKER__[^\n]*" link_rules "${rules}")
+if(NOT rc EQUAL 0 OR NOT link_rules)
+  message(FATAL_ERROR "Ninja names no link rule in ${binary_dir}: ${rules}")
+endif()
+execute_process(COMMAND ${ninja} -C ${binary_dir} -t compdb -x ${link_rules} OUTPUT_VARIABLE compdb RESULT_VARIABLE rc)
+string(JSON count ERROR_VARIABLE json_error LENGTH "${compdb}")
+if(NOT rc EQUAL 0 OR json_error)
+  message(FATAL_ERROR "Ninja's link commands of ${binary_dir} cannot be read: ${json_error}")
+endif()
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON output GET "${compdb}" ${i} output)
+  string(JSON command GET "${compdb}" ${i} command)
+  get_filename_component(output "${output}" ABSOLUTE BASE_DIR "${binary_dir}")
+  set(link_command_${output} "${command}")
+endforeach()
+
+# Sets out to the words of the command that makes target's file (the linker's
+# or the archiver's, not those of the commands around it), empty when the
+# build has none.
+function(layer_link_words target out)
+  set(${out} "" PARENT_SCOPE)
+  set(command "${link_command_${file_${target}}}")
+  string(REPLACE " && " ";" steps "${command}")
+  foreach(step ${steps})
+    separate_arguments(words UNIX_COMMAND "${step}")
+    list(LENGTH words n)
+    if(n LESS 3)
+      continue()
+    endif()
+    list(GET words 0 program)
+    list(GET words 1 mode)
+    if("-o" IN_LIST words OR (program MATCHES "(^|[/-])ar$" AND mode MATCHES "^[qrcsuDT]+$"))
+      set(${out} "${words}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
