@@ -183,6 +183,13 @@ while_stopped() {
 # was typed after half a second without a character (by the program's
 # clock, which runs on while a slow program draws a frame between two
 # characters); TEXT must fit the queue (a prefix that picks its row will do).
+# For the same reason a type-ahead soon after the one before (a fast machine
+# opens and closes an editor between them in less) would be read as more of
+# it: the next one first lets half a second pass since the last was read,
+# the list's own rule for forgetting it, and settles, so that a step of the
+# program has run since and emptied it. Only the rest of the half second is
+# waited for; on a busy machine it has passed.
+type_ahead_read=
 type_ahead() {
   local text=$1 events=0 i c
   for ((i = 0; i < ${#text}; i++)); do
@@ -190,7 +197,14 @@ type_ahead() {
     case $c in [A-Z] | [\~\!@#\$%^\&*\(\)_+{}\|:\"\<\>?]) events=$((events + 5)) ;; *) events=$((events + 3)) ;; esac
   done
   [ "$events" -le 32 ] || fail "'$text' takes $events input events, more than the program's queue keeps"
+  if [ -n "$type_ahead_read" ]; then
+    local left=$((type_ahead_read + 600000 - ${EPOCHREALTIME/./}))
+    if [ "$left" -gt 0 ]; then sleep "$(printf '0.%06d' "$left")"; fi
+    settle
+  fi
   while_stopped type --window "$id" --delay 40 "$text"
+  # The program has read the characters by the end of the settle above.
+  type_ahead_read=${EPOCHREALTIME/./}
 }
 # Waits (at most $wait_seconds) until the program has written the file $1:
 # it is there, not empty, and its size has settled.
