@@ -82,8 +82,11 @@ int MakeLockedTemp(const std::string& folder, std::string* path) {
       return -1;
     }
     // A cleaner may take the file for stale before it is locked here: it
-    // then holds the lock or has removed the name, and another is made.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameIsFile(AT_FDCWD, path->c_str(), fd)) return fd;
+    // then holds the lock or has removed the name, and another is made. A
+    // file system that cannot lock at all leaves the file unlocked, and its
+    // cleaners remove nothing.
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (held && NameIsFile(AT_FDCWD, path->c_str(), fd)) return fd;
     ::close(fd);
   }
   errno = EEXIST;
@@ -160,9 +163,9 @@ bool SameStamp(const struct stat& st, const FolderStamp& stamp) {
 // Removes the temporary file `name` of dir when no writer holds it: the
 // cleaner takes its lock (a writer holds it until its rename) and removes
 // it only while the name is still that file. 1 when removed, 0 when it is in
-// use, -1 when it is no regular file, is gone or cannot be opened (another
-// account's). Another program's file of this name (a link, a folder, a
-// device) is never opened.
+// use, -1 when it is no regular file, is gone, cannot be opened (another
+// account's) or cannot be locked (a file system without locks). Another
+// program's file of this name (a link, a folder, a device) is never opened.
 int RemoveIfStale(int dir, const char* name) {
   struct stat st;
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -172,7 +175,7 @@ int RemoveIfStale(int dir, const char* name) {
   int result = -1;
   if (::fstat(fd, &opened) == 0 && SameFile(st, opened)) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-      result = 0;
+      result = errno == EWOULDBLOCK ? 0 : -1;
     else if (NameIsFile(dir, name, fd) && ::unlinkat(dir, name, 0) == 0)
       result = 1;
   }

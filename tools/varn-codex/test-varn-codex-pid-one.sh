@@ -24,8 +24,10 @@ ns=(unshare --pid --fork --mount-proc)
 if ! "${ns[@]}" true 2>/dev/null; then
   ns=(unshare --user --map-root-user --pid --fork --mount-proc)
   if ! "${ns[@]}" true 2>/dev/null; then
-    echo "SKIP: no pid namespace can be made here (unshare --pid fails, also with --user)"
-    exit 77
+    # A skip, as the suite's runner counts skips, only where skips are let pass.
+    why="no pid namespace can be made here (unshare --pid fails, as root and with --user)"
+    if [ "${VARN_ALLOW_SKIPS:-0}" = 1 ]; then echo "SKIP: $why"; exit 77; fi
+    fail "$why; run as root or allow user namespaces (VARN_ALLOW_SKIPS=1 skips this test)"
   fi
 fi
 "${ns[@]}" sh -c '[ $$ = 1 ]' || fail "a process started by unshare is not pid 1"
