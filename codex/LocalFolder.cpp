@@ -331,17 +331,11 @@ void ClearLocalWatcher() {
   for (GroupFolders& g : st.groups) g = GroupFolders();
 }
 
-// Removes the temporary file of a save whose process no longer runs (it was
-// killed before its commit). A save of a running process is left alone.
-static void RemoveStaleSaveTemp(WatchedFolder* folder, FolderEntry* entry) {
-  if (!IsStaleReplaceTemp(entry->name)) return;
-  std::remove((folder->path + "/" + entry->name).c_str());
-}
-
 void OnLocalFolderChange(FolderWatcher*, int32_t code, void*, WatchedFolder* folder, FolderEntry* entry) {
   if (!entry) return;
   if (IsReplaceTempName(entry->name)) {
-    if (code == FileAdded) RemoveStaleSaveTemp(folder, entry);
+    // One a save killed before its commit left goes; one in use stays.
+    if (code == FileAdded) RemoveStaleReplaceTemp(folder->path + "/" + entry->name);
     return;
   }
   const auto* group = static_cast<const TagGroup*>(folder->userData);

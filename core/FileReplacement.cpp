@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -16,6 +19,79 @@ const char* const kReplaceTempPrefix = ".varn-save-";
 namespace {
 
 unsigned long g_tempCounter = 0;
+
+// A name for a new temporary file in folder: random, so that no other
+// writer (of this machine or another sharing the folder, in any pid
+// namespace) is likely to pick it; one that exists anyway is passed over.
+std::string NewTempName(const std::string& folder) {
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    bits = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^ (uint64_t(getpid()) << 20);
+  }
+  bits += ++g_tempCounter * 0x9e3779b97f4a7c15ULL;  // two names of one process differ even without getrandom
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+  return folder + "/" + kReplaceTempPrefix + hex;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when the folder entry `name` (relative to dir) is the file open at fd.
+bool NameIsFile(int dir, const char* name, int fd) {
+  struct stat named, open;
+  return ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 && SameFile(named, open);
+}
+
+// Links the unnamed file at fd as path; errno as linkat leaves it. Linking
+// by the descriptor needs a capability that most users lack; the link of its
+// /proc entry does the same for anyone, where /proc is mounted.
+bool LinkUnnamed(int fd, const std::string& path) {
+  if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Makes a temporary file in folder that this process holds locked from
+// before it can be seen under its name, so that no cleaner takes it for
+// stale: created unnamed, locked and then linked; where the file system
+// cannot make unnamed files, created and locked, and made again when a
+// cleaner removed it in between. The descriptor, with *path its name, or
+// -1 with errno.
+int MakeLockedTemp(const std::string& folder, std::string* path) {
+  bool unnamed = true;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = NewTempName(folder);
+    if (unnamed) {
+      int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (LinkUnnamed(fd, *path)) return fd;
+        int code = errno;
+        ::close(fd);
+        if (code == EEXIST) continue;
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+      unnamed = false;  // not here: named files from now on
+    }
+    int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // A cleaner may take the file for stale before it is locked here: it
+    // then holds the lock or has removed the name, and another is made. A
+    // file system that cannot lock at all leaves the file unlocked, and its
+    // cleaners remove nothing.
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (held && NameIsFile(AT_FDCWD, path->c_str(), fd)) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -84,17 +160,67 @@ bool SameStamp(const struct stat& st, const FolderStamp& stamp) {
          st.st_mtim.tv_nsec == stamp.changed.tv_nsec;
 }
 
-void RemoveStaleTempsBeforeWriting(const std::string& folder) {
+// Removes the temporary file `name` of dir when no writer holds it: the
+// cleaner takes its lock (a writer holds it until its rename) and removes
+// it only while the name is still that file. 1 when removed, 0 when it is in
+// use, -1 when it is no regular file, is gone, cannot be opened (another
+// account's) or cannot be locked (a file system without locks). Another
+// program's file of this name (a link, a folder, a device) is never opened.
+int RemoveIfStale(int dir, const char* name) {
   struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) return;
-  auto known = g_cleanedFolders.find(folder);
-  if (known != g_cleanedFolders.end() && SameStamp(st, known->second)) return;
-  RemoveStaleReplaceTemps(folder);
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened;
+  int result = -1;
+  if (::fstat(fd, &opened) == 0 && SameFile(st, opened)) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+      result = errno == EWOULDBLOCK ? 0 : -1;
+    else if (NameIsFile(dir, name, fd) && ::unlinkat(dir, name, 0) == 0)
+      result = 1;
+  }
+  ::close(fd);
+  return result;
 }
 
-void RememberFolder(const std::string& folder) {
+// Removes the stale temporary files of folder; *inUse tells whether one
+// held by a running writer stayed.
+int CleanFolder(const std::string& folder, bool* inUse) {
+  *inUse = false;
+  // Only the names are read (the status of temporary files alone), so that a
+  // folder of many exported files costs little at every write into it.
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* d = readdir(dir)) {
+    if (!IsReplaceTempName(d->d_name)) continue;
+    int result = RemoveIfStale(dirfd(dir), d->d_name);
+    if (result == 1) ++removed;
+    if (result == 0) *inUse = true;
+  }
+  closedir(dir);
+  return removed;
+}
+
+// true when a temporary file in use stayed in folder: the folder is then
+// listed again at the next write, as that file goes stale without changing
+// the folder.
+bool RemoveStaleTempsBeforeWriting(const std::string& folder) {
   struct stat st;
-  if (::stat(folder.c_str(), &st) == 0) g_cleanedFolders[folder] = FolderStamp{st.st_dev, st.st_ino, st.st_mtim};
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  auto known = g_cleanedFolders.find(folder);
+  if (known != g_cleanedFolders.end() && SameStamp(st, known->second)) return false;
+  bool inUse = false;
+  CleanFolder(folder, &inUse);
+  return inUse;
+}
+
+void RememberFolder(const std::string& folder, bool tempsInUse) {
+  struct stat st;
+  if (tempsInUse || ::stat(folder.c_str(), &st) != 0)
+    g_cleanedFolders.erase(folder);
+  else
+    g_cleanedFolders[folder] = FolderStamp{st.st_dev, st.st_ino, st.st_mtim};
 }
 
 }  // namespace
@@ -112,23 +238,15 @@ bool IsReplaceTempName(const std::string& name) {
   return name.compare(0, std::strlen(kReplaceTempPrefix), kReplaceTempPrefix) == 0;
 }
 
-bool IsStaleReplaceTemp(const std::string& name) {
-  if (!IsReplaceTempName(name)) return false;
-  long pid = std::strtol(name.c_str() + std::strlen(kReplaceTempPrefix), nullptr, 10);
-  if (pid <= 0 || pid == long(getpid())) return false;
-  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+bool RemoveStaleReplaceTemp(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return IsReplaceTempName(slash == std::string::npos ? path : path.substr(slash + 1)) &&
+         RemoveIfStale(AT_FDCWD, path.c_str()) == 1;
 }
 
 int RemoveStaleReplaceTemps(const std::string& folder) {
-  // Only the names are read (no status of each entry), so that a folder of
-  // many exported files costs little at every write into it.
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return 0;
-  int removed = 0;
-  while (const dirent* d = readdir(dir))
-    if (IsStaleReplaceTemp(d->d_name) && unlinkat(dirfd(dir), d->d_name, 0) == 0) ++removed;
-  closedir(dir);
-  return removed;
+  bool inUse = false;
+  return CleanFolder(folder, &inUse);
 }
 
 FileReplacement::~FileReplacement() { abandon(); }
@@ -198,9 +316,8 @@ bool FileReplacement::begin(const std::string& target) {
   }
   std::string folder = FolderOf(path_);
   // What replacements killed before their commit left there goes first.
-  RemoveStaleTempsBeforeWriting(folder);
-  temp_ = folder + "/" + kReplaceTempPrefix + std::to_string(getpid()) + "-" + std::to_string(++g_tempCounter);
-  fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  tempsInUse_ = RemoveStaleTempsBeforeWriting(folder);
+  fd_ = MakeLockedTemp(folder, &temp_);
   if (fd_ < 0) {
     int code = errno;
     temp_.clear();
@@ -221,12 +338,15 @@ void FileReplacement::closeAll() {
   stream_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (held_ >= 0) ::close(held_);
+  held_ = -1;
 }
 
 void FileReplacement::abandon() {
-  closeAll();
+  // Removed while still locked, so that no cleaner can remove it as well.
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  closeAll();
 }
 
 bool FileReplacement::prepare() {
@@ -255,6 +375,14 @@ bool FileReplacement::commit() {
   bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
   int code = errno;
+  // The lock stays held through the rename, on a second descriptor of the
+  // same open file: the close below still reports what the file system
+  // could not store.
+  held_ = ::dup(fd_);
+  if (held_ < 0 && closed) {
+    closed = false;
+    code = errno;
+  }
   if (::close(fd_) != 0 && closed) {
     closed = false;
     code = errno;
@@ -276,8 +404,9 @@ bool FileReplacement::commit() {
     return setError(target_, code);
   }
   temp_.clear();
+  closeAll();
   SyncFolder(FolderOf(path_));
-  RememberFolder(FolderOf(path_));
+  RememberFolder(FolderOf(path_), tempsInUse_);
   return true;
 }
 

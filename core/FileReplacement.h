@@ -9,17 +9,20 @@
 #include <functional>
 #include <string>
 
-// Temporary files are named kReplaceTempPrefix + "<pid>-<n>". They are never
-// data: every reader of a folder skips the names IsReplaceTempName accepts.
+// Temporary files are named kReplaceTempPrefix + a random part. They are
+// never data: every reader of a folder skips the names IsReplaceTempName
+// accepts. Its writer holds a lock (flock) on a temporary file from before it
+// has its name until it is renamed over the target; one whose lock can be
+// taken is stale (its writer was killed before its commit, on this machine or
+// another sharing the folder). The name says nothing of the writer.
 extern const char* const kReplaceTempPrefix;
 bool IsReplaceTempName(const std::string& name);
-// True for the temporary file of a process that no longer runs (killed
-// before its commit); a replacement still under way is never stale.
-bool IsStaleReplaceTemp(const std::string& name);
-// Removes the temporary files of processes that no longer run from the
-// folder (a replacement still under way is left alone); returns how many.
-// Every replacement does this for the folder it writes in; the start does it
-// for the folders it reads archives from.
+// Removes the temporary file at path when it is stale: true when removed.
+// One in use, or anything that is not a regular file, stays.
+bool RemoveStaleReplaceTemp(const std::string& path);
+// Removes the stale temporary files of the folder (those in use stay);
+// returns how many. Every replacement does this for the folder it writes in;
+// the start does it for the folders it reads archives from.
 int RemoveStaleReplaceTemps(const std::string& folder);
 
 // Why a target is not replaced, from what stands there: its own mode (as
@@ -38,8 +41,9 @@ class FileReplacement {
   // Abandons a replacement that was begun and not committed.
   ~FileReplacement();
 
-  // Creates the temporary file beside target, open for reading and writing
-  // at its start, after removing the stale temporary files of that folder.
+  // Creates the temporary file beside target, locked and open for reading
+  // and writing at its start, after removing the stale temporary files of
+  // that folder. A name already taken is passed over for another.
   // Only a regular file is replaced: a symbolic link to one is replaced at
   // the file it names (the link stays); any other existing target (a device,
   // a pipe, a socket, a folder, a link to nothing) is refused with
@@ -81,6 +85,8 @@ class FileReplacement {
   std::string temp_;
   FILE* stream_ = nullptr;
   int fd_ = -1;
+  int held_ = -1;  // keeps the temporary file locked from its close to its rename
+  bool tempsInUse_ = false;  // another writer's temporary file stayed in the folder
   int writeErrno_ = 0;  // first failed write or read, kept for the reason
   std::string error_;
   std::string reason_;

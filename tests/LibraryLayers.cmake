@@ -38,7 +38,7 @@ set(VARN_DATA_THIRD_PARTY z png tiff tinyxml pthread gtest gtest_main gmock fuzz
 set(VARN_DATA_TESTS test_core test_toolkitdata test_codex test_tagdata test_images test_collectiondata test_terrain test_models
     dynamic_tls_check)
 set(VARN_DATA_PROGRAMS varn-demo-game varn-codex make_fuzz_seeds mkfont mkskin mksplash codex-bench-game
-    codex-bench-baseline codex-bench-ratio make_mesh_game read_collection bench_codex bench_detail)
+    codex-bench-baseline codex-bench-ratio make_mesh_game read_collection bench_codex bench_detail hold_replacement)
 # The other tests and programs: they test, show or drive windows.
 set(VARN_WINDOW_TESTS test_platform test_toolkit test_codexui test_structedit test_tageditors test_imageui
     test_collections test_collections_dialogs test_x256edit test_x256_desktop test_sequence_desktop test_terrainedit

@@ -1,6 +1,7 @@
 // Exports and extractions killed before their commit leave temporary files
-// in the user's folders. The next write into such a folder removes those of
-// processes that no longer run; a write still under way keeps its own.
+// in the user's folders. The next write into such a folder removes those no
+// process holds; a write still under way (holding its file locked) keeps its
+// own.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "tagdata/SoundTagData.h"
 #include "tagdata/WavWriter.h"
 #include "tests/ChildProcess.h"
+#include "tests/LockedFile.h"
 
 namespace {
 
@@ -33,13 +35,13 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-TEST(StaleTemps, EveryExportAndTheExtractionRemoveThoseOfEndedProcessesFromTheirFolder) {
+TEST(StaleTemps, EveryExportAndTheExtractionRemoveThoseNoProcessHoldsFromTheirFolder) {
   const std::string root = ::testing::TempDir() + "stale_temps_" + std::to_string(getpid()) + "/";
   fs::remove_all(root);
   const pid_t ended = EndedProcessId();
   ASSERT_GT(ended, 0);
   const std::string stale = kReplaceTempPrefix + std::to_string(ended) + "-7";
-  const std::string live = kReplaceTempPrefix + std::to_string(getppid()) + "-7";  // a running process's
+  const std::string live = kReplaceTempPrefix + std::to_string(ended) + "-8";  // held locked below
 
   const std::string archivePath = root + "pack.arc";
   fixture::ArchiveEntry entry;
@@ -95,6 +97,8 @@ TEST(StaleTemps, EveryExportAndTheExtractionRemoveThoseOfEndedProcessesFromTheir
     fs::create_directories(c.folder);
     fixture::WriteFile(c.folder + stale, fixture::Text("left by a killed export"));
     fixture::WriteFile(c.folder + live, fixture::Text("a write under way"));
+    LockedFile underWay(c.folder + live);
+    ASSERT_TRUE(underWay.locked());
     ASSERT_TRUE(c.write(c.folder));
     std::vector<std::string> expected = {live, c.written};
     std::sort(expected.begin(), expected.end());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../ChildProcess.h"
+#include "../LockedFile.h"
 
 namespace {
 
@@ -127,14 +128,15 @@ TEST_F(Startup, ASplashShownOnceIsTurnedOffAndTheLogIsTruncatedEachRun) {
 }
 
 // What saves and builds killed before their commit left in the plugins and
-// local folders goes at the start; that of a process still running stays.
+// local folders goes at the start, whatever pid its name holds; that of a
+// write still under way (held locked by its writer) stays.
 TEST_F(Startup, TheStaleTemporaryFilesOfThePluginsAndLocalFoldersGoAtTheStart) {
-  const pid_t ended = EndedProcessId();
-  ASSERT_GT(ended, 0);
-  const std::string stale = ".varn-save-" + std::to_string(ended) + "-1";
-  const std::string live = ".varn-save-" + std::to_string(getpid()) + "-1";
+  const std::string stale = ".varn-save-" + std::to_string(getpid()) + "-1";
+  const std::string live = ".varn-save-1-1";
   const std::vector<std::string> files = {"plugins/" + stale, "plugins/" + live, "local/text/" + stale};
   for (const std::string& file : files) ASSERT_EQ(Run("cp '" + game + "plugins/addon.vdat' '" + game + file + "'"), 0);
+  LockedFile underWay(game + files[1]);
+  ASSERT_TRUE(underWay.locked());
   WritePrefs("VyrmPath \"" + game + "\"\nShowSplash 0\n");
   ASSERT_EQ(StartVarn(), 0) << Stderr();
   EXPECT_EQ(Log(), kStartLines);

@@ -20,6 +20,7 @@
 #include "core/FileReplacement.h"
 #include "core/GameFolder.h"
 #include "tests/ChildProcess.h"
+#include "tests/LockedFile.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -217,13 +218,11 @@ TEST_F(SkippedFiles, LinksToNothingLinkLoopsAndFilesOf2GiBAreLoggedToo) {
 
 // The safe replacement's temporary files are no archives, whatever they
 // hold: one that a build killed after its last write left whole, and one cut
-// short, are neither loaded nor reported, and go when their process no
-// longer runs; that of a build still under way stays.
+// short, are neither loaded nor reported, and go as no process holds them;
+// that of a build still under way (held locked by its writer) stays.
 TEST_F(SkippedFiles, TheReplacementsTemporaryFilesAreNeverLoadedAndStaleOnesAreRemoved) {
-  const pid_t ended = EndedProcessId();
-  ASSERT_GT(ended, 0);
-  const std::string stale = kReplaceTempPrefix + std::to_string(ended) + "-";
-  const std::string live = kReplaceTempPrefix + std::to_string(getppid()) + "-1";  // a running process's
+  const std::string stale = kReplaceTempPrefix + std::to_string(getpid()) + "-";
+  const std::string live = kReplaceTempPrefix + std::string("1-1");
   const Bytes whole = fixture::CurrentArchive({}, {}, {TextEntry("kild", "Killed", "packed")});
   const Bytes cut(whole.begin(), whole.end() - 3);
   for (const char* folder : {"tags/", "plugins/"}) {
@@ -233,6 +232,8 @@ TEST_F(SkippedFiles, TheReplacementsTemporaryFilesAreNeverLoadedAndStaleOnesAreR
     ASSERT_TRUE(fixture::WriteFile(dir + stale + "1", whole));
     ASSERT_TRUE(fixture::WriteFile(dir + stale + "2", cut));
     ASSERT_TRUE(fixture::WriteFile(dir + live, whole));
+    LockedFile underWay(dir + live);
+    ASSERT_TRUE(underWay.locked());
     ASSERT_TRUE(fixture::WriteFile(dir + "fine.arc", fixture::CurrentArchive({}, {}, {TextEntry("note", "Note", "t")})));
     LoadArchivesIn(dir);
     EXPECT_EQ(log.take(), std::vector<std::string>{});

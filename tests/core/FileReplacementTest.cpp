@@ -19,11 +19,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TempTree.h"
 #include "tests/ChildProcess.h"
+#include "tests/LockedFile.h"
 
 namespace {
 
@@ -339,17 +341,18 @@ TEST_F(FileReplacementTest, AWriteFailingPartWayFailsWithTheReason) {
 
 // Every replacement removes what replacements killed before their commit
 // left in the folder it writes in, so that no writer has to remember it; a
-// replacement still under way keeps its file, and other folders are left.
+// replacement still under way (its file locked) keeps its file, and other
+// folders are left.
 TEST_F(FileReplacementTest, RemovesTheStaleTemporaryFilesOfItsFolderBeforeItWrites) {
-  const pid_t ended = EndedProcessId();
-  ASSERT_GT(ended, 0);
-  const std::string stale = kReplaceTempPrefix + std::to_string(ended) + "-";
-  const std::string live = kReplaceTempPrefix + std::to_string(getppid()) + "-1";  // a running process's
+  const std::string stale = kReplaceTempPrefix + std::string("left-");
+  const std::string live = kReplaceTempPrefix + std::string("held");
   folder("out");
   folder("other");
   file("out/" + stale + "1", "left by a killed write");
   file("out/" + live, "a write under way");
   file("other/" + stale + "1", "not where the write goes");
+  LockedFile underWay(path("out/" + live));
+  ASSERT_TRUE(underWay.locked());
   auto write = [&] {
     std::string error;
     EXPECT_TRUE(ReplaceFile(path("out/new"), [](FILE* f) { return WriteText(f, "new"); }, &error)) << error;
@@ -369,13 +372,123 @@ TEST_F(FileReplacementTest, RemovesTheStaleTemporaryFilesOfItsFolderBeforeItWrit
   EXPECT_EQ(names("out"), after);
 }
 
-TEST_F(FileReplacementTest, StaleTemporaryFilesAreThoseOfEndedProcesses) {
-  EXPECT_TRUE(IsReplaceTempName(std::string(kReplaceTempPrefix) + "1-1"));
-  EXPECT_FALSE(IsReplaceTempName("save-1-1"));
-  EXPECT_FALSE(IsStaleReplaceTemp(std::string(kReplaceTempPrefix) + std::to_string(getpid()) + "-1"));
+// A temporary file is stale when no process holds its lock, whatever its
+// name says: pids repeat (a container's first process is always 1) and
+// differ between pid namespaces.
+TEST_F(FileReplacementTest, ATemporaryFileIsStaleWhenNoProcessHoldsItsLock) {
   const pid_t ended = EndedProcessId();
   ASSERT_GT(ended, 0);
-  EXPECT_TRUE(IsStaleReplaceTemp(std::string(kReplaceTempPrefix) + std::to_string(ended) + "-1"));
+  const std::string prefix = kReplaceTempPrefix;
+  struct Case {
+    std::string name;
+    bool locked;
+    bool removed;
+  };
+  const Case cases[] = {
+      {prefix + std::to_string(ended) + "-1", false, true},   // its process has ended
+      {prefix + std::to_string(getpid()) + "-1", false, true},  // this process's pid, no lock
+      {prefix + "1-1", false, true},                           // a container's first process
+      {prefix + "0123456789abcdef", false, true},
+      {prefix + std::to_string(ended) + "-2", true, false},   // held by a writer under another pid
+      {prefix + std::to_string(getpid()) + "-2", true, false},
+      {"save-1-1", false, false},                              // no temporary file
+  };
+  folder("all");
+  folder("each");
+  std::vector<std::string> kept;
+  for (const Case& c : cases) {
+    file("all/" + c.name, "bytes");
+    file("each/" + c.name, "bytes");
+    if (!c.removed) kept.push_back(c.name);
+  }
+  // Never another program's: a link (nor what it names) and a folder stay.
+  for (const char* sub : {"all/", "each/"}) {
+    ASSERT_EQ(symlink("../target", path(std::string(sub) + prefix + "link").c_str()), 0);
+    folder(std::string(sub) + prefix + "folder");
+  }
+  file("target", "named by the links");
+  kept.push_back(prefix + "folder");
+  kept.push_back(prefix + "link");
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::unique_ptr<LockedFile>> locks;
+  for (const Case& c : cases)
+    for (const char* sub : {"all/", "each/"})
+      if (c.locked) {
+        locks.push_back(std::make_unique<LockedFile>(path(sub + c.name)));
+        ASSERT_TRUE(locks.back()->locked()) << c.name;
+      }
+
+  EXPECT_EQ(RemoveStaleReplaceTemps(path("all")), 4);
+  EXPECT_EQ(names("all"), kept);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RemoveStaleReplaceTemp(path("each/" + c.name)), c.removed);
+  }
+  EXPECT_FALSE(RemoveStaleReplaceTemp(path("each/" + prefix + "link")));
+  EXPECT_FALSE(RemoveStaleReplaceTemp(path("each/" + prefix + "folder")));
+  EXPECT_EQ(names("each"), kept);
+  EXPECT_EQ(contents("target"), "named by the links");
+  // Once their writers end, the held ones go too.
+  locks.clear();
+  EXPECT_EQ(RemoveStaleReplaceTemps(path("all")), 2);
+}
+
+// A stale temporary file with the very name this process would give its
+// next one (that of a process killed earlier under the same pid) blocks
+// nothing: the write makes another and the stale one goes. Run in a process
+// of its own that has made no temporary file yet.
+TEST_F(FileReplacementTest, AStaleTemporaryFileWithTheWritersOwnNameBlocksNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto writeBesideOwnName = [this] {
+    file(kReplaceTempPrefix + std::to_string(getpid()) + "-1", "left by a killed write");
+    std::string error;
+    const bool done = ReplaceFile(path("new"), [](FILE* f) { return WriteText(f, "new"); }, &error);
+    if (!done) std::fprintf(stderr, "%s\n", error.c_str());
+    const bool clean = names() == std::vector<std::string>{"new"} && contents("new") == "new";
+    if (!clean) std::fprintf(stderr, "left: %zu entries\n", names().size());
+    TearDown();
+    std::exit(done && clean ? 0 : 1);
+  };
+  EXPECT_EXIT(writeBesideOwnName(), testing::ExitedWithCode(0), "");
+}
+
+// A temporary file locked by a running process that does not run under the
+// pid in its name (another pid namespace, another machine) stays while that
+// process holds it, and goes at a write once it has ended.
+TEST_F(FileReplacementTest, ATemporaryFileLockedByARunningProcessStaysUntilItEnds) {
+  const pid_t ended = EndedProcessId();
+  ASSERT_GT(ended, 0);
+  const std::string held = kReplaceTempPrefix + std::to_string(ended) + "-1";
+  folder("out");
+  file("out/" + held, "a write under way");
+  LockedFile lock(path("out/" + held));
+  ASSERT_TRUE(lock.locked());
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Holds the lock it shares with the test until the test closes the gate.
+    close(gate[1]);
+    char c;
+    while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(gate[0]);
+  lock.release();  // the child alone holds it now
+  auto write = [&] {
+    std::string error;
+    EXPECT_TRUE(ReplaceFile(path("out/new"), [](FILE* f) { return WriteText(f, "new"); }, &error)) << error;
+  };
+  write();
+  EXPECT_EQ(names("out"), (std::vector<std::string>{held, "new"}));
+  close(gate[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  write();
+  EXPECT_EQ(names("out"), std::vector<std::string>{"new"});
 }
 
 }  // namespace

@@ -37,24 +37,27 @@ grep -q "'$work/piped/plugins/also' was not loaded: it is a named pipe" piped.er
 
 # The safe replacement's temporary files are no archives: one a build killed
 # after its last write left whole and one cut short are neither listed nor
-# warned about, and go since their process has ended; that of a build still
-# under way (this shell's) stays.
+# warned about, and go since no process holds them, whatever pid their names
+# hold; that of a build still under way (held locked, here by this shell)
+# stays until its writer lets it go.
 mkdir -p "$work/packed/local/text"
 tag_like_notes packed.tag 'Killed\x00\x00' 'Kild' '\x00\x00\x00\x00'
 cp packed.tag "$work/packed/local/text/Killed"
 codex build "$work/packed" killed.vdat 6 100 2>/dev/null || fail "build of the killed build's archive"
 cp -r "$work/game" "$work/killed"
-( exit 0 ) &
-ended=$!
-wait "$ended"
-cp "$work/packed/plugins/killed.vdat" "$work/killed/plugins/.varn-save-$ended-1"
-head -c 200 "$work/packed/plugins/killed.vdat" >"$work/killed/plugins/.varn-save-$ended-2"
 cp "$work/packed/plugins/killed.vdat" "$work/killed/plugins/.varn-save-$$-1"
+head -c 200 "$work/packed/plugins/killed.vdat" >"$work/killed/plugins/.varn-save-1-1"
+cp "$work/packed/plugins/killed.vdat" "$work/killed/plugins/.varn-save-1-2"
+exec 9<"$work/killed/plugins/.varn-save-1-2"
+flock -n 9 || fail "the live temporary file could not be locked"
 codex list "$work/killed" >killed.txt 2>killed.err
 cmp -s demo.txt killed.txt || { diff demo.txt killed.txt || true; fail "a temporary file was listed"; }
 [ ! -s killed.err ] || fail "a temporary file was warned about: $(cat killed.err)"
-[ "$(cd "$work/killed/plugins" && ls -A | grep varn-save)" = ".varn-save-$$-1" ] ||
-  fail "stale temporary files were not removed: $(ls -A "$work/killed/plugins")"
+[ "$(cd "$work/killed/plugins" && ls -A | grep varn-save)" = ".varn-save-1-2" ] ||
+  fail "stale temporary files were not removed, or a live one was: $(ls -A "$work/killed/plugins")"
+exec 9<&-
+codex list "$work/killed" >/dev/null 2>&1
+[ -z "$(cd "$work/killed/plugins" && ls -A | grep varn-save)" ] || fail "a temporary file no longer held was left"
 
 # A copy of the demo game in a folder named we|rd lists the same.
 mkdir -p "$work/p"
