@@ -1,6 +1,7 @@
 #include "core/MemoryReserve.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -34,3 +35,9 @@ void GiveBackMemoryReserve() {
 }
 
 bool IsMemoryShort() { return g_short; }
+
+void NeedMemoryHeadroom() {
+  void* volatile room = std::malloc(kMemoryHeadroomBytes);
+  if (!room) throw std::bad_alloc();
+  std::free(room);
+}

@@ -12,6 +12,7 @@ GLTexture* DtexTextures::texture(const DtexTag& dtex) {
   }
   Made& made = made_[&dtex];
   if (made.revision != dtex.pixelsRevision() && !dtex.pixels.empty()) {
+    NeedMemoryHeadroom();
     made.gl.create(dtex.pixels.data(), GL_RGB, dtex.width, dtex.height, 1, 1);
     made.revision = dtex.pixelsRevision();  // an upload that ran out of memory is made again
     ++uploads_;
