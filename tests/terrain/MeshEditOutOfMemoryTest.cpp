@@ -406,4 +406,22 @@ TEST_F(MeshEditOutOfMemory, WhileTheReserveIsGivenBackTheEditorMakesNothingNew) 
   EXPECT_TRUE(boxes.empty());
 }
 
+// With too little memory left for what a chunk needs beside it, the editor
+// fails before it makes the chunk's texture or arrays (not the GL driver
+// while it draws them): the box, and the reserve given back.
+TEST_F(MeshEditOutOfMemory, WithTooLittleHeadroomTheEditorFailsBeforeMakingAChunk) {
+  writeGame(1, 1, "detail");
+  ASSERT_TRUE(TakeMemoryReserve());
+  openEditor();
+  const long uploads = failalloc::Uploads();
+  failalloc::FailMallocsFrom(kMemoryHeadroomBytes);
+  EXPECT_FALSE(StepWindowSystem());
+  failalloc::Disarm();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error: There is not enough memory to complete the command."});
+  boxes.clear();
+  EXPECT_TRUE(IsMemoryShort());
+  EXPECT_FALSE(editor->chunkTextureMade(0));
+  EXPECT_EQ(failalloc::Uploads(), uploads);
+}
+
 }  // namespace
