@@ -23,6 +23,7 @@
 #include "core/GameFolder.h"
 #include "core/LargeHeap.h"
 #include "core/Log.h"
+#include "core/MemoryReserve.h"
 #include "core/Prefs.h"
 #include "imageui/FileChooser.h"
 #include "modelui/ModelEditors.h"
@@ -187,6 +188,8 @@ int RunVarn() {
   // of what indexing a game folder costs beyond its reads is the first touch
   // of the index's memory. (OLE and the console are Windows'.)
   ReserveLargeHeap(size_t(64) << 20);
+  // Given back when memory runs out, so that the user can still save.
+  TakeMemoryReserve();
   LogLine("OsSpecificInit Passed");
 
   SetPreferenceDefaults();

@@ -77,6 +77,8 @@ class MeshChunkBatches {
   // True when the arrays were made from this state of the chunk with these
   // settings.
   bool current(const MeshChunk& chunk, bool detail, const SlotScale* slotScales) const;
+  // True when a build has run through (the arrays may be out of date).
+  bool built() const { return built_; }
 
   std::vector<GridVertex> grid;         // (kChunkCells + 1)^2 corners, row by row
   std::vector<uint16_t> triangles;      // grid indices, three per triangle: all, or the bases

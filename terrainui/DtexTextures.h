@@ -13,7 +13,8 @@ class DtexTextures {
  public:
   // The texture of the resource's pixels, uploaded first when they changed
   // since the last upload (needs a GL context). Without pixels nothing is
-  // uploaded: the texture stays as it was (none at first).
+  // uploaded: the texture stays as it was (none at first). While memory is
+  // short nothing is uploaded either: the texture made before, or null.
   GLTexture* texture(const DtexTag& dtex);
   // Drops the texture of a resource the view no longer holds.
   void forget(const DtexTag* dtex);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/MemoryReserve.h"
 #include "platform/VarnGL.h"
 #include "terrain/DtexTag.h"
 #include "terrainui/MeshEdit.h"
@@ -181,6 +182,13 @@ void MeshEdit::drawTerrainCells(const MeshChunk& chunk, int x0, int y0, int x1, 
     for (int c = x0; c < x1; ++c)
       if (IsCellVisible(chunk, c, r)) ++cellsRendered_;
   if (static_cast<size_t>(chunk.index) >= chunkDrawings_.size()) return;
+  // While memory is short, a chunk whose texture (and colour-map bitmaps) or
+  // arrays were never made is left out rather than made.
+  const ChunkDrawing& drawing = *chunkDrawings_[static_cast<size_t>(chunk.index)];
+  if ((!drawing.textureMade && colorMap_) || !drawing.batches.built()) {
+    if (IsMemoryShort()) return;
+    NeedMemoryHeadroom();
+  }
   const bool multitexture = VarnGL_ActiveTexture && VarnGL_MultiTexCoord2f && VarnGL_ClientActiveTexture;
   const bool detail = view_.detailTextures && model_.hasDetailMap() && multitexture;
   const MeshChunkBatches& batches = chunkBatches(chunk, x1, y1, detail);

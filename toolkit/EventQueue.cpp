@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/Log.h"
+#include "core/MemoryReserve.h"
 #include "platform/KeyCode.h"
 #include "toolkit/Focus.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -285,6 +286,7 @@ bool CanTakeKeyboardBack(const WindowGuard& guard, const Window* w) {
 }  // namespace
 
 void ReportOutOfMemory(Window* userWindow) {
+  GiveBackMemoryReserve();
   static bool reporting = false;
   if (reporting) return;
   Window* const failing = ws().focus;

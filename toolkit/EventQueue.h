@@ -30,7 +30,8 @@ void PostReleasesOfHeldKeys();
 // handling ended a modal level: the rest wait for the loop that runs next.
 void DrainEvents();
 
-// Logs and says "There is not enough memory to complete the command.";
+// Gives the memory reserve back (GiveBackMemoryReserve), then logs and says
+// "There is not enough memory to complete the command.";
 // while that box is up, further failures are not told again (work that fails
 // at every frame would stack boxes). Afterwards the keyboard goes back to the
 // window that had it when memory ran out or, when that is gone by then (the

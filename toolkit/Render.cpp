@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "core/MemoryReserve.h"
 #include "platform/VarnGL.h"
 #include "toolkit/RegionList.h"
 #include "toolkit/ToolkitPlatform.h"
@@ -298,6 +299,7 @@ void DrawTree(Window* w) {
       w->setRenderFlags(w->renderFlags() & ~kRenderDrawFailed);
     } catch (const std::bad_alloc&) {
       RestoreFrameState();
+      GiveBackMemoryReserve();
       if (!(w->renderFlags() & kRenderDrawFailed)) s.outOfMemoryToTell = true;
       w->setRenderFlags(w->renderFlags() | kRenderDrawFailed);
     }
@@ -394,6 +396,7 @@ bool RenderFrame() {
   } catch (const std::bad_alloc&) {
     // Out of memory outside any one window's drawing: the frame is given up.
     RestoreFrameState();
+    GiveBackMemoryReserve();
     s.outOfMemoryToTell = true;
   }
   EndFrameState();

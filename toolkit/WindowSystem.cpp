@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/MemoryReserve.h"
 #include "platform/NativeDialogs.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/Focus.h"
@@ -201,6 +202,7 @@ void ResizeScreen(int width, int height) {
         s.root, [](Window* w, void* ev) { return w->handleEvent(w, kEventScreenResized, static_cast<Event*>(ev)); },
         &e);
   } catch (const std::bad_alloc&) {
+    GiveBackMemoryReserve();
     s.outOfMemoryToTell = true;
   }
   // No pump here (see InitWindowSystem): the next step draws the new size.
@@ -240,6 +242,9 @@ int CallOnFrame(Window* w, void*) {
 bool StepWindowSystem() {
   WindowSystem& s = g_ws;
   s.stepStartTime = ToolkitTime();
+  // Between two steps nothing of the last one is in hand: the reserve given
+  // back at an out-of-memory is taken again once there is room for it.
+  if (IsMemoryShort()) TakeMemoryReserve();
   if (s.skipNextStep) {
     s.skipNextStep = false;
     // A frame drawn outside the step that ran out of memory is not shown

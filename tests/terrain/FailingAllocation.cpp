@@ -14,6 +14,8 @@ thread_local long t_countdown = 0;
 thread_local long t_uploadCountdown = 0;
 thread_local bool t_failed = false;
 std::atomic<std::size_t> g_callocFrom{0};  // 0: calloc never fails; any thread reads it
+std::atomic<std::size_t> g_mallocFrom{0};  // the same for malloc
+std::atomic<long> g_uploads{0};
 thread_local bool t_uploadOutOfMemory = false;  // the error the next glGetError answers
 
 // The driver's own entry point, behind the one this binary defines.
@@ -41,12 +43,20 @@ void FailUpload(long n) {
   t_uploadCountdown = n;
 }
 
+void FailMallocsFrom(std::size_t bytes) {
+  t_failed = false;
+  g_mallocFrom = bytes;
+}
+
 bool Disarm() {
   t_countdown = 0;
   g_callocFrom = 0;
+  g_mallocFrom = 0;
   t_uploadCountdown = 0;
   return t_failed;
 }
+
+long Uploads() { return g_uploads; }
 
 }  // namespace failalloc
 
@@ -56,6 +66,7 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
                   GLenum format, GLenum type, const GLvoid* pixels) {
   using Upload = void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*);
   static const Upload upload = Driver<Upload>("glTexImage2D");
+  ++g_uploads;
   if (t_uploadCountdown > 0 && --t_uploadCountdown == 0) {
     t_failed = true;
     t_uploadOutOfMemory = true;
@@ -75,6 +86,8 @@ GLenum glGetError() {
 
 }  // extern "C"
 
+extern "C" void* __real_malloc(std::size_t size);
+
 namespace {
 
 void* Allocate(std::size_t size) {
@@ -83,7 +96,7 @@ void* Allocate(std::size_t size) {
     throw std::bad_alloc();
   }
   for (;;) {
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = __real_malloc(size ? size : 1)) return p;
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
@@ -92,7 +105,7 @@ void* Allocate(std::size_t size) {
 
 // The nothrow forms are asked by code that copes without the memory (a
 // stable sort's buffer): they are neither counted nor failed.
-void* AllocateOrNull(std::size_t size) noexcept { return std::malloc(size ? size : 1); }
+void* AllocateOrNull(std::size_t size) noexcept { return __real_malloc(size ? size : 1); }
 
 }  // namespace
 
@@ -104,6 +117,15 @@ extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
     return nullptr;
   }
   return __real_calloc(count, size);
+}
+
+extern "C" void* __wrap_malloc(std::size_t size) {
+  const std::size_t from = g_mallocFrom.load(std::memory_order_relaxed);
+  if (from && size >= from) {
+    t_failed = true;
+    return nullptr;
+  }
+  return __real_malloc(size);
 }
 
 // Every form but the aligned ones, which keep the runtime's own pair: memory

@@ -7,7 +7,8 @@
 // glTexImage2D and glGetError stand in front of the driver's, so that one
 // upload can be refused as a driver that runs out of memory refuses it.
 // Large blocks asked of calloc (whose fresh pages stay untouched until used)
-// fail through the link's --wrap=calloc, which the binary sets.
+// or of malloc (the memory reserve) fail through the link's --wrap=calloc
+// and --wrap=malloc, which the binary sets.
 #pragma once
 
 #include <cstddef>
@@ -18,10 +19,15 @@ namespace failalloc {
 void FailAllocation(long n);
 // Every calloc of at least bytes gives null until Disarm.
 void FailCallocsFrom(std::size_t bytes);
+// Every malloc called by the program's code (not operator new) of at least
+// bytes gives null until Disarm.
+void FailMallocsFrom(std::size_t bytes);
 // The n-th texture upload (glTexImage2D) from now on (n >= 1) makes
 // nothing, once, and the next glGetError answers GL_OUT_OF_MEMORY.
 void FailUpload(long n);
 // Stops counting and failing; true when a failure happened.
 bool Disarm();
+// The texture uploads (glTexImage2D) asked so far, refused ones included.
+long Uploads();
 
 }  // namespace failalloc

@@ -5,6 +5,9 @@
 // the driver refuses for lack of memory, is told once, is not shown, and the
 // next step draws the very frame a step that never failed draws (no chunk
 // texture, detail texture, colour-map bitmap or chunk batch is left half-made).
+// The memory reserve is given back at the failure; until it is taken again
+// the editor makes no chunk texture, detail texture, colour-map bitmap or
+// chunk batch, and draws what it has.
 // VARN_EDITOR_SHOT=<folder> saves the frames compared as PNG files there.
 #include <gtest/gtest.h>
 
@@ -28,6 +31,7 @@
 #include "codex/CodexIndex.h"
 #include "codex/LocalFolder.h"
 #include "codex/TagHeader.h"
+#include "core/MemoryReserve.h"
 #include "images/Collection.h"
 #include "platform/VarnGL.h"
 #include "tagedit/BuiltInEditors.h"
@@ -343,6 +347,81 @@ TEST_F(MeshEditOutOfMemory, AnUploadThatRunsOutOfMemoryIsToldOnceAndMadeAgainByT
   const long failures = failEachInTurn(true);
   EXPECT_GE(failures, 2);
   std::printf("each of the %ld texture uploads of the editor's first frame failed in turn\n", failures);
+}
+
+// The reserve held from the start is given back when a command runs out of
+// memory. While it cannot be taken again, an editor that has drawn its mesh
+// draws it as before, and a fresh one makes nothing: no texture upload, no
+// chunk texture or batch (its mesh is left out). Once the reserve is taken
+// again, at the start of a step, the fresh editor draws its mesh whole.
+TEST_F(MeshEditOutOfMemory, WhileTheReserveIsGivenBackTheEditorMakesNothingNew) {
+  const std::string told = "Error: There is not enough memory to complete the command.";
+  writeGame(1, 1, "detail");
+  ASSERT_TRUE(TakeMemoryReserve());
+  ASSERT_FALSE(IsMemoryShort());
+  openEditor();
+  EXPECT_TRUE(StepWindowSystem());
+  const std::vector<uint8_t> whole = pixels();
+  ASSERT_TRUE(editor->chunkTextureMade(0));
+
+  std::vector<std::string> held;
+  failalloc::FailAllocation(1);
+  RunGuardingMemory([&] { held.push_back(std::string(100, 'x')); });
+  EXPECT_TRUE(failalloc::Disarm());
+  EXPECT_EQ(boxes, std::vector<std::string>{told});
+  boxes.clear();
+  EXPECT_TRUE(IsMemoryShort()) << "the reserve is given back with the box";
+
+  // Each step tries to take the reserve again, and cannot.
+  auto shortStep = [&] {
+    RequestFullRedraw();
+    failalloc::FailMallocsFrom(kMemoryReserveBytes);
+    const bool shown = StepWindowSystem();
+    failalloc::Disarm();
+    return shown;
+  };
+  const long uploads = failalloc::Uploads();
+  EXPECT_TRUE(shortStep());
+  EXPECT_TRUE(IsMemoryShort());
+  EXPECT_EQ(pixels(), whole) << "what was made is drawn";
+
+  closeEditor();
+  openEditor();
+  EXPECT_TRUE(shortStep());
+  EXPECT_TRUE(IsMemoryShort());
+  EXPECT_FALSE(editor->chunkTextureMade(0));
+  EXPECT_EQ(failalloc::Uploads(), uploads) << "no texture is made while memory is short";
+  const std::vector<uint8_t> without = pixels();
+  save("while-short", without);
+  size_t differing = 0;
+  for (size_t i = 0; i + 3 < whole.size(); i += 4) differing += !std::equal(&whole[i], &whole[i + 4], &without[i]);
+  EXPECT_GT(differing, 10000u) << "the mesh is left out";
+
+  RequestFullRedraw();
+  EXPECT_TRUE(StepWindowSystem());
+  EXPECT_FALSE(IsMemoryShort()) << "the reserve is taken again";
+  EXPECT_TRUE(editor->chunkTextureMade(0));
+  EXPECT_GT(failalloc::Uploads(), uploads);
+  EXPECT_EQ(pixels(), whole);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// With too little memory left for what a chunk needs beside it, the editor
+// fails before it makes the chunk's texture or arrays (not the GL driver
+// while it draws them): the box, and the reserve given back.
+TEST_F(MeshEditOutOfMemory, WithTooLittleHeadroomTheEditorFailsBeforeMakingAChunk) {
+  writeGame(1, 1, "detail");
+  ASSERT_TRUE(TakeMemoryReserve());
+  openEditor();
+  const long uploads = failalloc::Uploads();
+  failalloc::FailMallocsFrom(kMemoryHeadroomBytes);
+  EXPECT_FALSE(StepWindowSystem());
+  failalloc::Disarm();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error: There is not enough memory to complete the command."});
+  boxes.clear();
+  EXPECT_TRUE(IsMemoryShort());
+  EXPECT_FALSE(editor->chunkTextureMade(0));
+  EXPECT_EQ(failalloc::Uploads(), uploads);
 }
 
 }  // namespace
