@@ -29,6 +29,26 @@ class MessageBoxTest : public WidgetTest {
     return nullptr;
   }
   static Button* button(const char* text) { return static_cast<Button*>(FindWindowByText(text, "Button")); }
+  // What an open box shows: its frame, its OK button and its text.
+  struct Shown {
+    Rect frame = {}, ok = {}, label = {};
+    int rows = 0, line = 0;
+    std::string text;
+  };
+  static void readOpenBox(Shown* shown) {
+    MessageBoxWindow* box = openBox();
+    ASSERT_NE(box, nullptr);
+    shown->frame = box->frameRect();
+    shown->ok = button("OK")->frameRect();
+    TextBox* t = nullptr;
+    for (Window* w = box->firstChild(); w; w = w->nextSibling())
+      if (std::strcmp(w->className(), "TextBox") == 0) t = static_cast<TextBox*>(w);
+    ASSERT_NE(t, nullptr);
+    shown->label = t->frameRect();
+    shown->rows = t->rowCount();
+    shown->line = t->lineHeight();
+    t->getContents(&shown->text);
+  }
   void clickButton(const char* text) {
     Button* b = button(text);
     ASSERT_NE(b, nullptr) << text;
@@ -146,47 +166,34 @@ TEST_F(MessageBoxTest, ABoxFitsTheWindowBelowTheMenuBarAndAFailureListNamesTheFa
     for (size_t i = 0; i < c.failures; ++i) failures.push_back(c.failure(i));
     std::string text;
     for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
-    Rect frame = {}, ok = {}, label = {};
-    int rows = 0, line = 0;
-    std::string shown;
+    Shown box;
     script.push_back([&] {
-      MessageBoxWindow* box = openBox();
-      ASSERT_NE(box, nullptr);
-      frame = box->frameRect();
-      ok = button("OK")->frameRect();
-      TextBox* t = nullptr;
-      for (Window* w = box->firstChild(); w; w = w->nextSibling())
-        if (std::strcmp(w->className(), "TextBox") == 0) t = static_cast<TextBox*>(w);
-      ASSERT_NE(t, nullptr);
-      label = t->frameRect();
-      rows = t->rowCount();
-      line = t->lineHeight();
-      t->getContents(&shown);
+      readOpenBox(&box);
       key(kKeyEscape, 1);
     });
     script.push_back([this] { key(kKeyEscape, 0); });
     const int answer = c.failures ? ShowFailureListBox("Some sound files could not be written:", failures)
                                   : ShowMessageBox("Message", text.c_str(), "OK", kNoMoreButtons);
     EXPECT_EQ(answer, 0) << "Escape answered the box";
-    EXPECT_GE(frame.top, desk.top) << "the box leaves the menu bar free";
-    EXPECT_LE(frame.bottom, desk.bottom);
-    EXPECT_LE(ok.bottom, frame.bottom) << "OK is on screen";
-    EXPECT_GE(ok.top, label.bottom);
-    const int free = desk.bottom - desk.top - (frame.bottom - frame.top);
+    EXPECT_GE(box.frame.top, desk.top) << "the box leaves the menu bar free";
+    EXPECT_LE(box.frame.bottom, desk.bottom);
+    EXPECT_LE(box.ok.bottom, box.frame.bottom) << "OK is on screen";
+    EXPECT_GE(box.ok.top, box.label.bottom);
+    const int free = desk.bottom - desk.top - (box.frame.bottom - box.frame.top);
     if (c.rowsEach) {
-      EXPECT_EQ(rows * line, label.bottom - label.top) << "every row of the list is shown";
-      EXPECT_LT(free, c.rowsEach * line) << "one more failure would not fit";
+      EXPECT_EQ(box.rows * box.line, box.label.bottom - box.label.top) << "every row of the list is shown";
+      EXPECT_LT(free, c.rowsEach * box.line) << "one more failure would not fit";
       size_t named = 0;
-      while (named < failures.size() && shown.find(failures[named]) != std::string::npos) ++named;
+      while (named < failures.size() && box.text.find(failures[named]) != std::string::npos) ++named;
       std::string expected = "Some sound files could not be written:";
       for (size_t i = 0; i < named; ++i) expected += "\n" + failures[i];
-      EXPECT_EQ(shown, expected + "\nand " + std::to_string(failures.size() - named) + " more.");
+      EXPECT_EQ(box.text, expected + "\nand " + std::to_string(failures.size() - named) + " more.");
       if (c.rowsEach == 1) {
         EXPECT_GT(named, 20u);
       }
     } else {
-      EXPECT_LT(label.bottom - label.top, rows * line) << "the text is cut to the rows that fit";
-      EXPECT_LT(free, line);
+      EXPECT_LT(box.label.bottom - box.label.top, box.rows * box.line) << "the text is cut to the rows that fit";
+      EXPECT_LT(free, box.line);
     }
     script.clear();
     step();
@@ -243,36 +250,24 @@ TEST_F(MessageBoxTest, APathTooLongForTheWindowIsShortenedInItsMiddleAndItsNameA
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResizeScreen(800, c.height);
-    Rect desk = {}, frame = {}, ok = {}, label = {};
-    int rows = 0, line = 0;
-    std::string shown;
+    Rect desk = {};
+    Shown box;
     if (c.shrinkTo) script.push_back([&] { ResizeScreen(800, c.shrinkTo); });
     script.push_back([&] {
-      MessageBoxWindow* box = openBox();
-      ASSERT_NE(box, nullptr);
       desk = GetLayer(0)->frameRect();
-      frame = box->frameRect();
-      ok = button("OK")->frameRect();
-      TextBox* t = nullptr;
-      for (Window* w = box->firstChild(); w; w = w->nextSibling())
-        if (std::strcmp(w->className(), "TextBox") == 0) t = static_cast<TextBox*>(w);
-      ASSERT_NE(t, nullptr);
-      label = t->frameRect();
-      rows = t->rowCount();
-      line = t->lineHeight();
-      t->getContents(&shown);
+      readOpenBox(&box);
       key(kKeyEscape, 1);
     });
     script.push_back([this] { key(kKeyEscape, 0); });
     EXPECT_EQ(c.show(), 0);
     EXPECT_EQ(desk.bottom, c.shrinkTo ? c.shrinkTo : c.height);
-    EXPECT_GE(frame.top, desk.top);
-    EXPECT_LE(frame.bottom, desk.bottom) << "the box fits the window";
-    EXPECT_LE(ok.bottom, frame.bottom) << "OK is on screen";
-    EXPECT_GE(ok.top, label.bottom);
-    EXPECT_EQ(rows * line, label.bottom - label.top) << "every row of the text is shown";
-    for (const std::string& part : c.shows) EXPECT_NE(shown.find(part), std::string::npos) << part << "\nnot in\n" << shown;
-    EXPECT_NE(shown.find("..."), std::string::npos) << "the path is shortened";
+    EXPECT_GE(box.frame.top, desk.top);
+    EXPECT_LE(box.frame.bottom, desk.bottom) << "the box fits the window";
+    EXPECT_LE(box.ok.bottom, box.frame.bottom) << "OK is on screen";
+    EXPECT_GE(box.ok.top, box.label.bottom);
+    EXPECT_EQ(box.rows * box.line, box.label.bottom - box.label.top) << "every row of the text is shown";
+    for (const std::string& part : c.shows) EXPECT_NE(box.text.find(part), std::string::npos) << part << "\nnot in\n" << box.text;
+    EXPECT_NE(box.text.find("..."), std::string::npos) << "the path is shortened";
     script.clear();
     step();
     step();
