@@ -19,7 +19,7 @@ void GiveBackMemoryReserve();
 // True between an out-of-memory and the reserve taken again.
 bool IsMemoryShort();
 // Called before making something new and large (a texture, a chunk's
-// arrays): throws std::bad_alloc when kMemoryHeadroomBytes cannot be had.
+// arrays) and before each frame while the reserve is held: throws std::bad_alloc when kMemoryHeadroomBytes cannot be had.
 // The GL driver shares the program's heap and cannot tell when it runs out
 // while it draws, so the program must meet the limit first.
 constexpr size_t kMemoryHeadroomBytes = size_t(8) << 20;

@@ -392,6 +392,10 @@ bool RenderFrame() {
   KeepFrameState();
   bool drawn = false;
   try {
+    // The GL driver takes memory for what each frame draws (the more so as
+    // it falls behind) and crashes when it finds none: while the reserve is
+    // held, a frame is begun only with headroom beside it.
+    if (!IsMemoryShort()) NeedMemoryHeadroom();
     drawn = DrawFrame();
   } catch (const std::bad_alloc&) {
     // Out of memory outside any one window's drawing: the frame is given up.

@@ -424,4 +424,27 @@ TEST_F(MeshEditOutOfMemory, WithTooLittleHeadroomTheEditorFailsBeforeMakingAChun
   EXPECT_EQ(failalloc::Uploads(), uploads);
 }
 
+// An editor that has made all it draws still needs the driver's memory for
+// every frame: without the headroom the frame is not begun (the box, the
+// reserve given back), and the next one, with the reserve's room, draws the
+// mesh as before.
+TEST_F(MeshEditOutOfMemory, WithTooLittleHeadroomAFrameIsNotBegun) {
+  writeGame(1, 1, "detail");
+  ASSERT_TRUE(TakeMemoryReserve());
+  openEditor();
+  EXPECT_TRUE(StepWindowSystem());
+  const std::vector<uint8_t> whole = pixels();
+  ASSERT_TRUE(editor->chunkTextureMade(0));
+  RequestFullRedraw();
+  failalloc::FailMallocsFrom(kMemoryHeadroomBytes);
+  EXPECT_FALSE(StepWindowSystem());
+  failalloc::Disarm();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error: There is not enough memory to complete the command."});
+  boxes.clear();
+  RequestFullRedraw();
+  EXPECT_TRUE(StepWindowSystem());
+  EXPECT_EQ(pixels(), whole);
+  EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace
