@@ -256,16 +256,17 @@ std::string PrefStore::serialize() const {
 bool PrefStore::load(const std::string& path, std::string* unread) {
   if (unread) unread->clear();
   // A named pipe or device in place of the file must not stall the start.
+  auto notRead = [&](const std::string& why) {
+    LogToChannel(kLogWarning, "Preferences", "the preferences file '%s' was not read: %s.\n", path.c_str(),
+                 why.c_str());
+    if (unread) *unread = why;
+    return false;
+  };
   std::string why;
   FILE* f = OpenRegularFile(path, &why);
   if (!f) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) {
-      LogToChannel(kLogWarning, "Preferences", "the preferences file '%s' was not read: %s.\n", path.c_str(),
-                   why.c_str());
-      if (unread) *unread = why;
-    }
-    return false;
+    return ::lstat(path.c_str(), &st) == 0 ? notRead(why) : false;
   }
   std::string bytes;
   char buffer[65536];
@@ -275,14 +276,8 @@ bool PrefStore::load(const std::string& path, std::string* unread) {
   const int code = errno;
   std::fclose(f);
   uint32_t malformed = parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  if (readError) {
-    // Part of the file is not the whole of the user's settings.
-    why = std::string("it could not be read (") + std::strerror(code != 0 ? code : EIO) + ")";
-    LogToChannel(kLogWarning, "Preferences", "the preferences file '%s' was not read: %s.\n", path.c_str(),
-                 why.c_str());
-    if (unread) *unread = why;
-    return false;
-  }
+  // Part of the file is not the whole of the user's settings.
+  if (readError) return notRead(std::string("it could not be read (") + std::strerror(code != 0 ? code : EIO) + ")");
   return malformed == 0;
 }
 

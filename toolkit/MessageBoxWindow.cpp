@@ -204,7 +204,7 @@ void MessageBoxWindow::onEnterKey(int down) {
 // release, after its press reached the box (not the release of an Escape
 // that closed what opened the box).
 int MessageBoxWindow::onKey(Event* e) {
-  if (e->keyCode() != kKeyEscape || buttonCount_ != 1) return 0;
+  if (e->keyCode() != kKeyEscape || buttons_.size() != 1) return 0;
   if (e->isPress()) {
     escapeDown_ = true;
   } else if (escapeDown_) {
@@ -220,7 +220,7 @@ int MessageBoxWindow::handleEvent(Window* target, int type, Event* event) {
 }
 
 void MessageBoxWindow::arrange() {
-  if (fitText) fitText();
+  if (fitText) fitText(buttonTexts_);
   const BoxLayout l = LayOut(this, field_, buttonTexts_);
   const int w = l.width, textH = l.textHeight;
   // Centred on the screen, but a tall box would cover the menu bar.
@@ -249,7 +249,6 @@ int MessageBoxWindow::run(MessageBoxWindow* box, const char* title, TextBox* fie
     return -1;
   }
   const std::vector<const char*> buttons = CutButtons(buttonTexts);
-  box->buttonCount_ = static_cast<int>(buttons.size());
   box->buttonTexts_.assign(buttons.begin(), buttons.end());
   box->field_ = field;
   box->setText(title);
@@ -301,8 +300,8 @@ int ShowMessageBoxList(const char* title, const char* text, const std::vector<co
   MessageBoxWindow* box = new MessageBoxWindow;
   TextBox* label = text ? AddLabel(box, text) : nullptr;
   if (label) {
-    box->fitText = [box, label, b = std::vector<std::string>(buttons.begin(), buttons.end()), all = std::string(text)] {
-      FitLabel(box, label, b, all);
+    box->fitText = [box, label, all = std::string(text)](const std::vector<std::string>& buttonTexts) {
+      FitLabel(box, label, buttonTexts, all);
     };
   }
   return MessageBoxWindow::run(box, title, label, buttons);
@@ -363,17 +362,16 @@ int ShowFailureListBox(const std::string& header, const std::vector<std::string>
   // one named even when only its shortened path fits.
   MessageBoxWindow* box = new MessageBoxWindow;
   TextBox* label = AddLabel(box, "");
-  box->fitText = [box, label, header, failures] {
-    const std::vector<std::string> okText = {"OK"};
+  box->fitText = [box, label, header, failures](const std::vector<std::string>& buttonTexts) {
     size_t named = 0;
     for (; named < failures.size(); ++named) {
       label->setContents(FailureListText(header, failures, named + 1).c_str());
-      if (LayOut(box, label, okText).textCut) break;
+      if (LayOut(box, label, buttonTexts).textCut) break;
     }
-    if (named == 0 && !failures.empty()) FitLabel(box, label, okText, FailureListText(header, failures, 1));
+    if (named == 0 && !failures.empty()) FitLabel(box, label, buttonTexts, FailureListText(header, failures, 1));
     else label->setContents(FailureListText(header, failures, named).c_str());
   };
-  box->fitText();
+  box->fitText({"OK"});
   std::string text;
   label->getContents(&text);
   const int scripted = AskHook("Error", text.c_str(), ok, nullptr);

@@ -63,10 +63,10 @@ class MessageBoxWindow : public Window {
   std::string* promptResult;  // where a prompt writes its text back; null otherwise
   Button* firstButton;
   TextBox* promptBox;         // the editable field of a prompt; null otherwise
-  // Sets the label's text for the desktop as it is now (shortened to fit);
-  // run before every layout, also when the screen is resized. Empty: the
-  // text is shown as it was set.
-  std::function<void()> fitText;
+  // Sets the label's text for the desktop as it is now and these buttons
+  // (shortened to fit); run before every layout, also when the screen is
+  // resized. Empty: the text is shown as it was set.
+  std::function<void(const std::vector<std::string>& buttonTexts)> fitText;
 
   // Slot of every button: writes a prompt's text back, ends the loop with
   // the index and closes the box.
@@ -84,7 +84,6 @@ class MessageBoxWindow : public Window {
   void arrange();
 
   int* answer_ = nullptr;  // the running call's answer, on its stack
-  int buttonCount_ = 0;
   bool escapeDown_ = false;  // an Escape pressed in the box, not yet released
   TextBox* field_ = nullptr;  // the text or prompt field, or null
   std::vector<std::string> buttonTexts_;
